@@ -1,0 +1,112 @@
+#include "VekRezedApp.h"
+
+#include "Navigator.h"
+
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QTranslator>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VekRezed_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_JobsPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_RiskAnalysisPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_ChecklistsPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_ReportPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_DocumentsPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_NavigationPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_AdminPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_AppPlugin)
+
+namespace vek {
+
+namespace {
+QUrl page(const char *module, const char *file)
+{
+    return QUrl(QStringLiteral("qrc:/VekRezed/%1/%2.qml").arg(QLatin1String(module), QLatin1String(file)));
+}
+} // namespace
+
+const QList<QPair<QString, QUrl>> &VekRezedApp::routeTable()
+{
+    static const QList<QPair<QString, QUrl>> table = {
+        {QStringLiteral("/login"), page("Features/Auth", "LoginScreen")},
+        {QStringLiteral("/jobs"), page("Features/Jobs", "JobsScreen")},
+        {QStringLiteral("/job-detail"), page("Features/Jobs", "JobDetailScreen")},
+        {QStringLiteral("/jobs/new"), page("Features/Jobs", "NewJobScreen")},
+        {QStringLiteral("/risk-analysis"), page("Features/RiskAnalysis", "RiskAnalysisScreen")},
+        {QStringLiteral("/checklists/stop-take-5"), page("Features/Checklists", "StopTake5ChecklistScreen")},
+        {QStringLiteral("/checklists/height-work"), page("Features/Checklists", "HeightWorkChecklistScreen")},
+        {QStringLiteral("/checklists/hot-work"), page("Features/Checklists", "HotWorkChecklistScreen")},
+        {QStringLiteral("/checklists/lift-operations"), page("Features/Checklists", "LiftOperationsChecklistScreen")},
+        {QStringLiteral("/checklists/electrical-work"), page("Features/Checklists", "ElectricalWorkChecklistScreen")},
+        {QStringLiteral("/checklists/confined-space"), page("Features/Checklists", "ConfinedSpaceChecklistScreen")},
+        {QStringLiteral("/checklists/solo-work"), page("Features/Checklists", "SoloWorkChecklistScreen")},
+        {QStringLiteral("/report"), page("Features/Report", "ReportScreen")},
+        {QStringLiteral("/report/risk"), page("Features/Report", "RiskReportScreen")},
+        {QStringLiteral("/site-report"), page("Features/Report", "SiteReportScreen")},
+        {QStringLiteral("/documents"), page("Features/Documents", "DocumentsScreen")},
+        {QStringLiteral("/tools"), page("Features/Navigation", "ToolsScreen")},
+        {QStringLiteral("/tools/vek-generator"), page("Features/Navigation", "VekGeneratorScreen")},
+        {QStringLiteral("/courses"), page("Features/Navigation", "CoursesScreen")},
+        {QStringLiteral("/deviations"), page("Features/Navigation", "DeviationsScreen")},
+        {QStringLiteral("/history"), page("Features/Navigation", "HistoryScreen")},
+        {QStringLiteral("/admin"), page("Features/Admin", "AdminScreen")},
+    };
+    return table;
+}
+
+QUrl VekRezedApp::onGenerateRoute(const QString &name)
+{
+    for (const auto &[routeName, url] : routeTable()) {
+        if (routeName == name)
+            return url;
+    }
+    return routeTable().front().second;
+}
+
+void VekRezedApp::registerTypes()
+{
+    Navigator::setRouteGenerator(&VekRezedApp::onGenerateRoute);
+}
+
+void VekRezedApp::configure(QGuiApplication &app)
+{
+    app.setApplicationName(title());
+    app.setApplicationDisplayName(title());
+    app.setOrganizationName(QStringLiteral("Rezed"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    // The first supported locale that matches the system's language, else Norwegian.
+    const QLocale system = QLocale::system();
+    const QLocale locale = system.language() == QLocale::English ? QLocale(QLocale::English)
+                                                                 : QLocale(QLocale::NorwegianBokmal, QLocale::Norway);
+    QLocale::setDefault(locale);
+    auto *translator = new QTranslator(&app);
+    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+}
+
+bool VekRezedApp::load(QQmlApplicationEngine &engine)
+{
+    registerTypes();
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/VekRezed/App/Main.qml")));
+    return !engine.rootObjects().isEmpty();
+}
+
+int VekRezedApp::run(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    configure(app);
+    QQmlApplicationEngine engine;
+    if (!load(engine))
+        return 1;
+    return app.exec();
+}
+
+} // namespace vek

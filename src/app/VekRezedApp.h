@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QGuiApplication;
+class QQmlApplicationEngine;
+
+namespace vek {
+
+// The application frame: title, theme, languages, the route table and the window.
+class VekRezedApp
+{
+public:
+    static QString title() { return QStringLiteral("VEK Rezed App"); }
+    static QString initialRoute() { return QStringLiteral("/login"); }
+    static QStringList supportedLocales() { return {QStringLiteral("no"), QStringLiteral("nb"), QStringLiteral("en")}; }
+
+    // The 22 route names and their pages, in table order.
+    static const QList<QPair<QString, QUrl>> &routeTable();
+    // The page of a route name: exact, case-sensitive match; any other name gives the sign-in page.
+    static QUrl onGenerateRoute(const QString &name);
+
+    // Registers the QML modules and the route table with the navigator. Idempotent.
+    static void registerTypes();
+    // Style, languages and translations of the application object.
+    static void configure(QGuiApplication &app);
+    // Loads the window into engine; false when it could not be created.
+    static bool load(QQmlApplicationEngine &engine);
+
+    static int run(int argc, char **argv);
+};
+
+} // namespace vek

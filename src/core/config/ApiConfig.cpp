@@ -1,0 +1,24 @@
+#include "config/ApiConfig.h"
+
+#include "text/Text.h"
+
+#ifndef VEK_DEFAULT_BASE_URL
+#define VEK_DEFAULT_BASE_URL "https://vek.rezed.example"
+#endif
+
+namespace vek {
+
+QString ApiConfig::sanitizeUrl(const QString &address)
+{
+    QString result = text::trim(address);
+    while (result.endsWith(u'/'))
+        result.chop(1);
+    return result;
+}
+
+QString ApiConfig::defaultBaseUrl()
+{
+    return QStringLiteral(VEK_DEFAULT_BASE_URL);
+}
+
+} // namespace vek

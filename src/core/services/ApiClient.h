@@ -1,0 +1,89 @@
+#pragma once
+
+#include "json/Json.h"
+
+#include <QCoroTask>
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace vek {
+
+// The REST client. Joins the session's base address and a path, adds the JSON headers and the
+// bearer token, bounds the whole exchange by a time-out (and aborts the request when it runs out,
+// so a late answer can never land after a newer request), and decodes the answer.
+//
+// Every operation is a coroutine that copies what it needs before its first suspension: an
+// ApiClient may be destroyed while its requests are under way; they then finish on their own.
+class ApiClient
+{
+public:
+    using milliseconds = std::chrono::milliseconds;
+    using FormFields = QList<QPair<QString, QString>>;
+    static constexpr milliseconds kDefaultTimeout{30'000};
+
+    ApiClient();
+    ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
+
+    QCoro::Task<Json> getObject(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
+    QCoro::Task<Json> getList(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
+    QCoro::Task<QByteArray> getBytes(QString path) const;
+    QCoro::Task<Json> postJson(QString path, Json body, std::optional<milliseconds> timeout = std::nullopt) const;
+    QCoro::Task<Json> putJson(QString path, Json body) const;
+    QCoro::Task<Json> patchJson(QString path, Json body) const;
+    QCoro::Task<> postEmpty(QString path, Json body) const;
+    QCoro::Task<> del(QString path) const;
+    QCoro::Task<Json> postForm(QString path, FormFields fields) const;
+    QCoro::Task<QByteArray> postBytes(QString path, Json body, milliseconds timeout) const;
+
+    // The texts of the failures the client reports itself.
+    static QString timeoutText();
+    static QString unreachableText();
+    static QString invalidAnswerText();
+    static QString unexpectedAnswerText();
+    static QString proxyFailureText();
+    static QString statusText(int status);
+
+    struct Answer
+    {
+        int status = 0;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    // Decoding of an answer: the JSON value (nullopt for an empty body) of a 2xx answer, or the
+    // ApiException a failed one stands for. Throws FormatError when the body does not decode in
+    // the character set it names.
+    static std::optional<Json> decode(const Answer &answer);
+    static QString bodyText(const QByteArray &contentType, const QByteArray &body);
+
+private:
+    struct Request
+    {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        bool form = false;
+        milliseconds timeout = kDefaultTimeout;
+    };
+    enum class Shape { Object, List, Any };
+    static Request makeRequest(const char *method, QString path, QByteArray body, bool form, milliseconds timeout);
+    // The only coroutines of the client. They are static and take everything by value, so that a
+    // destroyed ApiClient cannot be touched after a suspension.
+    static QCoro::Task<Answer> send(std::shared_ptr<QNetworkAccessManager> http, Request request);
+    static QCoro::Task<Json> sendForJson(std::shared_ptr<QNetworkAccessManager> http, Request request, Shape shape);
+    static QCoro::Task<QByteArray> sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request);
+    static QCoro::Task<> sendForNothing(std::shared_ptr<QNetworkAccessManager> http, Request request);
+
+    std::shared_ptr<QNetworkAccessManager> m_http;
+};
+
+} // namespace vek

@@ -1,0 +1,7 @@
+import QtQuick
+import VekRezed.Widgets
+
+PlaceholderPage {
+    objectName: "HeightWorkChecklistScreen"
+    expects: "HeightWorkChecklistArgs"
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import VekRezed.Widgets
+
+PlaceholderPage {
+    objectName: "CoursesScreen"
+    expects: ""
+    title: "/courses"
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import VekRezed.Widgets
+
+PlaceholderPage {
+    objectName: "ToolsScreen"
+    expects: ""
+    title: "/tools"
+}

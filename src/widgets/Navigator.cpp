@@ -1,0 +1,204 @@
+#include "Navigator.h"
+
+#include "models/ChecklistArgs.h"
+#include "models/Job.h"
+
+#include <QCoroSignal>
+#include <QQmlEngine>
+
+namespace vek {
+
+namespace {
+Navigator::RouteGenerator &generator()
+{
+    static Navigator::RouteGenerator g;
+    return g;
+}
+} // namespace
+
+RouteEntry::RouteEntry(QString name, QVariant argument, QUrl pageUrl, QObject *parent)
+    : QObject(parent), m_name(std::move(name)), m_argument(std::move(argument)), m_pageUrl(std::move(pageUrl))
+{
+}
+
+void RouteEntry::finish(const QVariant &result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    emit finished(result);
+}
+
+void Navigator::setRouteGenerator(RouteGenerator g)
+{
+    generator() = std::move(g);
+}
+
+Navigator::Navigator(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Navigator::~Navigator()
+{
+    // Callers waiting on a page's result resume with none; their pages are gone by now and their
+    // guards stop them.
+    const auto stack = m_stack;
+    m_stack.clear();
+    for (RouteEntry *entry : stack)
+        entry->finish({});
+}
+
+Navigator *Navigator::of(const QObject *object)
+{
+    QQmlEngine *engine = object ? qmlEngine(object) : nullptr;
+    if (!engine)
+        return nullptr;
+    return engine->singletonInstance<Navigator *>(qmlTypeId("VekRezed.Widgets", 1, 0, "Navigator"));
+}
+
+QUrl Navigator::resolve(const QString &name) const
+{
+    return generator() ? generator()(name) : QUrl();
+}
+
+RouteEntry *Navigator::makeEntry(const QString &name, const QVariant &argument, const QUrl &page)
+{
+    auto *entry = new RouteEntry(name, argument, page, this);
+    QQmlEngine::setObjectOwnership(entry, QQmlEngine::CppOwnership);
+    return entry;
+}
+
+QCoro::Task<QVariant> Navigator::resultOf(RouteEntry *entry)
+{
+    const QVariant result = co_await qCoro(entry, &RouteEntry::finished);
+    co_return result;
+}
+
+QCoro::Task<QVariant> Navigator::pushNamed(QString name, QVariant argument)
+{
+    RouteEntry *entry = makeEntry(name, argument, resolve(name));
+    m_stack.push_back(entry);
+    emit pushRequested(entry, true);
+    emit stackChanged();
+    return resultOf(entry);
+}
+
+QCoro::Task<QVariant> Navigator::pushPage(QUrl page, QVariant argument)
+{
+    RouteEntry *entry = makeEntry(QString(), argument, page);
+    m_stack.push_back(entry);
+    emit pushRequested(entry, true);
+    emit stackChanged();
+    return resultOf(entry);
+}
+
+void Navigator::pushBottomBarScreen(const QUrl &page, bool replace)
+{
+    RouteEntry *entry = makeEntry(QString(), QVariant(), page);
+    if (replace && !m_stack.empty()) {
+        replaceFrom(int(m_stack.size()) - 1, entry, false);
+        return;
+    }
+    m_stack.push_back(entry);
+    emit pushRequested(entry, false);
+    emit stackChanged();
+}
+
+void Navigator::replaceFrom(int index, RouteEntry *entry, bool animated)
+{
+    std::vector<RouteEntry *> removed(m_stack.begin() + index, m_stack.end());
+    m_stack.erase(m_stack.begin() + index, m_stack.end());
+    m_stack.push_back(entry);
+    if (removed.empty())
+        emit pushRequested(entry, animated);
+    else
+        emit replaceRequested(index, entry, animated);
+    emit stackChanged();
+    for (RouteEntry *old : removed) {
+        old->finish({});
+        old->deleteLater();
+    }
+}
+
+QCoro::Task<QVariant> Navigator::pushReplacementNamed(QString name, QVariant argument, QVariant result)
+{
+    RouteEntry *entry = makeEntry(name, argument, resolve(name));
+    if (!m_stack.empty()) {
+        RouteEntry *old = m_stack.back();
+        old->finish(result);
+        replaceFrom(int(m_stack.size()) - 1, entry, true);
+    } else {
+        replaceFrom(0, entry, true);
+    }
+    return resultOf(entry);
+}
+
+QCoro::Task<QVariant> Navigator::pushNamedAndRemoveUntil(QString name, std::function<bool(const RouteEntry &)> keep,
+                                                         QVariant argument)
+{
+    RouteEntry *entry = makeEntry(name, argument, resolve(name));
+    int index = int(m_stack.size());
+    while (index > 0 && !(keep && keep(*m_stack[index - 1])))
+        --index;
+    replaceFrom(index, entry, true);
+    return resultOf(entry);
+}
+
+void Navigator::openInitial(const QString &name)
+{
+    RouteEntry *entry = makeEntry(name, QVariant(), resolve(name));
+    replaceFrom(0, entry, false);
+}
+
+void Navigator::openNamed(const QString &name, const QVariant &argument)
+{
+    pushNamed(name, argument);
+}
+
+void Navigator::replaceNamed(const QString &name, const QVariant &argument)
+{
+    pushReplacementNamed(name, argument);
+}
+
+void Navigator::pop(const QVariant &result)
+{
+    // The first page stays: a window never shows an empty stack.
+    if (m_stack.size() <= 1)
+        return;
+    RouteEntry *entry = m_stack.back();
+    m_stack.pop_back();
+    emit popRequested(true);
+    emit stackChanged();
+    entry->finish(result);
+    entry->deleteLater();
+}
+
+void Navigator::showSnackBar(const QString &text, int durationMs)
+{
+    emit snackBarRequested(text, durationMs);
+}
+
+QString Navigator::argumentTypeName(const QVariant &argument)
+{
+    const QMetaType type = argument.metaType();
+    if (type == QMetaType::fromType<Job>())
+        return QStringLiteral("Job");
+    if (type == QMetaType::fromType<StopTake5ChecklistArgs>())
+        return QStringLiteral("StopTake5ChecklistArgs");
+    if (type == QMetaType::fromType<HeightWorkChecklistArgs>())
+        return QStringLiteral("HeightWorkChecklistArgs");
+    if (type == QMetaType::fromType<HotWorkChecklistArgs>())
+        return QStringLiteral("HotWorkChecklistArgs");
+    if (type == QMetaType::fromType<LiftOperationsChecklistArgs>())
+        return QStringLiteral("LiftOperationsChecklistArgs");
+    if (type == QMetaType::fromType<ElectricalWorkChecklistArgs>())
+        return QStringLiteral("ElectricalWorkChecklistArgs");
+    if (type == QMetaType::fromType<ConfinedSpaceChecklistArgs>())
+        return QStringLiteral("ConfinedSpaceChecklistArgs");
+    if (type == QMetaType::fromType<SoloWorkChecklistArgs>())
+        return QStringLiteral("SoloWorkChecklistArgs");
+    return QString();
+}
+
+} // namespace vek

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <vector>
+
+namespace vek {
+
+// One page on the navigator's stack: the route name it was opened by (empty for pages pushed
+// directly), its argument as given, and the QML file that shows it.
+class RouteEntry : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Routes are made by the navigator")
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QVariant argument READ argument CONSTANT)
+    Q_PROPERTY(QUrl pageUrl READ pageUrl CONSTANT)
+public:
+    RouteEntry(QString name, QVariant argument, QUrl pageUrl, QObject *parent);
+    const QString &name() const { return m_name; }
+    const QVariant &argument() const { return m_argument; }
+    const QUrl &pageUrl() const { return m_pageUrl; }
+    bool isFinished() const { return m_finished; }
+    void finish(const QVariant &result);
+
+signals:
+    void finished(const QVariant &result);
+
+private:
+    QString m_name;
+    QVariant m_argument;
+    QUrl m_pageUrl;
+    bool m_finished = false;
+};
+
+// Owns the route stack; the window's StackView follows its signals. Pushing a page returns a task
+// that resolves with the page's result when it is popped (an empty QVariant when it is removed
+// another way). One instance per QML engine.
+class Navigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+    Q_PROPERTY(bool canPop READ canPop NOTIFY stackChanged)
+    Q_PROPERTY(vek::RouteEntry *current READ current NOTIFY stackChanged)
+public:
+    // Turns a route name into the page that shows it. Set once by the application frame.
+    using RouteGenerator = std::function<QUrl(const QString &name)>;
+    static void setRouteGenerator(RouteGenerator generator);
+
+    explicit Navigator(QObject *parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator of the QML engine that owns object (nullptr outside QML).
+    static Navigator *of(const QObject *object);
+
+    int depth() const { return int(m_stack.size()); }
+    bool canPop() const { return m_stack.size() > 1; }
+    RouteEntry *current() const { return m_stack.empty() ? nullptr : m_stack.back(); }
+    const std::vector<RouteEntry *> &stack() const { return m_stack; }
+
+    QCoro::Task<QVariant> pushNamed(QString name, QVariant argument = {});
+    // Replaces the current page; the replaced page's task resolves with result.
+    QCoro::Task<QVariant> pushReplacementNamed(QString name, QVariant argument = {}, QVariant result = {});
+    // Removes pages from the top until keep answers true (or none is left), then pushes.
+    QCoro::Task<QVariant> pushNamedAndRemoveUntil(QString name, std::function<bool(const RouteEntry &)> keep,
+                                                  QVariant argument = {});
+    // A page that is not in the route table (previews, viewers, read-only views).
+    QCoro::Task<QVariant> pushPage(QUrl page, QVariant argument = {});
+    // The utility pages of the bottom bars: opened (or put in place of the current page) without
+    // any transition.
+    Q_INVOKABLE void pushBottomBarScreen(const QUrl &page, bool replace = false);
+
+    // The first page of the window, shown without a transition.
+    Q_INVOKABLE void openInitial(const QString &name);
+    // From QML: open a route and forget its result.
+    Q_INVOKABLE void openNamed(const QString &name, const QVariant &argument = {});
+    Q_INVOKABLE void replaceNamed(const QString &name, const QVariant &argument = {});
+    Q_INVOKABLE void pop(const QVariant &result = {});
+
+    Q_INVOKABLE void showSnackBar(const QString &text, int durationMs = 4000);
+
+    // A page's argument described for display ("" when it is not of the expected type).
+    Q_INVOKABLE static QString argumentTypeName(const QVariant &argument);
+
+signals:
+    void pushRequested(vek::RouteEntry *entry, bool animated);
+    // The pages from index fromIndex up are replaced by entry.
+    void replaceRequested(int fromIndex, vek::RouteEntry *entry, bool animated);
+    void popRequested(bool animated);
+    void snackBarRequested(const QString &text, int durationMs);
+    void stackChanged();
+
+private:
+    RouteEntry *makeEntry(const QString &name, const QVariant &argument, const QUrl &page);
+    QUrl resolve(const QString &name) const;
+    void replaceFrom(int index, RouteEntry *entry, bool animated);
+    static QCoro::Task<QVariant> resultOf(RouteEntry *entry);
+
+    std::vector<RouteEntry *> m_stack;
+};
+
+} // namespace vek

@@ -1,0 +1,268 @@
+#include "PageHarness.h"
+#include "TestSupport.h"
+
+#include "Navigator.h"
+#include "VekRezedApp.h"
+#include "models/ChecklistArgs.h"
+#include "models/Job.h"
+#include "platform/PushNotificationsService.h"
+#include "services/ApiClient.h"
+#include "services/ApiException.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+
+using namespace vek;
+using namespace vek::test;
+
+// A page state that loads from the server the way every page does: guard, await, check, write.
+class RequestProbeState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString loaded MEMBER m_loaded NOTIFY loadedChanged)
+public:
+    static inline int finishedLoads = 0;
+    static inline int resumedAfterClose = 0;
+    Q_INVOKABLE void load() { run(); }
+signals:
+    void loadedChanged();
+private:
+    QCoro::Task<> run()
+    {
+        QPointer<RequestProbeState> self(this);
+        try {
+            const Json answer = co_await m_api.getObject(QStringLiteral("/slow"));
+            if (!self) {
+                ++resumedAfterClose;
+                co_return;
+            }
+            m_loaded = json::readString(answer, "text");
+            ++finishedLoads;
+            emit loadedChanged();
+        } catch (const ApiException &) {
+            if (!self)
+                ++resumedAfterClose;
+        }
+    }
+    ApiClient m_api;
+    QString m_loaded;
+};
+
+class AppFrameTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void routeNames_data();
+    void routeNames();
+    void everyRouteOpens_data();
+    void everyRouteOpens();
+    void pushedPageGivesItsResult();
+    void documentsPageGivesTruthValue();
+    void removedPagesResolveWithNone();
+    void bottomBarScreenHasNoTransition();
+    void tapOutsideControlsClearsFocus();
+    void pageClosedWhileRequestRuns();
+    void pushServiceIsInert();
+};
+
+void AppFrameTest::initTestCase()
+{
+    qmlRegisterType<RequestProbeState>("VekRezedTest", 1, 0, "RequestProbeState");
+    QCOMPARE(VekRezedApp::routeTable().size(), 22);
+    QCOMPARE(VekRezedApp::title(), QStringLiteral("VEK Rezed App"));
+}
+
+void AppFrameTest::routeNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("exact") << "/jobs" << "JobsScreen";
+    QTest::newRow("nested") << "/report/risk" << "RiskReportScreen";
+    QTest::newRow("letter case") << "/Jobs" << "LoginScreen";
+    QTest::newRow("trailing slash") << "/jobs/" << "LoginScreen";
+    QTest::newRow("root") << "/" << "LoginScreen";
+    QTest::newRow("empty") << "" << "LoginScreen";
+    QTest::newRow("unknown") << "/settings" << "LoginScreen";
+}
+
+void AppFrameTest::routeNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, page);
+    QVERIFY(VekRezedApp::onGenerateRoute(name).toString().endsWith("/" + page + ".qml"));
+    PageHarness h;
+    h.navigator()->openNamed(name);
+    QVERIFY(h.waitForPage(page));
+    QCOMPARE(h.navigator()->depth(), 2); // slid in on top of the first sign-in page
+    QCOMPARE(h.navigator()->current()->name(), name);
+}
+
+void AppFrameTest::everyRouteOpens_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<QString>("argumentText");
+    Job job;
+    job.id = 7;
+    job.title = QStringLiteral("Trafo");
+    const QVariant jobArg = QVariant::fromValue(job);
+    QTest::newRow("/login") << "/login" << QVariant() << "";
+    QTest::newRow("/jobs") << "/jobs" << QVariant() << "";
+    QTest::newRow("/job-detail") << "/job-detail" << jobArg << "Job";
+    QTest::newRow("/job-detail without job") << "/job-detail" << QVariant() << "Ingen Job";
+    QTest::newRow("/jobs/new") << "/jobs/new" << QVariant() << "Ingen Job";
+    QTest::newRow("/jobs/new edit") << "/jobs/new" << jobArg << "Job";
+    QTest::newRow("/risk-analysis") << "/risk-analysis" << jobArg << "Job";
+    QTest::newRow("/checklists/stop-take-5") << "/checklists/stop-take-5" << QVariant::fromValue(StopTake5ChecklistArgs{}) << "StopTake5ChecklistArgs";
+    QTest::newRow("/checklists/height-work") << "/checklists/height-work" << QVariant::fromValue(HeightWorkChecklistArgs{}) << "HeightWorkChecklistArgs";
+    QTest::newRow("/checklists/hot-work") << "/checklists/hot-work" << QVariant::fromValue(HotWorkChecklistArgs{}) << "HotWorkChecklistArgs";
+    QTest::newRow("/checklists/lift-operations") << "/checklists/lift-operations" << QVariant::fromValue(LiftOperationsChecklistArgs{}) << "LiftOperationsChecklistArgs";
+    QTest::newRow("/checklists/electrical-work") << "/checklists/electrical-work" << QVariant::fromValue(ElectricalWorkChecklistArgs{}) << "ElectricalWorkChecklistArgs";
+    QTest::newRow("/checklists/confined-space") << "/checklists/confined-space" << QVariant::fromValue(ConfinedSpaceChecklistArgs{}) << "ConfinedSpaceChecklistArgs";
+    QTest::newRow("/checklists/solo-work") << "/checklists/solo-work" << QVariant::fromValue(SoloWorkChecklistArgs{}) << "SoloWorkChecklistArgs";
+    QTest::newRow("/checklists/solo-work wrong type") << "/checklists/solo-work" << QVariant::fromValue(StopTake5ChecklistArgs{}) << "Ingen SoloWorkChecklistArgs";
+    QTest::newRow("/report") << "/report" << jobArg << "Job";
+    QTest::newRow("/report/risk") << "/report/risk" << jobArg << "Job";
+    QTest::newRow("/site-report") << "/site-report" << jobArg << "Job";
+    QTest::newRow("/documents") << "/documents" << jobArg << "Job";
+    QTest::newRow("/tools") << "/tools" << QVariant() << "";
+    QTest::newRow("/tools/vek-generator") << "/tools/vek-generator" << QVariant() << "";
+    QTest::newRow("/courses") << "/courses" << QVariant() << "";
+    QTest::newRow("/deviations") << "/deviations" << QVariant() << "";
+    QTest::newRow("/history") << "/history" << QVariant() << "";
+    QTest::newRow("/admin") << "/admin" << QVariant() << "";
+}
+
+void AppFrameTest::everyRouteOpens()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, argument);
+    QFETCH(QString, argumentText);
+    PageHarness h;
+    h.navigator()->openNamed(name, argument);
+    const QString page = VekRezedApp::onGenerateRoute(name).fileName().chopped(4);
+    QVERIFY(h.waitForPage(page));
+    if (QQuickItem *label = h.find(QStringLiteral("argumentLabel")))
+        QCOMPARE(label->property("text").toString(), argumentText);
+}
+
+void AppFrameTest::pushedPageGivesItsResult()
+{
+    PageHarness h;
+    QVariant result;
+    bool done = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        result = co_await h.navigator()->pushNamed(QStringLiteral("/checklists/height-work"),
+                                                   QVariant::fromValue(HeightWorkChecklistArgs{}));
+        done = true;
+    };
+    waiter();
+    QVERIFY(h.waitForPage("HeightWorkChecklistScreen"));
+    h.navigator()->pop(QVariantMap{{"completed", true}});
+    QTRY_VERIFY(done);
+    QCOMPARE(result.toMap().value("completed").toBool(), true);
+    QVERIFY(h.waitForPage("LoginScreen"));
+}
+
+void AppFrameTest::documentsPageGivesTruthValue()
+{
+    PageHarness h;
+    QVariant result;
+    bool done = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        result = co_await h.navigator()->pushNamed(QStringLiteral("/documents"), QVariant::fromValue(Job{}));
+        done = true;
+    };
+    waiter();
+    QVERIFY(h.waitForPage("DocumentsScreen"));
+    h.click(QStringLiteral("backButton"));
+    QTRY_VERIFY(done);
+    QCOMPARE(result.typeId(), QMetaType::Bool);
+}
+
+void AppFrameTest::removedPagesResolveWithNone()
+{
+    PageHarness h;
+    bool done = false;
+    QVariant result = QStringLiteral("unset");
+    auto waiter = [&]() -> QCoro::Task<> {
+        result = co_await h.navigator()->pushNamed(QStringLiteral("/jobs"));
+        done = true;
+    };
+    waiter();
+    QVERIFY(h.waitForPage("JobsScreen"));
+    // Signing out: the sign-in page takes the place of everything.
+    h.navigator()->pushNamedAndRemoveUntil(QStringLiteral("/login"), nullptr);
+    QTRY_VERIFY(done);
+    QVERIFY(!result.isValid());
+    QVERIFY(h.waitForPage("LoginScreen"));
+    QCOMPARE(h.navigator()->depth(), 1);
+}
+
+void AppFrameTest::bottomBarScreenHasNoTransition()
+{
+    PageHarness h;
+    h.navigator()->pushBottomBarScreen(VekRezedApp::onGenerateRoute(QStringLiteral("/tools")));
+    QQuickItem *page = h.currentPage();
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("ToolsScreen"));
+    QQuickItem *stack = findItem(h.window()->contentItem(), QStringLiteral("routeStack"));
+    QVERIFY(!stack->property("busy").toBool());
+    h.navigator()->pushBottomBarScreen(VekRezedApp::onGenerateRoute(QStringLiteral("/courses")), true);
+    QCOMPARE(h.currentPage()->objectName(), QStringLiteral("CoursesScreen"));
+    QCOMPARE(h.navigator()->depth(), 2);
+}
+
+void AppFrameTest::tapOutsideControlsClearsFocus()
+{
+    PageHarness h;
+    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/FocusProbe.qml")));
+    QVERIFY(h.waitForPage("FocusProbe"));
+    QQuickItem *field = h.find(QStringLiteral("field"));
+    h.clickItem(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    // An empty part of the page.
+    h.tapAt(QPointF(h.window()->width() - 40, h.window()->height() - 40));
+    QTRY_VERIFY(!field->hasActiveFocus());
+    // A button still gets its press while a field has the focus.
+    h.clickItem(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    h.click(QStringLiteral("button"));
+    QTRY_COMPARE(h.currentPage()->property("presses").toInt(), 1);
+}
+
+void AppFrameTest::pageClosedWhileRequestRuns()
+{
+    ServerFixture fx;
+    StandinResponse slow = StandinResponse::json(Json{{"text", "sent"}});
+    slow.delayMs = 150;
+    fx.server.script("GET", "/slow", slow);
+    RequestProbeState::finishedLoads = 0;
+    RequestProbeState::resumedAfterClose = 0;
+    {
+        PageHarness h;
+        h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/RequestProbe.qml")));
+        QVERIFY(h.waitForPage("RequestProbe"));
+        QTRY_COMPARE(fx.server.requests().size(), 1);
+        h.navigator()->pop();
+        QVERIFY(h.waitForPage("LoginScreen"));
+        QTRY_COMPARE(RequestProbeState::resumedAfterClose, 1);
+    }
+    QCOMPARE(RequestProbeState::finishedLoads, 0);
+}
+
+void AppFrameTest::pushServiceIsInert()
+{
+    auto &service = PushNotificationsService::instance();
+    for (int i = 0; i < 3; ++i)
+        await(service.initialize());
+    service.dispose();
+    QVERIFY(!service.subscribed());
+    await(IosLocalAlerts::showSoloWorkActivated(QStringLiteral("Kari"), QStringLiteral("Alenearbeid")));
+}
+
+VEK_TEST_MAIN(AppFrameTest)
+#include "tst_app_frame.moc"

@@ -1,0 +1,305 @@
+#include "TestSupport.h"
+
+#include "config/ApiConfig.h"
+#include "config/Durations.h"
+#include "services/ApiClient.h"
+#include "services/ApiException.h"
+#include "services/AuthSession.h"
+
+#include <QGuiApplication>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+// Calls one request kind against "/probe" and gives back what the caller sees: the value as
+// compact JSON, "ok" for the kinds without a value, the bytes, or "ApiException: <text>",
+// "FormatError" or "other: <what>".
+QString callKind(const QString &kind)
+{
+    ApiClient api;
+    const QString path = QStringLiteral("/probe");
+    try {
+        if (kind == "getObject")
+            return QString::fromUtf8(json::compact(await(api.getObject(path))));
+        if (kind == "getList")
+            return QString::fromUtf8(json::compact(await(api.getList(path))));
+        if (kind == "getBytes")
+            return QString::fromUtf8(await(api.getBytes(path)));
+        if (kind == "postJson")
+            return QString::fromUtf8(json::compact(await(api.postJson(path, Json::object()))));
+        if (kind == "putJson")
+            return QString::fromUtf8(json::compact(await(api.putJson(path, Json::object()))));
+        if (kind == "patchJson")
+            return QString::fromUtf8(json::compact(await(api.patchJson(path, Json::object()))));
+        if (kind == "postEmpty") {
+            await(api.postEmpty(path, Json::object()));
+            return QStringLiteral("ok");
+        }
+        if (kind == "delete") {
+            await(api.del(path));
+            return QStringLiteral("ok");
+        }
+        if (kind == "postForm")
+            return QString::fromUtf8(json::compact(await(api.postForm(path, {{"a", "b"}}))));
+        if (kind == "postBytes")
+            return QString::fromUtf8(await(api.postBytes(path, Json::object(), std::chrono::seconds(240))));
+    } catch (const ApiException &e) {
+        return QStringLiteral("ApiException: ") + e.message();
+    } catch (const FormatError &) {
+        return QStringLiteral("FormatError");
+    } catch (const std::exception &e) {
+        return QStringLiteral("other: ") + QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("unknown kind");
+}
+
+QByteArray methodOf(const QString &kind)
+{
+    if (kind.startsWith("get"))
+        return "GET";
+    if (kind == "putJson")
+        return "PUT";
+    if (kind == "patchJson")
+        return "PATCH";
+    if (kind == "delete")
+        return "DELETE";
+    return "POST";
+}
+
+const QStringList kAllKinds = {"getObject", "getList", "getBytes", "postJson", "putJson", "patchJson",
+                               "postEmpty", "delete", "postForm", "postBytes"};
+
+} // namespace
+
+class ApiClientTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void decoding_data();
+    void decoding();
+    void emptySuccessPerKind_data();
+    void emptySuccessPerKind();
+    void headers_data();
+    void headers();
+    void formPostHeadersAndBody();
+    void bodiesAreCompactInBuildOrder();
+    void timeOut();
+    void givenTimeOutOutlastsDefault();
+    void noServerListening();
+    void droppedConnection();
+    void addressErrors();
+    void defaultBaseUrlWithoutSessionAddress();
+};
+
+void ApiClientTest::decoding_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    const QString proxy = QStringLiteral("ApiException: Rapporttjenesten svarte ikke. Prøv igjen om et lite øyeblikk.");
+    const QByteArray long300 = QByteArray(300, 'x');
+    QTest::newRow("object ok") << "getObject" << 200 << QByteArray("application/json") << QByteArray("{\"a\":1}") << "{\"a\":1}";
+    QTest::newRow("list ok") << "getList" << 200 << QByteArray("application/json") << QByteArray("[1,2]") << "[1,2]";
+    QTest::newRow("list for object") << "getObject" << 200 << QByteArray("application/json") << QByteArray("[1]") << "ApiException: Uventet svar fra serveren.";
+    QTest::newRow("object for list") << "getList" << 200 << QByteArray("application/json") << QByteArray("{}") << "ApiException: Uventet svar fra serveren.";
+    QTest::newRow("detail text") << "getObject" << 404 << QByteArray("application/json") << QByteArray("{\"detail\":\"Fant ikke jobben.\"}") << "ApiException: Fant ikke jobben.";
+    QTest::newRow("detail list") << "postJson" << 422 << QByteArray("application/json") << QByteArray("{\"detail\":[{\"msg\":\"x\"}]}") << "ApiException: Serverfeil (422).";
+    QTest::newRow("detail empty") << "putJson" << 500 << QByteArray("application/json") << QByteArray("{\"detail\":\"\"}") << "ApiException: Serverfeil (500).";
+    QTest::newRow("error without body") << "delete" << 500 << QByteArray() << QByteArray() << "ApiException: Serverfeil (500).";
+    QTest::newRow("error with json list") << "getObject" << 400 << QByteArray("application/json") << QByteArray("[\"x\"]") << "ApiException: Serverfeil (400).";
+    QTest::newRow("proxy lower") << "getObject" << 502 << QByteArray("text/plain") << QByteArray("upstream connect error or disconnect") << proxy;
+    QTest::newRow("proxy mixed case") << "postEmpty" << 503 << QByteArray("text/plain") << QByteArray("UpStream Connect Error") << proxy;
+    QTest::newRow("proxy reset") << "getBytes" << 503 << QByteArray("text/plain") << QByteArray("Disconnect/Reset Before Headers. reset reason") << proxy;
+    QTest::newRow("long text cut") << "getObject" << 500 << QByteArray("text/plain") << long300 << "ApiException: " + QString(220, 'x') + "...";
+    QTest::newRow("text 220 kept") << "getObject" << 500 << QByteArray("text/plain") << QByteArray(220, 'y') << "ApiException: " + QString(220, 'y');
+    QTest::newRow("text trimmed") << "getObject" << 500 << QByteArray("text/plain") << QByteArray("  Noe gikk galt \n") << "ApiException: Noe gikk galt";
+    QTest::newRow("blank lines") << "getObject" << 503 << QByteArray("text/plain") << QByteArray("\n\n  \n") << "ApiException: Serverfeil (503).";
+    QTest::newRow("2xx not json") << "getObject" << 200 << QByteArray("text/plain") << QByteArray("hello") << "ApiException: Serveren returnerte et ugyldig svar.";
+    QTest::newRow("2xx not json, post empty") << "postEmpty" << 200 << QByteArray("text/plain") << QByteArray("hello") << "ApiException: Serveren returnerte et ugyldig svar.";
+    QTest::newRow("2xx not json, delete") << "delete" << 202 << QByteArray("text/html") << QByteArray("<p>") << "ApiException: Serveren returnerte et ugyldig svar.";
+    QTest::newRow("bytes ignore body") << "getBytes" << 200 << QByteArray("application/pdf") << QByteArray("%PDF-1.4") << "%PDF-1.4";
+    QTest::newRow("bytes error detail") << "postBytes" << 500 << QByteArray("application/json") << QByteArray("{\"detail\":\"Mal mangler\"}") << "ApiException: Mal mangler";
+    QTest::newRow("json utf-8 default") << "getObject" << 200 << QByteArray("application/json") << QByteArray("{\"t\":\"H\xc3\xb8y\"}") << QString::fromUtf8("{\"t\":\"Høy\"}");
+    QTest::newRow("plain text latin-1") << "getObject" << 400 << QByteArray("text/plain") << QByteArray("H\xc3\xb8y") << QString::fromUtf8("ApiException: HÃ¸y");
+    QTest::newRow("no content type latin-1") << "getObject" << 400 << QByteArray() << QByteArray("\xf8") << QString::fromUtf8("ApiException: ø");
+    QTest::newRow("charset utf-8 on text") << "getObject" << 400 << QByteArray("text/plain; charset=UTF-8") << QByteArray("H\xc3\xb8y") << QString::fromUtf8("ApiException: Høy");
+    QTest::newRow("unknown charset latin-1") << "getObject" << 400 << QByteArray("text/plain; charset=klingon") << QByteArray("\xe6") << QString::fromUtf8("ApiException: æ");
+    QTest::newRow("bad utf-8 byte") << "getObject" << 200 << QByteArray("application/json") << QByteArray("{\"t\":\"\xff\"}") << "FormatError";
+}
+
+void ApiClientTest::decoding()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    ServerFixture fx;
+    fx.server.script(methodOf(kind), "/probe", StandinResponse::raw(body, status, contentType));
+    QCOMPARE(callKind(kind), expected);
+}
+
+void ApiClientTest::emptySuccessPerKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected");
+    const QString unexpected = QStringLiteral("ApiException: Uventet svar fra serveren.");
+    for (const QString &kind : kAllKinds) {
+        const bool noValue = kind == "postEmpty" || kind == "delete";
+        const bool bytes = kind.endsWith("Bytes");
+        QTest::addRow("%s 200", qPrintable(kind)) << kind << 200 << (noValue ? "ok" : bytes ? "" : unexpected);
+    }
+    QTest::newRow("postEmpty 204") << "postEmpty" << 204 << "ok";
+}
+
+void ApiClientTest::emptySuccessPerKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    ServerFixture fx;
+    fx.server.script(methodOf(kind), "/probe", StandinResponse::empty(status));
+    QCOMPARE(callKind(kind), expected);
+    QCOMPARE(fx.server.lastRequest().method, methodOf(kind));
+}
+
+void ApiClientTest::headers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("tokenState"); // 0 none, 1 empty, 2 a token
+    QTest::addColumn<QByteArray>("authorization"); // "-" when absent
+    for (const QString &kind : kAllKinds) {
+        if (kind == "postForm")
+            continue;
+        QTest::addRow("%s no token", qPrintable(kind)) << kind << 0 << QByteArray("-");
+        QTest::addRow("%s empty token", qPrintable(kind)) << kind << 1 << QByteArray("Bearer ");
+        QTest::addRow("%s token", qPrintable(kind)) << kind << 2 << QByteArray("Bearer abc.def");
+    }
+}
+
+void ApiClientTest::headers()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, tokenState);
+    QFETCH(QByteArray, authorization);
+    ServerFixture fx;
+    if (tokenState == 1)
+        AuthSession::setToken(QString(""));
+    else if (tokenState == 2)
+        AuthSession::setToken(QStringLiteral("abc.def"));
+    fx.server.script(methodOf(kind), "/probe", StandinResponse::json(kind == "getList" ? Json::array() : Json::object()));
+    callKind(kind);
+    const RecordedRequest &r = fx.server.lastRequest();
+    QCOMPARE(r.header("Content-Type").value_or("-"), QByteArray("application/json; charset=utf-8"));
+    QCOMPARE(r.header("Accept").value_or("-"), QByteArray("application/json"));
+    QCOMPARE(r.header("Authorization").value_or("-"), authorization);
+    // The three JSON headers go out in their order.
+    QStringList order;
+    for (const auto &[name, value] : r.headers) {
+        if (name == "Content-Type" || name == "Accept" || name == "Authorization")
+            order << QString::fromLatin1(name);
+    }
+    QStringList expectedOrder = {"Content-Type", "Accept"};
+    if (tokenState != 0)
+        expectedOrder << "Authorization";
+    QCOMPARE(order, expectedOrder);
+}
+
+void ApiClientTest::formPostHeadersAndBody()
+{
+    ServerFixture fx;
+    AuthSession::setToken(QStringLiteral("secret-token"));
+    fx.server.script("POST", "/probe", StandinResponse::json(Json{{"ok", true}}));
+    ApiClient api;
+    const Json answer = await(api.postForm(QStringLiteral("/probe"),
+                                           {{"username", "ola nordmann@x.no"}, {"password", "p+a&s=s word"}}));
+    QCOMPARE(json::compact(answer), QByteArray("{\"ok\":true}"));
+    const RecordedRequest &r = fx.server.lastRequest();
+    QCOMPARE(r.body, QByteArray("username=ola+nordmann%40x.no&password=p%2Ba%26s%3Ds+word"));
+    QCOMPARE(r.header("Accept").value_or("-"), QByteArray("application/json"));
+    QCOMPARE(r.header("Authorization").value_or("-"), QByteArray("-"));
+    QCOMPARE(r.header("Content-Type").value_or("-"), QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+}
+
+void ApiClientTest::bodiesAreCompactInBuildOrder()
+{
+    ServerFixture fx;
+    fx.server.script("PUT", "/jobs/7", StandinResponse::json(Json::object()));
+    ApiClient api;
+    Json body = Json::object();
+    body["zeta"] = "Høy";
+    body["alpha"] = 12.0;
+    body["list"] = Json::array({1, nullptr});
+    await(api.putJson(QStringLiteral("/jobs/7"), body));
+    QCOMPARE(fx.server.lastRequest().body, QByteArray("{\"zeta\":\"H\xc3\xb8y\",\"alpha\":12.0,\"list\":[1,null]}"));
+    QCOMPARE(fx.server.lastRequest().target, QByteArray("/jobs/7"));
+}
+
+void ApiClientTest::timeOut()
+{
+    ServerFixture fx;
+    // Well past the default 30 s (all durations are scaled down alike in tests).
+    StandinResponse slow = StandinResponse::json(Json::object());
+    slow.delayMs = int(durations::scaled(std::chrono::seconds(45)).count());
+    fx.server.script("GET", "/probe", slow);
+    QCOMPARE(callKind("getObject"), QStringLiteral("ApiException: Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk."));
+}
+
+void ApiClientTest::givenTimeOutOutlastsDefault()
+{
+    ServerFixture fx;
+    StandinResponse slow = StandinResponse::json(Json{{"done", true}});
+    slow.delayMs = int(durations::scaled(std::chrono::seconds(31)).count());
+    fx.server.script("GET", "/probe", slow);
+    ApiClient api;
+    const Json value = await(api.getObject(QStringLiteral("/probe"), std::chrono::seconds(180)));
+    QCOMPARE(json::compact(value), QByteArray("{\"done\":true}"));
+}
+
+void ApiClientTest::noServerListening()
+{
+    AuthSession::reset();
+    AuthSession::setBaseUrl(StandinServer::unusedBaseUrl());
+    for (const QString &kind : kAllKinds)
+        QCOMPARE(callKind(kind), QStringLiteral("ApiException: Kunne ikke kontakte serveren."));
+    AuthSession::reset();
+}
+
+void ApiClientTest::droppedConnection()
+{
+    ServerFixture fx;
+    fx.server.script("GET", "/probe", StandinResponse::dropped(), -1);
+    QCOMPARE(callKind("getObject"), QStringLiteral("ApiException: Kunne ikke kontakte serveren."));
+}
+
+void ApiClientTest::addressErrors()
+{
+    AuthSession::reset();
+    AuthSession::setBaseUrl(QStringLiteral("ftp://127.0.0.1:1"));
+    QVERIFY(callKind("getObject").startsWith("other: Unsupported scheme"));
+    AuthSession::setBaseUrl(QStringLiteral("http://"));
+    QVERIFY(callKind("getObject").startsWith("other: No host"));
+    AuthSession::setBaseUrl(QStringLiteral("http://exa mple.no"));
+    QCOMPARE(callKind("getObject"), QStringLiteral("ApiException: Kunne ikke kontakte serveren."));
+    AuthSession::reset();
+}
+
+void ApiClientTest::defaultBaseUrlWithoutSessionAddress()
+{
+    AuthSession::reset();
+    QVERIFY(!AuthSession::baseUrl().has_value());
+    QVERIFY(ApiConfig::defaultBaseUrl().startsWith("https://"));
+    // An empty session address is an address: it is used as it is, and is not a URL with a host.
+    AuthSession::setBaseUrl(QString(""));
+    QVERIFY(callKind("getObject").startsWith("ApiException: ") || callKind("getObject").startsWith("other: "));
+    AuthSession::reset();
+}
+
+VEK_TEST_MAIN(ApiClientTest)
+#include "tst_api_client.moc"

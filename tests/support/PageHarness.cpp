@@ -1,0 +1,132 @@
+#include "PageHarness.h"
+
+#include "Navigator.h"
+#include "VekRezedApp.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace vek::test {
+
+QQuickItem *findItem(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+PageHarness::PageHarness()
+    : m_engine(std::make_unique<QQmlApplicationEngine>())
+{
+    // Any warning that names QML fails the test that opened the harness.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("(qrc:|qml|QML|Binding loop|TypeError|ReferenceError)")));
+    if (!VekRezedApp::load(*m_engine))
+        qFatal("the window could not be loaded");
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
+    if (!m_window)
+        qFatal("the root object is not a window");
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window))
+        qWarning("window not exposed");
+    waitForPage(QStringLiteral("LoginScreen"));
+}
+
+PageHarness::~PageHarness()
+{
+    m_engine.reset();
+}
+
+Navigator *PageHarness::navigator() const
+{
+    return m_engine->singletonInstance<Navigator *>(qmlTypeId("VekRezed.Widgets", 1, 0, "Navigator"));
+}
+
+QQuickItem *PageHarness::currentPage() const
+{
+    QQuickItem *stack = findItem(m_window->contentItem(), QStringLiteral("routeStack"));
+    if (!stack)
+        return nullptr;
+    return stack->property("currentItem").value<QQuickItem *>();
+}
+
+bool PageHarness::settle(int timeoutMs)
+{
+    QQuickItem *stack = findItem(m_window->contentItem(), QStringLiteral("routeStack"));
+    return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, timeoutMs);
+}
+
+bool PageHarness::waitForPage(const QString &objectName, int timeoutMs)
+{
+    const bool shown = QTest::qWaitFor([&] {
+        QQuickItem *page = currentPage();
+        return page && page->objectName() == objectName;
+    }, timeoutMs);
+    return shown && settle(timeoutMs);
+}
+
+QQuickItem *PageHarness::find(const QString &objectName, bool inCurrentPage) const
+{
+    return findItem(inCurrentPage ? currentPage() : m_window->contentItem(), objectName);
+}
+
+void PageHarness::clickItem(QQuickItem *item)
+{
+    if (!item) {
+        QTest::qFail("clicked item not found", __FILE__, __LINE__);
+        return;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void PageHarness::click(const QString &objectName)
+{
+    QQuickItem *item = find(objectName, false);
+    if (!item)
+        qWarning("no item named %s", qPrintable(objectName));
+    clickItem(item);
+}
+
+void PageHarness::tapAt(QPointF windowPos)
+{
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, windowPos.toPoint());
+}
+
+void PageHarness::typeInto(const QString &objectName, const QString &text)
+{
+    QQuickItem *item = find(objectName, false);
+    clickItem(item);
+    if (item)
+        item->forceActiveFocus();
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QGuiApplication::sendEvent(m_window, &press);
+        QGuiApplication::sendEvent(m_window, &release);
+    }
+}
+
+QString PageHarness::text(const QString &objectName) const
+{
+    QQuickItem *item = find(objectName, false);
+    return item ? item->property("text").toString() : QString();
+}
+
+QString PageHarness::snackBarText() const
+{
+    QQuickItem *bar = find(QStringLiteral("snackBar"), false);
+    if (!bar || !bar->isVisible())
+        return QString();
+    return text(QStringLiteral("snackBarText"));
+}
+
+} // namespace vek::test

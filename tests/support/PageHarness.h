@@ -1,0 +1,55 @@
+#pragma once
+
+// Opens the real window with its route table, so that a test can open routes, act on items by
+// their objectName with QTest mouse and key events, and read what the pages show. Any QML warning
+// fails the running test.
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+
+#include <memory>
+
+namespace vek {
+class Navigator;
+}
+
+namespace vek::test {
+
+class PageHarness
+{
+public:
+    PageHarness();
+    ~PageHarness();
+
+    QQmlApplicationEngine &engine() { return *m_engine; }
+    QQuickWindow *window() const { return m_window; }
+    Navigator *navigator() const;
+
+    // The page on top of the stack, once its transition has ended.
+    QQuickItem *currentPage() const;
+    bool waitForPage(const QString &objectName, int timeoutMs = 3000);
+    // Waits until no page transition runs.
+    bool settle(int timeoutMs = 3000);
+
+    // The first item of that objectName under the current page (ListView delegates included),
+    // or in the whole window when page is false.
+    QQuickItem *find(const QString &objectName, bool inCurrentPage = true) const;
+    void click(const QString &objectName);
+    void clickItem(QQuickItem *item);
+    void typeInto(const QString &objectName, const QString &text);
+    void tapAt(QPointF windowPos);
+    QString text(const QString &objectName) const;
+    QString snackBarText() const;
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+};
+
+// Depth-first search over childItems (which, unlike findChild, reaches view delegates).
+QQuickItem *findItem(QQuickItem *root, const QString &objectName);
+
+} // namespace vek::test

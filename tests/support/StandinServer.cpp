@@ -1,0 +1,348 @@
+#include "StandinServer.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <map>
+
+namespace vek::test {
+
+namespace {
+
+std::map<std::string, StandinRoutes::Installer> &installers()
+{
+    static std::map<std::string, StandinRoutes::Installer> all;
+    return all;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+StandinRoutes::Registrar::Registrar(const char *name, Installer installer)
+{
+    installers()[name] = installer;
+}
+
+std::optional<QByteArray> RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+QString RecordedRequest::path() const
+{
+    return QUrl::fromPercentEncoding(rawPath);
+}
+
+QUrlQuery RecordedRequest::query() const
+{
+    QByteArray q = rawQuery;
+    q.replace('+', "%20");
+    return QUrlQuery(QString::fromLatin1(q));
+}
+
+QString RecordedRequest::queryValue(const QString &key) const
+{
+    return query().queryItemValue(key, QUrl::FullyDecoded);
+}
+
+Json RecordedRequest::json() const
+{
+    return json::tryParse(body).value_or(Json());
+}
+
+QList<QPair<QString, QString>> RecordedRequest::formFields() const
+{
+    QList<QPair<QString, QString>> fields;
+    if (body.isEmpty())
+        return fields;
+    for (const QByteArray &pair : body.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        auto decode = [](QByteArray part) {
+            part.replace('+', ' ');
+            return QUrl::fromPercentEncoding(part);
+        };
+        if (eq < 0)
+            fields.append({decode(pair), QString()});
+        else
+            fields.append({decode(pair.left(eq)), decode(pair.mid(eq + 1))});
+    }
+    return fields;
+}
+
+StandinResponse StandinResponse::json(const Json &value, int status)
+{
+    StandinResponse r;
+    r.status = status;
+    r.headers = {{"Content-Type", "application/json"}};
+    r.body = json::compact(value);
+    return r;
+}
+
+StandinResponse StandinResponse::text(const QByteArray &body, int status, const QByteArray &contentType)
+{
+    return raw(body, status, contentType);
+}
+
+StandinResponse StandinResponse::raw(const QByteArray &body, int status, const QByteArray &contentType)
+{
+    StandinResponse r;
+    r.status = status;
+    if (!contentType.isEmpty())
+        r.headers = {{"Content-Type", contentType}};
+    r.body = body;
+    return r;
+}
+
+StandinResponse StandinResponse::empty(int status)
+{
+    StandinResponse r;
+    r.status = status;
+    return r;
+}
+
+StandinResponse StandinResponse::detail(const QString &message, int status)
+{
+    return json(Json{{"detail", json::toStd(message)}}, status);
+}
+
+StandinResponse StandinResponse::dropped()
+{
+    StandinResponse r;
+    r.drop = true;
+    return r;
+}
+
+StandinServer::StandinServer(QObject *parent)
+    : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &StandinServer::onNewConnection);
+}
+
+StandinServer::~StandinServer() = default;
+
+bool StandinServer::listen(quint16 port)
+{
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 StandinServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString StandinServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+QString StandinServer::unusedBaseUrl()
+{
+    // Bind a port and let it go again: nothing listens there afterwards.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void StandinServer::installDefaultRoutes()
+{
+    for (const auto &[name, installer] : installers())
+        installer(*this);
+}
+
+void StandinServer::route(const QByteArray &method, const QString &pathPattern, StandinHandler handler)
+{
+    m_routes.prepend({method, QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)), std::move(handler)});
+}
+
+void StandinServer::script(const QByteArray &method, const QString &path, StandinResponse response, int times)
+{
+    m_scripts.append({method, path, std::move(response), times});
+}
+
+QList<RecordedRequest> StandinServer::requestsTo(const QByteArray &method, const QString &path) const
+{
+    QList<RecordedRequest> result;
+    for (const auto &r : m_requests) {
+        if (r.method == method && r.path() == path)
+            result.append(r);
+    }
+    return result;
+}
+
+std::int64_t StandinServer::nextId(const std::string &counter)
+{
+    Json &counters = m_data["_counters"];
+    const std::int64_t next = counters.value(counter, std::int64_t(0)) + 1;
+    counters[counter] = next;
+    return next;
+}
+
+QString StandinServer::issueToken(std::int64_t userId)
+{
+    const QString token = QStringLiteral("token-%1-%2").arg(userId).arg(nextId("token"));
+    m_data["_tokens"][json::toStd(token)] = userId;
+    return token;
+}
+
+const Json *StandinServer::userFor(const RecordedRequest &request) const
+{
+    const auto auth = request.header("Authorization");
+    if (!auth || !auth->startsWith("Bearer "))
+        return nullptr;
+    const std::string token = auth->mid(7).trimmed().toStdString();
+    const auto tokens = m_data.find("_tokens");
+    if (tokens == m_data.end() || !tokens->contains(token))
+        return nullptr;
+    const std::int64_t id = (*tokens)[token].get<std::int64_t>();
+    const auto users = m_data.find("users");
+    if (users == m_data.end())
+        return nullptr;
+    for (const Json &user : *users) {
+        if (user.value("id", std::int64_t(-1)) == id)
+            return &user;
+    }
+    return nullptr;
+}
+
+StandinResponse StandinServer::unauthorized()
+{
+    return StandinResponse::detail(QStringLiteral("Not authenticated"), 401);
+}
+
+void StandinServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        m_buffers.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void StandinServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    for (;;) {
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        RecordedRequest request;
+        const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+        request.method = start.value(0);
+        request.target = start.value(1);
+        const qsizetype q = request.target.indexOf('?');
+        request.rawPath = q < 0 ? request.target : request.target.left(q);
+        request.rawQuery = q < 0 ? QByteArray() : request.target.mid(q + 1);
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            QByteArray line = lines.at(i);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            QByteArray name = line.left(colon);
+            QByteArray value = line.mid(colon + 1);
+            while (value.startsWith(' '))
+                value.remove(0, 1);
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                length = value.trimmed().toLongLong();
+            request.headers.append({name, value});
+        }
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.remove(0, headerEnd + 4 + length);
+
+        m_requests.append(request);
+        emit requestReceived(request);
+        StandinResponse response = dispatch(request);
+        const int delay = response.delayMs + m_globalDelay;
+        if (delay > 0) {
+            // The client may give up meanwhile; the socket is then gone.
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(delay, this, [this, guard, response] {
+                if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                    respond(guard, response);
+            });
+            return; // one request at a time on a connection
+        }
+        respond(socket, response);
+        if (!m_buffers.contains(socket))
+            return;
+    }
+}
+
+StandinResponse StandinServer::dispatch(const RecordedRequest &request)
+{
+    const QString path = request.path();
+    for (qsizetype i = 0; i < m_scripts.size(); ++i) {
+        Script &s = m_scripts[i];
+        if (s.method == request.method && s.path == path && s.remaining != 0) {
+            StandinResponse response = s.response;
+            if (s.remaining > 0 && --s.remaining == 0)
+                m_scripts.removeAt(i);
+            return response;
+        }
+    }
+    for (const Route &route : m_routes) {
+        if (route.method != request.method)
+            continue;
+        const QRegularExpressionMatch match = route.pattern.match(path);
+        if (match.hasMatch())
+            return route.handler(*this, request, match);
+    }
+    return StandinResponse::detail(QStringLiteral("Not Found"), 404);
+}
+
+void StandinServer::respond(QTcpSocket *socket, const StandinResponse &response)
+{
+    if (response.drop) {
+        socket->abort();
+        return;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    out += response.body;
+    socket->write(out);
+    socket->flush();
+    // Continue with any request that arrived while this one was delayed.
+    if (socket->bytesAvailable() > 0 || !m_buffers.value(socket).isEmpty())
+        QTimer::singleShot(0, socket, [this, socket] { onReadyRead(socket); });
+}
+
+} // namespace vek::test

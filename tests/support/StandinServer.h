@@ -1,0 +1,149 @@
+#pragma once
+
+// A small HTTP/1.1 server for tests and for trying the program by hand. It listens on 127.0.0.1,
+// records every request as it arrived (method, raw target, headers, raw body), keeps simple state
+// per resource in one JSON document, and can be told how to answer: status, headers, raw body, a
+// delay, or a dropped connection.
+
+#include "json/Json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QRegularExpression>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace vek::test {
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray target;   // path and query exactly as sent
+    QByteArray rawPath;  // the target up to "?"
+    QByteArray rawQuery; // after "?", as sent
+    QList<QPair<QByteArray, QByteArray>> headers; // in the order sent
+    QByteArray body;
+
+    // First header of that name (case-insensitive); nullopt when absent.
+    std::optional<QByteArray> header(const QByteArray &name) const;
+    QString path() const;      // percent-decoded path
+    QUrlQuery query() const;   // "+" read as a blank
+    QString queryValue(const QString &key) const;
+    Json json() const;         // the body parsed as JSON (null when empty or not JSON)
+    QList<QPair<QString, QString>> formFields() const; // the body as form fields
+};
+
+struct StandinResponse
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0;
+    bool drop = false; // close the connection without answering
+
+    static StandinResponse json(const Json &value, int status = 200);
+    static StandinResponse text(const QByteArray &body, int status = 200,
+                                const QByteArray &contentType = "text/plain");
+    static StandinResponse raw(const QByteArray &body, int status, const QByteArray &contentType = {});
+    static StandinResponse empty(int status = 204);
+    static StandinResponse detail(const QString &message, int status);
+    static StandinResponse dropped();
+};
+
+class StandinServer;
+using StandinHandler = std::function<StandinResponse(StandinServer &server, const RecordedRequest &request,
+                                                     const QRegularExpressionMatch &match)>;
+
+// Resources register themselves with a Registrar in their own file; installDefaultRoutes() installs
+// every registered resource with its demo data.
+struct StandinRoutes
+{
+    using Installer = void (*)(StandinServer &server);
+    struct Registrar
+    {
+        Registrar(const char *name, Installer installer);
+    };
+};
+
+class StandinServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StandinServer(QObject *parent = nullptr);
+    ~StandinServer() override;
+
+    // Listens on 127.0.0.1 (an ephemeral port when port is 0).
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    QString baseUrl() const;
+    // A base address where nothing listens.
+    static QString unusedBaseUrl();
+
+    void installDefaultRoutes();
+
+    // Routes: method and a regular expression over the decoded path (anchored). Later routes win.
+    void route(const QByteArray &method, const QString &pathPattern, StandinHandler handler);
+    // A scripted answer for the next `times` requests to that method and exact decoded path
+    // (times < 0: every one). Scripts win over routes.
+    void script(const QByteArray &method, const QString &path, StandinResponse response, int times = 1);
+    // Added to every answer (tests of slow servers).
+    void setGlobalDelay(int ms) { m_globalDelay = ms; }
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QByteArray &method, const QString &path) const;
+    const RecordedRequest &lastRequest() const { return m_requests.back(); }
+    void clearRequests() { m_requests.clear(); }
+
+    // State of every resource, one key per resource ("users", "jobs", ...).
+    Json &data() { return m_data; }
+    // The next id of a counter (1, 2, ...).
+    std::int64_t nextId(const std::string &counter);
+
+    // Sign-in support shared by every resource.
+    QString issueToken(std::int64_t userId);
+    // The user object of the request's bearer token, or nullptr.
+    const Json *userFor(const RecordedRequest &request) const;
+    // Answers 401 {"detail": "Not authenticated"} when the request carries no valid token.
+    static StandinResponse unauthorized();
+
+signals:
+    void requestReceived(const vek::test::RecordedRequest &request);
+
+private:
+    struct Route
+    {
+        QByteArray method;
+        QRegularExpression pattern;
+        StandinHandler handler;
+    };
+    struct Script
+    {
+        QByteArray method;
+        QString path;
+        StandinResponse response;
+        int remaining;
+    };
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    StandinResponse dispatch(const RecordedRequest &request);
+    void respond(QTcpSocket *socket, const StandinResponse &response);
+
+    QTcpServer *m_server;
+    QList<Route> m_routes;
+    QList<Script> m_scripts;
+    QList<RecordedRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    Json m_data = Json::object();
+    int m_globalDelay = 0;
+};
+
+} // namespace vek::test

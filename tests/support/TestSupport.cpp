@@ -1,0 +1,73 @@
+#include "TestSupport.h"
+
+#include "VekRezedApp.h"
+#include "config/Durations.h"
+#include "services/AuthSession.h"
+
+#include <QDir>
+#include <QQuickStyle>
+#include <QStandardPaths>
+
+namespace vek::test {
+
+void initTestApplication()
+{
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir::temp().filePath(QStringLiteral("vek-test-runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Every time-out and wait a hundredth of its length: 30 s becomes 300 ms.
+    durations::setScale(0.01);
+    VekRezedApp::registerTypes();
+}
+
+ServerFixture::ServerFixture()
+{
+    AuthSession::reset();
+    server.installDefaultRoutes();
+    if (!server.listen())
+        qFatal("stand-in server could not listen");
+    AuthSession::setBaseUrl(server.baseUrl());
+}
+
+ServerFixture::~ServerFixture()
+{
+    AuthSession::reset();
+}
+
+void ServerFixture::signIn(std::int64_t userId)
+{
+    AuthSession::setToken(server.issueToken(userId));
+    for (const Json &user : server.data()["users"]) {
+        if (user.value("id", std::int64_t(0)) == userId)
+            AuthSession::setCurrentUser(UserProfile::fromJson(user));
+    }
+}
+
+TempHome::TempHome()
+    : m_oldUserProfile(qgetenv("USERPROFILE")), m_oldAppData(qgetenv("APPDATA")), m_oldHome(qgetenv("HOME"))
+{
+    QDir(dir.path()).mkpath(QStringLiteral("profile"));
+    QDir(dir.path()).mkpath(QStringLiteral("appdata"));
+    qputenv("USERPROFILE", path(QStringLiteral("profile")).toUtf8());
+    qputenv("APPDATA", path(QStringLiteral("appdata")).toUtf8());
+    qputenv("HOME", path(QStringLiteral("profile")).toUtf8());
+}
+
+TempHome::~TempHome()
+{
+    qputenv("USERPROFILE", m_oldUserProfile);
+    qputenv("APPDATA", m_oldAppData);
+    qputenv("HOME", m_oldHome);
+}
+
+QString TempHome::path(const QString &relative) const
+{
+    return relative.isEmpty() ? dir.path() : QDir(dir.path()).filePath(relative);
+}
+
+} // namespace vek::test

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "StandinServer.h"
+#include "json/Json.h"
+
+#include <QCoroTask>
+#include <QEventLoop>
+
+#include <exception>
+#include <optional>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace vek::test {
+
+namespace detail {
+template<typename T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error, bool &done,
+                    QEventLoop &loop)
+{
+    try {
+        result.emplace(co_await std::move(task));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+}
+inline QCoro::Task<> drive(QCoro::Task<> task, std::exception_ptr &error, bool &done, QEventLoop &loop)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+}
+} // namespace detail
+
+// Runs a task to its end in a nested event loop and gives back its value or rethrows its error.
+// (QCoro::waitFor never returns when the task throws.)
+template<typename T>
+T await(QCoro::Task<T> &&task)
+{
+    QEventLoop loop;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    detail::drive(std::move(task), result, error, done, loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+inline void await(QCoro::Task<> &&task)
+{
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    detail::drive(std::move(task), error, done, loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// Runs body, expecting it to throw E; gives back the exception's text ("" when nothing was thrown,
+// "<other: ...>" for an exception of another type).
+template<typename E>
+QString thrownText(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const E &error) {
+        if constexpr (requires { error.message(); })
+            return error.message();
+        else
+            return QString::fromUtf8(error.what());
+    } catch (const std::exception &other) {
+        return QStringLiteral("<other: %1>").arg(QString::fromUtf8(other.what()));
+    }
+    return QString();
+}
+
+// A stand-in server with every resource and its demo data, and a session pointed at it.
+struct ServerFixture
+{
+    ServerFixture();
+    ~ServerFixture();
+    StandinServer server;
+    // Signs the demo user in directly (a token in the session and the user as current user).
+    void signIn(std::int64_t userId = 1);
+};
+
+// Per-test folders for USERPROFILE, APPDATA, HOME and the application's documents, support and
+// temporary folders, so that no test touches the real home folder.
+struct TempHome
+{
+    TempHome();
+    ~TempHome();
+    QTemporaryDir dir;
+    QString path(const QString &relative = {}) const;
+private:
+    QByteArray m_oldUserProfile, m_oldAppData, m_oldHome;
+};
+
+// Application-wide test set-up: offscreen platform, Material style, short time-outs, QML modules.
+void initTestApplication();
+
+} // namespace vek::test
+
+#define VEK_TEST_MAIN(TestObject)                                                                  \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"             \
+                                                                         : qgetenv("QT_QPA_PLATFORM")); \
+        QGuiApplication app(argc, argv);                                                           \
+        vek::test::initTestApplication();                                                          \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
