@@ -28,15 +28,6 @@ ApplicationWindow {
         id: frame
         anchors.fill: parent
 
-        // A tap that no control takes for itself ends the editing of the focused field.
-        TapHandler {
-            objectName: "focusClearer"
-            onTapped: {
-                if (window.activeFocusItem && window.activeFocusItem !== frame)
-                    frame.forceActiveFocus()
-            }
-        }
-
         StackView {
             id: stack
             objectName: "routeStack"
@@ -44,16 +35,16 @@ ApplicationWindow {
 
             pushEnter: Transition {
                 ParallelAnimation {
-                    XAnimator { from: stack.width; to: 0; duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: window.slideInCurve }
-                    OpacityAnimator { from: 0.9; to: 1.0; duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: window.fadeInCurve }
+                    NumberAnimation { property: "x"; from: stack.width; to: 0; duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: window.slideInCurve }
+                    NumberAnimation { property: "opacity"; from: 0.9; to: 1.0; duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: window.fadeInCurve }
                 }
             }
             pushExit: Transition {}
             popEnter: Transition {}
             popExit: Transition {
                 ParallelAnimation {
-                    XAnimator { from: 0; to: stack.width; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: window.slideOutCurve }
-                    OpacityAnimator { from: 1.0; to: 0.9; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: window.fadeOutCurve }
+                    NumberAnimation { property: "x"; from: 0; to: stack.width; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: window.slideOutCurve }
+                    NumberAnimation { property: "opacity"; from: 1.0; to: 0.9; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: window.fadeOutCurve }
                 }
             }
             replaceEnter: pushEnter
@@ -82,5 +73,9 @@ ApplicationWindow {
         }
     }
 
-    Component.onCompleted: Navigator.openInitial("/login")
+    Component.onCompleted: {
+        // A tap that no control takes for itself ends the editing of the focused field.
+        FocusClearer.attach(window, frame)
+        Navigator.openInitial("/login")
+    }
 }

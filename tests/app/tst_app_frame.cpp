@@ -1,6 +1,7 @@
 #include "PageHarness.h"
 #include "TestSupport.h"
 
+#include "FocusClearer.h"
 #include "Navigator.h"
 #include "VekRezedApp.h"
 #include "models/ChecklistArgs.h"
@@ -33,7 +34,7 @@ private:
     {
         QPointer<RequestProbeState> self(this);
         try {
-            const Json answer = co_await m_api.getObject(QStringLiteral("/slow"));
+            const Json answer = co_await m_api.getObject(QStringLiteral("/slow"), std::chrono::seconds(300));
             if (!self) {
                 ++resumedAfterClose;
                 co_return;
@@ -227,18 +228,29 @@ void AppFrameTest::tapOutsideControlsClearsFocus()
     // An empty part of the page.
     h.tapAt(QPointF(h.window()->width() - 40, h.window()->height() - 40));
     QTRY_VERIFY(!field->hasActiveFocus());
-    // A button still gets its press while a field has the focus.
+    // A button, like the field, is a control that takes its own taps; the page around it is not.
+    QQuickItem *button = h.find(QStringLiteral("button"));
+    QVERIFY(FocusClearer::controlAt(h.window(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2))));
+    QVERIFY(FocusClearer::controlAt(h.window(), field->mapToScene(QPointF(5, 5))));
+    QVERIFY(!FocusClearer::controlAt(h.window(), QPointF(h.window()->width() - 40, h.window()->height() - 40)));
+    // A tap on the button while the field has the focus presses the button.
     h.clickItem(field);
     QTRY_VERIFY(field->hasActiveFocus());
-    h.click(QStringLiteral("button"));
+    h.clickItem(button);
     QTRY_COMPARE(h.currentPage()->property("presses").toInt(), 1);
+    // A tap on the field itself keeps it editing.
+    h.clickItem(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    h.clickItem(field);
+    QTest::qWait(50);
+    QVERIFY(field->hasActiveFocus());
 }
 
 void AppFrameTest::pageClosedWhileRequestRuns()
 {
     ServerFixture fx;
     StandinResponse slow = StandinResponse::json(Json{{"text", "sent"}});
-    slow.delayMs = 150;
+    slow.delayMs = 700;
     fx.server.script("GET", "/slow", slow);
     RequestProbeState::finishedLoads = 0;
     RequestProbeState::resumedAfterClose = 0;

@@ -85,7 +85,7 @@ void PageHarness::clickItem(QQuickItem *item)
         return;
     }
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    tapAt(centre);
 }
 
 void PageHarness::click(const QString &objectName)
@@ -98,7 +98,12 @@ void PageHarness::click(const QString &objectName)
 
 void PageHarness::tapAt(QPointF windowPos)
 {
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, windowPos.toPoint());
+    // A press and a release a moment apart, after the pointer arrived: what a person does, and
+    // what keeps consecutive taps from reading as double clicks.
+    QTest::mouseMove(m_window, windowPos.toPoint());
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, windowPos.toPoint());
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, windowPos.toPoint(), 20);
+    QTest::qWait(1);
 }
 
 void PageHarness::typeInto(const QString &objectName, const QString &text)
