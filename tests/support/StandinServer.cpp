@@ -200,6 +200,8 @@ QList<RecordedRequest> StandinServer::requestsTo(const QByteArray &method, const
 std::int64_t StandinServer::nextId(const std::string &counter)
 {
     Json &counters = m_data["_counters"];
+    if (!counters.is_object())
+        counters = Json::object();
     const std::int64_t next = counters.value(counter, std::int64_t(0)) + 1;
     counters[counter] = next;
     return next;
