@@ -1,0 +1,154 @@
+// Job states ("/jobs/<id>/state" and the finished job's "/history/jobs/<id>/state").
+//
+// Like the real server, the stand-in takes the client's transport forms and keeps and answers the
+// plain ones: "draw_b64:" signatures, "img_b64:" images and "activities_b64" are decoded, and
+// "solo_work_session_id" is read back as "session_id".
+
+#include "StandinServer.h"
+
+#include "text/Text.h"
+
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace vek::test {
+
+namespace {
+
+struct BadTransport : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+QByteArray decodeBase64Url(const QString &text)
+{
+    const auto bytes = text::base64UrlDecode(text);
+    if (!bytes)
+        throw BadTransport("not base64url");
+    return *bytes;
+}
+
+// "<prefix><base64url of UTF-8 text>" to the text (decoded "draw_b64:" keeps its "draw:").
+Json decodePrefixed(const Json &value, const QString &prefix)
+{
+    if (!value.is_string())
+        return value;
+    const QString text = json::toQString(value.get_ref<const std::string &>());
+    if (!text.startsWith(prefix))
+        return value;
+    const QByteArray bytes = decodeBase64Url(text.mid(prefix.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(bytes);
+    if (utf8.hasError())
+        throw BadTransport("not UTF-8");
+    return json::toStd(decoded);
+}
+
+Json decodeTransport(const Json &value)
+{
+    if (value.is_array()) {
+        Json list = Json::array();
+        for (const Json &element : value)
+            list.push_back(decodeTransport(element));
+        return list;
+    }
+    if (!value.is_object())
+        return value;
+    Json map = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const std::string &key = it.key();
+        Json entry = decodeTransport(*it);
+        if (key == "solo_work_session_id") {
+            map["session_id"] = std::move(entry);
+        } else if (key == "signature_data") {
+            map[key] = decodePrefixed(entry, QStringLiteral("draw_b64:"));
+        } else if (key == "sign_image_base64") {
+            map[key] = decodePrefixed(entry, QStringLiteral("img_b64:"));
+        } else if (key == "image_base64" && entry.is_array()) {
+            for (Json &element : entry)
+                element = decodePrefixed(element, QStringLiteral("img_b64:"));
+            map[key] = std::move(entry);
+        } else if (key == "activities_b64" && entry.is_string()) {
+            const QByteArray bytes = decodeBase64Url(json::toQString(entry.get_ref<const std::string &>()));
+            const auto activities = json::tryParse(bytes);
+            if (!activities || !activities->is_array())
+                throw BadTransport("activities_b64 is not a JSON list");
+            map["activities"] = decodeTransport(*activities);
+        } else {
+            map[key] = std::move(entry);
+        }
+    }
+    return map;
+}
+
+Json emptyState()
+{
+    return Json{{"selected_abra_id", nullptr}, {"abra_item_statuses", Json::object()},
+                {"abra_reflections", Json::object()}, {"selected_sja_work_type", "Arbeid i Høyden"},
+                {"sja_description", ""}, {"confirmed_abras", Json::array()},
+                {"selected_checklists", Json::array()}, {"other_risks", Json::array()},
+                {"signatures", Json::array()}, {"site_report", Json::object()}};
+}
+
+bool jobExists(StandinServer &server, std::int64_t id)
+{
+    const auto jobs = server.data().find("jobs");
+    if (jobs == server.data().end())
+        return true; // no jobs resource installed: every id counts
+    for (const Json &job : *jobs) {
+        if (job["id"].get<std::int64_t>() == id)
+            return true;
+    }
+    return false;
+}
+
+Json &states(StandinServer &server)
+{
+    Json &all = server.data()["job_states"];
+    if (!all.is_object())
+        all = Json::object();
+    return all;
+}
+
+StandinResponse getState(StandinServer &s, const RecordedRequest &request, const QRegularExpressionMatch &match)
+{
+    if (!s.userFor(request))
+        return StandinServer::unauthorized();
+    const std::int64_t id = match.captured(1).toLongLong();
+    if (!jobExists(s, id))
+        return StandinResponse::detail(QStringLiteral("Fant ikke jobben."), 404);
+    const Json &all = states(s);
+    const auto it = all.find(std::to_string(id));
+    return StandinResponse::json(it != all.end() ? *it : emptyState());
+}
+
+void install(StandinServer &server)
+{
+    server.route("GET", "/jobs/(\\d+)/state", &getState);
+    server.route("GET", "/history/jobs/(\\d+)/state", &getState);
+
+    server.route("PUT", "/jobs/(\\d+)/state", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        if (!s.userFor(request))
+            return StandinServer::unauthorized();
+        const std::int64_t id = match.captured(1).toLongLong();
+        if (!jobExists(s, id))
+            return StandinResponse::detail(QStringLiteral("Fant ikke jobben."), 404);
+        const Json body = request.json();
+        if (!body.is_object())
+            return StandinResponse::detail(QStringLiteral("Ugyldig jobbtilstand."), 422);
+        Json plain;
+        try {
+            plain = decodeTransport(body);
+        } catch (const BadTransport &) {
+            return StandinResponse::detail(QStringLiteral("Ugyldig base64-innhold i jobbtilstanden."), 422);
+        }
+        states(s)[std::to_string(id)] = plain;
+        return StandinResponse::json(plain);
+    });
+}
+
+const StandinRoutes::Registrar registrar("job_state", &install);
+
+} // namespace
+} // namespace vek::test

@@ -1,0 +1,395 @@
+// Jobs ("/jobs"), the history pages ("/history/projects"), internal sharing and guest invitations
+// with their central switch ("/guest-invite-settings").
+//
+// A stored job holds the keys the server lists plus "_owner_id", "_shared_user_ids" and
+// "_invited_user_ids"; the flags is_shared, is_invited and can_* are worked out for the asking user.
+
+#include "StandinServer.h"
+
+#include "time/DateTime.h"
+
+#include <QDate>
+
+namespace vek::test {
+
+namespace {
+
+Json &jobs(StandinServer &server)
+{
+    return server.data()["jobs"];
+}
+
+Json *findJob(StandinServer &server, std::int64_t id)
+{
+    for (Json &job : jobs(server)) {
+        if (job["id"].get<std::int64_t>() == id)
+            return &job;
+    }
+    return nullptr;
+}
+
+bool contains(const Json &ids, std::int64_t id)
+{
+    for (const Json &value : ids) {
+        if (value.get<std::int64_t>() == id)
+            return true;
+    }
+    return false;
+}
+
+std::int64_t adminLevel(const Json &user)
+{
+    const auto it = user.find("admin");
+    return it != user.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+bool isGuest(const Json &user)
+{
+    return user.value("is_guest", false);
+}
+
+std::int64_t userId(const Json &user)
+{
+    return user["id"].get<std::int64_t>();
+}
+
+bool isOwner(const Json &job, const Json &user)
+{
+    return job["_owner_id"].get<std::int64_t>() == userId(user);
+}
+
+// Administrators (levels 1 and 2) act on every job like its owner.
+bool mayManage(const Json &job, const Json &user)
+{
+    if (isGuest(user))
+        return false;
+    const std::int64_t level = adminLevel(user);
+    return isOwner(job, user) || level == 1 || level == 2;
+}
+
+bool mayRead(const Json &job, const Json &user, bool includeAll)
+{
+    if (isOwner(job, user) || contains(job["_shared_user_ids"], userId(user))
+        || contains(job["_invited_user_ids"], userId(user)))
+        return true;
+    const std::int64_t level = adminLevel(user);
+    return !isGuest(user) && (level == 1 || level == 2 || (includeAll && level == 3));
+}
+
+// The job as the asking user sees it.
+Json view(const Json &job, const Json &user)
+{
+    Json out = Json::object();
+    for (auto it = job.begin(); it != job.end(); ++it) {
+        if (!it.key().starts_with('_'))
+            out[it.key()] = it.value();
+    }
+    const bool manage = mayManage(job, user);
+    out["is_shared"] = contains(job["_shared_user_ids"], userId(user));
+    out["is_invited"] = contains(job["_invited_user_ids"], userId(user));
+    out["can_edit"] = manage;
+    out["can_delete"] = manage;
+    out["can_share"] = manage;
+    out["can_archive"] = manage;
+    return out;
+}
+
+Json publicUser(const Json &user)
+{
+    Json out = Json::object();
+    for (auto it = user.begin(); it != user.end(); ++it) {
+        if (!it.key().starts_with('_'))
+            out[it.key()] = it.value();
+    }
+    return out;
+}
+
+std::string nowText()
+{
+    return json::toStd(DateTime::nowLocal().toIso());
+}
+
+Json makeJob(std::int64_t id, std::int64_t owner, const char *title, const char *customer, const char *number,
+             const char *location, const char *scheduled, const char *createdBy, const char *lbu,
+             const char *group, const char *modified, bool archived)
+{
+    return Json{{"id", id}, {"title", title}, {"customer", customer}, {"project_number", number},
+                {"location", location}, {"scheduled_date", scheduled}, {"created_by_name", createdBy},
+                {"lbu", lbu}, {"product_group", group}, {"year", std::string(scheduled).substr(0, 4)},
+                {"last_modified_at", modified}, {"is_archived", archived}, {"_owner_id", owner},
+                {"_shared_user_ids", Json::array()}, {"_invited_user_ids", Json::array()}};
+}
+
+void seedJobs(StandinServer &server)
+{
+    // nextId needs its counters to be an object before the first id is drawn.
+    if (!server.data()["_counters"].is_object())
+        server.data()["_counters"] = Json::object();
+    if (server.data().contains("jobs"))
+        return;
+    Json all = Json::array({
+        makeJob(server.nextId("job"), 1, "Nytt trafo-anlegg", "Nordkraft AS", "P-1001", "Bergen",
+                "2024-03-15", "Ola Nordmann", "LBU1", "Elektro", "2024-05-02T09:30:00.000", false),
+        makeJob(server.nextId("job"), 1, "Ventilasjon skole", "Bergen kommune", "P-1002", "Fana",
+                "2024-04-02", "Ola Nordmann", "LBU1", "Elektro", "2024-04-20T14:00:00.000", false),
+        makeJob(server.nextId("job"), 2, "Rehabilitering kai", "Havnevesenet", "P-2001", "Ågotnes",
+                "2023-09-01", "Kari Prosjekt", "LBU1", "Elektro", "2023-11-30T08:00:00.000", true),
+        makeJob(server.nextId("job"), 3, "Varmepumpe boligfelt", "Bo Bygg AS", "P-3001", "Os",
+                "2024-02-10", "Per Arbeider", "LBU2", "VVS", "2024-02-12T11:15:00.000", false),
+    });
+    all[1]["_shared_user_ids"].push_back(3);
+    all[1]["_invited_user_ids"].push_back(4);
+    server.data()["jobs"] = std::move(all);
+    server.data()["guest_invite_settings"] = Json{{"enabled", true}};
+    server.data()["guest_invites"] = Json::array();
+}
+
+StandinResponse notFound()
+{
+    return StandinResponse::detail(QStringLiteral("Fant ikke jobben."), 404);
+}
+
+StandinResponse forbidden()
+{
+    return StandinResponse::detail(QStringLiteral("Du har ikke tilgang til denne jobben."), 403);
+}
+
+std::int64_t idOf(const QRegularExpressionMatch &match)
+{
+    return match.captured(1).toLongLong();
+}
+
+StandinResponse listJobs(StandinServer &s, const RecordedRequest &request, bool archived)
+{
+    const Json *user = s.userFor(request);
+    if (!user)
+        return StandinServer::unauthorized();
+    const bool includeAll = request.queryValue(QStringLiteral("include_all")) == QLatin1String("true");
+    Json rows = Json::array();
+    for (const Json &job : jobs(s)) {
+        if (job.value("is_archived", false) == archived && mayRead(job, *user, includeAll))
+            rows.push_back(view(job, *user));
+    }
+    if (archived) {
+        const qsizetype offset = std::max<qsizetype>(0, request.queryValue(QStringLiteral("offset")).toLongLong());
+        const QString limitText = request.queryValue(QStringLiteral("limit"));
+        const qsizetype limit = limitText.isEmpty() ? qsizetype(rows.size()) : limitText.toLongLong();
+        Json page = Json::array();
+        for (qsizetype i = offset; i < qsizetype(rows.size()) && i < offset + limit; ++i)
+            page.push_back(rows[size_t(i)]);
+        rows = std::move(page);
+    }
+    return StandinResponse::json(rows);
+}
+
+// Runs body with the signed-in user and the job of the path, or answers 401 / 404.
+template<typename Body>
+StandinResponse withJob(StandinServer &s, const RecordedRequest &request, const QRegularExpressionMatch &match,
+                        Body body)
+{
+    const Json *user = s.userFor(request);
+    if (!user)
+        return StandinServer::unauthorized();
+    Json *job = findJob(s, idOf(match));
+    if (!job || !mayRead(*job, *user, true))
+        return notFound();
+    return body(*job, *user);
+}
+
+std::optional<std::string> textField(const Json &body, const char *key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+void install(StandinServer &server)
+{
+    seedJobs(server);
+
+    server.route("GET", "/jobs", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        return listJobs(s, request, false);
+    });
+    server.route("GET", "/history/projects", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        return listJobs(s, request, true);
+    });
+
+    server.route("POST", "/jobs", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        const Json *user = s.userFor(request);
+        if (!user)
+            return StandinServer::unauthorized();
+        if (isGuest(*user))
+            return StandinResponse::detail(QStringLiteral("Gjester kan ikke opprette jobber."), 403);
+        const Json body = request.json();
+        if (!body.is_object())
+            return StandinResponse::detail(QStringLiteral("Ugyldig forespørsel."), 422);
+        const std::string title = textField(body, "title").value_or("");
+        if (title.empty())
+            return StandinResponse::detail(QStringLiteral("Tittel mangler."), 422);
+        const QDate today = QDate::currentDate();
+        Json job = makeJob(s.nextId("job"), userId(*user), title.c_str(),
+                           textField(body, "customer").value_or("").c_str(),
+                           textField(body, "project_number").value_or("").c_str(),
+                           textField(body, "location").value_or("").c_str(),
+                           today.toString(Qt::ISODate).toStdString().c_str(),
+                           user->value("full_name", "").c_str(), user->value("division", "").c_str(),
+                           user->value("product_group", "").c_str(), nowText().c_str(), false);
+        jobs(s).push_back(job);
+        return StandinResponse::json(view(job, *user), 201);
+    });
+
+    server.route("PUT", "/jobs/(\\d+)", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        return withJob(s, request, match, [&](Json &job, const Json &user) {
+            if (!mayManage(job, user))
+                return forbidden();
+            const Json body = request.json();
+            if (!body.is_object())
+                return StandinResponse::detail(QStringLiteral("Ugyldig forespørsel."), 422);
+            for (const char *key : {"title", "customer", "project_number", "location"}) {
+                if (const auto value = textField(body, key))
+                    job[key] = *value;
+            }
+            job["last_modified_at"] = nowText();
+            return StandinResponse::json(view(job, user));
+        });
+    });
+
+    auto setArchived = [](bool archived) {
+        return [archived](StandinServer &s, const RecordedRequest &request, const QRegularExpressionMatch &match) {
+            return withJob(s, request, match, [&](Json &job, const Json &user) {
+                if (!mayManage(job, user))
+                    return forbidden();
+                job["is_archived"] = archived;
+                job["last_modified_at"] = nowText();
+                return StandinResponse::json(view(job, user));
+            });
+        };
+    };
+    server.route("POST", "/jobs/(\\d+)/archive", setArchived(true));
+    server.route("POST", "/jobs/(\\d+)/restore", setArchived(false));
+
+    server.route("DELETE", "/jobs/(\\d+)", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        return withJob(s, request, match, [&](Json &job, const Json &user) {
+            if (!mayManage(job, user))
+                return forbidden();
+            const std::int64_t id = job["id"].get<std::int64_t>();
+            Json &all = jobs(s);
+            for (auto it = all.begin(); it != all.end(); ++it) {
+                if ((*it)["id"].get<std::int64_t>() == id) {
+                    all.erase(it);
+                    break;
+                }
+            }
+            if (s.data().contains("job_states"))
+                s.data()["job_states"].erase(std::to_string(id));
+            return StandinResponse::empty();
+        });
+    });
+
+    server.route("POST", "/jobs/(\\d+)/share", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        return withJob(s, request, match, [&](Json &job, const Json &user) {
+            if (!mayManage(job, user))
+                return forbidden();
+            const Json body = request.json();
+            if (!body.is_object() || !body.contains("user_id") || !body["user_id"].is_number_integer())
+                return StandinResponse::detail(QStringLiteral("user_id mangler."), 422);
+            const std::int64_t target = body["user_id"].get<std::int64_t>();
+            bool known = false;
+            for (const Json &candidate : s.data()["users"])
+                known = known || (userId(candidate) == target && !isGuest(candidate));
+            if (!known)
+                return StandinResponse::detail(QStringLiteral("Fant ikke brukeren."), 404);
+            if (!contains(job["_shared_user_ids"], target))
+                job["_shared_user_ids"].push_back(target);
+            return StandinResponse::json(Json{{"ok", true}});
+        });
+    });
+
+    server.route("DELETE", "/jobs/(\\d+)/share/me", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        return withJob(s, request, match, [&](Json &job, const Json &user) {
+            Json &shared = job["_shared_user_ids"];
+            for (auto it = shared.begin(); it != shared.end(); ++it) {
+                if (it->get<std::int64_t>() == userId(user)) {
+                    shared.erase(it);
+                    return StandinResponse::empty();
+                }
+            }
+            return StandinResponse::detail(QStringLiteral("Jobben er ikke delt med deg."), 404);
+        });
+    });
+
+    server.route("GET", "/jobs/(\\d+)/shareable-users", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        return withJob(s, request, match, [&](Json &job, const Json &) {
+            Json rows = Json::array();
+            for (const Json &candidate : s.data()["users"]) {
+                const std::int64_t id = userId(candidate);
+                if (!isGuest(candidate) && candidate.value("is_active", false)
+                    && id != job["_owner_id"].get<std::int64_t>() && !contains(job["_shared_user_ids"], id))
+                    rows.push_back(publicUser(candidate));
+            }
+            return StandinResponse::json(rows);
+        });
+    });
+
+    server.route("GET", "/guest-invite-settings", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        if (!s.userFor(request))
+            return StandinServer::unauthorized();
+        return StandinResponse::json(s.data()["guest_invite_settings"]);
+    });
+
+    server.route("POST", "/jobs/(\\d+)/invite-guest", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        return withJob(s, request, match, [&](Json &job, const Json &user) {
+            if (!mayManage(job, user))
+                return forbidden();
+            if (!s.data()["guest_invite_settings"].value("enabled", true))
+                return StandinResponse::detail(QStringLiteral("Gjesteinvitasjoner er slått av."), 403);
+            const Json body = request.json();
+            const std::string email = body.is_object() ? textField(body, "email").value_or("") : "";
+            const auto days = body.is_object() ? body.find("duration_days") : body.end();
+            if (email.empty() || days == body.end() || !days->is_number_integer() || days->get<std::int64_t>() < 1)
+                return StandinResponse::detail(QStringLiteral("Ugyldig invitasjon."), 422);
+            const std::string name = textField(body, "name").value_or("");
+            const std::string company = textField(body, "company").value_or("");
+
+            // Copied first: adding a guest account below moves the users, the asking one included.
+            const std::string invitedBy = user.value("full_name", "");
+
+            // The guest's account: the one with that e-mail address, or a new guest account.
+            Json &users = s.data()["users"];
+            const Json *guest = nullptr;
+            std::int64_t nextUserId = 1;
+            for (const Json &candidate : users) {
+                nextUserId = std::max(nextUserId, userId(candidate) + 1);
+                if (QString::fromStdString(candidate.value("email", "")).compare(QString::fromStdString(email), Qt::CaseInsensitive) == 0)
+                    guest = &candidate;
+            }
+            if (guest && !isGuest(*guest))
+                return StandinResponse::detail(QStringLiteral("E-postadressen tilhører en intern bruker."), 409);
+            if (!guest) {
+                users.push_back(Json{{"id", nextUserId}, {"full_name", name}, {"email", email}, {"division", ""},
+                                     {"product_group", ""}, {"admin", nullptr}, {"is_active", true},
+                                     {"is_guest", true}, {"_password", "gjest123"}});
+                guest = &users.back();
+            }
+            const std::int64_t guestId = userId(*guest);
+            if (!contains(job["_invited_user_ids"], guestId))
+                job["_invited_user_ids"].push_back(guestId);
+
+            const DateTime now = DateTime::nowUtc();
+            const Json invite{{"id", s.nextId("guest_invite")}, {"job_id", job["id"]}, {"job_title", job["title"]},
+                              {"customer", job["customer"]}, {"project_number", job["project_number"]},
+                              {"invited_by_name", invitedBy}, {"guest_user_id", guestId},
+                              {"guest_name", name}, {"company", company}, {"guest_email", email},
+                              {"expires_at", json::toStd(now.addMicroseconds(days->get<std::int64_t>() * 86'400'000'000LL).toIso())},
+                              {"is_active", true}, {"created_at", json::toStd(now.toIso())}};
+            s.data()["guest_invites"].push_back(invite);
+            return StandinResponse::json(invite, 201);
+        });
+    });
+}
+
+const StandinRoutes::Registrar registrar("jobs", &install);
+
+} // namespace
+} // namespace vek::test
