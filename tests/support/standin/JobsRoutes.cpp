@@ -122,9 +122,6 @@ Json makeJob(std::int64_t id, std::int64_t owner, const char *title, const char 
 
 void seedJobs(StandinServer &server)
 {
-    // nextId needs its counters to be an object before the first id is drawn.
-    if (!server.data()["_counters"].is_object())
-        server.data()["_counters"] = Json::object();
     if (server.data().contains("jobs"))
         return;
     Json all = Json::array({
