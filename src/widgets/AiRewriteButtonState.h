@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace vek {
+
+class AiTextApi;
+
+// The state of the AI rewrite button at the end of a free-text field. It asks the AI feature
+// switch once when it is made and is shown only when the answer was true. Pressing the button
+// sends the field's text with a context label to the AI text service and puts the cleaned answer
+// back into the field.
+class AiRewriteButtonState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The text field: any object with a "text" property (and "cursorPosition" where it has a caret).
+    Q_PROPERTY(QObject *target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(QString contextLabel MEMBER m_contextLabel NOTIFY contextLabelChanged)
+    Q_PROPERTY(bool enabled MEMBER m_enabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool featureEnabled READ featureEnabled NOTIFY featureEnabledChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+public:
+    static QString noChangeText();
+    static QString failureText();
+
+    explicit AiRewriteButtonState(QObject *parent = nullptr);
+    ~AiRewriteButtonState() override;
+
+    QObject *target() const { return m_target; }
+    void setTarget(QObject *target);
+    bool featureEnabled() const { return m_featureEnabled; }
+    bool busy() const { return m_busy; }
+    // The feature switch has answered (or failed).
+    bool featureKnown() const { return m_featureKnown; }
+
+    // Starts a rewrite and forgets it (the button's press).
+    Q_INVOKABLE void rewrite();
+    // The rewrite itself; ends when the field is updated or the failure shown.
+    QCoro::Task<> runRewrite();
+
+    // Turns the AI service's answer into plain one-line field text.
+    static QString cleanAiText(const QString &answer);
+
+signals:
+    void targetChanged();
+    void contextLabelChanged();
+    void enabledChanged();
+    void featureEnabledChanged();
+    void busyChanged();
+    // The field's text was replaced by a rewrite.
+    void textReplaced();
+    // A message for the snack bar (4 seconds).
+    void message(const QString &text);
+
+private:
+    QCoro::Task<> checkFeature();
+    void setBusy(bool busy);
+
+    QPointer<QObject> m_target;
+    QString m_contextLabel;
+    bool m_enabled = true;
+    bool m_featureEnabled = false;
+    bool m_featureKnown = false;
+    bool m_busy = false;
+    std::unique_ptr<AiTextApi> m_aiTextApi;
+};
+
+} // namespace vek
