@@ -40,9 +40,6 @@ Json publicUser(const Json &user)
 void install(StandinServer &server)
 {
     seedUsers(server);
-    // Tokens are numbered through nextId, which needs its counters object to exist.
-    if (!server.data().contains("_counters"))
-        server.data()["_counters"] = Json::object();
 
     server.route("POST", "/auth/login", [](StandinServer &s, const RecordedRequest &request, const auto &) {
         QString username, password;
