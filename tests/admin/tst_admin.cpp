@@ -205,7 +205,6 @@ void AdminTest::requests_data()
 
     const QString per = QStringLiteral("3 Per A <per@rezed.no> LBU2/VVS admin=0 active=1 guest=0");
     const QByteArray perBody = R"({"full_name":"Per A","email":"per@rezed.no","division":"LBU2","product_group":"VVS","admin":0})";
-    const QByteArray abra2024 = "";
     QTest::newRow("fetchUsers") << "fetchUsers" << QByteArray("GET") << QByteArray("/admin/users") << QByteArray() << "1,2,3,4";
     QTest::newRow("createUser") << "createUser" << QByteArray("POST") << QByteArray("/admin/users")
         << QByteArray(R"({"full_name":"Nina Ny","email":"nina@rezed.no","password":"hemmelig","division":"LBU2","product_group":"VVS","admin":3})")
@@ -255,7 +254,6 @@ void AdminTest::requests_data()
     QTest::newRow("documents every year") << "fetchVekDocumentStatistics none" << QByteArray("GET")
         << QByteArray("/admin/vek-document-statistics") << QByteArray()
         << "1 {'Ola Nordmann' 1 []} ['Trafo Nord' 'VEK-plan.docx' 2024-03-01T10:00:00.000Z]";
-    Q_UNUSED(abra2024);
 }
 
 void AdminTest::requests()
