@@ -1,0 +1,351 @@
+// The administrators' resources: users, guest invitations and their on/off switch, AI feature
+// scopes, VEK document defaults and the usage statistics. Only admin levels 1 and 2 get in; only
+// level 2 may give or change an admin level.
+
+#include "StandinServer.h"
+
+namespace vek::test {
+
+namespace {
+
+Json &admin(StandinServer &server)
+{
+    return server.data()["admin"];
+}
+
+void seed(StandinServer &server)
+{
+    Json &state = admin(server);
+    if (!state.is_null())
+        return;
+    state = Json::object();
+    state["guest_invites_enabled"] = true;
+    state["ai_enabled_scopes"] = Json::array({Json{{"lbu", "LBU1"}, {"lpg", "Elektro"}}});
+    state["vek_document_defaults"] = Json::array();
+    state["guest_invites"] = Json::array({
+        Json{{"id", 1}, {"job_id", 1}, {"job_title", "Trafo Nord"}, {"customer", "Nettselskapet"},
+             {"project_number", "P-1001"}, {"invited_by_name", "Ola Nordmann"}, {"guest_user_id", 4},
+             {"guest_name", "Gunn Gjest"}, {"company", "Ekstern AS"}, {"guest_email", "gjest@ekstern.no"},
+             {"expires_at", "2030-01-31T12:00:00Z"}, {"is_active", true}, {"created_at", "2024-01-01T08:00:00Z"}},
+    });
+    Json abra = Json{{"total_confirmed_abras", 3}, {"total_ok", 10}, {"total_na", 2},
+                     {"abras", Json::array({Json{{"abra_title", "Arbeid i høyden"}, {"approval_count", 3},
+                                                 {"ok_count", 10}, {"na_count", 2},
+                                                 {"points", Json::array({Json{{"label", "Sikring"},
+                                                                             {"ok_count", 3},
+                                                                             {"na_count", 0}}})}}})}};
+    Json permits = Json{{"checklists", Json::array({Json{{"checklist_title", "Varmearbeider"},
+                                                         {"usage_count", 4}, {"completed_count", 3}}})},
+                        {"total_used_checklists", 4}, {"total_completed_checklists", 3}};
+    Json documents = Json{{"total_documents", 1},
+                          {"generators", Json::array({Json{{"user_id", 1}, {"user_name", "Ola Nordmann"},
+                                                           {"document_count", 1}, {"documents", Json::array()}}})},
+                          {"documents", Json::array({Json{{"id", 1}, {"job_id", 1}, {"user_id", 1},
+                                                          {"user_name", "Ola Nordmann"}, {"job_title", "Trafo Nord"},
+                                                          {"filename", "VEK-plan.docx"},
+                                                          {"created_at", "2024-03-01T10:00:00Z"}}})}};
+    // Statistics per year ("" is every year); a year without an entry has none.
+    state["statistics"] = Json{{"abra-statistics", Json{{"", abra}, {"2024", abra}}},
+                               {"work-permit-statistics", Json{{"", permits}, {"2024", permits}}},
+                               {"vek-document-statistics", Json{{"", documents}, {"2024", documents}}}};
+}
+
+Json emptyStatistics(const std::string &kind)
+{
+    if (kind == "abra-statistics")
+        return Json{{"total_confirmed_abras", 0}, {"total_ok", 0}, {"total_na", 0}, {"abras", Json::array()}};
+    if (kind == "work-permit-statistics")
+        return Json{{"checklists", Json::array()}, {"total_used_checklists", 0}, {"total_completed_checklists", 0}};
+    return Json{{"total_documents", 0}, {"generators", Json::array()}, {"documents", Json::array()}};
+}
+
+Json publicUser(const Json &user)
+{
+    Json out = Json::object();
+    for (auto it = user.begin(); it != user.end(); ++it) {
+        if (!it.key().starts_with('_'))
+            out[it.key()] = it.value();
+    }
+    return out;
+}
+
+std::int64_t levelOf(const Json &user)
+{
+    const auto it = user.find("admin");
+    return it != user.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+// The caller's admin level, or the answer that refuses the request.
+std::optional<StandinResponse> refuseUnlessAdmin(StandinServer &server, const RecordedRequest &request,
+                                                 std::int64_t *level = nullptr)
+{
+    const Json *user = server.userFor(request);
+    if (!user)
+        return StandinServer::unauthorized();
+    const std::int64_t callerLevel = levelOf(*user);
+    if (callerLevel != 1 && callerLevel != 2)
+        return StandinResponse::detail(QStringLiteral("Krever administratortilgang."), 403);
+    if (level)
+        *level = callerLevel;
+    return std::nullopt;
+}
+
+std::int64_t idOf(const QRegularExpressionMatch &match)
+{
+    return match.captured(1).toLongLong();
+}
+
+Json *findById(Json &list, std::int64_t id)
+{
+    if (!list.is_array())
+        return nullptr;
+    for (Json &entry : list) {
+        if (entry.value("id", std::int64_t(-1)) == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool isText(const Json &body, const char *key)
+{
+    return body.is_object() && body.contains(key) && body[key].is_string();
+}
+
+bool emailTaken(StandinServer &server, const std::string &email, std::int64_t exceptId)
+{
+    const QString wanted = json::toQString(email);
+    for (const Json &user : server.data()["users"]) {
+        if (user.value("id", std::int64_t(-1)) != exceptId
+            && json::toQString(user.value("email", "")).compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Checks the body of a create or an update; nullopt when it may be applied.
+std::optional<StandinResponse> refuseUserBody(StandinServer &server, const Json &body, std::int64_t callerLevel,
+                                              std::int64_t currentLevel, std::int64_t exceptId)
+{
+    if (!isText(body, "full_name") || !isText(body, "email") || !isText(body, "division")
+        || !isText(body, "product_group") || !body.contains("admin")
+        || !(body["admin"].is_null() || body["admin"].is_number_integer())
+        || (body.contains("password") && !body["password"].is_string()))
+        return StandinResponse::detail(QStringLiteral("Ugyldige brukerdata."), 422);
+    if (body["email"].get<std::string>().empty())
+        return StandinResponse::detail(QStringLiteral("E-post mangler."), 422);
+    const std::int64_t wanted = body["admin"].is_null() ? 0 : body["admin"].get<std::int64_t>();
+    if (callerLevel != 2 && wanted != currentLevel)
+        return StandinResponse::detail(QStringLiteral("Kun Admin 2 kan endre adminnivå."), 403);
+    if (emailTaken(server, body["email"].get<std::string>(), exceptId))
+        return StandinResponse::detail(QStringLiteral("E-postadressen er allerede i bruk."), 400);
+    return std::nullopt;
+}
+
+void applyUserBody(Json &user, const Json &body)
+{
+    for (const char *key : {"full_name", "email", "division", "product_group", "admin"})
+        user[key] = body[key];
+    if (body.contains("password") && !body["password"].get<std::string>().empty())
+        user["_password"] = body["password"];
+}
+
+void installUsers(StandinServer &server)
+{
+    server.route("GET", "/admin/users", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        Json out = Json::array();
+        for (const Json &user : s.data()["users"])
+            out.push_back(publicUser(user));
+        return StandinResponse::json(out);
+    });
+
+    server.route("POST", "/admin/users", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        std::int64_t level = 0;
+        if (auto refusal = refuseUnlessAdmin(s, request, &level))
+            return *refusal;
+        const Json body = request.json();
+        if (auto refusal = refuseUserBody(s, body, level, 0, -1))
+            return *refusal;
+        if (!isText(body, "password") || body["password"].get<std::string>().empty())
+            return StandinResponse::detail(QStringLiteral("Passord mangler."), 422);
+        // Above every demo id, so a new user never takes an existing one's id.
+        std::int64_t id = s.nextId("admin_user") + 1000;
+        Json user = Json{{"id", id}, {"full_name", ""}, {"email", ""}, {"division", ""}, {"product_group", ""},
+                         {"admin", nullptr}, {"is_active", true}, {"is_guest", false}};
+        applyUserBody(user, body);
+        s.data()["users"].push_back(user);
+        return StandinResponse::json(publicUser(user));
+    });
+
+    server.route("PUT", "/admin/users/(\\d+)", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        std::int64_t level = 0;
+        if (auto refusal = refuseUnlessAdmin(s, request, &level))
+            return *refusal;
+        Json *user = findById(s.data()["users"], idOf(match));
+        if (!user)
+            return StandinResponse::detail(QStringLiteral("Brukeren finnes ikke."), 404);
+        const Json body = request.json();
+        if (auto refusal = refuseUserBody(s, body, level, levelOf(*user), idOf(match)))
+            return *refusal;
+        applyUserBody(*user, body);
+        return StandinResponse::json(publicUser(*user));
+    });
+
+    server.route("DELETE", "/admin/users/(\\d+)", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        Json &users = s.data()["users"];
+        for (auto it = users.begin(); it != users.end(); ++it) {
+            if (it->value("id", std::int64_t(-1)) == idOf(match)) {
+                users.erase(it);
+                return StandinResponse::empty(204);
+            }
+        }
+        return StandinResponse::detail(QStringLiteral("Brukeren finnes ikke."), 404);
+    });
+}
+
+void installGuestInvites(StandinServer &server)
+{
+    server.route("GET", "/admin/guest-invites", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        return StandinResponse::json(admin(s)["guest_invites"]);
+    });
+
+    server.route("POST", "/admin/guest-invites/(\\d+)/(deactivate|delete|grant-full-access)",
+                 [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        Json &invites = admin(s)["guest_invites"];
+        Json *invite = findById(invites, idOf(match));
+        if (!invite)
+            return StandinResponse::detail(QStringLiteral("Invitasjonen finnes ikke."), 404);
+        const QString action = match.captured(2);
+        if (action == QLatin1String("deactivate")) {
+            (*invite)["is_active"] = false;
+            return StandinResponse::json(*invite);
+        }
+        if (action == QLatin1String("delete")) {
+            for (auto it = invites.begin(); it != invites.end(); ++it) {
+                if (&*it == invite) {
+                    invites.erase(it);
+                    break;
+                }
+            }
+            return StandinResponse::json(Json{{"ok", true}});
+        }
+        Json *guest = findById(s.data()["users"], invite->value("guest_user_id", std::int64_t(-1)));
+        if (!guest)
+            return StandinResponse::detail(QStringLiteral("Gjestebrukeren finnes ikke."), 404);
+        (*guest)["is_guest"] = false;
+        return StandinResponse::json(publicUser(*guest));
+    });
+
+    server.route("GET", "/admin/guest-invite-settings", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        return StandinResponse::json(Json{{"enabled", admin(s)["guest_invites_enabled"]}});
+    });
+
+    server.route("PUT", "/admin/guest-invite-settings", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        const Json body = request.json();
+        if (!body.is_object() || !body.contains("enabled") || !body["enabled"].is_boolean())
+            return StandinResponse::detail(QStringLiteral("\"enabled\" må være sann eller usann."), 422);
+        admin(s)["guest_invites_enabled"] = body["enabled"];
+        return StandinResponse::json(Json{{"enabled", body["enabled"]}});
+    });
+}
+
+void installSettings(StandinServer &server)
+{
+    server.route("GET", "/admin/ai-feature-settings", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        return StandinResponse::json(Json{{"enabled_scopes", admin(s)["ai_enabled_scopes"]}});
+    });
+
+    server.route("PUT", "/admin/ai-feature-settings", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        const Json body = request.json();
+        if (!body.is_object() || !body.contains("enabled_scopes") || !body["enabled_scopes"].is_array())
+            return StandinResponse::detail(QStringLiteral("\"enabled_scopes\" må være en liste."), 422);
+        Json scopes = Json::array();
+        for (const Json &scope : body["enabled_scopes"]) {
+            if (!isText(scope, "lbu") || !isText(scope, "lpg"))
+                return StandinResponse::detail(QStringLiteral("Ugyldig omfang."), 422);
+            scopes.push_back(Json{{"lbu", scope["lbu"]}, {"lpg", scope["lpg"]}});
+        }
+        admin(s)["ai_enabled_scopes"] = scopes;
+        return StandinResponse::json(Json{{"enabled_scopes", scopes}});
+    });
+
+    server.route("GET", "/admin/vek-document-defaults", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        const std::string lbu = json::toStd(request.queryValue(QStringLiteral("lbu")));
+        const std::string lpg = json::toStd(request.queryValue(QStringLiteral("lpg")));
+        for (const Json &entry : admin(s)["vek_document_defaults"]) {
+            if (entry["lbu"] == lbu && entry["lpg"] == lpg)
+                return StandinResponse::json(entry);
+        }
+        return StandinResponse::json(Json{{"lbu", lbu}, {"lpg", lpg}, {"document_fields", Json::object()}});
+    });
+
+    // POST and PUT both store the defaults of one LBU and LPG.
+    const StandinHandler store = [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        const Json body = request.json();
+        if (!isText(body, "lbu") || !isText(body, "lpg") || !body.contains("document_fields")
+            || !body["document_fields"].is_object())
+            return StandinResponse::detail(QStringLiteral("Ugyldige dokumentstandarder."), 422);
+        const Json entry = Json{{"lbu", body["lbu"]}, {"lpg", body["lpg"]}, {"document_fields", body["document_fields"]}};
+        Json &list = admin(s)["vek_document_defaults"];
+        for (Json &existing : list) {
+            if (existing["lbu"] == entry["lbu"] && existing["lpg"] == entry["lpg"]) {
+                existing = entry;
+                return StandinResponse::json(entry);
+            }
+        }
+        list.push_back(entry);
+        return StandinResponse::json(entry);
+    };
+    server.route("POST", "/admin/vek-document-defaults", store);
+    server.route("PUT", "/admin/vek-document-defaults", store);
+}
+
+void installStatistics(StandinServer &server)
+{
+    server.route("GET", "/admin/(abra-statistics|work-permit-statistics|vek-document-statistics)",
+                 [](StandinServer &s, const RecordedRequest &request, const auto &match) {
+        if (auto refusal = refuseUnlessAdmin(s, request))
+            return *refusal;
+        const std::string kind = json::toStd(match.captured(1));
+        const std::string year = json::toStd(request.queryValue(QStringLiteral("year")));
+        const Json &perYear = admin(s)["statistics"][kind];
+        const auto it = perYear.find(year);
+        return StandinResponse::json(it != perYear.end() ? *it : emptyStatistics(kind));
+    });
+}
+
+void install(StandinServer &server)
+{
+    // nextId() reads the counters with value(), which needs an object to be there.
+    if (!server.data().contains("_counters"))
+        server.data()["_counters"] = Json::object();
+    seed(server);
+    installUsers(server);
+    installGuestInvites(server);
+    installSettings(server);
+    installStatistics(server);
+}
+
+const StandinRoutes::Registrar registrar("admin", &install);
+
+} // namespace
+} // namespace vek::test
