@@ -227,6 +227,8 @@ private slots:
     void requests();
     void answers_data();
     void answers();
+    void longTimeouts_data();
+    void longTimeouts();
     void decodeCourseText_data();
     void decodeCourseText();
     void courseWithoutTimeReadsNow();
@@ -539,6 +541,41 @@ void ClientsTest::answers()
     fx.signIn(1);
     fx.server.script(method, path, StandinResponse::raw(answer, 200, "application/json"));
     QCOMPARE(outcome([&] { return runCall(call); }), result);
+}
+
+// Generations may run longer than the usual 30 s (300 ms in tests); everything else may not.
+void ClientsTest::longTimeouts_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("finishes");
+    QTest::newRow("risk report") << "report.pdf" << QByteArray("POST") << "/jobs/5/generate-report-pdf" << true;
+    QTest::newRow("site report") << "report.docx" << QByteArray("POST") << "/jobs/5/generate-site-report-docx" << true;
+    QTest::newRow("to documents") << "report.toDocuments" << QByteArray("POST")
+                                  << "/jobs/5/generate-report-pdf-to-documents" << true;
+    QTest::newRow("generate documents") << "generator.generate" << QByteArray("POST")
+                                        << "/vek-generator/generate-documents" << true;
+    QTest::newRow("generate into a job") << "generator.toJob" << QByteArray("POST")
+                                         << "/vek-generator/generate-documents-to-job/5" << true;
+    QTest::newRow("download") << "report.download" << QByteArray("GET") << "/report-documents/7/download" << false;
+    QTest::newRow("defaults") << "generator.defaults" << QByteArray("GET") << "/vek-generator/document-defaults"
+                              << false;
+}
+
+void ClientsTest::longTimeouts()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(bool, finishes);
+    ServerFixture fx;
+    fx.signIn(1);
+    StandinResponse slow = StandinResponse::raw("{}", 200, "application/json");
+    slow.delayMs = 600;
+    fx.server.script(method, path, slow);
+    const QString got = outcome([&] { return runCall(call); });
+    QCOMPARE(got == QStringLiteral("ApiException: ") + ApiClient::timeoutText(), !finishes);
 }
 
 void ClientsTest::decodeCourseText_data()
