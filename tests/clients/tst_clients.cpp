@@ -1,0 +1,949 @@
+#include "TestSupport.h"
+
+#include "config/SettingsFolder.h"
+#include "models/AccessRule.h"
+#include "models/InstructionLink.h"
+#include "models/ReportGenerateResult.h"
+#include "models/UsefulLink.h"
+#include "models/UserCourse.h"
+#include "services/ApiClient.h"
+#include "services/ApiException.h"
+#include "services/AuthSession.h"
+#include "services/CoursesApi.h"
+#include "services/CustomerEmailHistory.h"
+#include "services/InstructionsApi.h"
+#include "services/ReportApi.h"
+#include "services/SiteReportAccessApi.h"
+#include "services/UsefulLinkApi.h"
+#include "services/UserDirectoryApi.h"
+#include "services/UserPreferencesApi.h"
+#include "services/VekGeneratorApi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <functional>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+QString courseText(const UserCourse &c)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5").arg(c.id).arg(c.userName, c.courseName, c.filename, c.contentType);
+}
+
+QString ruleText(const AccessRule &r)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5").arg(r.id).arg(r.buCode, r.productGroup).arg(r.sortOrder).arg(r.isActive);
+}
+
+QString instructionText(const InstructionLink &l)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(l.id)
+        .arg(l.buCode, l.productGroup, l.title, l.url)
+        .arg(l.sortOrder)
+        .arg(l.isActive);
+}
+
+QString linkText(const UsefulLink &l)
+{
+    return QString::fromUtf8(json::compact(l.toJson()));
+}
+
+QString resultText(const ReportGenerateResult &r)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(r.documentId)
+        .arg(r.filename)
+        .arg(r.emailSent)
+        .arg(r.emailTo.join(u','), r.emailError);
+}
+
+template<typename T, typename F>
+QString joined(const QList<T> &items, F text)
+{
+    QStringList parts;
+    for (const T &item : items)
+        parts.append(text(item));
+    return parts.join(u';');
+}
+
+// Runs a call and gives back its result text, or the kind and text of its failure.
+QString outcome(const std::function<QString()> &call)
+{
+    try {
+        return call();
+    } catch (const ApiException &e) {
+        return QStringLiteral("ApiException: ") + e.message();
+    } catch (const JsonTypeError &) {
+        return QStringLiteral("JsonTypeError");
+    } catch (const SiteReportAccessError &e) {
+        return QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        return QStringLiteral("other: ") + QString::fromUtf8(e.what());
+    }
+}
+
+// Every client operation, by name, with fixed arguments; the result as text.
+QString runCall(const QString &name)
+{
+    CoursesApi courses;
+    InstructionsApi instructions;
+    UsefulLinkApi links;
+    SiteReportAccessApi access;
+    ReportApi reports;
+    VekGeneratorApi generator;
+    UserDirectoryApi directory;
+    UserPreferencesApi preferences;
+    const auto courseList = [](const QList<UserCourse> &l) { return joined(l, courseText); };
+    const auto ruleList = [](const auto &l) { return joined(l, [](const AccessRule &r) { return ruleText(r); }); };
+    const auto instructionList = [](const QList<InstructionLink> &l) { return joined(l, instructionText); };
+    const auto linkList = [](const QList<UsefulLink> &l) {
+        return joined(l, [](const UsefulLink &x) { return QStringLiteral("%1|%2").arg(x.id).arg(x.title); });
+    };
+    const auto done = [] { return QStringLiteral("ok"); };
+    const QString pdf = QStringLiteral("JVBERg==");
+    const QString url = QStringLiteral("  https://rezed.no/ø?a=1 \t");
+    const Json payload = Json{{"lbu", "GRKE"}, {"documents", Json::array({"SJA"})}};
+
+    if (name == "courses.list")
+        return courseList(await(courses.fetchCurrentUserCourses()));
+    if (name == "courses.create")
+        return courseText(await(courses.createCurrentUserCourse(pdf, "application/pdf", "Førstehjelp",
+                                                                "C:\\Users\\ola\\Kurs\\bevis.pdf")));
+    if (name == "courses.rename")
+        return courseText(await(courses.renameCurrentUserCourse(1, "Nytt navn")));
+    if (name == "courses.delete")
+        return await(courses.deleteCurrentUserCourse(1)), done();
+    if (name == "courses.file")
+        return QString::fromLatin1(await(courses.downloadCourseFile(1)));
+    if (name == "admin.courses.list")
+        return courseList(await(courses.fetchAdminCourses(1)));
+    if (name == "admin.courses.create")
+        return courseText(await(courses.createAdminCourse(pdf, "application/octet-stream", "Varme arbeider",
+                                                          "/home/per/sertifikat.png", 3)));
+    if (name == "admin.courses.rename")
+        return courseText(await(courses.renameAdminCourse(1, "Endret")));
+    if (name == "admin.courses.delete")
+        return await(courses.deleteAdminCourse(1)), done();
+
+    if (name == "instructions.access")
+        return QString::number(await(instructions.fetchCurrentUserHasAccess()));
+    if (name == "instructions.list")
+        return instructionList(await(instructions.fetchCurrentUserInstructions()));
+    if (name == "admin.instructions.all")
+        return instructionList(await(instructions.fetchInstructionLinks()));
+    if (name == "admin.instructions.blank")
+        return instructionList(await(instructions.fetchInstructionLinks(QStringLiteral("  "))));
+    if (name == "admin.instructions.lbu1")
+        return instructionList(await(instructions.fetchInstructionLinks(QStringLiteral("LBU1"))));
+    if (name == "admin.instructions.create")
+        return instructionText(await(instructions.createInstructionLink("LBU2", "VVS", "Rørarbeid", url, 3, false)));
+    if (name == "admin.instructions.update")
+        return instructionText(await(instructions.updateInstructionLink(1, "LBU1", "Elektro", "Ny", url, 2, true)));
+    if (name == "admin.instructions.delete")
+        return await(instructions.deleteInstructionLink(1)), done();
+    if (name == "admin.moduleAccess.list")
+        return ruleList(await(instructions.fetchModuleAccessRules(QStringLiteral("A B"))));
+    if (name == "admin.moduleAccess.create")
+        return ruleText(await(instructions.createModuleAccessRule("LBU2", "VVS", 4, true)));
+    if (name == "admin.moduleAccess.update")
+        return ruleText(await(instructions.updateModuleAccessRule(1, "LBU1", "", 5, false)));
+    if (name == "admin.moduleAccess.delete")
+        return await(instructions.deleteModuleAccessRule(1)), done();
+
+    if (name == "links.list")
+        return linkList(await(links.fetchCurrentUserUsefulLinks()));
+    if (name == "admin.links.grke")
+        return linkList(await(links.fetchUsefulLinks(QStringLiteral("GRKE"))));
+    if (name == "admin.links.blank")
+        return linkList(await(links.fetchUsefulLinks(QString())));
+    if (name == "admin.links.space")
+        return linkList(await(links.fetchUsefulLinks(QStringLiteral("A B"))));
+    if (name == "admin.links.create")
+        return linkList({await(links.createUsefulLink("LBU1", "", "guest", "Vær", "https://yr.no", 2, true))});
+    if (name == "admin.links.update")
+        return linkList({await(links.updateUsefulLink(1, "LBU1", "Elektro", "internal", "Intranett 2",
+                                                      "https://intra.no", 1, false))});
+    if (name == "admin.links.delete")
+        return await(links.deleteUsefulLink(1)), done();
+
+    if (name == "access.has")
+        return QString::number(await(access.fetchCurrentUserHasAccess()));
+    if (name == "access.rules")
+        return ruleList(await(access.fetchRules()));
+    if (name == "access.create")
+        return ruleText(await(access.createRule("LBU2", "VVS", 2, true)));
+    if (name == "access.update")
+        return ruleText(await(access.updateRule(1, "LBU1", "Elektro", 3, false)));
+    if (name == "access.delete")
+        return await(access.deleteRule(1)), done();
+
+    if (name == "report.pdf")
+        return resultText(await(reports.generateReportPdf(5, {"kunde@firma.no", "leder@rezed.no"})));
+    if (name == "report.docx")
+        return resultText(await(reports.generateSiteReportDocx(5, {})));
+    if (name == "report.download")
+        return QString::fromLatin1(await(reports.downloadReportDocument(7)));
+    if (name == "report.toDocuments")
+        return QString::fromUtf8(json::compact(await(reports.saveGeneratedReportToDocuments(5))));
+
+    if (name == "generator.defaults")
+        return QString::fromUtf8(json::compact(await(generator.fetchDocumentDefaults("GRKE", "4102"))));
+    if (name == "generator.defaultsEncoded")
+        return QString::fromUtf8(json::compact(await(generator.fetchDocumentDefaults("Region Nord", "a&b/ø!"))));
+    if (name == "generator.generate")
+        return QString::fromLatin1(await(generator.generateDocuments(payload)).mid(4));
+    if (name == "generator.toJob")
+        return QString::fromUtf8(json::compact(await(generator.generateDocumentsToJob(5, payload))));
+
+    if (name == "directory.all")
+        return joined(await(directory.fetchDirectory()), [](const UserProfile &u) { return QString::number(u.id); });
+    if (name == "directory.job")
+        return joined(await(directory.fetchDirectory(5)), [](const UserProfile &u) { return QString::number(u.id); });
+
+    if (name == "prefs.board")
+        return QString::number(await(preferences.fetchDocumentsShowVekBoard()));
+    if (name == "prefs.setBoard")
+        return await(preferences.updateDocumentsShowVekBoard(true)), done();
+    if (name == "prefs.state")
+        return QString::fromUtf8(json::compact(await(preferences.fetchVekGeneratorState())));
+    if (name == "prefs.setState")
+        return await(preferences.updateVekGeneratorState(Json{{"lbu", "GRKE"}, {"step", 2}})), done();
+    return QStringLiteral("unknown call ") + name;
+}
+
+} // namespace
+
+class ClientsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void requests_data();
+    void requests();
+    void answers_data();
+    void answers();
+    void longTimeouts_data();
+    void longTimeouts();
+    void decodeCourseText_data();
+    void decodeCourseText();
+    void courseWithoutTimeReadsNow();
+    void usefulLinkWriter_data();
+    void usefulLinkWriter();
+    void siteReportAccessStatus_data();
+    void siteReportAccessStatus();
+    void siteReportAccessRequests();
+    void siteReportAccessWithoutToken();
+    void siteReportAccessTimesOut();
+    void settingsFolder_data();
+    void settingsFolder();
+    void emailValidity_data();
+    void emailValidity();
+    void emailHistoryOrder();
+    void emailHistoryOnlyInvalid();
+    void emailHistoryCap();
+    void emailHistoryBrokenFile_data();
+    void emailHistoryBrokenFile();
+    void emailHistoryForget();
+    void emailHistoryWriteFailure();
+    void courseFileName_data();
+    void courseFileName();
+};
+
+// What each operation sends (method, target exactly as sent, body with its key order) and how the
+// stand-in server's answer reads.
+void ClientsTest::requests_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("result");
+
+    const QByteArray pdf = "JVBERg==";
+    QTest::newRow("own courses") << "courses.list" << QByteArray("GET") << QByteArray("/courses") << QByteArray()
+                                 << "1|Ola Nordmann|Arbeid i høyden|hoyde.pdf|application/pdf";
+    QTest::newRow("create own course, base name only")
+        << "courses.create" << QByteArray("POST") << QByteArray("/courses")
+        << QByteArray(R"({"course_name":"Førstehjelp","filename":"bevis.pdf","content_base64":"JVBERg==","content_type":"application/pdf"})")
+        << "2|Ola Nordmann|Førstehjelp|bevis.pdf|application/pdf";
+    QTest::newRow("rename own course") << "courses.rename" << QByteArray("PATCH") << QByteArray("/courses/1")
+                                       << QByteArray(R"({"course_name":"Nytt navn"})")
+                                       << "1|Ola Nordmann|Nytt navn|hoyde.pdf|application/pdf";
+    QTest::newRow("delete own course") << "courses.delete" << QByteArray("DELETE") << QByteArray("/courses/1")
+                                       << QByteArray() << "ok";
+    QTest::newRow("course file") << "courses.file" << QByteArray("GET") << QByteArray("/courses/1/file") << QByteArray()
+                                 << "%PDF-1.4 demo";
+    QTest::newRow("admin: a user's courses") << "admin.courses.list" << QByteArray("GET")
+                                             << QByteArray("/admin/courses?user_id=1") << QByteArray()
+                                             << "1|Ola Nordmann|Arbeid i høyden|hoyde.pdf|application/pdf";
+    QTest::newRow("admin: create course")
+        << "admin.courses.create" << QByteArray("POST") << QByteArray("/admin/courses")
+        << QByteArray(R"({"user_id":3,"course_name":"Varme arbeider","filename":"sertifikat.png","content_base64":"JVBERg==","content_type":"application/octet-stream"})")
+        << "2|Per Arbeider|Varme arbeider|sertifikat.png|application/octet-stream";
+    QTest::newRow("admin: rename course") << "admin.courses.rename" << QByteArray("PATCH")
+                                          << QByteArray("/admin/courses/1") << QByteArray(R"({"course_name":"Endret"})")
+                                          << "1|Ola Nordmann|Endret|hoyde.pdf|application/pdf";
+    QTest::newRow("admin: delete course") << "admin.courses.delete" << QByteArray("DELETE")
+                                          << QByteArray("/admin/courses/1") << QByteArray() << "ok";
+
+    QTest::newRow("instructions access") << "instructions.access" << QByteArray("GET")
+                                         << QByteArray("/instructions/access") << QByteArray() << "1";
+    QTest::newRow("own instructions") << "instructions.list" << QByteArray("GET") << QByteArray("/instructions")
+                                      << QByteArray()
+                                      << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1";
+    QTest::newRow("admin instructions, no code") << "admin.instructions.all" << QByteArray("GET")
+                                                 << QByteArray("/admin/instructions") << QByteArray()
+                                                 << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1";
+    QTest::newRow("admin instructions, blank code") << "admin.instructions.blank" << QByteArray("GET")
+                                                    << QByteArray("/admin/instructions") << QByteArray()
+                                                    << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1";
+    QTest::newRow("admin instructions, LBU1") << "admin.instructions.lbu1" << QByteArray("GET")
+                                              << QByteArray("/admin/instructions?bu_code=LBU1") << QByteArray()
+                                              << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1";
+    QTest::newRow("create instruction: trimmed address as url_b64 only")
+        << "admin.instructions.create" << QByteArray("POST") << QByteArray("/admin/instructions")
+        << QByteArray(R"({"bu_code":"LBU2","product_group":"VVS","title":"Rørarbeid","url_b64":"aHR0cHM6Ly9yZXplZC5uby_DuD9hPTE=","sort_order":3,"is_active":false})")
+        << "2|LBU2|VVS|Rørarbeid|https://rezed.no/ø?a=1|3|0";
+    QTest::newRow("update instruction")
+        << "admin.instructions.update" << QByteArray("PUT") << QByteArray("/admin/instructions/1")
+        << QByteArray(R"({"bu_code":"LBU1","product_group":"Elektro","title":"Ny","url_b64":"aHR0cHM6Ly9yZXplZC5uby_DuD9hPTE=","sort_order":2,"is_active":true})")
+        << "1|LBU1|Elektro|Ny|https://rezed.no/ø?a=1|2|1";
+    QTest::newRow("delete instruction") << "admin.instructions.delete" << QByteArray("DELETE")
+                                        << QByteArray("/admin/instructions/1") << QByteArray() << "ok";
+    QTest::newRow("module access rules, code with a blank")
+        << "admin.moduleAccess.list" << QByteArray("GET") << QByteArray("/admin/instruction-module-access?bu_code=A%20B")
+        << QByteArray() << "";
+    QTest::newRow("create module access rule")
+        << "admin.moduleAccess.create" << QByteArray("POST") << QByteArray("/admin/instruction-module-access")
+        << QByteArray(R"({"bu_code":"LBU2","product_group":"VVS","sort_order":4,"is_active":true})") << "2|LBU2|VVS|4|1";
+    QTest::newRow("update module access rule")
+        << "admin.moduleAccess.update" << QByteArray("PUT") << QByteArray("/admin/instruction-module-access/1")
+        << QByteArray(R"({"bu_code":"LBU1","product_group":"","sort_order":5,"is_active":false})") << "1|LBU1||5|0";
+    QTest::newRow("delete module access rule") << "admin.moduleAccess.delete" << QByteArray("DELETE")
+                                               << QByteArray("/admin/instruction-module-access/1") << QByteArray() << "ok";
+
+    QTest::newRow("own useful links") << "links.list" << QByteArray("GET") << QByteArray("/useful-links")
+                                      << QByteArray() << "1|Intranett";
+    QTest::newRow("admin links, GRKE") << "admin.links.grke" << QByteArray("GET")
+                                       << QByteArray("/admin/useful-links?bu_code=GRKE") << QByteArray() << "";
+    QTest::newRow("admin links, blank code") << "admin.links.blank" << QByteArray("GET")
+                                             << QByteArray("/admin/useful-links") << QByteArray()
+                                             << "1|Intranett;2|Sikkerhet for gjester";
+    QTest::newRow("admin links, A B") << "admin.links.space" << QByteArray("GET")
+                                      << QByteArray("/admin/useful-links?bu_code=A%20B") << QByteArray() << "";
+    QTest::newRow("create useful link, plain url")
+        << "admin.links.create" << QByteArray("POST") << QByteArray("/admin/useful-links")
+        << QByteArray(R"({"bu_code":"LBU1","product_group":"","audience":"guest","title":"Vær","url":"https://yr.no","sort_order":2,"is_active":true})")
+        << "3|Vær";
+    QTest::newRow("update useful link")
+        << "admin.links.update" << QByteArray("PUT") << QByteArray("/admin/useful-links/1")
+        << QByteArray(R"({"bu_code":"LBU1","product_group":"Elektro","audience":"internal","title":"Intranett 2","url":"https://intra.no","sort_order":1,"is_active":false})")
+        << "1|Intranett 2";
+    QTest::newRow("delete useful link") << "admin.links.delete" << QByteArray("DELETE")
+                                        << QByteArray("/admin/useful-links/1") << QByteArray() << "ok";
+
+    QTest::newRow("site report access") << "access.has" << QByteArray("GET") << QByteArray("/site-report-access")
+                                        << QByteArray() << "1";
+    QTest::newRow("site report rules") << "access.rules" << QByteArray("GET") << QByteArray("/admin/site-report-access")
+                                       << QByteArray() << "1|LBU1||1|1";
+    QTest::newRow("create site report rule")
+        << "access.create" << QByteArray("POST") << QByteArray("/admin/site-report-access")
+        << QByteArray(R"({"bu_code":"LBU2","product_group":"VVS","sort_order":2,"is_active":true})") << "2|LBU2|VVS|2|1";
+    QTest::newRow("update site report rule")
+        << "access.update" << QByteArray("PUT") << QByteArray("/admin/site-report-access/1")
+        << QByteArray(R"({"bu_code":"LBU1","product_group":"Elektro","sort_order":3,"is_active":false})")
+        << "1|LBU1|Elektro|3|0";
+    QTest::newRow("delete site report rule") << "access.delete" << QByteArray("DELETE")
+                                             << QByteArray("/admin/site-report-access/1") << QByteArray() << "ok";
+
+    QTest::newRow("risk report with recipients")
+        << "report.pdf" << QByteArray("POST") << QByteArray("/jobs/5/generate-report-pdf")
+        << QByteArray(R"({"email_to":["kunde@firma.no","leder@rezed.no"]})")
+        << "1|Risikorapport.pdf|1|kunde@firma.no,leder@rezed.no|";
+    QTest::newRow("site report without recipients")
+        << "report.docx" << QByteArray("POST") << QByteArray("/jobs/5/generate-site-report-docx")
+        << QByteArray(R"({"email_to":[]})") << "1|Anleggsrapport.docx|0||";
+    QTest::newRow("risk report to documents") << "report.toDocuments" << QByteArray("POST")
+                                              << QByteArray("/jobs/5/generate-report-pdf-to-documents")
+                                              << QByteArray("{}")
+                                              << R"({"id":1,"job_id":5,"filename":"Risikorapport.pdf","content_type":"application/pdf","folder_id":null,"created_at":"2024-03-01T10:00:00Z"})";
+
+    QTest::newRow("generator defaults") << "generator.defaults" << QByteArray("GET")
+                                        << QByteArray("/vek-generator/document-defaults?lbu=GRKE&lpg=4102")
+                                        << QByteArray() << R"({"company":"Rezed AS","lbu":"GRKE","lpg":"4102"})";
+    QTest::newRow("generator defaults, blank as +")
+        << "generator.defaultsEncoded" << QByteArray("GET")
+        << QByteArray("/vek-generator/document-defaults?lbu=Region+Nord&lpg=a%26b%2F%C3%B8!") << QByteArray()
+        << R"({"company":"Rezed AS","lbu":"Region Nord","lpg":"a&b/ø!"})";
+    QTest::newRow("generate documents") << "generator.generate" << QByteArray("POST")
+                                        << QByteArray("/vek-generator/generate-documents")
+                                        << QByteArray(R"({"lbu":"GRKE","documents":["SJA"]})") << " vek-dokumenter";
+    QTest::newRow("generate into a job") << "generator.toJob" << QByteArray("POST")
+                                         << QByteArray("/vek-generator/generate-documents-to-job/5")
+                                         << QByteArray(R"({"lbu":"GRKE","documents":["SJA"]})") << R"({"count":1})";
+
+    QTest::newRow("directory") << "directory.all" << QByteArray("GET") << QByteArray("/users/directory") << QByteArray()
+                               << "1;2;3";
+    QTest::newRow("directory of a job") << "directory.job" << QByteArray("GET")
+                                        << QByteArray("/users/directory?job_id=5") << QByteArray() << "1;2;3";
+
+    QTest::newRow("preference: board") << "prefs.board" << QByteArray("GET") << QByteArray("/users/me/preferences")
+                                       << QByteArray() << "0";
+    QTest::newRow("preference: set board") << "prefs.setBoard" << QByteArray("PUT")
+                                           << QByteArray("/users/me/preferences")
+                                           << QByteArray(R"({"documents_show_vek_board":true})") << "ok";
+    QTest::newRow("preference: generator state, none saved") << "prefs.state" << QByteArray("GET")
+                                                             << QByteArray("/users/me/preferences") << QByteArray() << "{}";
+    QTest::newRow("preference: set generator state")
+        << "prefs.setState" << QByteArray("PUT") << QByteArray("/users/me/preferences")
+        << QByteArray(R"({"vek_generator_state":{"lbu":"GRKE","step":2}})") << "ok";
+}
+
+void ClientsTest::requests()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, result);
+
+    ServerFixture fx;
+    fx.signIn(1);
+    QCOMPARE(outcome([&] { return runCall(call); }), result);
+    QCOMPARE(fx.server.requests().size(), 1);
+    const RecordedRequest &sent = fx.server.lastRequest();
+    QCOMPARE(sent.method, method);
+    QCOMPARE(sent.target, target);
+    QCOMPARE(sent.body, body);
+}
+
+// How each client reads answers that the stand-in server is told to give.
+void ClientsTest::answers_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("result");
+
+    const auto course = [](const char *extra) {
+        return QByteArray(R"({"id":3,"user_name":"Ola","course_name":"Kurs","filename":"a.pdf","content_type":"x","created_at":"2024-03-01T10:00:00Z")")
+               + extra + "}";
+    };
+    QTest::newRow("course list skips non-objects")
+        << "courses.list" << QByteArray("GET") << "/courses" << "[1," + course("") + "]" << "3|Ola|Kurs|a.pdf|x";
+    QTest::newRow("course: twice mis-decoded ø, blanks, id 7.9")
+        << "courses.list" << QByteArray("GET") << "/courses"
+        << QByteArray("[{\"id\":7.9,\"course_name\":\" Kurs \xC3\x83\xC6\x92\xC3\x82\xC2\xB8 \",\"content_type\":\" a/b \"}]")
+        << "7||Kurs ø||a/b";
+    QTest::newRow("course: user_id of another kind fails")
+        << "courses.list" << QByteArray("GET") << "/courses" << "[" + course(R"(,"user_id":"3")") + "]"
+        << "JsonTypeError";
+    QTest::newRow("course: course_name a number fails")
+        << "courses.list" << QByteArray("GET") << "/courses" << QByteArray(R"([{"course_name":5}])") << "JsonTypeError";
+    QTest::newRow("course list answer not a list")
+        << "courses.list" << QByteArray("GET") << "/courses" << QByteArray("{}")
+        << "ApiException: Uventet svar fra serveren.";
+
+    QTest::newRow("instruction list fails whole on a non-object")
+        << "instructions.list" << QByteArray("GET") << "/instructions" << QByteArray(R"([1,{"id":1}])")
+        << "JsonTypeError";
+    QTest::newRow("instruction without id fails") << "instructions.list" << QByteArray("GET") << "/instructions"
+                                                  << QByteArray(R"([{"title":"x"}])") << "JsonTypeError";
+    QTest::newRow("instruction: any as text, cut order, active by default")
+        << "instructions.list" << QByteArray("GET") << "/instructions"
+        << QByteArray(R"([{"id":4,"bu_code":12,"product_group":null,"title":"T","url":"u","sort_order":2.5}])")
+        << "4|12||T|u|2|1";
+    QTest::newRow("instruction: id 4.0 is not an integer")
+        << "instructions.list" << QByteArray("GET") << "/instructions" << QByteArray(R"([{"id":4.0}])")
+        << "JsonTypeError";
+    QTest::newRow("instruction access {} is false") << "instructions.access" << QByteArray("GET")
+                                                    << "/instructions/access" << QByteArray("{}") << "0";
+    QTest::newRow("instruction access of another kind fails")
+        << "instructions.access" << QByteArray("GET") << "/instructions/access" << QByteArray(R"({"enabled":"yes"})")
+        << "JsonTypeError";
+    QTest::newRow("module access rule: sort order cut")
+        << "admin.moduleAccess.list" << QByteArray("GET") << "/admin/instruction-module-access"
+        << QByteArray(R"([{"id":2,"bu_code":7,"sort_order":-2.5,"is_active":false}])") << "2|7||-2|0";
+
+    QTest::newRow("useful link: sort order 2.5 fails")
+        << "links.list" << QByteArray("GET") << "/useful-links" << QByteArray(R"([{"id":1,"sort_order":2.5}])")
+        << "JsonTypeError";
+    QTest::newRow("useful link: bu_code a number fails")
+        << "links.list" << QByteArray("GET") << "/useful-links" << QByteArray(R"([{"id":1,"bu_code":12}])")
+        << "JsonTypeError";
+    QTest::newRow("useful link list fails whole") << "links.list" << QByteArray("GET") << "/useful-links"
+                                                  << QByteArray(R"([{"id":1},"x"])") << "JsonTypeError";
+
+    QTest::newRow("generation {}") << "report.pdf" << QByteArray("POST") << "/jobs/5/generate-report-pdf"
+                                   << QByteArray("{}") << "0|Risikorapport.pdf|0||";
+    QTest::newRow("site report generation {} keeps the PDF name")
+        << "report.docx" << QByteArray("POST") << "/jobs/5/generate-site-report-docx" << QByteArray("{}")
+        << "0|Risikorapport.pdf|0||";
+    QTest::newRow("generation: sent as text, recipients turned into text")
+        << "report.pdf" << QByteArray("POST") << "/jobs/5/generate-report-pdf"
+        << QByteArray(R"({"document":null,"email_sent":"true","email_to":[1,"a@b.no"],"email_error":"SMTP nede"})")
+        << "0|Risikorapport.pdf|0|1,a@b.no|SMTP nede";
+    QTest::newRow("generation: document of another kind fails")
+        << "report.pdf" << QByteArray("POST") << "/jobs/5/generate-report-pdf" << QByteArray(R"({"document":"x"})")
+        << "JsonTypeError";
+    QTest::newRow("generation: email_to of another kind fails")
+        << "report.pdf" << QByteArray("POST") << "/jobs/5/generate-report-pdf" << QByteArray(R"({"email_to":"a@b.no"})")
+        << "JsonTypeError";
+    QTest::newRow("generation: document id a text fails")
+        << "report.pdf" << QByteArray("POST") << "/jobs/5/generate-report-pdf"
+        << QByteArray(R"({"document":{"id":"4"}})") << "JsonTypeError";
+    QTest::newRow("download: bytes of a 2xx answer") << "report.download" << QByteArray("GET")
+                                                     << "/report-documents/7/download" << QByteArray("%PDF") << "%PDF";
+
+    QTest::newRow("defaults: fields a list") << "generator.defaults" << QByteArray("GET")
+                                             << "/vek-generator/document-defaults"
+                                             << QByteArray(R"({"document_fields":[1]})") << "{}";
+    QTest::newRow("defaults: fields a text") << "generator.defaults" << QByteArray("GET")
+                                             << "/vek-generator/document-defaults"
+                                             << QByteArray(R"({"document_fields":"x"})") << "{}";
+
+    QTest::newRow("directory skips non-objects") << "directory.all" << QByteArray("GET") << "/users/directory"
+                                                 << QByteArray(R"([1,{"id":9}])") << "9";
+    QTest::newRow("directory fails whole on a broken profile")
+        << "directory.all" << QByteArray("GET") << "/users/directory" << QByteArray(R"([{"id":9},{"id":"x"}])")
+        << "JsonTypeError";
+
+    QTest::newRow("board preference of another kind fails")
+        << "prefs.board" << QByteArray("GET") << "/users/me/preferences"
+        << QByteArray(R"({"documents_show_vek_board":"yes"})") << "JsonTypeError";
+    QTest::newRow("board preference absent is false")
+        << "prefs.board" << QByteArray("GET") << "/users/me/preferences" << QByteArray("{}") << "0";
+    QTest::newRow("generator state saved") << "prefs.state" << QByteArray("GET") << "/users/me/preferences"
+                                           << QByteArray(R"({"vek_generator_state":{"b":1,"a":2}})")
+                                           << R"({"b":1,"a":2})";
+    QTest::newRow("generator state a list") << "prefs.state" << QByteArray("GET") << "/users/me/preferences"
+                                            << QByteArray(R"({"vek_generator_state":[1]})") << "{}";
+    QTest::newRow("preference update answered with a list")
+        << "prefs.setBoard" << QByteArray("PUT") << "/users/me/preferences" << QByteArray("[]")
+        << "ApiException: Uventet svar fra serveren.";
+}
+
+void ClientsTest::answers()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, result);
+
+    ServerFixture fx;
+    fx.signIn(1);
+    fx.server.script(method, path, StandinResponse::raw(answer, 200, "application/json"));
+    QCOMPARE(outcome([&] { return runCall(call); }), result);
+}
+
+// Generations may run longer than the usual 30 s (300 ms in tests); everything else may not.
+void ClientsTest::longTimeouts_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("finishes");
+    QTest::newRow("risk report") << "report.pdf" << QByteArray("POST") << "/jobs/5/generate-report-pdf" << true;
+    QTest::newRow("site report") << "report.docx" << QByteArray("POST") << "/jobs/5/generate-site-report-docx" << true;
+    QTest::newRow("to documents") << "report.toDocuments" << QByteArray("POST")
+                                  << "/jobs/5/generate-report-pdf-to-documents" << true;
+    QTest::newRow("generate documents") << "generator.generate" << QByteArray("POST")
+                                        << "/vek-generator/generate-documents" << true;
+    QTest::newRow("generate into a job") << "generator.toJob" << QByteArray("POST")
+                                         << "/vek-generator/generate-documents-to-job/5" << true;
+    QTest::newRow("download") << "report.download" << QByteArray("GET") << "/report-documents/7/download" << false;
+    QTest::newRow("defaults") << "generator.defaults" << QByteArray("GET") << "/vek-generator/document-defaults"
+                              << false;
+}
+
+void ClientsTest::longTimeouts()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(bool, finishes);
+    ServerFixture fx;
+    fx.signIn(1);
+    StandinResponse slow = StandinResponse::raw("{}", 200, "application/json");
+    slow.delayMs = 600;
+    fx.server.script(method, path, slow);
+    const QString got = outcome([&] { return runCall(call); });
+    QCOMPARE(got == QStringLiteral("ApiException: ") + ApiClient::timeoutText(), !finishes);
+}
+
+void ClientsTest::decodeCourseText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const auto cp = [](std::initializer_list<char32_t> points) {
+        QString s;
+        for (char32_t p : points)
+            s += QChar(char16_t(p));
+        return s;
+    };
+    QTest::newRow("1") << cp({0xC3, 0xA6}) << QStringLiteral("æ");
+    QTest::newRow("2") << cp({0xC3, 0xB8}) << QStringLiteral("ø");
+    QTest::newRow("3") << cp({0xC3, 0xA5}) << QStringLiteral("å");
+    QTest::newRow("4") << cp({0xC3, 0x86}) << QStringLiteral("Æ");
+    QTest::newRow("5") << cp({0xC3, 0x98}) << QStringLiteral("Ø");
+    QTest::newRow("6") << cp({0xC3, 0x85}) << QStringLiteral("Å");
+    QTest::newRow("7") << cp({0xC3, 0x192, 0xC2, 0xA6}) << QStringLiteral("æ");
+    QTest::newRow("8") << cp({0xC3, 0x192, 0xC2, 0xB8}) << QStringLiteral("ø");
+    QTest::newRow("9") << cp({0xC3, 0x192, 0xC2, 0xA5}) << QStringLiteral("å");
+    QTest::newRow("10") << cp({0xC3, 0x192, 0xE2, 0x20AC, 0xA0}) << QStringLiteral("Æ");
+    QTest::newRow("11, small tilde") << cp({0xC3, 0x192, 0x2DC, 0x153}) << QStringLiteral("Ø");
+    QTest::newRow("11 with U+00CB stays") << cp({0xC3, 0x192, 0xCB, 0x153}) << cp({0xC3, 0x192, 0xCB, 0x153});
+    QTest::newRow("12") << cp({0xC3, 0x192, 0xE2, 0x20AC, 0xA6}) << QStringLiteral("Å");
+    QTest::newRow("in a word, trimmed") << QStringLiteral(" Sikkerhetsoppl") + cp({0xC3, 0xA6}) + QStringLiteral("ring ")
+                                        << QStringLiteral("Sikkerhetsopplæring");
+}
+
+void ClientsTest::decodeCourseText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(vek::decodeCourseText(text), expected);
+}
+
+void ClientsTest::courseWithoutTimeReadsNow()
+{
+    const DateTime before = DateTime::nowLocal();
+    const UserCourse missing = UserCourse::fromJson(Json::object());
+    const UserCourse unreadable = UserCourse::fromJson(Json{{"created_at", "i går"}});
+    const DateTime after = DateTime::nowLocal();
+    for (const UserCourse &c : {missing, unreadable}) {
+        QVERIFY(!c.createdAt.isUtc());
+        QVERIFY(c.createdAt >= before && c.createdAt <= after);
+    }
+    const UserCourse zoned = UserCourse::fromJson(Json{{"created_at", "2024-03-01T10:00:00+02:00"}});
+    QVERIFY(zoned.createdAt.isUtc());
+    QCOMPARE(zoned.createdAt.toIso(), QStringLiteral("2024-03-01T08:00:00.000Z"));
+}
+
+void ClientsTest::usefulLinkWriter_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("defaults") << QByteArray(R"({"id":1})")
+                              << QByteArray(R"({"id":1,"bu_code":"","product_group":"","audience":"internal","title":"","url":"","sort_order":0,"is_active":true,"created_at":"1970-01-01T01:00:00.000"})");
+    QTest::newRow("UTC time, microseconds dropped")
+        << QByteArray(R"({"created_at":"2024-05-06T07:08:09.123456Z","is_active":false,"id":2,"audience":"guest"})")
+        << QByteArray(R"({"id":2,"bu_code":"","product_group":"","audience":"guest","title":"","url":"","sort_order":0,"is_active":false,"created_at":"2024-05-06T07:08:09.123Z"})");
+    QTest::newRow("local time") << QByteArray(R"({"id":3,"created_at":"2024-05-06 07:08"})")
+                                << QByteArray(R"({"id":3,"bu_code":"","product_group":"","audience":"internal","title":"","url":"","sort_order":0,"is_active":true,"created_at":"2024-05-06T07:08:00.000"})");
+    QTest::newRow("unreadable time") << QByteArray(R"({"id":4,"created_at":12})")
+                                     << QByteArray(R"({"id":4,"bu_code":"","product_group":"","audience":"internal","title":"","url":"","sort_order":0,"is_active":true,"created_at":"1970-01-01T01:00:00.000"})");
+}
+
+void ClientsTest::usefulLinkWriter()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, written);
+    // The epoch as local time depends on the zone: compare against the program's own form of it.
+    written.replace("1970-01-01T01:00:00.000", DateTime::epochLocal().toIso().toUtf8());
+    QCOMPARE(json::compact(UsefulLink::fromJson(json::parse(input)).toJson()), written);
+}
+
+// The exact success status of each site-report access operation decides; the body is not read.
+void ClientsTest::siteReportAccessStatus_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("result");
+
+    const QByteArray rule = R"({"id":9,"bu_code":"X","product_group":"Y","sort_order":1,"is_active":true})";
+    QTest::newRow("access 200 {}") << "access.has" << QByteArray("GET") << "/site-report-access" << 200
+                                   << QByteArray("{}") << "0";
+    QTest::newRow("access enabled of another kind")
+        << "access.has" << QByteArray("GET") << "/site-report-access" << 200 << QByteArray(R"({"enabled":"yes"})")
+        << "JsonTypeError";
+    QTest::newRow("access 201") << "access.has" << QByteArray("GET") << "/site-report-access" << 201
+                                << QByteArray(R"({"enabled":true})")
+                                << "Error: Kunne ikke hente anleggsrapport-tilgang";
+    QTest::newRow("access 500 with detail is not read")
+        << "access.has" << QByteArray("GET") << "/site-report-access" << 500 << QByteArray(R"({"detail":"Feil"})")
+        << "Error: Kunne ikke hente anleggsrapport-tilgang";
+    QTest::newRow("rules 403") << "access.rules" << QByteArray("GET") << "/admin/site-report-access" << 403
+                               << QByteArray() << "Error: Kunne ikke hente anleggsrapport-regler";
+    QTest::newRow("rules answer an object") << "access.rules" << QByteArray("GET") << "/admin/site-report-access"
+                                            << 200 << QByteArray("{}") << "JsonTypeError";
+    QTest::newRow("rules list with a non-object") << "access.rules" << QByteArray("GET")
+                                                  << "/admin/site-report-access" << 200 << "[" + rule + ",1]"
+                                                  << "JsonTypeError";
+    QTest::newRow("create 201") << "access.create" << QByteArray("POST") << "/admin/site-report-access" << 201 << rule
+                                << "9|X|Y|1|1";
+    QTest::newRow("create 200 fails although stored")
+        << "access.create" << QByteArray("POST") << "/admin/site-report-access" << 200 << rule
+        << "Error: Kunne ikke opprette anleggsrapport-regel";
+    QTest::newRow("update 200") << "access.update" << QByteArray("PUT") << "/admin/site-report-access/1" << 200 << rule
+                                << "9|X|Y|1|1";
+    QTest::newRow("update 201") << "access.update" << QByteArray("PUT") << "/admin/site-report-access/1" << 201 << rule
+                                << "Error: Kunne ikke oppdatere anleggsrapport-regel";
+    QTest::newRow("delete 204") << "access.delete" << QByteArray("DELETE") << "/admin/site-report-access/1" << 204
+                                << QByteArray() << "ok";
+    QTest::newRow("delete 200") << "access.delete" << QByteArray("DELETE") << "/admin/site-report-access/1" << 200
+                                << QByteArray() << "Error: Kunne ikke slette anleggsrapport-regel";
+    QTest::newRow("not JSON") << "access.has" << QByteArray("GET") << "/site-report-access" << 200
+                              << QByteArray("<html>") << "other";
+}
+
+void ClientsTest::siteReportAccessStatus()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, result);
+
+    ServerFixture fx;
+    fx.signIn(1);
+    fx.server.script(method, path, StandinResponse::raw(answer, status, "application/json"));
+    const QString got = outcome([&] { return runCall(call); });
+    if (result == QLatin1String("other"))
+        QVERIFY2(got.startsWith(QLatin1String("other: ")), qPrintable(got));
+    else
+        QCOMPARE(got, result);
+}
+
+// Own headers (no Accept) and the address rule: one trailing "/" of the server address removed.
+void ClientsTest::siteReportAccessRequests()
+{
+    ServerFixture fx;
+    fx.signIn(1);
+    SiteReportAccessApi api;
+    QVERIFY(await(api.fetchCurrentUserHasAccess()));
+    const RecordedRequest first = fx.server.lastRequest();
+    QCOMPARE(first.header("Content-Type"), std::optional<QByteArray>("application/json"));
+    QCOMPARE(first.header("Authorization"), std::optional<QByteArray>("Bearer " + AuthSession::token()->toUtf8()));
+    QVERIFY(!first.header("Accept"));
+
+    AuthSession::setBaseUrl(fx.server.baseUrl() + QStringLiteral("/"));
+    QVERIFY(await(api.fetchCurrentUserHasAccess()));
+    QCOMPARE(fx.server.lastRequest().target, QByteArray("/site-report-access"));
+
+    // Only one "/" is removed (the network layer itself then folds the pair on the wire).
+    AuthSession::setBaseUrl(QStringLiteral("https://vek.rezed.no//"));
+    QCOMPARE(SiteReportAccessApi::uri(QStringLiteral("/site-report-access")),
+             QStringLiteral("https://vek.rezed.no//site-report-access"));
+    // Without an address there is no fallback: the request fails before anything is sent.
+    AuthSession::setBaseUrl(std::nullopt);
+    QCOMPARE(SiteReportAccessApi::uri(QStringLiteral("/site-report-access")), QStringLiteral("/site-report-access"));
+    const qsizetype sent = fx.server.requests().size();
+    QVERIFY(outcome([&] { return QString::number(await(api.fetchCurrentUserHasAccess())); }).startsWith("other: "));
+    QCOMPARE(fx.server.requests().size(), sent);
+}
+
+void ClientsTest::siteReportAccessWithoutToken()
+{
+    ServerFixture fx;
+    for (const std::optional<QString> &token : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        AuthSession::setToken(token);
+        for (const char *call : {"access.has", "access.rules", "access.create", "access.update", "access.delete"})
+            QCOMPARE(outcome([&] { return runCall(QString::fromLatin1(call)); }), QStringLiteral("Error: Ikke logget inn"));
+    }
+    QVERIFY(fx.server.requests().isEmpty());
+}
+
+// A stalled server ends the request after the usual time-out with a plain error.
+void ClientsTest::siteReportAccessTimesOut()
+{
+    ServerFixture fx;
+    fx.signIn(1);
+    StandinResponse slow = StandinResponse::json(Json{{"enabled", true}});
+    slow.delayMs = 3000; // the 30 s time-out runs 300 ms in tests
+    fx.server.script("GET", "/site-report-access", slow);
+    QCOMPARE(outcome([] { return runCall(QStringLiteral("access.has")); }),
+             QStringLiteral("Error: ") + ApiClient::timeoutText());
+}
+
+void ClientsTest::settingsFolder_data()
+{
+    QTest::addColumn<bool>("userProfile");
+    QTest::addColumn<bool>("home");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("USERPROFILE") << true << true << "profile/.ruvik";
+#ifndef Q_OS_WIN
+    QTest::newRow("HOME stands in") << false << true << "home/.ruvik";
+#endif
+    QTest::newRow("working folder") << false << false << "work/.ruvik";
+}
+
+void ClientsTest::settingsFolder()
+{
+    QFETCH(bool, userProfile);
+    QFETCH(bool, home);
+    QFETCH(QString, expected);
+    TempHome temp;
+    for (const char *dir : {"home", "work"})
+        QDir(temp.path()).mkpath(QString::fromLatin1(dir));
+    qputenv("USERPROFILE", userProfile ? temp.path("profile").toUtf8() : QByteArray());
+    qputenv("HOME", home ? temp.path("home").toUtf8() : QByteArray());
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(temp.path("work"));
+    const QString folder = vek::settingsFolder();
+    QDir::setCurrent(oldCwd);
+    QCOMPARE(QDir::cleanPath(folder), QDir::cleanPath(temp.path(expected)));
+}
+
+void ClientsTest::emailValidity_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "ola@rezed.no" << true;
+    QTest::newRow("subdomains") << "a.b@c.d.e" << true;
+    QTest::newRow("no @") << "ola.rezed.no" << false;
+    QTest::newRow("two @") << "a@b@c.no" << false;
+    QTest::newRow("nothing before @") << "@rezed.no" << false;
+    QTest::newRow("no dot after @") << "ola@rezed" << false;
+    QTest::newRow("dot right after @") << "ola@.no" << false;
+    QTest::newRow("nothing after the dot") << "ola@rezed." << false;
+    QTest::newRow("blank inside") << "ola nordmann@rezed.no" << false;
+    QTest::newRow("no-break space inside") << QString::fromUtf16(u"ola\u00A0n@rezed.no") << false;
+    QTest::newRow("final line break") << "ola@rezed.no\n" << false;
+}
+
+void ClientsTest::emailValidity()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, valid);
+    QCOMPARE(CustomerEmailHistory::isValidEmail(address), valid);
+}
+
+namespace {
+QByteArray historyFile()
+{
+    QFile file(CustomerEmailHistory::filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+void writeHistory(const QByteArray &bytes)
+{
+    QDir().mkpath(vek::settingsFolder());
+    QFile file(CustomerEmailHistory::filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+void ClientsTest::emailHistoryOrder()
+{
+    TempHome home;
+    QCOMPARE(CustomerEmailHistory::filePath(),
+             QDir(home.path("profile/.ruvik")).filePath(QStringLiteral("customer_email_history.json")));
+    writeHistory(R"({"emails":["c@x.no"]})");
+    QCOMPARE(CustomerEmailHistory::rememberAll({"  A@Firma.NO ", "ugyldig", "e@x.no"}),
+             QStringList({"e@x.no", "a@firma.no", "c@x.no"}));
+    QCOMPARE(CustomerEmailHistory::rememberAll({"C@X.NO"}), QStringList({"c@x.no", "e@x.no", "a@firma.no"}));
+    QCOMPARE(historyFile(), QByteArray(R"({"emails":["c@x.no","e@x.no","a@firma.no"]})"));
+    QCOMPARE(CustomerEmailHistory::load(), QStringList({"c@x.no", "e@x.no", "a@firma.no"}));
+}
+
+void ClientsTest::emailHistoryOnlyInvalid()
+{
+    TempHome home;
+    QCOMPARE(CustomerEmailHistory::rememberAll({"ola.rezed.no", "ola@rezed", "ola n@rezed.no"}), QStringList());
+    QCOMPARE(historyFile(), QByteArray("<missing>"));
+    writeHistory(R"({"emails":["C@X.NO"]})");
+    QCOMPARE(CustomerEmailHistory::rememberAll({"", "x"}), QStringList({"c@x.no"}));
+    QCOMPARE(historyFile(), QByteArray(R"({"emails":["C@X.NO"]})"));
+}
+
+void ClientsTest::emailHistoryCap()
+{
+    TempHome home;
+    QStringList stored;
+    for (int i = 1; i <= 24; ++i)
+        stored.append(QStringLiteral("a%1@x.no").arg(i));
+    CustomerEmailHistory::rememberAll(QStringList(stored.crbegin(), stored.crend()));
+    QCOMPARE(CustomerEmailHistory::load(), stored);
+    const QStringList after = CustomerEmailHistory::rememberAll({"ny@x.no"});
+    QCOMPARE(after.size(), 24);
+    QCOMPARE(after.first(), QStringLiteral("ny@x.no"));
+    QCOMPARE(after.last(), QStringLiteral("a23@x.no"));
+    QCOMPARE(CustomerEmailHistory::load(), after);
+
+    // A longer file loads only its first 24 addresses.
+    writeHistory(json::compact(Json{{"emails", json::fromVariant(QVariant(stored + QStringList{"b@x.no"}))}}));
+    QCOMPARE(CustomerEmailHistory::load(), stored);
+}
+
+void ClientsTest::emailHistoryBrokenFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::newRow("top level a list") << QByteArray(R"(["a@x.no"])") << QStringList();
+    QTest::newRow("emails a text") << QByteArray(R"({"emails":"a@x.no"})") << QStringList();
+    QTest::newRow("not JSON") << QByteArray("{\"emails\":[") << QStringList();
+    QTest::newRow("not UTF-8") << QByteArray("{\"emails\":[\"\xFF@x.no\"]}") << QStringList();
+    QTest::newRow("emails null") << QByteArray(R"({"emails":null})") << QStringList();
+    QTest::newRow("capitals, blanks, repeats, invalid and other kinds")
+        << QByteArray(R"({"emails":[" B@X.NO ","b@x.no",12,null,"ugyldig","a@x.no"]})")
+        << QStringList({"b@x.no", "a@x.no"});
+}
+
+void ClientsTest::emailHistoryBrokenFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, loaded);
+    TempHome home;
+    writeHistory(content);
+    QCOMPARE(CustomerEmailHistory::load(), loaded);
+    // Remembering over a broken file starts a fresh list.
+    QCOMPARE(CustomerEmailHistory::rememberAll({"ny@x.no"}), QStringList({"ny@x.no"}) + loaded);
+}
+
+void ClientsTest::emailHistoryForget()
+{
+    TempHome home;
+    QCOMPARE(CustomerEmailHistory::forget("a@x.no"), QStringList());
+    QCOMPARE(historyFile(), QByteArray(R"({"emails":[]})"));
+    CustomerEmailHistory::rememberAll({"b@x.no", "a@x.no"});
+    QCOMPARE(CustomerEmailHistory::forget("  A@X.NO "), QStringList({"b@x.no"}));
+    QCOMPARE(historyFile(), QByteArray(R"({"emails":["b@x.no"]})"));
+    QCOMPARE(CustomerEmailHistory::forget("z@x.no"), QStringList({"b@x.no"}));
+}
+
+// A write that cannot happen raises; the file is never left half written.
+void ClientsTest::emailHistoryWriteFailure()
+{
+    TempHome home;
+    writeHistory(R"({"emails":["b@x.no"]})");
+    QFile::remove(CustomerEmailHistory::filePath());
+    QDir().rmdir(vek::settingsFolder());
+    QFile blocker(vek::settingsFolder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    QVERIFY(!thrownText<std::runtime_error>([] { CustomerEmailHistory::rememberAll({"a@x.no"}); }).isEmpty());
+    QVERIFY(!thrownText<std::runtime_error>([] { CustomerEmailHistory::forget("a@x.no"); }).isEmpty());
+    QCOMPARE(CustomerEmailHistory::load(), QStringList());
+}
+
+void ClientsTest::courseFileName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("windows path") << "C:\\Users\\ola\\bevis.pdf" << "bevis.pdf";
+    QTest::newRow("unix path") << "/home/ola/kurs/bevis.pdf" << "bevis.pdf";
+    QTest::newRow("mixed") << "C:/a\\b/c.png" << "c.png";
+    QTest::newRow("bare name") << "bevis.pdf" << "bevis.pdf";
+}
+
+void ClientsTest::courseFileName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QCOMPARE(CoursesApi::fileNameOf(path), name);
+}
+
+VEK_TEST_MAIN(ClientsTest)
+#include "tst_clients.moc"
