@@ -515,7 +515,7 @@ void MessagesSoloTest::serverTime_data()
     QTest::newRow("positive offset") << "2024-05-01T08:00:00+02:00" << "2024-05-01T06:00:00.000Z";
     QTest::newRow("negative offset") << "2024-05-01T08:00:00-05:00" << "2024-05-01T13:00:00.000Z";
     QTest::newRow("blank separator, no seconds") << "2024-05-01 08:00" << "2024-05-01T08:00:00.000Z";
-    QTest::newRow("date only") << "2024-05-01" << "2024-05-01T00:00:00.000Z";
+    QTest::newRow("date only") << "2024-05-01" << ""; // a zone needs a time before it
     QTest::newRow("microseconds") << "2024-05-01T08:00:00.123456" << "2024-05-01T08:00:00.123456Z";
     QTest::newRow("blanks around") << "  2024-05-01T08:00:00 \n" << "2024-05-01T08:00:00.000Z";
     QTest::newRow("empty") << "" << "";
@@ -960,7 +960,7 @@ void MessagesSoloTest::iconWhoseFirstLoadFails()
     ServerFixture fx;
     fx.signIn();
     setUnreadCount(fx, 3);
-    fx.server.script("GET", "/messages", StandinResponse::dropped());
+    fx.server.script("GET", "/messages", StandinResponse::detail(QStringLiteral("Tjenesten er nede"), 503));
     PageHarness h;
     h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/IconProbe.qml")));
     QVERIFY(h.waitForPage(QStringLiteral("IconProbe")));
