@@ -123,9 +123,7 @@ FocusScope {
 
                 background: Rectangle {
                     radius: width / 2
-                    color: backButton.pressed ? Qt.lighter(Theme.surfaceContainerHigh, 1.4)
-                                              : (backButton.hovered ? Qt.lighter(Theme.surfaceContainerHigh, 1.2)
-                                                                    : Theme.surfaceContainerHigh)
+                    color: backButton.pressed ? "#24465E" : (backButton.hovered ? "#1D3B50" : "#163044")
                     border.width: 1
                     border.color: "#2A4A5E"
                 }
@@ -135,6 +133,8 @@ FocusScope {
                         anchors.centerIn: parent
                         width: shell.iconSize
                         height: shell.iconSize
+                        // The first paint request is lost while the canvas has no window yet.
+                        onAvailableChanged: requestPaint()
                         onPaint: {
                             const ctx = getContext("2d")
                             ctx.reset()

@@ -22,6 +22,8 @@ Item {
         id: bubble
         objectName: "unreadMessagesGlyph"
         anchors.fill: parent
+        // The first paint request is lost while the canvas has no window yet.
+        onAvailableChanged: requestPaint()
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()

@@ -7,7 +7,7 @@ AppShell {
     id: probe
     objectName: "ShellProbe"
     property var route
-    readonly property var cfg: route && route.argument ? route.argument : ({})
+    property var cfg: route && route.argument ? route.argument : ({})
 
     title: cfg.title !== undefined ? cfg.title : "Sjekkliste"
     titleTopOffset: cfg.titleTopOffset || 0

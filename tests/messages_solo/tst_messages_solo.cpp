@@ -96,6 +96,7 @@ private slots:
     void refusedCloseStays();
     void barGeometry_data();
     void barGeometry();
+    void framePaints();
     void iconBadge();
     void iconWhoseFirstLoadFails();
 };
@@ -805,7 +806,6 @@ void saveScreenshot(PageHarness &h, const QString &name)
     const QString dir = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
-    QTest::qWait(300);
     h.window()->grabWindow().save(dir + u'/' + name + QStringLiteral(".png"));
 }
 
@@ -856,7 +856,6 @@ void MessagesSoloTest::ownLeadingReplacesBackButton()
     QVERIFY(help.right() <= sceneRect(bar).right());
     QVERIFY(help.right() >= sceneRect(bar).right() - 16);
     QCOMPARE(sceneRect(h.find(QStringLiteral("appShellTitle"))).center().x(), sceneRect(bar).center().x());
-    saveScreenshot(h, QStringLiteral("appshell-own-leading"));
 }
 
 void MessagesSoloTest::refusedCloseStays()
@@ -920,7 +919,28 @@ void MessagesSoloTest::barGeometry()
     QCOMPARE(body.bottom(), h.window()->height() - 16);
     QCOMPARE(body.left(), bodyInset);
     QCOMPARE(body.right(), width - bodyInset);
-    saveScreenshot(h, QStringLiteral("appshell-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+}
+
+void MessagesSoloTest::framePaints()
+{
+    // Pushed without a transition, so that the picture shows the page as it rests.
+    PageHarness h;
+    h.navigator()->pushBottomBarScreen(QUrl(QStringLiteral("qrc:/tests/ShellProbe.qml")));
+    QVERIFY(h.waitForPage(QStringLiteral("ShellProbe")));
+    h.currentPage()->setProperty("cfg", QVariantMap{{"title", "Ny jobb"}, {"titleTopOffset", 6}, {"topMargin", 8},
+                                                    {"horizontalMargin", 14}, {"withActions", true}});
+    QTRY_VERIFY(h.find(QStringLiteral("saveAction"))->isVisible());
+    QTest::qWait(100);
+    const QImage picture = h.window()->grabWindow();
+    QCOMPARE(picture.size(), h.window()->size() * h.window()->devicePixelRatio());
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    // The page background beside the bar, the panel of the bar, and the body's content.
+    QVERIFY2(near(picture.pixelColor(5, 4), QColor(0x08, 0x12, 0x1C)), qPrintable(picture.pixelColor(5, 4).name()));
+    QVERIFY2(!near(picture.pixelColor(300, 20), QColor(0x08, 0x12, 0x1C)), qPrintable(picture.pixelColor(300, 20).name()));
+    QVERIFY2(near(picture.pixelColor(300, 200), QColor(0x0F, 0x22, 0x32)), qPrintable(picture.pixelColor(300, 200).name()));
+    saveScreenshot(h, QStringLiteral("appshell-new-job-form"));
 }
 
 void MessagesSoloTest::iconBadge()
@@ -931,7 +951,7 @@ void MessagesSoloTest::iconBadge()
     fx.server.script("GET", "/messages",
                      StandinResponse::json(Json::array({message(1, false), message(2, false), message(3, true)})));
     PageHarness h;
-    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/IconProbe.qml")));
+    h.navigator()->pushBottomBarScreen(QUrl(QStringLiteral("qrc:/tests/IconProbe.qml")));
     QVERIFY(h.waitForPage(QStringLiteral("IconProbe")));
     QQuickItem *badge = h.find(QStringLiteral("unreadBadge"));
     QTRY_VERIFY(badge->isVisible());
