@@ -809,6 +809,17 @@ void saveScreenshot(PageHarness &h, const QString &name)
     h.window()->grabWindow().save(dir + u'/' + name + QStringLiteral(".png"));
 }
 
+// Opens the probe page on top (without a transition) and sets it up.
+bool openShellProbe(PageHarness &h, const QVariantMap &config)
+{
+    h.navigator()->pushBottomBarScreen(QUrl(QStringLiteral("qrc:/tests/ShellProbe.qml")));
+    if (!h.waitForPage(QStringLiteral("ShellProbe")))
+        return false;
+    h.currentPage()->setProperty("cfg", config);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 } // namespace
 
 void MessagesSoloTest::backButtonOnlyWithPageBelow()
@@ -840,9 +851,7 @@ void MessagesSoloTest::backButtonOnlyWithPageBelow()
 void MessagesSoloTest::ownLeadingReplacesBackButton()
 {
     PageHarness h;
-    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/ShellProbe.qml")),
-                            QVariantMap{{"ownLeading", true}, {"withActions", true}});
-    QVERIFY(h.waitForPage(QStringLiteral("ShellProbe")));
+    QVERIFY(openShellProbe(h, QVariantMap{{"ownLeading", true}, {"withActions", true}}));
     QVERIFY(!h.find(QStringLiteral("backButton"))->isVisible());
     QQuickItem *own = h.find(QStringLiteral("ownBack"));
     QVERIFY(own && own->isVisible());
@@ -901,8 +910,7 @@ void MessagesSoloTest::barGeometry()
     QFETCH(QRectF, bar);
     QFETCH(qreal, bodyInset);
     PageHarness h;
-    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/ShellProbe.qml")), config);
-    QVERIFY(h.waitForPage(QStringLiteral("ShellProbe")));
+    QVERIFY(openShellProbe(h, config));
     const qreal width = h.window()->width();
     const QRectF barRect = sceneRect(h.find(QStringLiteral("appShellBar")));
     QCOMPARE(barRect, QRectF(bar.x(), bar.y(), width - 2 * bar.x(), bar.height()));
@@ -925,10 +933,8 @@ void MessagesSoloTest::framePaints()
 {
     // Pushed without a transition, so that the picture shows the page as it rests.
     PageHarness h;
-    h.navigator()->pushBottomBarScreen(QUrl(QStringLiteral("qrc:/tests/ShellProbe.qml")));
-    QVERIFY(h.waitForPage(QStringLiteral("ShellProbe")));
-    h.currentPage()->setProperty("cfg", QVariantMap{{"title", "Ny jobb"}, {"titleTopOffset", 6}, {"topMargin", 8},
-                                                    {"horizontalMargin", 14}, {"withActions", true}});
+    QVERIFY(openShellProbe(h, QVariantMap{{"title", "Ny jobb"}, {"titleTopOffset", 6}, {"topMargin", 8},
+                                          {"horizontalMargin", 14}, {"withActions", true}}));
     QTRY_VERIFY(h.find(QStringLiteral("saveAction"))->isVisible());
     QTest::qWait(100);
     const QImage picture = h.window()->grabWindow();
@@ -982,7 +988,7 @@ void MessagesSoloTest::iconWhoseFirstLoadFails()
     setUnreadCount(fx, 3);
     fx.server.script("GET", "/messages", StandinResponse::detail(QStringLiteral("Tjenesten er nede"), 503));
     PageHarness h;
-    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/IconProbe.qml")));
+    h.navigator()->pushBottomBarScreen(QUrl(QStringLiteral("qrc:/tests/IconProbe.qml")));
     QVERIFY(h.waitForPage(QStringLiteral("IconProbe")));
     QTRY_COMPARE(MessagesApi::unreadCountNotifier().value(), 0);
     QVERIFY(!h.find(QStringLiteral("unreadBadge"))->isVisible());
