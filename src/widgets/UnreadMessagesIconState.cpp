@@ -1,0 +1,55 @@
+#include "UnreadMessagesIconState.h"
+
+#include <QPointer>
+
+namespace vek {
+
+QString unreadBadgeText(int count)
+{
+    if (count <= 0)
+        return QString();
+    if (count >= 100)
+        return QStringLiteral("99+");
+    return QString::number(count);
+}
+
+UnreadMessagesIconState::UnreadMessagesIconState(QObject *parent)
+    : QObject(parent)
+{
+    connect(&MessagesApi::unreadCountNotifier(), &UnreadCountNotifier::valueChanged, this,
+            &UnreadMessagesIconState::countChanged);
+}
+
+int UnreadMessagesIconState::count() const
+{
+    return MessagesApi::unreadCountNotifier().value();
+}
+
+void UnreadMessagesIconState::componentComplete()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    loadOnce();
+}
+
+QCoro::Task<> UnreadMessagesIconState::loadOnce()
+{
+    QPointer<UnreadMessagesIconState> self(this);
+    m_loading = true;
+    emit loadingChanged();
+    bool failed = false;
+    try {
+        co_await m_api.fetchCurrentUserMessages();
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        MessagesApi::unreadCountNotifier().setValue(0);
+    m_loading = false;
+    emit loadingChanged();
+}
+
+} // namespace vek

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "services/MessagesApi.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace vek {
+
+// The text of the unread badge: the count up to 99, "99+" from 100 on, "" at 0 (no badge).
+QString unreadBadgeText(int count);
+
+// The state of an UnreadMessagesIcon: follows the process-wide unread count and, when the icon is
+// first shown, fetches the inbox once with its own messages client (a failed fetch sets the count
+// to 0).
+class UnreadMessagesIconState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY countChanged)
+    Q_PROPERTY(QString badgeText READ badgeText NOTIFY countChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+public:
+    explicit UnreadMessagesIconState(QObject *parent = nullptr);
+
+    int count() const;
+    bool badgeVisible() const { return count() > 0; }
+    QString badgeText() const { return unreadBadgeText(count()); }
+    bool loading() const { return m_loading; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void countChanged();
+    void loadingChanged();
+
+private:
+    QCoro::Task<> loadOnce();
+
+    MessagesApi m_api;
+    bool m_started = false;
+    bool m_loading = false;
+};
+
+} // namespace vek
