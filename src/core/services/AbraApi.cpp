@@ -3,7 +3,6 @@
 #include "config/Durations.h"
 #include "services/ApiException.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -67,7 +66,7 @@ QCoro::Task<Json> guarded(QCoro::Task<Json> call)
     state->timer->start(durations::scaled(AbraApi::kAttemptGuard));
     QCoro::Task<> detached = runGuarded(std::move(call), state);
     if (!state->finished)
-        co_await qCoro(state->timer, &QTimer::timeout);
+        co_await state->timer;
     if (!state->finished)
         throw AbraAttemptTimeout();
     state->timer->stop();
