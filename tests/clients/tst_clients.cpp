@@ -190,7 +190,7 @@ QString runCall(const QString &name)
     if (name == "report.download")
         return QString::fromLatin1(await(reports.downloadReportDocument(7)));
     if (name == "report.toDocuments")
-        return QString::fromUtf8(json::compact(await(reports.saveGeneratedReportToDocuments(5))));
+        return QString::fromUtf8(json::compact(await(reports.saveGeneratedReportToDocuments(5)).toJson()));
 
     if (name == "generator.defaults")
         return QString::fromUtf8(json::compact(await(generator.fetchDocumentDefaults("GRKE", "4102"))));
@@ -371,7 +371,7 @@ void ClientsTest::requests_data()
     QTest::newRow("risk report to documents") << "report.toDocuments" << QByteArray("POST")
                                               << QByteArray("/jobs/5/generate-report-pdf-to-documents")
                                               << QByteArray("{}")
-                                              << R"({"id":1,"job_id":5,"filename":"Risikorapport.pdf","content_type":"application/pdf","folder_id":null,"created_at":"2024-03-01T10:00:00Z"})";
+                                              << R"({"id":1,"job_id":5,"folder_id":null,"filename":"Risikorapport.pdf","content_type":"application/pdf","file_extension":"","size_bytes":0,"created_at":"2024-03-01T10:00:00.000Z","uploaded_by_name":""})";
 
     QTest::newRow("generator defaults") << "generator.defaults" << QByteArray("GET")
                                         << QByteArray("/vek-generator/document-defaults?lbu=GRKE&lpg=4102")

@@ -99,9 +99,6 @@ StandinResponse notFound()
 
 void install(StandinServer &server)
 {
-    // nextId() reads its counters with value(), which needs an object to be there.
-    if (!server.data()["_counters"].is_object())
-        server.data()["_counters"] = Json::object();
     seedAbras(server);
 
     server.route("GET", "/abras", [](StandinServer &s, const RecordedRequest &request, const auto &) {

@@ -239,9 +239,6 @@ Json storeFile(StandinServer &server, std::int64_t jobId, Json folderId, const s
 
 void install(StandinServer &server)
 {
-    // nextId() reads its counters with value(), which needs an object to be there.
-    if (!server.data()["_counters"].is_object())
-        server.data()["_counters"] = Json::object();
     seedDocuments(server);
 
     server.route("GET", "/jobs/(\\d+)/documents", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
