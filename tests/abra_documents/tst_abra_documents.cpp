@@ -408,8 +408,11 @@ void AbraDocumentsTest::retryRules()
     QFETCH(QString, expected);
     ServerFixture fx;
     fx.signIn();
+    // A single failing answer stands for every request, so that a late or resent request never
+    // falls through to the demo data.
+    const int times = answers.size() == 1 && !expected.startsWith(QLatin1String("ok")) ? -1 : 1;
     for (const StandinResponse &answer : answers)
-        fx.server.script("GET", "/abras", answer);
+        fx.server.script("GET", "/abras", answer, times);
     AbraApi api;
     QCOMPARE(outcome([&] { return QStringLiteral("ok: %1").arg(await(api.fetchAbras()).size()); }), expected);
     QCOMPARE(fx.server.requestsTo("GET", "/abras").size(), attempts);
@@ -423,7 +426,7 @@ void AbraDocumentsTest::retryRules()
             forDetail = StandinResponse::json(Json{{"id", 1}, {"items", Json::array({1})}});
         else if (expected.contains("Uventet"))
             forDetail = StandinResponse::json(Json::array());
-        fx.server.script("GET", "/abras/1", forDetail);
+        fx.server.script("GET", "/abras/1", forDetail, times);
     }
     const QString detailExpected = expected == QLatin1String("ok: 4") ? QStringLiteral("ok: 2") : expected;
     QCOMPARE(outcome([&] { return QStringLiteral("ok: %1").arg(await(api.fetchAbraDetail(1)).items.size()); }), detailExpected);

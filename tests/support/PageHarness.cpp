@@ -44,10 +44,8 @@ PageHarness::~PageHarness()
 {
     // Close every page first, so that whoever waits on a page's result resumes (queued) and ends
     // before the engine goes.
-    if (Navigator *nav = navigator()) {
-        while (nav->canPop())
-            nav->pop();
-    }
+    if (Navigator *nav = navigator())
+        nav->openInitial(QStringLiteral("/login"));
     QTest::qWait(10);
     m_engine.reset();
 }
