@@ -4,7 +4,8 @@
 // switch, the scopes of the AI feature, the VEK document defaults per LBU and LPG, and the usage
 // statistics. Every request is made once, apart from the POST-then-PUT of the document defaults.
 
-#include "models/AdminSharedModels.h"
+#include "models/AiFeatureScope.h"
+#include "models/GuestJobInvite.h"
 #include "models/AdminStatistics.h"
 #include "models/UserProfile.h"
 #include "services/ApiClient.h"

@@ -41,10 +41,18 @@ QCoro::Task<QByteArray> ReportApi::downloadReportDocument(std::int64_t documentI
     return m_api->getBytes(QStringLiteral("/report-documents/%1/download").arg(documentId));
 }
 
-QCoro::Task<Json> ReportApi::saveGeneratedReportToDocuments(std::int64_t jobId) const
+namespace {
+QCoro::Task<JobDocumentFile> documentFileOf(QCoro::Task<Json> answer)
 {
-    return m_api->postJson(QStringLiteral("/jobs/%1/generate-report-pdf-to-documents").arg(jobId), Json::object(),
-                           kGenerationTimeout);
+    const Json file = co_await std::move(answer);
+    co_return JobDocumentFile::fromJson(file);
+}
+} // namespace
+
+QCoro::Task<JobDocumentFile> ReportApi::saveGeneratedReportToDocuments(std::int64_t jobId) const
+{
+    return documentFileOf(m_api->postJson(QStringLiteral("/jobs/%1/generate-report-pdf-to-documents").arg(jobId),
+                                          Json::object(), kGenerationTimeout));
 }
 
 } // namespace vek

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/JobDocuments.h"
 #include "models/ReportGenerateResult.h"
 #include "services/ApiClient.h"
 
@@ -28,7 +29,7 @@ public:
     QCoro::Task<QByteArray> downloadReportDocument(std::int64_t documentId) const;
     // The answer object: the stored PDF in the documents' file form (read it with the documents'
     // file model).
-    QCoro::Task<Json> saveGeneratedReportToDocuments(std::int64_t jobId) const;
+    QCoro::Task<JobDocumentFile> saveGeneratedReportToDocuments(std::int64_t jobId) const;
 
 private:
     std::shared_ptr<ApiClient> m_api;

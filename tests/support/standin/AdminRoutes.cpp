@@ -335,9 +335,6 @@ void installStatistics(StandinServer &server)
 
 void install(StandinServer &server)
 {
-    // nextId() reads the counters with value(), which needs an object to be there.
-    if (!server.data().contains("_counters"))
-        server.data()["_counters"] = Json::object();
     seed(server);
     installUsers(server);
     installGuestInvites(server);

@@ -82,9 +82,6 @@ void seed(StandinServer &server)
 
 void install(StandinServer &server)
 {
-    // Counters start as an object so that nextId can count from the first id.
-    if (!server.data()["_counters"].is_object())
-        server.data()["_counters"] = Json::object();
     seed(server);
 
     server.route("GET", "/courses", [](StandinServer &s, const RecordedRequest &request, const auto &) {

@@ -122,9 +122,6 @@ StandinResponse invalid(const QString &what)
 
 void install(StandinServer &server)
 {
-    // The id counters must be an object before the first nextId() (which cannot read a null).
-    if (!server.data()["_counters"].is_object())
-        server.data()["_counters"] = Json::object();
     seed(server);
 
     server.route("GET", "/messages", [](StandinServer &s, const RecordedRequest &request, const auto &) {

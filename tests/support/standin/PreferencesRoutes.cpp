@@ -9,9 +9,6 @@ namespace {
 
 void install(StandinServer &server)
 {
-    // Counters start as an object so that nextId can count from the first id.
-    if (!server.data()["_counters"].is_object())
-        server.data()["_counters"] = Json::object();
     if (!server.data().contains("preferences"))
         server.data()["preferences"] = Json::object();
 

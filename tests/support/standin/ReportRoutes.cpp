@@ -30,9 +30,6 @@ StandinResponse generate(StandinServer &server, const RecordedRequest &request, 
 
 void install(StandinServer &server)
 {
-    // Counters start as an object so that nextId can count from the first id.
-    if (!server.data()["_counters"].is_object())
-        server.data()["_counters"] = Json::object();
     if (!server.data()["reports"].contains("documents"))
         generated(server) = Json::object();
 

@@ -39,9 +39,6 @@ Json ruleFrom(const Json &body)
 
 void install(StandinServer &server)
 {
-    // Counters start as an object so that nextId can count from the first id.
-    if (!server.data()["_counters"].is_object())
-        server.data()["_counters"] = Json::object();
     if (!server.data().contains("site_report_access")) {
         rules(server) = Json::array();
         Json rule = Json{{"id", server.nextId("site_report_access")}};

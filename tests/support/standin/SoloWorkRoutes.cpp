@@ -126,9 +126,6 @@ QString bodyProblem(const Json &body, bool needsInterval)
 
 void install(StandinServer &server)
 {
-    // The id counters must be an object before the first nextId() (which cannot read a null).
-    if (!server.data()["_counters"].is_object())
-        server.data()["_counters"] = Json::object();
     seed(server);
 
     server.route("GET", "/solo-work-sessions", [](StandinServer &s, const RecordedRequest &request, const auto &) {

@@ -1,0 +1,276 @@
+#include "models/Abra.h"
+
+#include "text/Text.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace vek {
+
+namespace {
+
+struct Replacement
+{
+    QString from;
+    QString to;
+};
+
+QString codePoints(std::initializer_list<char16_t> units)
+{
+    return QString(reinterpret_cast<const QChar *>(units.begin()), qsizetype(units.size()));
+}
+
+// Applied in this order, every occurrence each. The first 24 rows are UTF-8 read as Windows-1252
+// (once or twice); the last six are words whose "ø"/"å" became "?".
+const std::array<Replacement, 30> &replacements()
+{
+    static const std::array<Replacement, 30> table = {{
+        {codePoints({0x00C3, 0x00A6}), QStringLiteral("æ")},
+        {codePoints({0x00C3, 0x00B8}), QStringLiteral("ø")},
+        {codePoints({0x00C3, 0x00A5}), QStringLiteral("å")},
+        {codePoints({0x00C3, 0x0086}), QStringLiteral("Æ")},
+        {codePoints({0x00C3, 0x0098}), QStringLiteral("Ø")},
+        {codePoints({0x00C3, 0x0085}), QStringLiteral("Å")},
+        {codePoints({0x00C3, 0x0192, 0x00C2, 0x00A6}), QStringLiteral("æ")},
+        {codePoints({0x00C3, 0x0192, 0x00C2, 0x00B8}), QStringLiteral("ø")},
+        {codePoints({0x00C3, 0x0192, 0x00C2, 0x00A5}), QStringLiteral("å")},
+        {codePoints({0x00C3, 0x0192, 0x00C2, 0x0086}), QStringLiteral("Æ")},
+        {codePoints({0x00C3, 0x0192, 0x00C2, 0x0098}), QStringLiteral("Ø")},
+        {codePoints({0x00C3, 0x0192, 0x00C2, 0x0085}), QStringLiteral("Å")},
+        {codePoints({0x00C3, 0x0192, 0x00E2, 0x20AC, 0x00A0}), QStringLiteral("Æ")},
+        {codePoints({0x00C3, 0x0192, 0x02DC, 0x0153}), QStringLiteral("Ø")},
+        {codePoints({0x00C3, 0x0192, 0x00E2, 0x20AC, 0x00A6}), QStringLiteral("Å")},
+        {codePoints({0x00C3, 0x00A2, 0x00E2, 0x201A, 0x00AC, 0x201C}), codePoints({0x2013})},
+        {codePoints({0x00C3, 0x00A2, 0x00E2, 0x201A, 0x00AC, 0x201D}), codePoints({0x2014})},
+        {codePoints({0x00C3, 0x00A2, 0x00E2, 0x201A, 0x00AC, 0x0022}), codePoints({0x2013})},
+        {codePoints({0x00C3, 0x00A2, 0x00E2, 0x201A, 0x00AC, 0x02DC}), QStringLiteral("'")},
+        {codePoints({0x00C3, 0x00A2, 0x00E2, 0x201A, 0x00AC, 0x2122}), QStringLiteral("'")},
+        {codePoints({0x00C3, 0x00A2, 0x00E2, 0x201A, 0x00AC, 0x0153}), QStringLiteral("\"")},
+        {codePoints({0x00C3, 0x00A2, 0x00E2, 0x201A, 0x00AC, 0x009D}), QStringLiteral("\"")},
+        {codePoints({0x00C2, 0x00A0}), QStringLiteral(" ")},
+        {codePoints({0x00C2}), QString()},
+        {QStringLiteral("forh?yet"), QStringLiteral("forhøyet")},
+        {QStringLiteral("h?ndverkt?y"), QStringLiteral("håndverktøy")},
+        {QStringLiteral("Verkt?y"), QStringLiteral("Verktøy")},
+        {QStringLiteral("verkt?y"), QStringLiteral("verktøy")},
+        {QStringLiteral("Operat?ren"), QStringLiteral("Operatøren")},
+        {QStringLiteral("operat?ren"), QStringLiteral("operatøren")},
+    }};
+    return table;
+}
+
+// Every left text of the table holds U+00C3, U+00C2 or "?": text without them is left as it is by
+// a pass, and so by all later passes.
+bool mayNeedRepair(const QString &value)
+{
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == 0x00C3 || u == 0x00C2 || u == u'?')
+            return true;
+    }
+    return false;
+}
+
+// The key of the first of keys whose value is present (neither absent nor null), or nullptr.
+const Json *firstPresent(const Json &object, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const auto it = object.find(key);
+        if (it != object.end() && !it->is_null())
+            return &*it;
+    }
+    return nullptr;
+}
+
+QString repairedText(const Json &object, std::string_view key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return QString();
+    return abra::decodeText(json::anyAsText(*it));
+}
+
+QString repairedFirst(const Json &object, std::initializer_list<std::string_view> keys)
+{
+    const Json *value = firstPresent(object, keys);
+    return value ? abra::decodeText(json::anyAsText(*value)) : QString();
+}
+
+std::int64_t integerOf(const Json &value, std::string_view key)
+{
+    if (!json::isInteger(value))
+        throw JsonTypeError(std::string("type error: \"") + std::string(key) + "\" must be an integer, not "
+                            + value.type_name());
+    if (value.is_number_unsigned())
+        return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    return value.get<std::int64_t>();
+}
+
+std::int64_t integerFirst(const Json &object, std::initializer_list<std::string_view> keys)
+{
+    for (std::string_view key : keys) {
+        const auto it = object.find(key);
+        if (it != object.end() && !it->is_null())
+            return integerOf(*it, key);
+    }
+    return 0;
+}
+
+std::int64_t requiredId(const Json &object)
+{
+    const auto id = json::readOptionalInt(object, "id");
+    if (!id)
+        throw JsonTypeError("type error: \"id\" is required");
+    return *id;
+}
+
+QString trimmedText(const Json *value)
+{
+    return value ? text::trim(json::anyAsText(*value)) : QString();
+}
+
+// The level text: the "..._level" keys when they give a text that is not empty, else the short keys.
+QString levelText(const Json &object, std::initializer_list<std::string_view> levelKeys,
+                  std::initializer_list<std::string_view> shortKeys)
+{
+    QString level = trimmedText(firstPresent(object, levelKeys));
+    if (level.isEmpty())
+        level = trimmedText(firstPresent(object, shortKeys));
+    return abra::normalizeRiskLevel(level);
+}
+
+void readSummaryInto(const Json &json, AbraSummary &out)
+{
+    out.id = requiredId(json);
+    out.title = repairedText(json, "title");
+    out.activity = repairedText(json, "activity");
+    out.version = repairedText(json, "version");
+    out.sourceFile = repairedText(json, "source_file");
+    out.rowCount = json::readInt(json, "row_count");
+    out.lbu = repairedText(json, "lbu");
+    out.lpg = repairedText(json, "lpg");
+    out.phase = repairedText(json, "phase");
+}
+
+} // namespace
+
+namespace abra {
+
+QString decodeText(const QString &value)
+{
+    QString out = value;
+    for (int pass = 0; pass < 3 && mayNeedRepair(out); ++pass) {
+        for (const Replacement &r : replacements())
+            out.replace(r.from, r.to);
+    }
+    return text::trim(out);
+}
+
+QString normalizeRiskLevel(const QString &value)
+{
+    const QString repaired = decodeText(value);
+    const QString key = text::trim(repaired).toLower();
+    if (key == QLatin1String("lav") || key == QLatin1String("low"))
+        return QStringLiteral("Lav");
+    if (key == QLatin1String("moderat") || key == QLatin1String("middels") || key == QLatin1String("medium"))
+        return QStringLiteral("Middels");
+    if (key == QStringLiteral("høy") || key == QLatin1String("hoy") || key == QLatin1String("high"))
+        return QStringLiteral("Høy");
+    return repaired;
+}
+
+} // namespace abra
+
+AbraSummary AbraSummary::fromJson(const Json &json)
+{
+    json::requireObject(json, "abra");
+    AbraSummary out;
+    readSummaryInto(json, out);
+    return out;
+}
+
+Json AbraSummary::toJson() const
+{
+    return Json{{"id", id},
+                {"title", json::toStd(title)},
+                {"activity", json::toStd(activity)},
+                {"version", json::toStd(version)},
+                {"source_file", json::toStd(sourceFile)},
+                {"row_count", rowCount},
+                {"lbu", json::toStd(lbu)},
+                {"lpg", json::toStd(lpg)},
+                {"phase", json::toStd(phase)}};
+}
+
+AbraItem AbraItem::fromJson(const Json &json)
+{
+    json::requireObject(json, "abra item");
+    AbraItem out;
+    out.id = requiredId(json);
+    out.parentId = integerFirst(json, {"parent_id", "parentId", "abra_id", "abraId"});
+    out.rowIndex = integerFirst(json, {"row_index", "rowIndex"});
+    out.step = repairedText(json, "step");
+    out.task = repairedText(json, "task");
+    out.hazard = repairedFirst(json, {"hazard", "risk"});
+    out.initialRisk = levelText(json, {"initial_risk_level", "initialRiskLevel"}, {"initial_risk", "initialRisk"});
+    out.mitigation = repairedFirst(json, {"mitigation", "action_text"});
+    out.residualRisk = levelText(json, {"residual_risk_level", "residualRiskLevel"}, {"residual_risk", "residualRisk"});
+    return out;
+}
+
+Json AbraItem::toJson() const
+{
+    return Json{{"id", id},
+                {"parent_id", parentId},
+                {"row_index", rowIndex},
+                {"step", json::toStd(step)},
+                {"task", json::toStd(task)},
+                {"hazard", json::toStd(hazard)},
+                {"initial_risk", json::toStd(initialRisk)},
+                {"mitigation", json::toStd(mitigation)},
+                {"residual_risk", json::toStd(residualRisk)}};
+}
+
+AbraDetail AbraDetail::fromJson(const Json &json)
+{
+    json::requireObject(json, "abra");
+    AbraDetail out;
+    readSummaryInto(json, out);
+    const auto it = json.find("items");
+    if (it != json.end() && !it->is_null()) {
+        const Json &items = json::requireArray(*it, "items");
+        out.items.reserve(qsizetype(items.size()));
+        for (const Json &item : items)
+            out.items.append(AbraItem::fromJson(json::requireObject(item, "items element")));
+    }
+    return out;
+}
+
+Json AbraDetail::toJson() const
+{
+    Json out = AbraSummary::toJson();
+    Json list = Json::array();
+    for (const AbraItem &item : items)
+        list.push_back(item.toJson());
+    out["items"] = std::move(list);
+    return out;
+}
+
+AbraImportResult AbraImportResult::fromJson(const Json &json)
+{
+    json::requireObject(json, "import result");
+    AbraImportResult out;
+    out.imported = json::readInt(json, "imported");
+    out.updated = json::readInt(json, "updated");
+    out.skipped = json::readInt(json, "skipped");
+    out.metadataApplied = json::readInt(json, "metadata_applied");
+    out.metadataUnmatched = json::readInt(json, "metadata_unmatched");
+    const auto it = json.find("errors");
+    if (it != json.end() && !it->is_null()) {
+        for (const Json &error : json::requireArray(*it, "errors"))
+            out.errors.append(json::anyAsText(error, QStringLiteral("null")));
+    }
+    return out;
+}
+
+} // namespace vek

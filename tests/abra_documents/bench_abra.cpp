@@ -1,0 +1,108 @@
+// Decoding a 2,000-ABRA catalogue: the raw JSON parse of the bytes next to the parse plus the
+// model readers (with the text repair), for the library list and for full details with rows.
+
+#include "json/Json.h"
+#include "models/Abra.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace vek;
+
+namespace {
+
+constexpr int kAbras = 2000;
+constexpr int kItemsPerAbra = 12;
+constexpr int kRuns = 15;
+
+// A third of the texts carry broken encodings, as the older imports do.
+std::string text(const char *sound, const char *broken, int i)
+{
+    return i % 3 == 0 ? std::string(broken) : std::string(sound);
+}
+
+Json catalogue(bool withItems)
+{
+    Json list = Json::array();
+    for (int i = 1; i <= kAbras; ++i) {
+        Json abra{{"id", i},
+                  {"title", text("Arbeid i høyden ", "Arbeid i h\u00C3\u00B8yden ", i) + std::to_string(i)},
+                  {"activity", text("Montasje av stillas", "Montasje\u00C2\u00A0av stillas", i)},
+                  {"version", i % 2 ? Json(std::to_string(i % 7)) : Json(i % 7)},
+                  {"source_file", "ABRA_" + std::to_string(i) + ".xlsx"},
+                  {"row_count", kItemsPerAbra},
+                  {"lbu", "LBU1;LBU2"},
+                  {"lpg", "Elektro, VVS"},
+                  {"phase", text("Utførelse", "Utf\u00C3\u0192\u00C2\u00B8relse", i)}};
+        if (withItems) {
+            Json items = Json::array();
+            for (int r = 0; r < kItemsPerAbra; ++r) {
+                items.push_back(Json{{"id", i * 100 + r},
+                                     {"parent_id", i},
+                                     {"row_index", r},
+                                     {"step", text("Forberedelse", "Forberedelse \u00C3\u00A2\u00E2\u201A\u00AC\u201C start", r)},
+                                     {"task", "Sjekke utstyr og sikring"},
+                                     {"hazard", text("Fall fra høyde", "Fall fra h?yde med verkt?y", r)},
+                                     {"initial_risk_level", r % 2 ? "HØY" : " medium "},
+                                     {"mitigation", "Bruk sele, forankring og sperring av området"},
+                                     {"residual_risk_level", r % 3 ? "lav" : "Moderat"}});
+            }
+            abra["items"] = std::move(items);
+        }
+        list.push_back(std::move(abra));
+    }
+    return list;
+}
+
+template<typename F>
+double medianMs(F body)
+{
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        body();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char *what, const QByteArray &bytes, bool withItems)
+{
+    std::size_t sink = 0;
+    const double raw = medianMs([&] { sink += json::parse(bytes).size(); });
+    const double decoded = medianMs([&] {
+        const Json value = json::parse(bytes);
+        if (withItems) {
+            QList<AbraDetail> details;
+            details.reserve(qsizetype(value.size()));
+            for (const Json &row : value)
+                details.append(AbraDetail::fromJson(row));
+            sink += std::size_t(details.size());
+        } else {
+            QList<AbraSummary> list;
+            list.reserve(qsizetype(value.size()));
+            for (const Json &row : value)
+                list.append(AbraSummary::fromJson(row));
+            sink += std::size_t(list.size());
+        }
+    });
+    std::printf("%-28s %8.1f KiB  raw parse %8.2f ms  parse+models %8.2f ms  models alone %8.2f ms  (x%.2f)  [%zu]\n",
+                what, double(bytes.size()) / 1024.0, raw, decoded, decoded - raw, decoded / raw, sink);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::printf("ABRA catalogue decoding, %d ABRAs, median of %d runs\n", kAbras, kRuns);
+    report("list (summaries)", json::compact(catalogue(false)), false);
+    report("details (12 rows each)", json::compact(catalogue(true)), true);
+    return 0;
+}
