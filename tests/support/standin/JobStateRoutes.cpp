@@ -14,6 +14,8 @@
 
 namespace vek::test {
 
+Json decodeJobStateTransport(const Json &value);
+
 namespace {
 
 struct BadTransport : std::runtime_error
@@ -43,43 +45,6 @@ Json decodePrefixed(const Json &value, const QString &prefix)
     if (utf8.hasError())
         throw BadTransport("not UTF-8");
     return json::toStd(decoded);
-}
-
-Json decodeTransport(const Json &value)
-{
-    if (value.is_array()) {
-        Json list = Json::array();
-        for (const Json &element : value)
-            list.push_back(decodeTransport(element));
-        return list;
-    }
-    if (!value.is_object())
-        return value;
-    Json map = Json::object();
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        const std::string &key = it.key();
-        Json entry = decodeTransport(*it);
-        if (key == "solo_work_session_id") {
-            map["session_id"] = std::move(entry);
-        } else if (key == "signature_data") {
-            map[key] = decodePrefixed(entry, QStringLiteral("draw_b64:"));
-        } else if (key == "sign_image_base64") {
-            map[key] = decodePrefixed(entry, QStringLiteral("img_b64:"));
-        } else if (key == "image_base64" && entry.is_array()) {
-            for (Json &element : entry)
-                element = decodePrefixed(element, QStringLiteral("img_b64:"));
-            map[key] = std::move(entry);
-        } else if (key == "activities_b64" && entry.is_string()) {
-            const QByteArray bytes = decodeBase64Url(json::toQString(entry.get_ref<const std::string &>()));
-            const auto activities = json::tryParse(bytes);
-            if (!activities || !activities->is_array())
-                throw BadTransport("activities_b64 is not a JSON list");
-            map["activities"] = decodeTransport(*activities);
-        } else {
-            map[key] = std::move(entry);
-        }
-    }
-    return map;
 }
 
 Json emptyState()
@@ -139,7 +104,7 @@ void install(StandinServer &server)
             return StandinResponse::detail(QStringLiteral("Ugyldig jobbtilstand."), 422);
         Json plain;
         try {
-            plain = decodeTransport(body);
+            plain = decodeJobStateTransport(body);
         } catch (const BadTransport &) {
             return StandinResponse::detail(QStringLiteral("Ugyldig base64-innhold i jobbtilstanden."), 422);
         }
@@ -147,6 +112,49 @@ void install(StandinServer &server)
         return StandinResponse::json(plain);
     });
 }
+
+} // namespace
+
+// The plain form of a body in the client's transport forms (also used by the site report resource).
+// Throws std::runtime_error for a transport text that does not decode.
+Json decodeJobStateTransport(const Json &value)
+{
+    if (value.is_array()) {
+        Json list = Json::array();
+        for (const Json &element : value)
+            list.push_back(decodeJobStateTransport(element));
+        return list;
+    }
+    if (!value.is_object())
+        return value;
+    Json map = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const std::string &key = it.key();
+        Json entry = decodeJobStateTransport(*it);
+        if (key == "solo_work_session_id") {
+            map["session_id"] = std::move(entry);
+        } else if (key == "signature_data") {
+            map[key] = decodePrefixed(entry, QStringLiteral("draw_b64:"));
+        } else if (key == "sign_image_base64") {
+            map[key] = decodePrefixed(entry, QStringLiteral("img_b64:"));
+        } else if (key == "image_base64" && entry.is_array()) {
+            for (Json &element : entry)
+                element = decodePrefixed(element, QStringLiteral("img_b64:"));
+            map[key] = std::move(entry);
+        } else if (key == "activities_b64" && entry.is_string()) {
+            const QByteArray bytes = decodeBase64Url(json::toQString(entry.get_ref<const std::string &>()));
+            const auto activities = json::tryParse(bytes);
+            if (!activities || !activities->is_array())
+                throw BadTransport("activities_b64 is not a JSON list");
+            map["activities"] = decodeJobStateTransport(*activities);
+        } else {
+            map[key] = std::move(entry);
+        }
+    }
+    return map;
+}
+
+namespace {
 
 const StandinRoutes::Registrar registrar("job_state", &install);
 

@@ -1,0 +1,70 @@
+#pragma once
+
+// Reads and saves a job's state document and its site report, and reads a finished job's state for
+// the history. For a job held offline the pack is read first and edits go into the pack with a
+// pending flag; for every job the site report keeps a local copy and an unsent draft. Reads make up
+// to three attempts and saves up to two when the errors are transient.
+
+#include "json/Json.h"
+#include "models/JobStateModel.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace vek {
+
+class ApiClient;
+class OfflineJobStore;
+
+struct SiteReportSaveResult
+{
+    bool savedToServer = false; // the server accepted the site report in this save
+};
+
+// An attempt that ran past its own time-out guard.
+class AttemptTimeoutError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class JobStateApi
+{
+public:
+    static constexpr std::chrono::milliseconds kReadTimeout{30'000};
+    static constexpr std::chrono::milliseconds kSaveTimeout{45'000};
+    static constexpr int kReadAttempts = 3;
+    static constexpr int kSaveAttempts = 2;
+    // After a transient failure of attempt n the next one starts n times this later.
+    static constexpr std::chrono::milliseconds kRetryStep{700};
+
+    JobStateApi();
+    ~JobStateApi();
+
+    QCoro::Task<JobStateModel> fetchJobState(std::int64_t jobId) const;
+    QCoro::Task<JobStateModel> saveJobState(std::int64_t jobId, JobStateModel model) const;
+    QCoro::Task<Json> fetchSiteReport(std::int64_t jobId) const;
+    QCoro::Task<SiteReportSaveResult> saveSiteReport(std::int64_t jobId, Json report) const;
+    QCoro::Task<JobStateModel> fetchHistoryJobState(std::int64_t jobId) const;
+
+    // A failure worth another attempt: the guard's time-out, or a server error of status 408, 429,
+    // 500, 502, 503 or 504.
+    static bool isRetryable(const std::exception_ptr &error);
+
+    // Runs request up to `attempts` times, each inside a guard of `timeout`.
+    static QCoro::Task<Json> retry(int attempts, std::chrono::milliseconds timeout,
+                                   std::function<QCoro::Task<Json>()> request);
+
+private:
+    std::shared_ptr<ApiClient> m_api;
+    std::shared_ptr<OfflineJobStore> m_store;
+};
+
+} // namespace vek
