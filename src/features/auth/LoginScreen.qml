@@ -257,12 +257,15 @@ FocusScope {
                         Accessible.name: text
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
+                        font.capitalization: Font.MixedCase
+                        Material.foreground: Theme.onPrimary
                         onClicked: screenState.signIn()
                     }
 
                     // The jobs held offline: a thin line while the first read runs, nothing when
                     // there are none, else a card with one tile per job.
                     Rectangle {
+                        id: offlineProgress
                         objectName: "offlineProgress"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 2
@@ -275,9 +278,9 @@ FocusScope {
                             height: 2
                             color: Theme.primary
                             NumberAnimation on x {
-                                running: parent.visible
+                                running: offlineProgress.visible
                                 from: -runner.width
-                                to: runner.parent.width
+                                to: offlineProgress.width
                                 duration: 1200
                                 loops: Animation.Infinite
                             }
