@@ -248,6 +248,7 @@ FocusScope {
                     }
 
                     Button {
+                        id: signInButton
                         objectName: "signInButton"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 52
@@ -258,8 +259,15 @@ FocusScope {
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
                         font.capitalization: Font.MixedCase
-                        Material.foreground: Theme.onPrimary
                         onClicked: screenState.signIn()
+                        contentItem: Label {
+                            text: signInButton.text
+                            textFormat: Text.PlainText
+                            font: signInButton.font
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            color: signInButton.enabled ? Theme.onPrimary : page.mutedColor
+                        }
                     }
 
                     // The jobs held offline: a thin line while the first read runs, nothing when
@@ -356,11 +364,15 @@ FocusScope {
                                         border.width: 1
                                         border.color: "#23465C"
 
-                                        ColumnLayout {
+                                        RowLayout {
                                             id: tileColumn
                                             x: 14
                                             y: 12
                                             width: parent.width - 28
+                                            spacing: 12
+
+                                          ColumnLayout {
+                                            Layout.fillWidth: true
                                             spacing: 4
 
                                             Label {
@@ -399,10 +411,12 @@ FocusScope {
                                                 color: page.mutedColor
                                                 font.pixelSize: 13
                                             }
+                                          }
                                             Button {
                                                 id: openButton
                                                 objectName: "openOfflineButton"
-                                                Layout.alignment: Qt.AlignRight
+                                                Layout.alignment: Qt.AlignVCenter
+                                                Material.background: Theme.primaryContainer
                                                 text: "Åpne offline"
                                                 Accessible.name: text
                                                 onClicked: screenState.openOffline(tile.index)
