@@ -75,34 +75,32 @@ QCoro::Task<QVariant> Navigator::resultOf(RouteEntry *entry)
     co_return result;
 }
 
+RouteEntry *Navigator::push(const QString &name, const QVariant &argument, const QUrl &page, bool animated)
+{
+    RouteEntry *entry = makeEntry(name, argument, page);
+    m_stack.push_back(entry);
+    emit pushRequested(entry, animated);
+    emit stackChanged();
+    return entry;
+}
+
 QCoro::Task<QVariant> Navigator::pushNamed(QString name, QVariant argument)
 {
-    RouteEntry *entry = makeEntry(name, argument, resolve(name));
-    m_stack.push_back(entry);
-    emit pushRequested(entry, true);
-    emit stackChanged();
-    return resultOf(entry);
+    return resultOf(push(name, argument, resolve(name), true));
 }
 
 QCoro::Task<QVariant> Navigator::pushPage(QUrl page, QVariant argument)
 {
-    RouteEntry *entry = makeEntry(QString(), argument, page);
-    m_stack.push_back(entry);
-    emit pushRequested(entry, true);
-    emit stackChanged();
-    return resultOf(entry);
+    return resultOf(push(QString(), argument, page, true));
 }
 
 void Navigator::pushBottomBarScreen(const QUrl &page, bool replace)
 {
-    RouteEntry *entry = makeEntry(QString(), QVariant(), page);
     if (replace && !m_stack.empty()) {
-        replaceFrom(int(m_stack.size()) - 1, entry, false);
+        replaceFrom(int(m_stack.size()) - 1, makeEntry(QString(), QVariant(), page), false);
         return;
     }
-    m_stack.push_back(entry);
-    emit pushRequested(entry, false);
-    emit stackChanged();
+    push(QString(), QVariant(), page, false);
 }
 
 void Navigator::replaceFrom(int index, RouteEntry *entry, bool animated)
@@ -151,14 +149,15 @@ void Navigator::openInitial(const QString &name)
     replaceFrom(0, entry, false);
 }
 
+// The fire-and-forget forms wait for no result, so they leave no waiting task behind.
 void Navigator::openNamed(const QString &name, const QVariant &argument)
 {
-    pushNamed(name, argument);
+    push(name, argument, resolve(name), true);
 }
 
 void Navigator::replaceNamed(const QString &name, const QVariant &argument)
 {
-    pushReplacementNamed(name, argument);
+    replaceFrom(m_stack.empty() ? 0 : int(m_stack.size()) - 1, makeEntry(name, argument, resolve(name)), true);
 }
 
 void Navigator::pop(const QVariant &result)

@@ -100,6 +100,7 @@ signals:
     void stackChanged();
 
 private:
+    RouteEntry *push(const QString &name, const QVariant &argument, const QUrl &page, bool animated);
     RouteEntry *makeEntry(const QString &name, const QVariant &argument, const QUrl &page);
     QUrl resolve(const QString &name) const;
     void replaceFrom(int index, RouteEntry *entry, bool animated);

@@ -36,7 +36,7 @@ QString readVia(const QString &text, Reader reader)
     try {
         return compact(reader(json::parse(text.toUtf8())));
     } catch (const JsonTypeError &) {
-        return QStringLiteral("TypeError");
+        return QStringLiteral("JsonTypeError");
     } catch (const std::exception &e) {
         return QStringLiteral("other: ") + QString::fromUtf8(e.what());
     }
@@ -56,21 +56,6 @@ QString titles(const QList<AbraSummary> &list)
     for (const AbraSummary &a : list)
         out << a.title;
     return out.join(QLatin1Char('|'));
-}
-
-// What a caller sees of a failed or finished call.
-template<typename F>
-QString outcome(F body)
-{
-    try {
-        return body();
-    } catch (const ApiException &e) {
-        return QStringLiteral("ApiException: ") + e.message();
-    } catch (const JsonTypeError &) {
-        return QStringLiteral("TypeError");
-    } catch (const std::exception &e) {
-        return QStringLiteral("other: ") + QString::fromUtf8(e.what());
-    }
 }
 
 const QString kOne = QStringLiteral("[{\"id\":1,\"title\":\"Gammel\"}]");
@@ -221,11 +206,11 @@ void AbraDocumentsTest::summaryReading_data()
             .arg(rows);
     };
     QTest::newRow("only id") << "{\"id\":1}" << all("", 0);
-    QTest::newRow("id absent") << "{\"title\":\"x\"}" << "TypeError";
-    QTest::newRow("id null") << "{\"id\":null}" << "TypeError";
-    QTest::newRow("id text") << "{\"id\":\"1\"}" << "TypeError";
-    QTest::newRow("id floating") << "{\"id\":1.0}" << "TypeError";
-    QTest::newRow("not an object") << "[1]" << "TypeError";
+    QTest::newRow("id absent") << "{\"title\":\"x\"}" << "JsonTypeError";
+    QTest::newRow("id null") << "{\"id\":null}" << "JsonTypeError";
+    QTest::newRow("id text") << "{\"id\":\"1\"}" << "JsonTypeError";
+    QTest::newRow("id floating") << "{\"id\":1.0}" << "JsonTypeError";
+    QTest::newRow("not an object") << "[1]" << "JsonTypeError";
     QTest::newRow("title null") << "{\"id\":1,\"title\":null}" << all("", 0);
     QTest::newRow("title number") << "{\"id\":1,\"title\":3}" << all("3", 0);
     QTest::newRow("title truth") << "{\"id\":1,\"title\":true}" << all("true", 0);
@@ -233,8 +218,8 @@ void AbraDocumentsTest::summaryReading_data()
     QTest::newRow("title repaired") << QString::fromUtf8("{\"id\":1,\"title\":\"L\u00C3\u00B8ft \"}") << all("Løft", 0);
     QTest::newRow("row_count null") << "{\"id\":1,\"row_count\":null}" << all("", 0);
     QTest::newRow("row_count") << "{\"id\":1,\"row_count\":4}" << all("", 4);
-    QTest::newRow("row_count text") << "{\"id\":1,\"row_count\":\"4\"}" << "TypeError";
-    QTest::newRow("row_count floating") << "{\"id\":1,\"row_count\":4.0}" << "TypeError";
+    QTest::newRow("row_count text") << "{\"id\":1,\"row_count\":\"4\"}" << "JsonTypeError";
+    QTest::newRow("row_count floating") << "{\"id\":1,\"row_count\":4.0}" << "JsonTypeError";
     QTest::newRow("all keys, written in order")
         << "{\"phase\":\"P\",\"lpg\":\"Elektro, VVS\",\"lbu\":\"LBU1;LBU2\",\"row_count\":2,\"source_file\":\"a.xlsx\","
            "\"version\":2,\"activity\":\"Akt\",\"title\":\"T\",\"id\":9}"
@@ -254,15 +239,15 @@ void AbraDocumentsTest::itemReading_data()
     QTest::addColumn<QString>("input");  // the members after "id":1
     QTest::addColumn<QString>("expected"); // parent|row|hazard|initial|mitigation|residual, or TypeError
     QTest::newRow("defaults") << "" << "0|0||||";
-    QTest::newRow("id absent") << "-" << "TypeError";
+    QTest::newRow("id absent") << "-" << "JsonTypeError";
     QTest::newRow("parent_id") << ",\"parent_id\":3" << "3|0||||";
     QTest::newRow("abraId alone") << ",\"abraId\":5" << "5|0||||";
     QTest::newRow("parent_id null, abra_id") << ",\"parent_id\":null,\"abra_id\":6" << "6|0||||";
     QTest::newRow("first present wins") << ",\"abraId\":8,\"parentId\":7" << "7|0||||";
-    QTest::newRow("parent_id text") << ",\"parent_id\":\"5\"" << "TypeError";
+    QTest::newRow("parent_id text") << ",\"parent_id\":\"5\"" << "JsonTypeError";
     QTest::newRow("later key of wrong kind unread") << ",\"parent_id\":2,\"abraId\":\"x\"" << "2|0||||";
     QTest::newRow("rowIndex") << ",\"rowIndex\":4" << "0|4||||";
-    QTest::newRow("row_index floating") << ",\"row_index\":4.5" << "TypeError";
+    QTest::newRow("row_index floating") << ",\"row_index\":4.5" << "JsonTypeError";
     QTest::newRow("risk for hazard") << ",\"risk\":\"Fall\"" << "0|0|Fall|||";
     QTest::newRow("empty hazard is present") << ",\"hazard\":\"\",\"risk\":\"Fall\"" << "0|0||||";
     QTest::newRow("hazard number") << ",\"hazard\":12" << "0|0|12|||";
@@ -286,7 +271,7 @@ void AbraDocumentsTest::itemReading()
                           item.mitigation, item.residualRisk}
                   .join('|');
     } catch (const JsonTypeError &) {
-        got = QStringLiteral("TypeError");
+        got = QStringLiteral("JsonTypeError");
     }
     QCOMPARE(got, expected);
 }
@@ -299,9 +284,9 @@ void AbraDocumentsTest::detailReading_data()
                                         "\"row_count\":0,\"lbu\":\"\",\"lpg\":\"\",\"phase\":\"\",\"items\":");
     QTest::newRow("items absent") << "{\"id\":2}" << head + "[]}";
     QTest::newRow("items null") << "{\"id\":2,\"items\":null}" << head + "[]}";
-    QTest::newRow("items text") << "{\"id\":2,\"items\":\"x\"}" << "TypeError";
-    QTest::newRow("item not object") << "{\"id\":2,\"items\":[{\"id\":1},3]}" << "TypeError";
-    QTest::newRow("item without id") << "{\"id\":2,\"items\":[{\"step\":\"s\"}]}" << "TypeError";
+    QTest::newRow("items text") << "{\"id\":2,\"items\":\"x\"}" << "JsonTypeError";
+    QTest::newRow("item not object") << "{\"id\":2,\"items\":[{\"id\":1},3]}" << "JsonTypeError";
+    QTest::newRow("item without id") << "{\"id\":2,\"items\":[{\"step\":\"s\"}]}" << "JsonTypeError";
     QTest::newRow("items written with normalised levels")
         << QString::fromUtf8("{\"id\":2,\"items\":[{\"residual_risk\":\" lav \",\"id\":5,\"abraId\":2,\"rowIndex\":1,"
                              "\"step\":\"S\u00C3\u00A5\",\"task\":\"T\",\"risk\":\"R\",\"initialRiskLevel\":\"MEDIUM\","
@@ -326,9 +311,9 @@ void AbraDocumentsTest::importResultReading_data()
                             "\"errors\":[\"a\",7,null]}"
                          << "1 2 3 4 5 [a,7,null]";
     QTest::newRow("nulls") << "{\"imported\":null,\"errors\":null}" << "0 0 0 0 0 []";
-    QTest::newRow("count floating") << "{\"skipped\":1.0}" << "TypeError";
-    QTest::newRow("count text") << "{\"metadata_applied\":\"1\"}" << "TypeError";
-    QTest::newRow("errors text") << "{\"errors\":\"x\"}" << "TypeError";
+    QTest::newRow("count floating") << "{\"skipped\":1.0}" << "JsonTypeError";
+    QTest::newRow("count text") << "{\"metadata_applied\":\"1\"}" << "JsonTypeError";
+    QTest::newRow("errors text") << "{\"errors\":\"x\"}" << "JsonTypeError";
 }
 
 void AbraDocumentsTest::importResultReading()
@@ -346,7 +331,7 @@ void AbraDocumentsTest::importResultReading()
                   .arg(r.metadataUnmatched)
                   .arg(r.errors.join(','));
     } catch (const JsonTypeError &) {
-        got = QStringLiteral("TypeError");
+        got = QStringLiteral("JsonTypeError");
     }
     QCOMPARE(got, expected);
 }
@@ -409,9 +394,9 @@ void AbraDocumentsTest::retryRules_data()
     QTest::newRow("client time-out at once") << QList<StandinResponse>{slow} << 1
                                              << "ApiException: Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk.";
     QTest::newRow("row not an object at once") << QList<StandinResponse>{StandinResponse::json(Json::array({Json{{"id", 1}}, 2}))}
-                                               << 1 << "TypeError";
+                                               << 1 << "JsonTypeError";
     QTest::newRow("id missing at once") << QList<StandinResponse>{StandinResponse::json(Json::array({Json{{"title", "x"}}}))} << 1
-                                        << "TypeError";
+                                        << "JsonTypeError";
     QTest::newRow("answer not a list at once") << QList<StandinResponse>{StandinResponse::json(Json::object())} << 1
                                                << "ApiException: Uventet svar fra serveren.";
 }
@@ -434,7 +419,7 @@ void AbraDocumentsTest::retryRules()
     fx.server.clearRequests();
     for (const StandinResponse &answer : answers) {
         StandinResponse forDetail = answer;
-        if (expected == "TypeError")
+        if (expected == "JsonTypeError")
             forDetail = StandinResponse::json(Json{{"id", 1}, {"items", Json::array({1})}});
         else if (expected.contains("Uventet"))
             forDetail = StandinResponse::json(Json::array());
@@ -639,12 +624,12 @@ void AbraDocumentsTest::folderReading_data()
         << "{\"created_at\":\"i går\"}"
         << "{\"id\":0,\"job_id\":0,\"parent_folder_id\":null,\"name\":\"\",\"relative_path\":\"\","
            "\"created_at\":\"" + DateTime::epochLocal().toIso() + "\",\"created_by_name\":\"\"}";
-    QTest::newRow("id text") << "{\"id\":\"2\"}" << "TypeError";
-    QTest::newRow("id floating") << "{\"id\":2.0}" << "TypeError";
-    QTest::newRow("parent text") << "{\"parent_folder_id\":\"1\"}" << "TypeError";
-    QTest::newRow("name number") << "{\"name\":5}" << "TypeError";
-    QTest::newRow("name object") << "{\"name\":{}}" << "TypeError";
-    QTest::newRow("created_at number") << "{\"created_at\":0}" << "TypeError";
+    QTest::newRow("id text") << "{\"id\":\"2\"}" << "JsonTypeError";
+    QTest::newRow("id floating") << "{\"id\":2.0}" << "JsonTypeError";
+    QTest::newRow("parent text") << "{\"parent_folder_id\":\"1\"}" << "JsonTypeError";
+    QTest::newRow("name number") << "{\"name\":5}" << "JsonTypeError";
+    QTest::newRow("name object") << "{\"name\":{}}" << "JsonTypeError";
+    QTest::newRow("created_at number") << "{\"created_at\":0}" << "JsonTypeError";
 }
 
 void AbraDocumentsTest::folderReading()
@@ -675,11 +660,11 @@ void AbraDocumentsTest::fileReading_data()
         << "{\"id\":0,\"job_id\":0,\"folder_id\":null,\"filename\":\"\",\"content_type\":\"application/octet-stream\","
            "\"file_extension\":\"\",\"size_bytes\":0,\"created_at\":\"" + DateTime::epochLocal().toIso()
                + "\",\"uploaded_by_name\":\"\"}";
-    QTest::newRow("size floating") << "{\"size_bytes\":1.5}" << "TypeError";
-    QTest::newRow("size text") << "{\"size_bytes\":\"1\"}" << "TypeError";
-    QTest::newRow("folder_id floating") << "{\"folder_id\":3.0}" << "TypeError";
-    QTest::newRow("filename list") << "{\"filename\":[]}" << "TypeError";
-    QTest::newRow("extension truth") << "{\"file_extension\":true}" << "TypeError";
+    QTest::newRow("size floating") << "{\"size_bytes\":1.5}" << "JsonTypeError";
+    QTest::newRow("size text") << "{\"size_bytes\":\"1\"}" << "JsonTypeError";
+    QTest::newRow("folder_id floating") << "{\"folder_id\":3.0}" << "JsonTypeError";
+    QTest::newRow("filename list") << "{\"filename\":[]}" << "JsonTypeError";
+    QTest::newRow("extension truth") << "{\"file_extension\":true}" << "JsonTypeError";
 }
 
 void AbraDocumentsTest::fileReading()
@@ -744,12 +729,12 @@ void AbraDocumentsTest::listingReading_data()
     QTest::newRow("current folder") << "{\"current_folder\":{\"id\":3,\"name\":\"B\"}}" << "B|0|0|0";
     QTest::newRow("current folder text") << "{\"current_folder\":\"x\"}" << "-|0|0|0";
     QTest::newRow("current folder list") << "{\"current_folder\":[{\"id\":1}]}" << "-|0|0|0";
-    QTest::newRow("broken current folder") << "{\"current_folder\":{\"id\":\"3\"}}" << "TypeError";
+    QTest::newRow("broken current folder") << "{\"current_folder\":{\"id\":\"3\"}}" << "JsonTypeError";
     QTest::newRow("folders null") << "{\"folders\":null}" << "-|0|0|0";
-    QTest::newRow("folders text") << "{\"folders\":\"x\"}" << "TypeError";
-    QTest::newRow("breadcrumbs object") << "{\"breadcrumbs\":{}}" << "TypeError";
+    QTest::newRow("folders text") << "{\"folders\":\"x\"}" << "JsonTypeError";
+    QTest::newRow("breadcrumbs object") << "{\"breadcrumbs\":{}}" << "JsonTypeError";
     QTest::newRow("documents skip non-objects") << "{\"documents\":[\"a\",{\"id\":1},null,[],5]}" << "-|0|0|1";
-    QTest::newRow("broken document") << "{\"documents\":[{\"id\":1.5}]}" << "TypeError";
+    QTest::newRow("broken document") << "{\"documents\":[{\"id\":1.5}]}" << "JsonTypeError";
     QTest::newRow("all lists") << "{\"breadcrumbs\":[{\"id\":1},{\"id\":2}],\"folders\":[{\"id\":3}],\"documents\":[]}"
                                << "-|2|1|0";
 }
@@ -767,7 +752,7 @@ void AbraDocumentsTest::listingReading()
                   .arg(b.folders.size())
                   .arg(b.documents.size());
     } catch (const JsonTypeError &) {
-        got = QStringLiteral("TypeError");
+        got = QStringLiteral("JsonTypeError");
     }
     QCOMPARE(got, expected);
 }
@@ -820,11 +805,11 @@ void AbraDocumentsTest::signatureReading_data()
     QTest::newRow("truth is no number") << "{\"signature_points\":[{\"x\":true,\"y\":1}]}" << "|" + epoch + "|";
     QTest::newRow("checked keys of right kind") << "{\"id\":1,\"job_id\":2,\"signed_by_name\":\"Ola\",\"checklist_items\":5}"
                                                 << "|" + epoch + "|";
-    QTest::newRow("id text") << "{\"id\":\"1\"}" << "TypeError";
-    QTest::newRow("job_id floating") << "{\"job_id\":1.0}" << "TypeError";
-    QTest::newRow("signed_by_name number") << "{\"signed_by_name\":1}" << "TypeError";
-    QTest::newRow("signer_name number") << "{\"signer_name\":1}" << "TypeError";
-    QTest::newRow("signed_at number") << "{\"signed_at\":1}" << "TypeError";
+    QTest::newRow("id text") << "{\"id\":\"1\"}" << "JsonTypeError";
+    QTest::newRow("job_id floating") << "{\"job_id\":1.0}" << "JsonTypeError";
+    QTest::newRow("signed_by_name number") << "{\"signed_by_name\":1}" << "JsonTypeError";
+    QTest::newRow("signer_name number") << "{\"signer_name\":1}" << "JsonTypeError";
+    QTest::newRow("signed_at number") << "{\"signed_at\":1}" << "JsonTypeError";
 }
 
 void AbraDocumentsTest::signatureReading()
@@ -836,7 +821,7 @@ void AbraDocumentsTest::signatureReading()
         const PsiSignature s = PsiSignature::fromJson(json::parse(input.toUtf8()));
         got = s.signerName + "|" + s.signedAt.toIso() + "|" + pointsText(s.signaturePoints());
     } catch (const JsonTypeError &) {
-        got = QStringLiteral("TypeError");
+        got = QStringLiteral("JsonTypeError");
     }
     QCOMPARE(got, expected);
 }
@@ -1036,7 +1021,7 @@ void AbraDocumentsTest::psiListSkipsNonObjectsButFailsOnBrokenEntry()
     QCOMPARE(outcome([&] { return runDocumentsOp(api, "psi list"); }), QStringLiteral("A: ; B: "));
     fx.server.script("GET", "/jobs/1/psi-signatures",
                      StandinResponse::json(Json::array({Json{{"signer_name", "A"}}, Json{{"signer_name", 2}}})));
-    QCOMPARE(outcome([&] { return runDocumentsOp(api, "psi list"); }), QStringLiteral("TypeError"));
+    QCOMPARE(outcome([&] { return runDocumentsOp(api, "psi list"); }), QStringLiteral("JsonTypeError"));
 }
 
 void AbraDocumentsTest::downloadErrorAndBytes()

@@ -81,20 +81,6 @@ QString documentsText(const VekDocumentStatisticsOverview &o)
     return QStringLiteral("%1 {%2} [%3]").arg(o.totalDocuments).arg(generators.join(u';'), docs.join(u';'));
 }
 
-// What a caller sees of a call: its summary, or the kind and text of its failure.
-QString outcome(const std::function<QString()> &call)
-{
-    try {
-        return call();
-    } catch (const ApiException &e) {
-        return QStringLiteral("ApiException: ") + e.message();
-    } catch (const JsonTypeError &) {
-        return QStringLiteral("JsonTypeError");
-    } catch (const std::exception &e) {
-        return QStringLiteral("other: ") + QString::fromUtf8(e.what());
-    }
-}
-
 // One call of every operation with fixed arguments, by name.
 QString callOperation(const QString &op)
 {

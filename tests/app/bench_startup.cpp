@@ -59,6 +59,8 @@ int main(int argc, char **argv)
     if (argc > 1 && (qstrcmp(argv[1], "--child-app") == 0 || qstrcmp(argv[1], "--child-minimal") == 0))
         return runChild(argc, argv, qstrcmp(argv[1], "--child-app") == 0);
 
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication application(argc, argv);
     const int runs = 7;
     auto measure = [&](const char *mode) {

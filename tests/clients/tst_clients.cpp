@@ -73,7 +73,7 @@ QString joined(const QList<T> &items, F text)
 }
 
 // Runs a call and gives back its result text, or the kind and text of its failure.
-QString outcome(const std::function<QString()> &call)
+QString clientOutcome(const std::function<QString()> &call)
 {
     try {
         return call();
@@ -414,7 +414,7 @@ void ClientsTest::requests()
 
     ServerFixture fx;
     fx.signIn(1);
-    QCOMPARE(outcome([&] { return runCall(call); }), result);
+    QCOMPARE(clientOutcome([&] { return runCall(call); }), result);
     QCOMPARE(fx.server.requests().size(), 1);
     const RecordedRequest &sent = fx.server.lastRequest();
     QCOMPARE(sent.method, method);
@@ -540,7 +540,7 @@ void ClientsTest::answers()
     ServerFixture fx;
     fx.signIn(1);
     fx.server.script(method, path, StandinResponse::raw(answer, 200, "application/json"));
-    QCOMPARE(outcome([&] { return runCall(call); }), result);
+    QCOMPARE(clientOutcome([&] { return runCall(call); }), result);
 }
 
 // Generations may run longer than the usual 30 s (300 ms in tests); everything else may not.
@@ -574,7 +574,7 @@ void ClientsTest::longTimeouts()
     StandinResponse slow = StandinResponse::raw("{}", 200, "application/json");
     slow.delayMs = 600;
     fx.server.script(method, path, slow);
-    const QString got = outcome([&] { return runCall(call); });
+    const QString got = clientOutcome([&] { return runCall(call); });
     QCOMPARE(got == QStringLiteral("ApiException: ") + ApiClient::timeoutText(), !finishes);
 }
 
@@ -709,7 +709,7 @@ void ClientsTest::siteReportAccessStatus()
     ServerFixture fx;
     fx.signIn(1);
     fx.server.script(method, path, StandinResponse::raw(answer, status, "application/json"));
-    const QString got = outcome([&] { return runCall(call); });
+    const QString got = clientOutcome([&] { return runCall(call); });
     if (result == QLatin1String("other"))
         QVERIFY2(got.startsWith(QLatin1String("other: ")), qPrintable(got));
     else
@@ -740,7 +740,7 @@ void ClientsTest::siteReportAccessRequests()
     AuthSession::setBaseUrl(std::nullopt);
     QCOMPARE(SiteReportAccessApi::uri(QStringLiteral("/site-report-access")), QStringLiteral("/site-report-access"));
     const qsizetype sent = fx.server.requests().size();
-    QVERIFY(outcome([&] { return QString::number(await(api.fetchCurrentUserHasAccess())); }).startsWith("other: "));
+    QVERIFY(clientOutcome([&] { return QString::number(await(api.fetchCurrentUserHasAccess())); }).startsWith("other: "));
     QCOMPARE(fx.server.requests().size(), sent);
 }
 
@@ -750,7 +750,7 @@ void ClientsTest::siteReportAccessWithoutToken()
     for (const std::optional<QString> &token : {std::optional<QString>(), std::optional<QString>(QString())}) {
         AuthSession::setToken(token);
         for (const char *call : {"access.has", "access.rules", "access.create", "access.update", "access.delete"})
-            QCOMPARE(outcome([&] { return runCall(QString::fromLatin1(call)); }), QStringLiteral("Error: Ikke logget inn"));
+            QCOMPARE(clientOutcome([&] { return runCall(QString::fromLatin1(call)); }), QStringLiteral("Error: Ikke logget inn"));
     }
     QVERIFY(fx.server.requests().isEmpty());
 }
@@ -763,7 +763,7 @@ void ClientsTest::siteReportAccessTimesOut()
     StandinResponse slow = StandinResponse::json(Json{{"enabled", true}});
     slow.delayMs = 3000; // the 30 s time-out runs 300 ms in tests
     fx.server.script("GET", "/site-report-access", slow);
-    QCOMPARE(outcome([] { return runCall(QStringLiteral("access.has")); }),
+    QCOMPARE(clientOutcome([] { return runCall(QStringLiteral("access.has")); }),
              QStringLiteral("Error: ") + ApiClient::timeoutText());
 }
 

@@ -47,6 +47,7 @@ void FoundationTest::strictReaders_data()
         {"cut float", "cut", "{\"v\":-3.9}", "-3"},
         {"cut integer", "cut", "{\"v\":7}", "7"},
         {"cut text", "cut", "{\"v\":\"7\"}", "!"},
+        {"cut out of range", "cut", "{\"v\":1e30}", "!"},
         {"double integer", "double", "{\"v\":2}", "2"},
         {"double float", "double", "{\"v\":2.5}", "2.5"},
         {"double bool", "double", "{\"v\":true}", "!"},

@@ -42,6 +42,13 @@ PageHarness::PageHarness()
 
 PageHarness::~PageHarness()
 {
+    // Close every page first, so that whoever waits on a page's result resumes (queued) and ends
+    // before the engine goes.
+    if (Navigator *nav = navigator()) {
+        while (nav->canPop())
+            nav->pop();
+    }
+    QTest::qWait(10);
     m_engine.reset();
 }
 

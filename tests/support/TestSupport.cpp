@@ -2,6 +2,7 @@
 
 #include "VekRezedApp.h"
 #include "config/Durations.h"
+#include "services/ApiException.h"
 #include "services/AuthSession.h"
 
 #include <QDir>
@@ -9,6 +10,19 @@
 #include <QStandardPaths>
 
 namespace vek::test {
+
+QString outcome(const std::function<QString()> &call)
+{
+    try {
+        return call();
+    } catch (const ApiException &e) {
+        return QStringLiteral("ApiException: ") + e.message();
+    } catch (const JsonTypeError &) {
+        return QStringLiteral("JsonTypeError");
+    } catch (const std::exception &e) {
+        return QStringLiteral("other: ") + QString::fromUtf8(e.what());
+    }
+}
 
 void initTestApplication()
 {

@@ -87,6 +87,10 @@ QString thrownText(const std::function<void()> &body)
     return QString();
 }
 
+// What a caller sees of a call: its value, or "ApiException: <text>", "JsonTypeError" or
+// "other: <what>".
+QString outcome(const std::function<QString()> &call);
+
 // A stand-in server with every resource and its demo data, and a session pointed at it.
 struct ServerFixture
 {

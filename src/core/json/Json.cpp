@@ -99,10 +99,11 @@ std::int64_t readIntCut(const Json &object, std::string_view key, std::int64_t f
         return readInt(object, key, fallback);
     if (!v->is_number())
         typeError(key, "a number", *v);
-    const double d = v->get<double>();
-    if (!std::isfinite(d))
-        return fallback;
-    return static_cast<std::int64_t>(std::trunc(d));
+    const double d = std::trunc(v->get<double>());
+    // A number no integer can hold is as unusable as one of the wrong kind.
+    if (!std::isfinite(d) || d < -9.2233720368547748e18 || d >= 9.2233720368547758e18)
+        typeError(key, "an integer-sized number", *v);
+    return static_cast<std::int64_t>(d);
 }
 
 std::optional<bool> readOptionalBool(const Json &object, std::string_view key)

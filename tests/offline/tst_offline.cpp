@@ -1,0 +1,859 @@
+// The offline job pack (layout, status, cached reads, download, removal, sync) and the job state
+// client that reads and writes through it.
+
+#include "TestSupport.h"
+
+#include "config/Durations.h"
+#include "json/Json.h"
+#include "models/Job.h"
+#include "models/JobStateModel.h"
+#include "platform/AppFolders.h"
+#include "services/ApiException.h"
+#include "services/AuthSession.h"
+#include "services/JobStateApi.h"
+#include "services/OfflineJobStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <memory>
+
+using namespace vek;
+using namespace vek::test;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+// QCOMPARE cannot print ordered_json; this shows both documents when they differ.
+#define COMPARE_JSON(actual, expected)                                                                       \
+    do {                                                                                                     \
+        const Json actual_ = (actual);                                                                       \
+        const Json expected_ = (expected);                                                                   \
+        QVERIFY2(actual_ == expected_, qPrintable(QString::fromUtf8(json::compact(actual_)) + QStringLiteral(" != ") \
+                                                  + QString::fromUtf8(json::compact(expected_))));             \
+    } while (false)
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+Json manifest(std::int64_t id, bool available, const char *downloadedAt, bool pendingState = false,
+              bool pendingReport = false, const char *lastSyncedAt = "")
+{
+    return Json{{"job_id", id},
+                {"is_available", available},
+                {"pending_job_state_sync", pendingState},
+                {"pending_site_report_sync", pendingReport},
+                {"cached_abra_count", 0},
+                {"downloaded_at", downloadedAt},
+                {"last_synced_at", lastSyncedAt}};
+}
+
+Json jobJson(std::int64_t id, const char *title = "Jobb")
+{
+    Job job;
+    job.id = id;
+    job.title = QString::fromUtf8(title);
+    return job.toJson();
+}
+
+JobStateModel stateWithDescription(const QString &text)
+{
+    return JobStateModel().copyWith({.sjaDescription = text});
+}
+
+// Runs a task in the background; the test spins the event loop until it is done.
+template<typename T>
+struct Background
+{
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template<typename T>
+QCoro::Task<> runInBackground(QCoro::Task<T> task, std::shared_ptr<Background<T>> state)
+{
+    try {
+        state->value.emplace(co_await std::move(task));
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+}
+
+} // namespace
+
+class OfflineTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+
+    QString file(std::int64_t jobId, const QString &name) const
+    {
+        return QDir(m_home->path(QStringLiteral("documents/offline_jobs/job_%1").arg(jobId))).filePath(name);
+    }
+    void putJson(std::int64_t jobId, const QString &name, const Json &value)
+    {
+        writeAll(file(jobId, name), json::indented(value));
+    }
+    Json fileJson(std::int64_t jobId, const QString &name) const
+    {
+        return json::tryParse(readAll(file(jobId, name))).value_or(Json());
+    }
+    void holdOffline(std::int64_t jobId, const char *downloadedAt = "2024-05-01T10:00:00.000",
+                     bool pendingState = false, bool pendingReport = false)
+    {
+        putJson(jobId, QStringLiteral("manifest.json"),
+                manifest(jobId, true, downloadedAt, pendingState, pendingReport, "2024-05-01T10:00:00.000"));
+        putJson(jobId, QStringLiteral("job.json"), jobJson(jobId));
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TempHome>();
+        AppFolders::setDocuments(m_home->path(QStringLiteral("documents")));
+        offline::testing::setBeforeCommitHook({});
+    }
+
+    void cleanup()
+    {
+        offline::testing::setBeforeCommitHook({});
+        AppFolders::setDocuments({});
+        m_home.reset();
+        AuthSession::reset();
+    }
+
+    // ---- The manifest ------------------------------------------------------------------------
+
+    void statusFromJson_data()
+    {
+        QTest::addColumn<QByteArray>("manifestText");
+        QTest::addColumn<bool>("typeError");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<std::optional<QString>>("downloadedAt");
+
+        QTest::newRow("full") << QByteArray(R"({"job_id": 7, "is_available": true, "downloaded_at": "2024-05-01T13:45:10.123456"})")
+                              << false << true << std::optional<QString>("2024-05-01T13:45:10.123456");
+        QTest::newRow("absent and null") << QByteArray(R"({"is_available": null})") << false << false
+                                         << std::optional<QString>();
+        QTest::newRow("blank time") << QByteArray(R"({"downloaded_at": "  "})") << false << false << std::optional<QString>();
+        QTest::newRow("not a date") << QByteArray(R"({"downloaded_at": "i går"})") << false << false
+                                    << std::optional<QString>();
+        QTest::newRow("time as number") << QByteArray(R"({"downloaded_at": 5})") << false << false
+                                        << std::optional<QString>();
+        QTest::newRow("flag as text") << QByteArray(R"({"is_available": "true"})") << true << false
+                                      << std::optional<QString>();
+        QTest::newRow("count as float") << QByteArray(R"({"cached_abra_count": 3.0})") << true << false
+                                        << std::optional<QString>();
+    }
+
+    void statusFromJson()
+    {
+        QFETCH(QByteArray, manifestText);
+        QFETCH(bool, typeError);
+        QFETCH(bool, available);
+        QFETCH(std::optional<QString>, downloadedAt);
+        const Json json = json::parse(manifestText);
+        if (typeError) {
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, OfflineJobStatus::fromJson(json));
+            return;
+        }
+        const OfflineJobStatus status = OfflineJobStatus::fromJson(json);
+        QCOMPARE(status.isAvailable(), available);
+        QCOMPARE(status.downloadedAt().has_value(), downloadedAt.has_value());
+        if (downloadedAt)
+            QCOMPARE(status.downloadedAt()->toIso(), *downloadedAt);
+    }
+
+    // The manifest on disk: seven keys in order, one per line, two blanks; an unsynced job has "".
+    void manifestLayoutOnDisk()
+    {
+        putJson(7, QStringLiteral("manifest.json"),
+                Json{{"job_id", 7}, {"is_available", true}, {"pending_job_state_sync", false},
+                     {"pending_site_report_sync", false}, {"cached_abra_count", 3},
+                     {"downloaded_at", "2024-05-01T13:45:10.123456"}, {"last_synced_at", ""}});
+        OfflineJobStore store;
+        await(store.cacheJobState(7, stateWithDescription(QStringLiteral("Ny")), true));
+
+        const QByteArray expected = "{\n"
+                                    "  \"job_id\": 7,\n"
+                                    "  \"is_available\": true,\n"
+                                    "  \"pending_job_state_sync\": true,\n"
+                                    "  \"pending_site_report_sync\": false,\n"
+                                    "  \"cached_abra_count\": 3,\n"
+                                    "  \"downloaded_at\": \"2024-05-01T13:45:10.123456\",\n"
+                                    "  \"last_synced_at\": \"\"\n"
+                                    "}";
+        QCOMPARE(readAll(file(7, QStringLiteral("manifest.json"))).trimmed(), expected);
+        COMPARE_JSON(fileJson(7, QStringLiteral("job_state.json")), stateWithDescription(QStringLiteral("Ny")).toJson());
+        QVERIFY(readAll(file(7, QStringLiteral("job_state.json"))).startsWith("{\n  \"selected_abra_id\": null,\n"));
+    }
+
+    // ---- Status and the list of offline jobs ---------------------------------------------------
+
+    void statusOfJobNeverTakenOffline()
+    {
+        OfflineJobStore store;
+        QCOMPARE(await(store.getStatus(42)), OfflineJobStatus::empty(42));
+        QVERIFY(QFileInfo(m_home->path(QStringLiteral("documents/offline_jobs/job_42"))).isDir());
+        QVERIFY(await(store.readAvailableJobs()).isEmpty());
+    }
+
+    void listingOrderAndIgnoredEntries()
+    {
+        putJson(1, QStringLiteral("manifest.json"), manifest(1, true, "2024-05-01T10:00:00.000"));
+        putJson(1, QStringLiteral("job.json"), jobJson(1, "Ti"));
+        putJson(2, QStringLiteral("manifest.json"), manifest(2, true, "2024-05-01T12:00:00.000"));
+        putJson(2, QStringLiteral("job.json"), jobJson(2, "Tolv"));
+        putJson(3, QStringLiteral("manifest.json"), manifest(3, true, ""));
+        putJson(3, QStringLiteral("job.json"), jobJson(3, "Uten tid"));
+        putJson(4, QStringLiteral("manifest.json"), manifest(4, false, "2024-05-02T10:00:00.000"));
+        putJson(4, QStringLiteral("job.json"), jobJson(4));
+        putJson(5, QStringLiteral("manifest.json"), manifest(5, true, "2024-05-03T10:00:00.000")); // no job.json
+        const QString root = m_home->path(QStringLiteral("documents/offline_jobs"));
+        QDir(root).mkpath(QStringLiteral("job_abc"));
+        writeAll(QDir(root).filePath(QStringLiteral("job_7")), "not a folder");
+
+        OfflineJobStore store;
+        const QList<OfflineJobEntry> jobs = await(store.readAvailableJobs());
+        QStringList titles;
+        for (const OfflineJobEntry &entry : jobs)
+            titles << entry.job.title;
+        QCOMPARE(titles, (QStringList{"Tolv", "Ti", "Uten tid"}));
+        QCOMPARE(jobs.at(0).status.jobId(), 2);
+    }
+
+    void blankAndBrokenManifests_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("opening brace only") << QByteArray("{") << true;
+        QTest::newRow("blank") << QByteArray(" \n\t ") << false;
+        QTest::newRow("array") << QByteArray("[1, 2]") << false;
+        QTest::newRow("number") << QByteArray("12") << false;
+    }
+
+    void blankAndBrokenManifests()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, fails);
+        writeAll(file(9, QStringLiteral("manifest.json")), content);
+        putJson(9, QStringLiteral("job.json"), jobJson(9));
+        OfflineJobStore store;
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(nlohmann::json::parse_error, await(store.getStatus(9)));
+            QVERIFY_THROWS_EXCEPTION(nlohmann::json::parse_error, await(store.readAvailableJobs()));
+        } else {
+            QCOMPARE(await(store.getStatus(9)), OfflineJobStatus::empty(9));
+            QVERIFY(await(store.readAvailableJobs()).isEmpty());
+        }
+    }
+
+    // ---- Writes into the pack ------------------------------------------------------------------
+
+    void cacheJobStateForJobNotHeldOffline()
+    {
+        OfflineJobStore store;
+        await(store.cacheJobState(3, stateWithDescription(QStringLiteral("x")), true));
+        await(store.cacheSiteReport(3, Json{{"a", 1}}, true));
+        QVERIFY(QDir(m_home->path(QStringLiteral("documents/offline_jobs/job_3"))).isEmpty());
+    }
+
+    void lastSyncedAtRules()
+    {
+        holdOffline(5);
+        OfflineJobStore store;
+        const auto before = await(store.getStatus(5)).lastSyncedAt();
+        await(store.cacheJobState(5, stateWithDescription(QStringLiteral("lokal")), true));
+        OfflineJobStatus status = await(store.getStatus(5));
+        QVERIFY(status.pendingJobStateSync());
+        QCOMPARE(status.lastSyncedAt(), before);
+
+        const DateTime start = DateTime::nowLocal();
+        await(store.cacheJobState(5, stateWithDescription(QStringLiteral("server")), false));
+        status = await(store.getStatus(5));
+        QVERIFY(!status.pendingJobStateSync());
+        QVERIFY(status.lastSyncedAt() && *status.lastSyncedAt() >= start);
+        QVERIFY(!status.lastSyncedAt()->isUtc());
+    }
+
+    void cachedReads()
+    {
+        OfflineJobStore store;
+        putJson(6, QStringLiteral("documents.json"),
+                Json{{"browsers", {{"root", JobDocumentBrowser().toJson()},
+                                   {"12", Json{{"folders", Json::array()},
+                                               {"documents", Json::array({JobDocumentFile{.id = 77, .filename = "a.pdf"}.toJson()})}}}}}});
+        QVERIFY(await(store.readCachedDocuments(6)).has_value());
+        const auto sub = await(store.readCachedDocuments(6, 12));
+        QVERIFY(sub && sub->documents.size() == 1 && sub->documents.at(0).id == 77);
+        QVERIFY(!await(store.readCachedDocuments(6, 13)));
+        putJson(6, QStringLiteral("documents.json"), Json{{"other", 1}});
+        QVERIFY(!await(store.readCachedDocuments(6)));
+
+        putJson(6, QStringLiteral("site_report_draft.json"), Json{{"utkast", true}});
+        COMPARE_JSON(await(store.readLocalSiteReportCache(6)).value_or(Json()), Json(Json{{"utkast", true}}));
+        putJson(6, QStringLiteral("site_report_local.json"), Json{{"lokal", true}});
+        COMPARE_JSON(await(store.readLocalSiteReportCache(6)).value_or(Json()), Json(Json{{"lokal", true}}));
+
+        QVERIFY(await(store.readCachedAbraSummaries(6)).isEmpty());
+        putJson(6, QStringLiteral("abras.json"), Json{{"items", Json::array({Json{{"id", 4}, {"title", "A"}}, 3})}});
+        QCOMPARE(await(store.readCachedAbraSummaries(6)).size(), 1);
+        putJson(6, QStringLiteral("abras.json"), Json{{"items", Json::object()}});
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, await(store.readCachedAbraSummaries(6)));
+
+        putJson(6, QStringLiteral("abra_details.json"), Json{{"items", {{"4", Json{{"id", 4}, {"title", "A"}}}, {"5", 1}}}});
+        QCOMPARE(await(store.readCachedAbraDetail(6, 4))->id, 4);
+        QVERIFY(!await(store.readCachedAbraDetail(6, 5)));
+        QVERIFY(!await(store.readCachedDocumentBytes(6, 77)));
+    }
+
+    void deleteSiteReportLocalData()
+    {
+        OfflineJobStore store;
+        await(store.deleteSiteReportLocalData(8));
+        QVERIFY(!QFileInfo::exists(m_home->path(QStringLiteral("documents/offline_jobs/job_8"))));
+
+        for (const char *name : {"site_report.json", "site_report_draft.json", "site_report_local.json"})
+            putJson(8, QString::fromLatin1(name), Json::object());
+        await(store.deleteSiteReportLocalData(8));
+        QVERIFY(!QFileInfo::exists(m_home->path(QStringLiteral("documents/offline_jobs/job_8"))));
+
+        holdOffline(8);
+        putJson(8, QStringLiteral("site_report_local.json"), Json::object());
+        await(store.deleteSiteReportLocalData(8));
+        QVERIFY(!QFileInfo::exists(file(8, QStringLiteral("site_report_local.json"))));
+        QVERIFY(QFileInfo::exists(file(8, QStringLiteral("manifest.json"))));
+    }
+
+    // A write cut off before it replaces the old file leaves the old file whole, and no stray file.
+    void interruptedWriteKeepsPreviousFile()
+    {
+        holdOffline(4);
+        const QByteArray before = readAll(file(4, QStringLiteral("manifest.json")));
+        offline::testing::setBeforeCommitHook([](const QString &path) {
+            if (path.endsWith(QLatin1String("manifest.json")))
+                throw std::runtime_error("cut off");
+        });
+        OfflineJobStore store;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(store.cacheJobState(4, JobStateModel(), true)));
+        QCOMPARE(readAll(file(4, QStringLiteral("manifest.json"))), before);
+        QCOMPARE(QDir(file(4, QString())).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"job.json", "job_state.json", "manifest.json"}));
+        offline::testing::setBeforeCommitHook({});
+        QVERIFY(!await(store.getStatus(4)).pendingJobStateSync());
+    }
+
+    // ---- The job state client --------------------------------------------------------------------
+
+    void fetchJobStatePrecedence_data()
+    {
+        QTest::addColumn<bool>("heldOffline");
+        QTest::addColumn<bool>("packCopy");
+        QTest::addColumn<int>("serverStatus"); // 200, or the error status the server answers every time
+        QTest::addColumn<QString>("expected"); // the description of the answer, or "error"
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("packUpdated");
+
+        QTest::newRow("offline, pack copy: no request") << true << true << 200 << "pakke" << 0 << false;
+        QTest::newRow("offline, no copy: server, stored") << true << false << 200 << "server" << 1 << true;
+        QTest::newRow("online: server, nothing stored") << false << false << 200 << "server" << 1 << false;
+        QTest::newRow("online, 500 three times, pack copy") << false << true << 500 << "pakke" << 3 << false;
+        QTest::newRow("online, 404, no copy") << false << false << 404 << "error" << 1 << false;
+    }
+
+    void fetchJobStatePrecedence()
+    {
+        QFETCH(bool, heldOffline);
+        QFETCH(bool, packCopy);
+        QFETCH(int, serverStatus);
+        QFETCH(QString, expected);
+        QFETCH(int, requests);
+        QFETCH(bool, packUpdated);
+
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.data()["job_states"]["1"] = stateWithDescription(QStringLiteral("server")).toJson();
+        if (serverStatus != 200)
+            fx.server.script("GET", "/jobs/1/state", StandinResponse::raw({}, serverStatus), -1);
+        if (heldOffline)
+            holdOffline(1);
+        if (packCopy)
+            putJson(1, QStringLiteral("job_state.json"), stateWithDescription(QStringLiteral("pakke")).toJson());
+
+        JobStateApi api;
+        if (expected == QLatin1String("error")) {
+            QCOMPARE(thrownText<ApiException>([&] { await(api.fetchJobState(1)); }), QStringLiteral("Serverfeil (404)."));
+        } else {
+            QCOMPARE(await(api.fetchJobState(1)).sjaDescription(), expected);
+        }
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/state")).size(), requests);
+        if (packUpdated) {
+            COMPARE_JSON(fileJson(1, QStringLiteral("job_state.json"))["sja_description"], "server");
+            QVERIFY(!await(OfflineJobStore().getStatus(1)).pendingJobStateSync());
+        }
+        if (!heldOffline)
+            QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
+    }
+
+    void fetchSiteReportPrecedence_data()
+    {
+        QTest::addColumn<bool>("heldOffline");
+        QTest::addColumn<QStringList>("files"); // pack, draft, local
+        QTest::addColumn<int>("serverStatus");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("requests");
+
+        const QStringList all{"pack", "draft", "local"};
+        QTest::newRow("offline: pack first") << true << all << 200 << "pack" << 0;
+        QTest::newRow("offline without pack copy: draft") << true << QStringList{"draft", "local"} << 200 << "draft" << 0;
+        QTest::newRow("online: draft before server") << false << all << 200 << "draft" << 0;
+        QTest::newRow("online: server") << false << QStringList{"local", "pack"} << 200 << "server" << 1;
+        QTest::newRow("server down: local copy") << false << QStringList{"local", "pack"} << 500 << "local" << 3;
+        QTest::newRow("server down: pack copy last") << false << QStringList{"pack"} << 503 << "pack" << 3;
+        QTest::newRow("server down, nothing here") << false << QStringList{} << 500 << "error" << 3;
+        QTest::newRow("offline without copies: server") << true << QStringList{} << 200 << "server" << 1;
+    }
+
+    void fetchSiteReportPrecedence()
+    {
+        QFETCH(bool, heldOffline);
+        QFETCH(QStringList, files);
+        QFETCH(int, serverStatus);
+        QFETCH(QString, expected);
+        QFETCH(int, requests);
+
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.data()["site_reports"]["1"] = Json{{"kilde", "server"}};
+        if (serverStatus != 200)
+            fx.server.script("GET", "/jobs/1/site-report", StandinResponse::raw({}, serverStatus), -1);
+        if (heldOffline)
+            holdOffline(1);
+        if (files.contains("pack"))
+            putJson(1, QStringLiteral("site_report.json"), Json{{"kilde", "pack"}});
+        if (files.contains("draft"))
+            putJson(1, QStringLiteral("site_report_draft.json"), Json{{"kilde", "draft"}});
+        if (files.contains("local"))
+            putJson(1, QStringLiteral("site_report_local.json"), Json{{"kilde", "local"}});
+
+        JobStateApi api;
+        if (expected == QLatin1String("error")) {
+            QCOMPARE(thrownText<ApiException>([&] { await(api.fetchSiteReport(1)); }), QStringLiteral("Serverfeil (500)."));
+        } else {
+            COMPARE_JSON(await(api.fetchSiteReport(1)), (Json{{"kilde", json::toStd(expected)}}));
+        }
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/site-report")).size(), requests);
+        if (expected == QLatin1String("server")) {
+            COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), (Json{{"kilde", "server"}}));
+            if (heldOffline)
+                COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"kilde", "server"}}));
+            else
+                COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"kilde", "pack"}}));
+        }
+    }
+
+    void retryRule_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("minimumWaitMs"); // unscaled sum of the waits
+
+        QTest::newRow("save, 503 twice") << "save" << 503 << 2 << 700;
+        QTest::newRow("read, 500 three times") << "read" << 500 << 3 << 2100;
+        QTest::newRow("read, 404 at once") << "read" << 404 << 1 << 0;
+        QTest::newRow("history read, 429") << "history" << 429 << 3 << 2100;
+        QTest::newRow("save, 401 at once") << "save" << 401 << 1 << 0;
+    }
+
+    void retryRule()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, status);
+        QFETCH(int, requests);
+        QFETCH(int, minimumWaitMs);
+
+        ServerFixture fx;
+        fx.signIn(1);
+        const QByteArray method = operation == QLatin1String("save") ? "PUT" : "GET";
+        const QString path = operation == QLatin1String("history") ? QStringLiteral("/history/jobs/1/state")
+                                                                   : QStringLiteral("/jobs/1/state");
+        fx.server.script(method, path, StandinResponse::raw({}, status), -1);
+        JobStateApi api;
+        QElapsedTimer clock;
+        clock.start();
+        const QString text = thrownText<ApiException>([&] {
+            if (operation == QLatin1String("save"))
+                await(api.saveJobState(1, JobStateModel()));
+            else if (operation == QLatin1String("history"))
+                await(api.fetchHistoryJobState(1));
+            else
+                await(api.fetchJobState(1));
+        });
+        QCOMPARE(text, QStringLiteral("Serverfeil (%1).").arg(status));
+        QCOMPARE(fx.server.requestsTo(method, path).size(), requests);
+        QVERIFY(clock.elapsed() >= qint64(minimumWaitMs * durations::scale()) - 1);
+    }
+
+    void saveJobStateOfflineStaysLocal()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        holdOffline(1);
+        const auto synced = await(OfflineJobStore().getStatus(1)).lastSyncedAt();
+        const JobStateModel model = stateWithDescription(QStringLiteral("offline"));
+        JobStateApi api;
+        COMPARE_JSON(await(api.saveJobState(1, model)).toJson(), model.toJson());
+        QVERIFY(fx.server.requests().isEmpty());
+        const OfflineJobStatus status = await(OfflineJobStore().getStatus(1));
+        QVERIFY(status.pendingJobStateSync());
+        QCOMPARE(status.lastSyncedAt(), synced);
+
+        // The history always asks the server.
+        await(api.fetchHistoryJobState(1));
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/history/jobs/1/state")).size(), 1);
+    }
+
+    void siteReportSaveWhileServerDown()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.script("PUT", "/jobs/1/site-report", StandinResponse::raw({}, 502), 2);
+        JobStateApi api;
+        const Json report{{"arbeid", "Montering"}};
+        QVERIFY(!await(api.saveSiteReport(1, report)).savedToServer);
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), report);
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_draft.json")), report);
+
+        fx.server.clearRequests();
+        COMPARE_JSON(await(api.fetchSiteReport(1)), report);
+        QVERIFY(fx.server.requests().isEmpty());
+
+        const Json newer{{"arbeid", "Ferdig"}, {"activities", Json::array({Json{{"tekst", "a"}}})}};
+        QVERIFY(await(api.saveSiteReport(1, newer)).savedToServer);
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_draft.json"))));
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), newer);
+        QVERIFY(fx.server.lastRequest().json().contains("activities_b64"));
+        COMPARE_JSON(fx.server.data()["site_reports"]["1"], newer);
+    }
+
+    // ---- Download, removal and sync --------------------------------------------------------------
+
+    void abraFilter_data()
+    {
+        QTest::addColumn<QString>("jobLbu");
+        QTest::addColumn<QString>("jobGroup");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QStringList>("abraLbus");
+        QTest::addColumn<QStringList>("abraGroups");
+        QTest::addColumn<QList<int>>("chosen"); // positions
+
+        QTest::newRow("job codes and user division")
+            << "GRKE; GRPA" << "" << true << QStringList{"GRPA,GRNI", "", "GRXX", "grke\nX"}
+            << QStringList{"", "", "", "Z"} << QList<int>{0, 3};
+        QTest::newRow("none fits: all") << "GRKE" << "" << false << QStringList{"A", "B"} << QStringList{"", ""}
+                                        << QList<int>{0, 1};
+        QTest::newRow("product groups") << "" << "Elektro" << false << QStringList{"X", "Y", "Z"}
+                                        << QStringList{"Bygg;elektro", "VVS", ""} << QList<int>{0};
+        QTest::newRow("no user: job only") << "LBU9" << "" << false << QStringList{"LBU1", "LBU9"}
+                                           << QStringList{"", ""} << QList<int>{1};
+    }
+
+    void abraFilter()
+    {
+        QFETCH(QString, jobLbu);
+        QFETCH(QString, jobGroup);
+        QFETCH(bool, signedIn);
+        QFETCH(QStringList, abraLbus);
+        QFETCH(QStringList, abraGroups);
+        QFETCH(QList<int>, chosen);
+
+        if (signedIn) {
+            UserProfile user;
+            user.division = QStringLiteral("grke");
+            user.productGroup = QString();
+            AuthSession::setCurrentUser(user);
+        }
+        Job job;
+        job.lbu = jobLbu;
+        job.productGroup = jobGroup;
+        QList<AbraSummary> abras;
+        for (int i = 0; i < abraLbus.size(); ++i)
+            abras.append(AbraSummary{.id = i, .lbu = abraLbus.at(i), .lpg = abraGroups.at(i)});
+        QList<int> result;
+        for (const AbraSummary &abra : OfflineJobStore::filterAbrasForJob(abras, job))
+            result.append(int(abra.id));
+        QCOMPARE(result, chosen);
+    }
+
+    // The stand-in's documents of job 1 for the download: nested folders, one sub-folder listed twice
+    // and one document listed in two folders; ABRA rows of which two fit the job.
+    static void scriptPackResources(StandinServer &server)
+    {
+        const auto folder = [](std::int64_t id) {
+            return JobDocumentFolder{.id = id, .jobId = 1, .name = QStringLiteral("Mappe %1").arg(id)}.toJson();
+        };
+        const auto doc = [](std::int64_t id, std::optional<std::int64_t> folderId) {
+            return JobDocumentFile{.id = id, .jobId = 1, .folderId = folderId, .filename = QStringLiteral("../../d%1.pdf").arg(id)}
+                .toJson();
+        };
+        server.route("GET", "/jobs/1/documents", [=](StandinServer &, const RecordedRequest &request, const auto &) {
+            const QString id = request.queryValue(QStringLiteral("folder_id"));
+            Json listing{{"current_folder", nullptr}, {"breadcrumbs", Json::array()}};
+            if (id.isEmpty()) {
+                listing["folders"] = Json::array({folder(10), folder(11)});
+                listing["documents"] = Json::array({doc(100, std::nullopt), doc(101, std::nullopt)});
+            } else if (id == "10") {
+                listing["folders"] = Json::array({folder(12), folder(11)});
+                listing["documents"] = Json::array({doc(102, 10)});
+            } else if (id == "11") {
+                listing["folders"] = Json::array();
+                listing["documents"] = Json::array();
+            } else {
+                listing["folders"] = Json::array({folder(10)});
+                listing["documents"] = Json::array({doc(100, 12)});
+            }
+            return StandinResponse::json(listing);
+        });
+        server.route("GET", "/job-documents/(\\d+)/download", [](StandinServer &, const RecordedRequest &, const auto &match) {
+            return StandinResponse::raw("innhold " + match.captured(1).toUtf8(), 200, "application/pdf");
+        });
+        Json abras = Json::array();
+        abras.push_back(Json{{"id", 1}, {"title", "Passer"}, {"lbu", "LBU1;LBU2"}, {"lpg", "Elektro"}});
+        abras.push_back(Json{{"id", 2}, {"title", "Feil LBU"}, {"lbu", "LBU7"}, {"lpg", "Elektro"}});
+        abras.push_back(Json{{"id", 3}, {"title", "Passer også"}, {"lbu", "lbu1"}, {"lpg", " elektro ; bygg"}});
+        abras.push_back(Json{{"id", 4}, {"title", "Feil gruppe"}, {"lbu", "LBU1"}, {"lpg", "VVS"}});
+        server.route("GET", "/abras", [abras](StandinServer &, const RecordedRequest &, const auto &) {
+            return StandinResponse::json(abras);
+        });
+        server.route("GET", "/abras/(\\d+)", [](StandinServer &, const RecordedRequest &, const auto &match) {
+            return StandinResponse::json(Json{{"id", match.captured(1).toLongLong()}, {"title", "Detalj"},
+                                              {"items", Json::array()}, {"ekstra", "beholdes"}});
+        });
+    }
+
+    void downloadAndRemoval()
+    {
+        ServerFixture fx;
+        fx.signIn(1); // division LBU1, product group Elektro
+        scriptPackResources(fx.server);
+        fx.server.data()["job_states"]["1"] = stateWithDescription(QStringLiteral("fra server")).toJson();
+        fx.server.script("GET", "/jobs/1/site-report", StandinResponse::detail(QStringLiteral("Ikke funnet"), 404));
+        Job job = Job::fromJson(jobJson(1, "Nytt trafo-anlegg"));
+        job.lbu = QStringLiteral("LBU1");
+        job.productGroup = QStringLiteral("Elektro");
+
+        OfflineJobStore store;
+        const DateTime start = DateTime::nowLocal();
+        const OfflineJobStatus status = await(store.enableOfflineForJob(job));
+        QVERIFY(status.isAvailable());
+        QCOMPARE(status.cachedAbraCount(), 2);
+        QVERIFY(status.downloadedAt() >= start && status.lastSyncedAt() == status.downloadedAt());
+
+        QStringList fetched;
+        for (const RecordedRequest &request : fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")))
+            fetched << QString::fromUtf8(request.rawQuery);
+        QCOMPARE(fetched, (QStringList{"", "folder_id=10", "folder_id=11", "folder_id=12"}));
+        QStringList downloads;
+        for (const RecordedRequest &request : fx.server.requests()) {
+            if (request.path().startsWith(QLatin1String("/job-documents/")))
+                downloads << request.path();
+        }
+        QCOMPARE(downloads, (QStringList{"/job-documents/100/download", "/job-documents/101/download",
+                                         "/job-documents/102/download"}));
+
+        QCOMPARE(await(store.readCachedDocumentBytes(1, 102)), std::optional<QByteArray>("innhold 102"));
+        const Json browsers = fileJson(1, QStringLiteral("documents.json"))["browsers"];
+        QStringList keys;
+        for (auto it = browsers.begin(); it != browsers.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, (QStringList{"root", "10", "11", "12"}));
+        QCOMPARE(await(store.readCachedDocuments(1, 12))->documents.at(0).id, 100);
+
+        const QList<AbraSummary> abras = await(store.readCachedAbraSummaries(1));
+        QCOMPARE(abras.size(), 2);
+        QCOMPARE(abras.at(0).id, 1);
+        QCOMPARE(abras.at(1).id, 3);
+        COMPARE_JSON(fileJson(1, QStringLiteral("abra_details.json"))["items"]["3"]["ekstra"], "beholdes");
+        QCOMPARE(await(store.readCachedJobState(1))->sjaDescription(), QStringLiteral("fra server"));
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), Json::object());
+        QCOMPARE(await(store.readAvailableJobs()).at(0).job.title, QStringLiteral("Nytt trafo-anlegg"));
+        QCOMPARE(QDir(file(1, QStringLiteral("documents"))).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"100.bin", "101.bin", "102.bin"}));
+
+        await(store.disableOfflineForJob(1));
+        QVERIFY(!QFileInfo::exists(file(1, QString())));
+        QVERIFY(await(store.readAvailableJobs()).isEmpty());
+        QVERIFY(!await(store.isOfflineAvailable(1)));
+    }
+
+    void downloadFailuresAndPendingEdits()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        Job job = Job::fromJson(jobJson(1));
+        OfflineJobStore store;
+
+        // The job state request failing ends the download: no manifest.
+        fx.server.script("GET", "/jobs/1/state", StandinResponse::raw({}, 500));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(store.enableOfflineForJob(job)));
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
+
+        // A draft the server never took becomes the pack's site report, pending.
+        putJson(1, QStringLiteral("site_report_draft.json"), Json{{"kilde", "utkast"}});
+        fx.server.data()["site_reports"]["1"] = Json{{"kilde", "server"}};
+        await(store.enableOfflineForJob(job));
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"kilde", "utkast"}}));
+        QVERIFY(await(store.getStatus(1)).pendingSiteReportSync());
+
+        // Downloading again while the job state is pending keeps it and its flag.
+        await(store.cacheJobState(1, stateWithDescription(QStringLiteral("lokal endring")), true));
+        const auto synced = await(store.getStatus(1)).lastSyncedAt();
+        await(store.enableOfflineForJob(job));
+        QCOMPARE(await(store.readCachedJobState(1))->sjaDescription(), QStringLiteral("lokal endring"));
+        const OfflineJobStatus status = await(store.getStatus(1));
+        QVERIFY(status.pendingJobStateSync() && status.pendingSiteReportSync());
+        QCOMPARE(status.lastSyncedAt(), synced);
+
+        // The sync sends both; the draft is gone afterwards.
+        const OfflineSyncResult result = await(store.syncPendingChanges(1));
+        QCOMPARE(result, (OfflineSyncResult{true, true, 0}));
+        COMPARE_JSON(fx.server.data()["site_reports"]["1"], (Json{{"kilde", "utkast"}}));
+        COMPARE_JSON(fx.server.data()["job_states"]["1"]["sja_description"], "lokal endring");
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_draft.json"))));
+    }
+
+    void syncCases()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        OfflineJobStore store;
+
+        // Not held offline: nothing at all.
+        QCOMPARE(await(store.syncPendingChanges(1)), OfflineSyncResult{});
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
+
+        // Nothing pending: the same manifest again, no request.
+        holdOffline(1);
+        const QByteArray manifestBefore = readAll(file(1, QStringLiteral("manifest.json")));
+        QCOMPARE(await(store.syncPendingChanges(1)), OfflineSyncResult{});
+        COMPARE_JSON(json::parse(readAll(file(1, QStringLiteral("manifest.json")))), json::parse(manifestBefore));
+        QVERIFY(fx.server.requests().isEmpty());
+
+        // Only the site report pending.
+        await(store.cacheSiteReport(1, Json{{"tekst", "rapport"}}, true));
+        putJson(1, QStringLiteral("site_report_draft.json"), Json{{"tekst", "rapport"}});
+        QCOMPARE(await(store.syncPendingChanges(1)), (OfflineSyncResult{false, true, 0}));
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_draft.json"))));
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), (Json{{"tekst", "rapport"}}));
+
+        // A pending flag without a pack file stays set.
+        putJson(1, QStringLiteral("manifest.json"), manifest(1, true, "2024-05-01T10:00:00.000", true, false));
+        QCOMPARE(await(store.syncPendingChanges(1)), (OfflineSyncResult{false, false, 1}));
+
+        // The job state request failing raises and changes no file.
+        await(store.cacheJobState(1, stateWithDescription(QStringLiteral("a")), true));
+        const QByteArray stateBefore = readAll(file(1, QStringLiteral("job_state.json")));
+        const QByteArray manifestPending = readAll(file(1, QStringLiteral("manifest.json")));
+        fx.server.script("PUT", "/jobs/1/state", StandinResponse::raw({}, 500));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(store.syncPendingChanges(1)));
+        QCOMPARE(readAll(file(1, QStringLiteral("job_state.json"))), stateBefore);
+        QCOMPARE(readAll(file(1, QStringLiteral("manifest.json"))), manifestPending);
+
+        // The site report failing after the job state went: the job state stays pending.
+        await(store.cacheSiteReport(1, Json{{"tekst", "b"}}, true));
+        fx.server.script("PUT", "/jobs/1/site-report", StandinResponse::raw({}, 500));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(store.syncPendingChanges(1)));
+        OfflineJobStatus status = await(store.getStatus(1));
+        QVERIFY(status.pendingJobStateSync() && status.pendingSiteReportSync());
+        QCOMPARE(await(store.syncPendingChanges(1)), (OfflineSyncResult{true, true, 0}));
+    }
+
+    // Edits saved while syncs run against a slow server: none is lost, and in the end the server
+    // holds the last one and nothing is pending.
+    void editsDuringSlowSyncsAreNeverLost()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        holdOffline(1);
+        fx.server.setGlobalDelay(15);
+        // Time-outs of seconds, not hundredths: a busy machine must not turn a slow answer into a failure.
+        const double scale = durations::scale();
+        durations::setScale(0.1);
+        const auto restoreScale = qScopeGuard([scale] { durations::setScale(scale); });
+        auto store = std::make_shared<OfflineJobStore>();
+        JobStateApi api;
+        QString lastState;
+        Json lastReport;
+        const int rounds = 18;
+        for (int round = 0; round < rounds; ++round) {
+            lastState = QStringLiteral("endring %1").arg(round);
+            lastReport = Json{{"runde", round}, {"activities", Json::array({Json{{"tekst", round}}})}};
+            auto sync = std::make_shared<Background<OfflineSyncResult>>();
+            const qsizetype statePuts = fx.server.requestsTo("PUT", QStringLiteral("/jobs/1/state")).size();
+            const qsizetype reportPuts = fx.server.requestsTo("PUT", QStringLiteral("/jobs/1/site-report")).size();
+            if (round > 0)
+                runInBackground(store->syncPendingChanges(1), sync);
+            else
+                sync->done = true;
+            // Save at a different moment of the sync each round: before it reads, while the job
+            // state is being sent, while the site report is being sent.
+            switch (round % 3) {
+            case 1:
+                QVERIFY(QTest::qWaitFor([&] {
+                    return sync->done || fx.server.requestsTo("PUT", QStringLiteral("/jobs/1/state")).size() > statePuts;
+                }));
+                break;
+            case 2:
+                QVERIFY(QTest::qWaitFor([&] {
+                    return sync->done
+                           || fx.server.requestsTo("PUT", QStringLiteral("/jobs/1/site-report")).size() > reportPuts;
+                }));
+                break;
+            default:
+                break;
+            }
+            await(api.saveJobState(1, stateWithDescription(lastState)));
+            QVERIFY(!await(api.saveSiteReport(1, lastReport)).savedToServer);
+            QVERIFY(QTest::qWaitFor([&] { return sync->done; }, 5000));
+            if (sync->error)
+                QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(thrownText<std::exception>([&] { std::rethrow_exception(sync->error); }))));
+            QCOMPARE(await(store->getStatus(1)).pendingJobStateSync(), true);
+        }
+        const OfflineSyncResult last = await(store->syncPendingChanges(1));
+        QCOMPARE(last, (OfflineSyncResult{true, true, 0}));
+        COMPARE_JSON(fx.server.data()["job_states"]["1"]["sja_description"], json::toStd(lastState));
+        COMPARE_JSON(fx.server.data()["site_reports"]["1"], lastReport);
+        const OfflineJobStatus status = await(store->getStatus(1));
+        QVERIFY(!status.pendingJobStateSync() && !status.pendingSiteReportSync());
+        QCOMPARE(await(store->readCachedJobState(1))->sjaDescription(), lastState);
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), lastReport);
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_draft.json"))));
+    }
+};
+
+VEK_TEST_MAIN(OfflineTest)
+#include "tst_offline.moc"
