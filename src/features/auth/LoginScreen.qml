@@ -1,7 +1,451 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import VekRezed.Widgets
+import VekRezed.Features.Auth
 
-PlaceholderPage {
+// The sign-in page: server address (behind "Vis URL"), e-mail, password, "Husk meg", the sign-in
+// button and the jobs held offline on this computer.
+FocusScope {
+    id: page
     objectName: "LoginScreen"
-    expects: ""
+    property var route
+
+    readonly property color cardColor: "#0D1E2B"
+    readonly property color cardBorder: "#1E3A4C"
+    readonly property color textColor: "#F4FCFF"
+    readonly property color mutedColor: Theme.onSurfaceVariant
+
+    // A 24x24 icon drawn from a path in the 24-unit icon grid.
+    component PathIcon: Canvas {
+        id: icon
+        property string path: ""
+        property color color: page.textColor
+        implicitWidth: 20
+        implicitHeight: 20
+        onAvailableChanged: requestPaint()
+        onPathChanged: requestPaint()
+        onColorChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            ctx.scale(width / 24, height / 24)
+            ctx.fillStyle = icon.color
+            ctx.path = icon.path
+            ctx.fill()
+        }
+    }
+
+    readonly property string linkIcon: "M3.9 12c0-1.71 1.39-3.1 3.1-3.1h4V7H7c-2.76 0-5 2.24-5 5s2.24 5 5 5h4v-1.9H7c-1.71 0-3.1-1.39-3.1-3.1zM8 13h8v-2H8v2zm9-6h-4v1.9h4c1.71 0 3.1 1.39 3.1 3.1s-1.39 3.1-3.1 3.1h-4V17h4c2.76 0 5-2.24 5-5s-2.24-5-5-5z"
+    readonly property string hiddenIcon: "M12 7c2.76 0 5 2.24 5 5 0 .65-.13 1.26-.36 1.83l2.92 2.92c1.51-1.26 2.7-2.89 3.43-4.75-1.73-4.39-6-7.5-11-7.5-1.4 0-2.74.25-3.98.7l2.16 2.16C10.74 7.13 11.35 7 12 7zM2 4.27l2.28 2.28.46.46C3.08 8.3 1.78 10.02 1 12c1.73 4.39 6 7.5 11 7.5 1.55 0 3.03-.3 4.38-.84l.42.42L19.73 22 21 20.73 3.27 3 2 4.27zM7.53 9.8l1.55 1.55c-.05.21-.08.43-.08.65 0 1.66 1.34 3 3 3 .22 0 .44-.03.65-.08l1.55 1.55c-.67.33-1.41.53-2.2.53-2.76 0-5-2.24-5-5 0-.79.2-1.53.53-2.2zm4.31-.78l3.15 3.15.02-.16c0-1.66-1.34-3-3-3l-.17.01z"
+    readonly property string cloudIcon: "M19.35 10.04C18.67 6.59 15.64 4 12 4 9.11 4 6.6 5.64 5.35 8.04 2.34 8.36 0 10.91 0 14c0 3.31 2.69 6 6 6h13c2.76 0 5-2.24 5-5 0-2.64-2.05-4.78-4.65-4.96z"
+    readonly property string arrowIcon: "M12 4l-1.41 1.41L16.17 11H4v2h12.17l-5.58 5.59L12 20l8-8z"
+
+    LoginScreenState {
+        id: screenState
+        onClearFocusRequested: focusSink.forceActiveFocus()
+    }
+
+    // Takes the keyboard focus when the fields give it up.
+    Item {
+        id: focusSink
+        objectName: "focusSink"
+        focus: true
+    }
+
+    // Decoration: a vertical gradient with three soft glowing circles.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#0A1C28" }
+            GradientStop { position: 0.55; color: "#061019" }
+            GradientStop { position: 1.0; color: "#081622" }
+        }
+    }
+    Canvas {
+        id: glow
+        anchors.fill: parent
+        onAvailableChanged: requestPaint()
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        function circle(ctx, x, y, r, rgb, alpha) {
+            const g = ctx.createRadialGradient(x, y, 0, x, y, r)
+            g.addColorStop(0, "rgba(" + rgb + "," + alpha + ")")
+            g.addColorStop(1, "rgba(" + rgb + ",0)")
+            ctx.fillStyle = g
+            ctx.fillRect(x - r, y - r, 2 * r, 2 * r)
+        }
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            circle(ctx, width * 0.12, height * 0.18, Math.max(width, height) * 0.32, "77,182,172", 0.22)
+            circle(ctx, width * 0.90, height * 0.30, Math.max(width, height) * 0.26, "64,140,200", 0.16)
+            circle(ctx, width * 0.55, height * 0.98, Math.max(width, height) * 0.30, "77,182,172", 0.12)
+        }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "loginScroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 64)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Item {
+            width: scroller.width
+            height: scroller.contentHeight
+
+            Rectangle {
+                id: card
+                objectName: "loginCard"
+                width: Math.min(520, parent.width - 32)
+                height: column.implicitHeight + 56
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: Math.max(32, (parent.height - height) / 2)
+                radius: 24
+                color: page.cardColor
+                border.width: 1
+                border.color: page.cardBorder
+
+                // A soft shadow below the card.
+                Rectangle {
+                    z: -1
+                    anchors.fill: parent
+                    anchors.topMargin: 10
+                    anchors.bottomMargin: -10
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    radius: parent.radius
+                    color: "#000000"
+                    opacity: 0.35
+                }
+
+                ColumnLayout {
+                    id: column
+                    x: 28
+                    y: 28
+                    width: parent.width - 56
+                    spacing: 14
+
+                    ProgressBar {
+                        objectName: "preferencesProgress"
+                        Layout.fillWidth: true
+                        visible: screenState.loadingPreferences
+                        indeterminate: true
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Label {
+                            objectName: "titleLabel"
+                            text: "Ruvik"
+                            textFormat: Text.PlainText
+                            color: page.textColor
+                            font.pixelSize: 38
+                            font.weight: Font.Bold
+                        }
+                        Label {
+                            objectName: "subtitleLabel"
+                            Layout.fillWidth: true
+                            text: "Trygg styring av oppdrag, risiko og rapporter."
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            color: page.mutedColor
+                            font.pixelSize: 16
+                        }
+                    }
+
+                    Button {
+                        id: addressToggle
+                        objectName: "addressToggle"
+                        flat: true
+                        Layout.leftMargin: -8
+                        text: screenState.addressShown ? "Skjul URL" : "Vis URL"
+                        Accessible.name: text
+                        onClicked: screenState.toggleAddress()
+                        contentItem: Row {
+                            spacing: 8
+                            PathIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                path: screenState.addressShown ? page.hiddenIcon : page.linkIcon
+                                color: Theme.primary
+                            }
+                            Label {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: addressToggle.text
+                                textFormat: Text.PlainText
+                                color: Theme.primary
+                                font.pixelSize: 15
+                                font.weight: Font.Medium
+                            }
+                        }
+                    }
+
+                    TextField {
+                        id: serverUrlField
+                        objectName: "serverUrlField"
+                        Layout.fillWidth: true
+                        visible: screenState.addressShown
+                        placeholderText: "Serveradresse"
+                        Accessible.name: placeholderText
+                        inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                        selectByMouse: true
+                        text: screenState.serverUrl
+                        onTextChanged: screenState.serverUrl = text
+                        onCursorPositionChanged: screenState.fieldTouched()
+                    }
+
+                    TextField {
+                        id: emailField
+                        objectName: "emailField"
+                        Layout.fillWidth: true
+                        placeholderText: "E-post"
+                        Accessible.name: placeholderText
+                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                        selectByMouse: true
+                        text: screenState.email
+                        onTextChanged: screenState.email = text
+                        onCursorPositionChanged: screenState.fieldTouched()
+                    }
+
+                    TextField {
+                        id: passwordField
+                        objectName: "passwordField"
+                        Layout.fillWidth: true
+                        placeholderText: "Passord"
+                        Accessible.name: placeholderText
+                        echoMode: TextInput.Password
+                        passwordCharacter: "•"
+                        inputMethodHints: Qt.ImhHiddenText | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                        selectByMouse: true
+                        text: screenState.password
+                        onTextChanged: screenState.password = text
+                    }
+
+                    CheckBox {
+                        objectName: "rememberMeBox"
+                        Layout.leftMargin: -8
+                        text: "Husk meg"
+                        Accessible.name: text
+                        checked: screenState.rememberMe
+                        onToggled: screenState.rememberMe = checked
+                    }
+
+                    Label {
+                        objectName: "errorText"
+                        Layout.fillWidth: true
+                        visible: screenState.errorText !== ""
+                        text: screenState.errorText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: "#FF8F8F"
+                        font.pixelSize: 14
+                    }
+
+                    Button {
+                        id: signInButton
+                        objectName: "signInButton"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 52
+                        highlighted: true
+                        enabled: !screenState.signingIn
+                        text: screenState.signingIn ? "Logger inn..." : "Logg inn"
+                        Accessible.name: text
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        font.capitalization: Font.MixedCase
+                        onClicked: screenState.signIn()
+                        contentItem: Label {
+                            text: signInButton.text
+                            textFormat: Text.PlainText
+                            font: signInButton.font
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            color: signInButton.enabled ? Theme.onPrimary : page.mutedColor
+                        }
+                    }
+
+                    // The jobs held offline: a thin line while the first read runs, nothing when
+                    // there are none, else a card with one tile per job.
+                    Rectangle {
+                        id: offlineProgress
+                        objectName: "offlineProgress"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 2
+                        visible: screenState.offlineLoading && screenState.offlineJobs.length === 0
+                        color: "transparent"
+                        clip: true
+                        Rectangle {
+                            id: runner
+                            width: parent.width / 3
+                            height: 2
+                            color: Theme.primary
+                            NumberAnimation on x {
+                                running: offlineProgress.visible
+                                from: -runner.width
+                                to: offlineProgress.width
+                                duration: 1200
+                                loops: Animation.Infinite
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "offlineCard"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 6
+                        visible: screenState.offlineJobs.length > 0
+                        implicitHeight: offlineColumn.implicitHeight + 32
+                        radius: 18
+                        color: "#10283A"
+                        border.width: 1
+                        border.color: page.cardBorder
+
+                        ColumnLayout {
+                            id: offlineColumn
+                            x: 16
+                            y: 16
+                            width: parent.width - 32
+                            spacing: 10
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 10
+                                PathIcon {
+                                    implicitWidth: 24
+                                    implicitHeight: 24
+                                    path: page.cloudIcon
+                                    color: Theme.primary
+                                }
+                                Label {
+                                    objectName: "offlineTitle"
+                                    Layout.fillWidth: true
+                                    text: "Tilgjengelig offline"
+                                    textFormat: Text.PlainText
+                                    color: page.textColor
+                                    font.pixelSize: 18
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                            Label {
+                                objectName: "offlineHint"
+                                Layout.fillWidth: true
+                                text: "Åpne prosjekt som allerede er lastet ned på denne enheten."
+                                textFormat: Text.PlainText
+                                wrapMode: Text.WordWrap
+                                color: page.mutedColor
+                                font.pixelSize: 14
+                            }
+
+                            ColumnLayout {
+                                objectName: "offlineList"
+                                Layout.fillWidth: true
+                                Layout.topMargin: 4
+                                spacing: 10
+                                Accessible.role: Accessible.List
+                                Accessible.name: "Tilgjengelig offline"
+
+                                Repeater {
+                                    model: screenState.offlineJobs
+                                    delegate: Rectangle {
+                                        id: tile
+                                        required property var modelData
+                                        required property int index
+                                        objectName: "offlineTile_" + index
+                                        Layout.fillWidth: true
+                                        implicitHeight: tileColumn.implicitHeight + 24
+                                        radius: 14
+                                        color: "#0B1C29"
+                                        border.width: 1
+                                        border.color: "#23465C"
+
+                                        RowLayout {
+                                            id: tileColumn
+                                            x: 14
+                                            y: 12
+                                            width: parent.width - 28
+                                            spacing: 12
+
+                                          ColumnLayout {
+                                            Layout.fillWidth: true
+                                            spacing: 4
+
+                                            Label {
+                                                objectName: "offlineJobTitle"
+                                                Layout.fillWidth: true
+                                                text: tile.modelData.title
+                                                textFormat: Text.PlainText
+                                                elide: Text.ElideRight
+                                                color: page.textColor
+                                                font.pixelSize: 16
+                                                font.weight: Font.DemiBold
+                                            }
+                                            Label {
+                                                objectName: "offlineJobSubtitle"
+                                                Layout.fillWidth: true
+                                                visible: text !== ""
+                                                text: tile.modelData.subtitle
+                                                textFormat: Text.PlainText
+                                                elide: Text.ElideRight
+                                                color: page.mutedColor
+                                                font.pixelSize: 13
+                                            }
+                                            Label {
+                                                objectName: "offlineJobAbras"
+                                                Layout.fillWidth: true
+                                                text: tile.modelData.abraText
+                                                textFormat: Text.PlainText
+                                                color: page.mutedColor
+                                                font.pixelSize: 13
+                                            }
+                                            Label {
+                                                objectName: "offlineJobSync"
+                                                Layout.fillWidth: true
+                                                text: tile.modelData.syncText
+                                                textFormat: Text.PlainText
+                                                color: page.mutedColor
+                                                font.pixelSize: 13
+                                            }
+                                          }
+                                            Button {
+                                                id: openButton
+                                                objectName: "openOfflineButton"
+                                                Layout.alignment: Qt.AlignVCenter
+                                                Material.background: Theme.primaryContainer
+                                                text: "Åpne offline"
+                                                Accessible.name: text
+                                                onClicked: screenState.openOffline(tile.index)
+                                                contentItem: Row {
+                                                    spacing: 8
+                                                    Label {
+                                                        anchors.verticalCenter: parent.verticalCenter
+                                                        text: openButton.text
+                                                        textFormat: Text.PlainText
+                                                        color: page.textColor
+                                                        font.pixelSize: 14
+                                                        font.weight: Font.Medium
+                                                    }
+                                                    PathIcon {
+                                                        anchors.verticalCenter: parent.verticalCenter
+                                                        implicitWidth: 18
+                                                        implicitHeight: 18
+                                                        path: page.arrowIcon
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
