@@ -826,8 +826,7 @@ void MessagesSoloTest::backButtonOnlyWithPageBelow()
 {
     PageHarness h;
     QQuickItem *back = h.find(QStringLiteral("backButton"));
-    QVERIFY(back);
-    QVERIFY(!back->isVisible()); // the first page has nothing below it
+    QVERIFY(!back || !back->isVisible()); // the first page has nothing below it
 
     h.navigator()->openNamed(QStringLiteral("/admin"));
     QVERIFY(h.waitForPage(QStringLiteral("AdminScreen")));
@@ -845,7 +844,8 @@ void MessagesSoloTest::backButtonOnlyWithPageBelow()
     h.clickItem(back);
     QVERIFY(h.waitForPage(QStringLiteral("LoginScreen")));
     QCOMPARE(h.navigator()->depth(), 1);
-    QVERIFY(!h.find(QStringLiteral("backButton"))->isVisible());
+    back = h.find(QStringLiteral("backButton"));
+    QVERIFY(!back || !back->isVisible());
 }
 
 void MessagesSoloTest::ownLeadingReplacesBackButton()

@@ -2,6 +2,7 @@
 
 #include "Navigator.h"
 #include "VekRezedApp.h"
+#include "services/AuthSession.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -27,6 +28,9 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName)
 PageHarness::PageHarness()
     : m_engine(std::make_unique<QQmlApplicationEngine>())
 {
+    // The sign-in page puts the remembered address (none in a test) into the session when it
+    // opens; the test's own server address is put back once it has.
+    const std::optional<QString> baseUrl = AuthSession::baseUrl();
     // Any warning that names QML fails the test that opened the harness.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("(qrc:|qml|QML|Binding loop|TypeError|ReferenceError)")));
     if (!VekRezedApp::load(*m_engine))
@@ -38,6 +42,10 @@ PageHarness::PageHarness()
     if (!QTest::qWaitForWindowExposed(m_window))
         qWarning("window not exposed");
     waitForPage(QStringLiteral("LoginScreen"));
+    if (QObject *login = currentPage() ? currentPage()->findChild<QObject *>(QStringLiteral("loginState")) : nullptr)
+        QTest::qWaitFor([login] { return !login->property("loadingPreferences").toBool(); }, 3000);
+    if (baseUrl)
+        AuthSession::setBaseUrl(baseUrl);
 }
 
 PageHarness::~PageHarness()

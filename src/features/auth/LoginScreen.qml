@@ -44,6 +44,7 @@ FocusScope {
 
     LoginScreenState {
         id: screenState
+        objectName: "loginState"
         onClearFocusRequested: focusSink.forceActiveFocus()
     }
 
