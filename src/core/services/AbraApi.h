@@ -45,10 +45,11 @@ public:
     static bool isRetryable(const std::exception &error);
     static bool isRetryableApiException(const ApiException &error);
 
-    // The guard around one attempt's request. The REST client's own time-out (30 s) is shorter, so
-    // it is the one that ends a silent request (with its own, not retried, text); the guard only
-    // catches an attempt that somehow outlives it.
-    static constexpr std::chrono::milliseconds kAttemptGuard{31'000};
+    // The guard around one attempt's request. The REST client's own time-out (30 s) is shorter,
+    // with a clear margin so that a busy event loop cannot swap the two, so it is the one that ends
+    // a silent request (with its own, not retried, text); the guard only catches an attempt that
+    // somehow outlives it.
+    static constexpr std::chrono::milliseconds kAttemptGuard{40'000};
     static constexpr int kAttempts = 3;
     static constexpr std::chrono::milliseconds kRetryStep{700};
 

@@ -38,7 +38,9 @@ public:
 class JobStateApi
 {
 public:
-    static constexpr std::chrono::milliseconds kReadTimeout{30'000};
+    // The guard of one read attempt. The REST client's own 30 s time-out ends a silent request
+    // first, with a clear margin so that a busy event loop cannot swap the two.
+    static constexpr std::chrono::milliseconds kReadTimeout{40'000};
     static constexpr std::chrono::milliseconds kSaveTimeout{45'000};
     static constexpr int kReadAttempts = 3;
     static constexpr int kSaveAttempts = 2;
