@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QSurfaceFormat>
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -101,6 +102,10 @@ bool VekRezedApp::load(QQmlApplicationEngine &engine)
 
 int VekRezedApp::run(int argc, char **argv)
 {
+    // Multisampling smooths the edges of the vector icons and shapes on hardware renderers.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSamples(4);
+    QSurfaceFormat::setDefaultFormat(format);
     QGuiApplication app(argc, argv);
     configure(app);
     QQmlApplicationEngine engine;

@@ -1,5 +1,9 @@
 #include "config/Durations.h"
 
+#include <QTimer>
+
+#include <QCoroTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +29,20 @@ milliseconds scaled(milliseconds value)
         return value;
     const auto ms = static_cast<long long>(std::llround(double(value.count()) * g_scale));
     return milliseconds(std::max(1LL, ms));
+}
+
+QCoro::Task<> sleep(milliseconds unscaled)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    start(timer, unscaled);
+    co_await qCoro(timer).waitForTimeout();
+}
+
+void start(QTimer &timer, milliseconds unscaled)
+{
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(scaled(unscaled));
 }
 
 } // namespace vek::durations

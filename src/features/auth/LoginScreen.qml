@@ -17,31 +17,6 @@ FocusScope {
     readonly property color textColor: "#F4FCFF"
     readonly property color mutedColor: Theme.onSurfaceVariant
 
-    // A 24x24 icon drawn from a path in the 24-unit icon grid.
-    component PathIcon: Canvas {
-        id: icon
-        property string path: ""
-        property color color: page.textColor
-        implicitWidth: 20
-        implicitHeight: 20
-        onAvailableChanged: requestPaint()
-        onPathChanged: requestPaint()
-        onColorChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.scale(width / 24, height / 24)
-            ctx.fillStyle = icon.color
-            ctx.path = icon.path
-            ctx.fill()
-        }
-    }
-
-    readonly property string linkIcon: "M3.9 12c0-1.71 1.39-3.1 3.1-3.1h4V7H7c-2.76 0-5 2.24-5 5s2.24 5 5 5h4v-1.9H7c-1.71 0-3.1-1.39-3.1-3.1zM8 13h8v-2H8v2zm9-6h-4v1.9h4c1.71 0 3.1 1.39 3.1 3.1s-1.39 3.1-3.1 3.1h-4V17h4c2.76 0 5-2.24 5-5s-2.24-5-5-5z"
-    readonly property string hiddenIcon: "M12 7c2.76 0 5 2.24 5 5 0 .65-.13 1.26-.36 1.83l2.92 2.92c1.51-1.26 2.7-2.89 3.43-4.75-1.73-4.39-6-7.5-11-7.5-1.4 0-2.74.25-3.98.7l2.16 2.16C10.74 7.13 11.35 7 12 7zM2 4.27l2.28 2.28.46.46C3.08 8.3 1.78 10.02 1 12c1.73 4.39 6 7.5 11 7.5 1.55 0 3.03-.3 4.38-.84l.42.42L19.73 22 21 20.73 3.27 3 2 4.27zM7.53 9.8l1.55 1.55c-.05.21-.08.43-.08.65 0 1.66 1.34 3 3 3 .22 0 .44-.03.65-.08l1.55 1.55c-.67.33-1.41.53-2.2.53-2.76 0-5-2.24-5-5 0-.79.2-1.53.53-2.2zm4.31-.78l3.15 3.15.02-.16c0-1.66-1.34-3-3-3l-.17.01z"
-    readonly property string cloudIcon: "M19.35 10.04C18.67 6.59 15.64 4 12 4 9.11 4 6.6 5.64 5.35 8.04 2.34 8.36 0 10.91 0 14c0 3.31 2.69 6 6 6h13c2.76 0 5-2.24 5-5 0-2.64-2.05-4.78-4.65-4.96z"
-    readonly property string arrowIcon: "M12 4l-1.41 1.41L16.17 11H4v2h12.17l-5.58 5.59L12 20l8-8z"
-
     LoginScreenState {
         id: screenState
         objectName: "loginState"
@@ -171,9 +146,10 @@ FocusScope {
                         onClicked: screenState.toggleAddress()
                         contentItem: Row {
                             spacing: 8
-                            PathIcon {
+                            Icon {
                                 anchors.verticalCenter: parent.verticalCenter
-                                path: screenState.addressShown ? page.hiddenIcon : page.linkIcon
+                                size: 20
+                                name: screenState.addressShown ? "visibility_off" : "link"
                                 color: Theme.primary
                             }
                             Label {
@@ -317,10 +293,9 @@ FocusScope {
                             RowLayout {
                                 Layout.fillWidth: true
                                 spacing: 10
-                                PathIcon {
-                                    implicitWidth: 24
-                                    implicitHeight: 24
-                                    path: page.cloudIcon
+                                Icon {
+                                    size: 24
+                                    name: "cloud"
                                     color: Theme.primary
                                 }
                                 Label {
@@ -431,11 +406,10 @@ FocusScope {
                                                         font.pixelSize: 14
                                                         font.weight: Font.Medium
                                                     }
-                                                    PathIcon {
+                                                    Icon {
                                                         anchors.verticalCenter: parent.verticalCenter
-                                                        implicitWidth: 18
-                                                        implicitHeight: 18
-                                                        path: page.arrowIcon
+                                                        size: 18
+                                                        name: "arrow_forward"
                                                     }
                                                 }
                                             }

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import VekRezed.Widgets
+
+// A question before an action: "Avbryt" answers false, the action button true; dismissing the
+// dialog (Esc, a tap outside) also answers false. Exactly one answered() per open().
+Dialog {
+    id: dialog
+    property string message: ""
+    property string confirmText: "Slett"
+    property string cancelText: "Avbryt"
+    // Paints the action button in the error colour (deleting).
+    property bool destructive: true
+    signal answered(bool confirmed)
+
+    property bool m_answered: false
+    function answer(value) {
+        if (m_answered)
+            return
+        m_answered = true
+        close()
+        answered(value)
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    width: Math.min(420, parent ? parent.width - 48 : 420)
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onAboutToShow: m_answered = false
+    onClosed: answer(false)
+
+    contentItem: Label {
+        text: dialog.message
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Theme.onSurfaceVariant
+    }
+    footer: DialogButtonBox {
+        Button {
+            objectName: "confirmDialogCancel"
+            text: dialog.cancelText
+            flat: true
+            Accessible.name: text
+            onClicked: dialog.answer(false)
+        }
+        Button {
+            objectName: "confirmDialogConfirm"
+            text: dialog.confirmText
+            flat: true
+            Material.foreground: dialog.destructive ? Theme.error : Theme.primary
+            Accessible.name: text
+            onClicked: dialog.answer(true)
+        }
+    }
+}
