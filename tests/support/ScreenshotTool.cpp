@@ -1,20 +1,50 @@
-// Opens the program's window against the stand-in server, optionally signs the demo user in and
-// opens a route, and saves a picture of the window. Used by scripts/screenshot under Xvfb.
-//   screenshot-tool OUT.png [ROUTE] [--signed-in]
+// Opens the program's window against the stand-in server with its demo data, optionally signs a
+// demo user in, opens a route and acts on the page, and saves a picture of the window. Used by
+// scripts/screenshot under Xvfb.
+//   screenshot-tool OUT.png [ROUTE] [--signed-in] [--user ID] [--job ID] [--size WxH]
+//                   [--click OBJECTNAME]... [--type OBJECTNAME=TEXT]... [--wait MS]
+// --user signs in as that demo user (implies --signed-in; default user 1); --job passes that demo
+// job as the route's argument; --click and --type act in the order given, 500 ms apart, once the
+// page has settled; --wait is the pause before the picture (default 1500 ms).
 
 #include "StandinServer.h"
 
 #include "Navigator.h"
+#include "PageHarness.h"
 #include "VekRezedApp.h"
+#include "json/Json.h"
+#include "models/Job.h"
 #include "models/UserProfile.h"
 #include "services/AuthSession.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+struct Action
+{
+    bool click = true;
+    QString objectName;
+    QString text;
+};
+
+void tap(QQuickWindow *window, QQuickItem *item)
+{
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(window, centre);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre, 20);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,26 +53,90 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const QString out = args.value(1, QStringLiteral("screenshot.png"));
     const QString route = args.value(2).startsWith('/') ? args.value(2) : QString();
-    const bool signedIn = args.contains(QStringLiteral("--signed-in"));
+    bool signedIn = args.contains(QStringLiteral("--signed-in"));
+    std::int64_t userId = 1;
+    std::int64_t jobId = -1;
+    int waitMs = 1500;
+    QSize size;
+    QList<Action> actions;
+    for (int i = 2; i + 1 < args.size(); ++i) {
+        const QString &option = args.at(i);
+        const QString value = args.at(i + 1);
+        if (option == QLatin1String("--user")) {
+            userId = value.toLongLong();
+            signedIn = true;
+        } else if (option == QLatin1String("--job")) {
+            jobId = value.toLongLong();
+        } else if (option == QLatin1String("--wait")) {
+            waitMs = value.toInt();
+        } else if (option == QLatin1String("--size")) {
+            const auto parts = value.split(QLatin1Char('x'));
+            size = QSize(parts.value(0).toInt(), parts.value(1).toInt());
+        } else if (option == QLatin1String("--click")) {
+            actions.append({true, value, {}});
+        } else if (option == QLatin1String("--type")) {
+            const int eq = value.indexOf(QLatin1Char('='));
+            actions.append({false, value.left(eq), value.mid(eq + 1)});
+        } else {
+            continue;
+        }
+        ++i;
+    }
 
     vek::test::StandinServer server;
     server.installDefaultRoutes();
     server.listen();
     vek::AuthSession::setBaseUrl(server.baseUrl());
     if (signedIn) {
-        vek::AuthSession::setToken(server.issueToken(1));
-        vek::AuthSession::setCurrentUser(vek::UserProfile::fromJson(server.data()["users"][0]));
+        vek::AuthSession::setToken(server.issueToken(userId));
+        for (const auto &user : server.data()["users"])
+            if (user.value("id", std::int64_t(0)) == userId)
+                vek::AuthSession::setCurrentUser(vek::UserProfile::fromJson(user));
+    }
+    QVariant argument;
+    if (jobId >= 0) {
+        for (const auto &job : server.data()["jobs"])
+            if (job.value("id", std::int64_t(0)) == jobId)
+                argument = QVariant::fromValue(vek::Job::fromJson(job));
+        if (!argument.isValid()) {
+            std::fprintf(stderr, "no demo job %lld\n", static_cast<long long>(jobId));
+            return 1;
+        }
     }
 
     QQmlApplicationEngine engine;
     if (!vek::VekRezedApp::load(engine))
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (size.isValid())
+        window->resize(size);
     if (!route.isEmpty()) {
         auto *navigator = engine.singletonInstance<vek::Navigator *>(qmlTypeId("VekRezed.Widgets", 1, 0, "Navigator"));
-        navigator->openNamed(route);
+        navigator->openNamed(route, argument);
     }
-    QTimer::singleShot(1500, &app, [&] {
+    int at = 1000;
+    for (const Action &action : actions) {
+        QTimer::singleShot(at, &app, [window, action] {
+            QQuickItem *item = vek::test::findItem(window->contentItem(), action.objectName);
+            if (!item) {
+                std::fprintf(stderr, "no item named %s\n", qPrintable(action.objectName));
+                return;
+            }
+            if (action.click) {
+                tap(window, item);
+            } else {
+                item->forceActiveFocus();
+                for (const QChar ch : action.text) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                    QGuiApplication::sendEvent(item, &press);
+                    QGuiApplication::sendEvent(item, &release);
+                }
+            }
+        });
+        at += 500;
+    }
+    QTimer::singleShot(at + waitMs - 1000 + 500, &app, [&] {
         const bool saved = window->grabWindow().save(out);
         std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(out));
         app.exit(saved ? 0 : 1);
