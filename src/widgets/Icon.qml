@@ -8,6 +8,8 @@ Item {
     property string name: ""
     property color color: Theme.onSurface
     property real size: 24
+    // Even-odd filling, for paths whose holes are drawn in the same direction as their outline.
+    property bool oddEvenFill: false
     implicitWidth: size
     implicitHeight: size
 
@@ -22,7 +24,7 @@ Item {
             strokeWidth: -1
             strokeColor: "transparent"
             fillColor: icon.color
-            fillRule: ShapePath.WindingFill
+            fillRule: icon.oddEvenFill ? ShapePath.OddEvenFill : ShapePath.WindingFill
             PathSvg { path: icon.name === "" ? "" : Icons.path(icon.name) }
         }
     }

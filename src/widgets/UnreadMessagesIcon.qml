@@ -18,24 +18,13 @@ Item {
         id: iconState
     }
 
-    Canvas {
-        id: bubble
+    Icon {
         objectName: "unreadMessagesGlyph"
         anchors.fill: parent
-        // The first paint request is lost while the canvas has no window yet.
-        onAvailableChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.scale(width / 24, height / 24)
-            ctx.fillStyle = icon.color
-            ctx.fillRule = Qt.OddEvenFill
-            ctx.path = "M21.99 4c0-1.1-.89-2-1.99-2H4c-1.1 0-2 .9-2 2v12c0 1.1.9 2 2 2h14l4 4-.01-18z"
-                     + "M20 4v13.17L18.83 16H4V4h16z"
-            ctx.fill()
-        }
+        name: "chat_bubble_outline"
+        oddEvenFill: true
+        color: icon.color
     }
-    onColorChanged: bubble.requestPaint()
 
     // Over the icon's top-right corner and not clipped: 6 above the top, 8 beyond the right edge.
     Item {

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import VekRezed.Widgets
+
+// The bottom bar of the job list and the job detail page: tools, courses, a large round "+" for a
+// new job, messages (with the unread badge) and history, each pushed without a transition. While
+// disabled it is drawn at 42 % opacity with faint icons and a grey "+", and takes no taps.
+Item {
+    id: bar
+    objectName: "mainBottomBar"
+    property bool active: true
+
+    readonly property color plusColor: "#63E3A7"
+    readonly property color iconColor: Qt.rgba(1, 1, 1, bar.active ? 0.82 : 0.35)
+
+    function open(page) {
+        if (bar.active)
+            Navigator.pushBottomBarScreen(page)
+    }
+
+    implicitHeight: 76
+    opacity: active ? 1 : 0.42
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.bottomMargin: 10
+        radius: 26
+        color: Qt.rgba(0.06, 0.12, 0.17, 0.88)
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+
+        Row {
+            anchors.fill: parent
+            Repeater {
+                model: [
+                    { key: "tools", icon: "handyman", tip: "Verktøy", page: "qrc:/VekRezed/Features/Navigation/ToolsScreen.qml" },
+                    { key: "courses", icon: "school", tip: "Kurs", page: "qrc:/VekRezed/Features/Navigation/CoursesScreen.qml" },
+                    { key: "newJob", icon: "add", tip: "Nytt oppdrag", page: "qrc:/VekRezed/Features/Jobs/NewJobScreen.qml" },
+                    { key: "messages", icon: "", tip: "Meldinger", page: "qrc:/VekRezed/Features/Navigation/DeviationsScreen.qml" },
+                    { key: "history", icon: "history", tip: "Historikk", page: "qrc:/VekRezed/Features/Navigation/HistoryScreen.qml" }
+                ]
+                delegate: Item {
+                    required property var modelData
+                    width: parent.width / 5
+                    height: parent.height
+
+                    AbstractButton {
+                        id: target
+                        objectName: "bottomBar_" + modelData.key
+                        anchors.centerIn: parent
+                        width: modelData.key === "newJob" ? 66 : 48
+                        height: width
+                        enabled: bar.active
+                        Accessible.name: modelData.tip
+                        ToolTip.text: modelData.tip
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        onClicked: bar.open(modelData.page)
+
+                        background: Rectangle {
+                            radius: width / 2
+                            color: modelData.key === "newJob" ? (bar.active ? bar.plusColor : "#5E6A70")
+                                                              : (target.down ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
+                        }
+                        contentItem: Item {
+                            Icon {
+                                visible: modelData.icon !== ""
+                                anchors.centerIn: parent
+                                name: modelData.icon
+                                size: modelData.key === "newJob" ? 34 : 28
+                                color: modelData.key === "newJob" ? "#062018" : bar.iconColor
+                            }
+                            UnreadMessagesIcon {
+                                visible: modelData.key === "messages"
+                                anchors.centerIn: parent
+                                size: 28
+                                color: bar.iconColor
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
