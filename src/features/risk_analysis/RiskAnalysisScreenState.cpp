@@ -139,6 +139,8 @@ RiskAnalysisScreenState::RiskAnalysisScreenState(QObject *parent)
 {
     m_saveTimer.setSingleShot(true);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { runSaveTimer(); });
+    connect(this, &RiskAnalysisScreenState::selectionChanged, this, &RiskAnalysisScreenState::basisChanged);
+    connect(this, &RiskAnalysisScreenState::documentChanged, this, &RiskAnalysisScreenState::basisChanged);
 }
 
 namespace {

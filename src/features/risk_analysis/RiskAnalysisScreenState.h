@@ -91,7 +91,7 @@ class RiskAnalysisScreenState : public QObject
     Q_PROPERTY(QVariantList signatures READ signatures NOTIFY documentChanged)
     Q_PROPERTY(int verifiedCount READ verifiedCount NOTIFY documentChanged)
     Q_PROPERTY(QString confirmedAtText READ confirmedAtText NOTIFY documentChanged)
-    Q_PROPERTY(bool hasMinimumRiskBasis READ hasMinimumRiskBasis NOTIFY documentChanged)
+    Q_PROPERTY(bool hasMinimumRiskBasis READ hasMinimumRiskBasis NOTIFY basisChanged)
 
 public:
     static constexpr std::chrono::milliseconds kSaveDelay{450};
@@ -198,6 +198,8 @@ signals:
     void filtersChanged();
     void selectionChanged();
     void documentChanged();
+    // The selection or the document changed what counts as risk basis.
+    void basisChanged();
     // The text fields take their values from the state (after a load).
     void fieldsLoaded();
 
