@@ -421,6 +421,15 @@ AppShell {
                     model: screenState.checklistTemplates
                     currentIndex: screenState.checklistTemplates.indexOf(screenState.checklistTemplate)
                     Accessible.name: displayText
+                    delegate: ItemDelegate {
+                        required property var modelData
+                        required property int index
+                        objectName: "checklistTemplate_" + index
+                        width: templatePicker.width
+                        text: modelData
+                        Accessible.name: text
+                        highlighted: templatePicker.highlightedIndex === index
+                    }
                     onActivated: (index) => screenState.setChecklistTemplate(screenState.checklistTemplates[index])
                 }
                 Label {
