@@ -317,6 +317,9 @@ private slots:
                                    R"("check_2":false,"check_3":false})"));
 
         // After the first of two is removed the count gives 2 again, which is taken: 3 is used.
+        entries.push_back(Json{{"base_name", "Stop Take 5"}});
+        entries = checklist::withoutDisplayName(entries, QString()); // a nameless entry can be deleted
+        QCOMPARE(entries.size(), std::size_t(4));
         entries = checklist::withoutDisplayName(entries, QStringLiteral("Varmearbeider - 1"));
         entries = checklist::withoutDisplayName(entries, QStringLiteral("Varmearbeider - 3"));
         QCOMPARE(checklist::nextDisplayName(entries, QStringLiteral("Varmearbeider")), QStringLiteral("Varmearbeider - 3"));
@@ -803,6 +806,30 @@ private slots:
         QCOMPARE(harness.find(QStringLiteral("phasePickerBox"))->property("displayText").toString(), QStringLiteral("Alle faser"));
     }
 
+    void pickerShowsAnUnlistedAutomaticValue()
+    {
+        // "grni" is the automatic LBU of this user (the later of two forms of one code), while the
+        // picker lists the code once, as "GRNI".
+        ServerFixture fx;
+        fx.server.data()["users"][0]["division"] = "grni";
+        fx.signIn(1);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 2)));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
+        QTRY_VERIFY(state->loaded());
+        QCOMPARE(state->selectedLbu(), QStringLiteral("grni"));
+        QVERIFY(!state->lbuOptions().contains(QStringLiteral("grni")));
+        harness.click(QStringLiteral("filterToggle"));
+        QTRY_VERIFY(harness.find(QStringLiteral("filterPickers"))->isVisible());
+        QQuickItem *box = harness.find(QStringLiteral("lbuPickerBox"));
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("grni"));
+        QCOMPARE(box->property("currentIndex").toInt(), -1);
+        // Only the ABRA that holds that exact form is offered.
+        QCOMPARE(state->abraChoices().size(), 2);
+        QCOMPARE(state->abraChoices()[1].toMap()[QStringLiteral("id")].toLongLong(), 3);
+    }
+
     void pageWithoutJob()
     {
         ServerFixture fx;
@@ -847,8 +874,9 @@ private slots:
         QVERIFY(argument.canConvert<HotWorkChecklistArgs>());
         QCOMPARE(argument.value<HotWorkChecklistArgs>().displayName, QStringLiteral("Varmearbeider - 2"));
         QCOMPARE(json::compact(argument.value<HotWorkChecklistArgs>().entry["base_name"]), json::compact(Json("Varmearbeider")));
-        harness.navigator()->pop(QVariantMap{{"completed", true}, {"check_4", true},
-                                             {"extra_fields", QVariantMap{{"fire_watch", "Kari"}}}});
+        // QML numbers are doubles: a whole one becomes an integer in the entry, a fraction stays.
+        harness.navigator()->pop(QVariantMap{{"completed", true}, {"check_4", true}, {"interval", 120.0},
+                                             {"weight", 12.5}, {"extra_fields", QVariantMap{{"fire_watch", "Kari"}}}});
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
         QTRY_COMPARE(putsTo(fx.server, 2).size(), 2);
         const Json merged = putsTo(fx.server, 2).last()["selected_checklists"][3];
@@ -858,6 +886,8 @@ private slots:
         QCOMPARE(json::compact(merged["check_4"]), json::compact(Json(true)));
         QVERIFY(merged["completed_at"].is_string());
         QCOMPARE(json::compact(merged["extra_fields"]["fire_watch"]), json::compact(Json("Kari")));
+        QCOMPARE(json::compact(merged["interval"]), QByteArray("120"));
+        QCOMPARE(json::compact(merged["weight"]), QByteArray("12.5"));
         QVERIFY(findItem(harness.find(QStringLiteral("checklistRow_3")), QStringLiteral("checklistCompletedTick"))->isVisible());
 
         // The back arrow gives nothing back: nothing changes.

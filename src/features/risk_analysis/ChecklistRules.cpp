@@ -226,11 +226,10 @@ Json mergeReturn(const Json &entries, const Json &openedEntry, const Json &norma
 
 Json withoutDisplayName(const Json &entries, const QString &displayName)
 {
-    const std::string name = json::toStd(displayName);
+    // An entry without a name is removed by the empty name its row shows, so that it can be deleted.
     Json out = Json::array();
     for (const Json &entry : entries) {
-        const bool match = entry.is_object() && entry.contains("display_name") && entry["display_name"].is_string()
-            && entry["display_name"].get_ref<const std::string &>() == name;
+        const bool match = entry.is_object() && stringValue(entry, "display_name").value_or(QString()) == displayName;
         if (!match)
             out.push_back(entry);
     }

@@ -47,7 +47,7 @@ Json normalizedReturn(Json returned, const QString &now);
 // over its own.
 Json mergeReturn(const Json &entries, const Json &openedEntry, const Json &normalized);
 
-// The entries without those of that display name.
+// The entries without those of that display name (an entry without a text name counts as "").
 Json withoutDisplayName(const Json &entries, const QString &displayName);
 
 // Text of a JSON value that is a string, else none.
