@@ -545,16 +545,16 @@ private slots:
         fx.signIn(1);
         auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
         QVERIFY(state->loaded());
-        ScaleGuard scale(0.1); // 450 ms become 45 ms, the pauses below 20 ms
+        ScaleGuard scale(1.0); // the real 450 ms, edits 200 ms apart
         QElapsedTimer sinceLast;
         for (const char *text : {"  ett", "  ett to", "  ett to tre  "}) {
             state->editDescription(QString::fromUtf8(text));
             sinceLast.start();
-            QTest::qWait(20);
+            QTest::qWait(200);
         }
         QVERIFY(putsTo(fx.server, 2).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(putsTo(fx.server, 2).size(), 1, 5000);
-        QVERIFY(sinceLast.elapsed() >= 45);
+        QVERIFY(sinceLast.elapsed() >= 450);
         QCOMPARE(json::compact(putsTo(fx.server, 2)[0]["sja_description"]), json::compact(Json("ett to tre"))); // trimmed on the wire
         QCOMPARE(state->description(), QStringLiteral("  ett to tre  "));       // not in the page
         QTest::qWait(100);
