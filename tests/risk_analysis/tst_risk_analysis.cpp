@@ -428,15 +428,15 @@ private slots:
     {
         ServerFixture fx;
         fx.signIn(1); // division LBU1, product group Elektro
-        Json &stored = fx.server.data()["job_states"]["2"];
+        Json &stored = fx.server.data()["job_states"]["1"];
         stored["site_report"] = Json{{"title", "rapport"}};
         // An untouched entry that has a ticked check counts as saved once loaded.
         stored["selected_checklists"][2]["checks"] = Json::array({false, true});
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
         QVERIFY(state->loaded());
         QCOMPARE(state->statusMessage(), QString());
-        QCOMPARE(state->siteText(), QStringLiteral("Fana"));
-        QCOMPARE(state->jobLine(), QStringLiteral("Ventilasjon skole | Bergen kommune | P-1002"));
+        QCOMPARE(state->siteText(), QStringLiteral("Bergen"));
+        QCOMPARE(state->jobLine(), QStringLiteral("Nytt trafo-anlegg | Nordkraft AS | P-1001"));
         QVERIFY(!state->selectedAbraId()); // stored 2, never restored
         QCOMPARE(state->selectedSjaWorkType(), QStringLiteral("Varmearbeider"));
         QCOMPARE(shown(state->lbuFilter()), QStringLiteral("LBU1"));
@@ -454,9 +454,9 @@ private slots:
 
         // Loading puts nothing on the wire; the first save stores no ABRA and an empty site report.
         QTest::qWait(30);
-        QVERIFY(putsTo(fx.server, 2).isEmpty());
+        QVERIFY(putsTo(fx.server, 1).isEmpty());
         test::await(state->saveState());
-        const Json saved = putsTo(fx.server, 2).value(0);
+        const Json saved = putsTo(fx.server, 1).value(0);
         QCOMPARE(json::compact(saved["selected_abra_id"]), json::compact(Json()));
         QCOMPARE(json::compact(saved["site_report"]), json::compact(Json::object()));
         QCOMPARE(json::compact(saved["signatures"][0]["verified"]), json::compact(Json(false)));
@@ -498,9 +498,9 @@ private slots:
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<QString>("message");
-        QTest::newRow("state refused") << "/jobs/2/state" << 404 << 0 << false << "Serverfeil (404).";
+        QTest::newRow("state refused") << "/jobs/1/state" << 404 << 0 << false << "Serverfeil (404).";
         // Slow transient failures: the retries run past the page's 30 s (scaled) limit.
-        QTest::newRow("state too slow") << "/jobs/2/state" << 503 << 200 << false
+        QTest::newRow("state too slow") << "/jobs/1/state" << 503 << 200 << false
                                         << "Laster for lenge. Viser siden uten data foreløpig.";
         QTest::newRow("ABRA list refused") << "/abras" << 404 << 0 << true << "ABRA-lista kunne ikke lastes akkurat nå.";
         QTest::newRow("ABRA list too slow") << "/abras" << 503 << 200 << true
@@ -518,7 +518,7 @@ private slots:
         StandinResponse answer = StandinResponse::empty(status);
         answer.delayMs = delayMs;
         fx.server.script("GET", path, answer, -1);
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
         QCOMPARE(state->loaded(), loaded);
         QCOMPARE(state->statusMessage(), message);
         QVERIFY(state->abras().isEmpty());
@@ -532,7 +532,7 @@ private slots:
             QVERIFY(!state->savePending());
             test::await(state->saveState());
             QTest::qWait(50);
-            QVERIFY(putsTo(fx.server, 2).isEmpty());
+            QVERIFY(putsTo(fx.server, 1).isEmpty());
         }
     }
 
@@ -543,7 +543,7 @@ private slots:
     {
         ServerFixture fx;
         fx.signIn(1);
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
         QVERIFY(state->loaded());
         ScaleGuard scale(1.0); // the real 450 ms, edits 200 ms apart
         QElapsedTimer sinceLast;
@@ -552,34 +552,34 @@ private slots:
             sinceLast.start();
             QTest::qWait(200);
         }
-        QVERIFY(putsTo(fx.server, 2).isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(putsTo(fx.server, 2).size(), 1, 5000);
+        QVERIFY(putsTo(fx.server, 1).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(putsTo(fx.server, 1).size(), 1, 5000);
         QVERIFY(sinceLast.elapsed() >= 450);
-        QCOMPARE(json::compact(putsTo(fx.server, 2)[0]["sja_description"]), json::compact(Json("ett to tre"))); // trimmed on the wire
+        QCOMPARE(json::compact(putsTo(fx.server, 1)[0]["sja_description"]), json::compact(Json("ett to tre"))); // trimmed on the wire
         QCOMPARE(state->description(), QStringLiteral("  ett to tre  "));       // not in the page
         QTest::qWait(100);
-        QCOMPARE(putsTo(fx.server, 2).size(), 1);
+        QCOMPARE(putsTo(fx.server, 1).size(), 1);
     }
 
     void closingFlushesThePendingSave()
     {
         ServerFixture fx;
         fx.signIn(1);
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
         QVERIFY(state->loaded());
         state->editDescription(QStringLiteral("siste ord"));
         QVERIFY(state->savePending());
         state.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(putsTo(fx.server, 2).size(), 1, 5000);
-        QCOMPARE(json::compact(putsTo(fx.server, 2)[0]["sja_description"]), json::compact(Json("siste ord")));
-        QCOMPARE(json::compact(fx.server.data()["job_states"]["2"]["sja_description"]), json::compact(Json("siste ord")));
+        QTRY_COMPARE_WITH_TIMEOUT(putsTo(fx.server, 1).size(), 1, 5000);
+        QCOMPARE(json::compact(putsTo(fx.server, 1)[0]["sja_description"]), json::compact(Json("siste ord")));
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]["sja_description"]), json::compact(Json("siste ord")));
     }
 
     void savesRunOneAfterAnother()
     {
         ServerFixture fx;
         fx.signIn(1);
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
         QVERIFY(state->loaded());
         QList<QByteArray> order;
         connect(&fx.server, &StandinServer::requestReceived, this, [&](const RecordedRequest &request) {
@@ -588,7 +588,7 @@ private slots:
         });
         StandinResponse slow = StandinResponse::json(Json::object());
         slow.delayMs = 150;
-        fx.server.script("PUT", "/jobs/2/state", slow, 1);
+        fx.server.script("PUT", "/jobs/1/state", slow, 1);
 
         state->editDescription(QStringLiteral("eldre"));
         bool firstDone = false;
@@ -601,7 +601,7 @@ private slots:
         test::await(state->saveState());
         QVERIFY(firstDone);
         QCOMPARE(order, QList<QByteArray>({"eldre", "nyere"}));
-        QCOMPARE(json::compact(fx.server.data()["job_states"]["2"]["sja_description"]), json::compact(Json("nyere")));
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]["sja_description"]), json::compact(Json("nyere")));
         QTRY_VERIFY(!state->saving());
     }
 
@@ -609,14 +609,14 @@ private slots:
     {
         ServerFixture fx;
         fx.signIn(1);
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
-        fx.server.script("PUT", "/jobs/2/state", StandinResponse::empty(400), 1);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        fx.server.script("PUT", "/jobs/1/state", StandinResponse::empty(400), 1);
         state->editDescription(QStringLiteral("første"));
         test::await(state->saveState());
         QCOMPARE(state->statusMessage(), QStringLiteral("Kunne ikke lagre endringene akkurat nå."));
         state->editDescription(QStringLiteral("andre"));
         test::await(state->saveState());
-        QCOMPARE(json::compact(fx.server.data()["job_states"]["2"]["sja_description"]), json::compact(Json("andre")));
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]["sja_description"]), json::compact(Json("andre")));
         QCOMPARE(state->statusMessage(), QStringLiteral("Kunne ikke lagre endringene akkurat nå."));
     }
 
@@ -624,7 +624,7 @@ private slots:
     {
         ServerFixture fx;
         fx.signIn(1);
-        const Job job = demoJob(fx.server, 2);
+        const Job job = demoJob(fx.server, 1);
         OfflineJobStore store;
         test::await(store.enableOfflineForJob(job));
         fx.server.clearRequests();
@@ -635,9 +635,9 @@ private slots:
         QVERIFY(!state->abras().isEmpty());
         state->editDescription(QStringLiteral("skrevet uten nett"));
         test::await(state->saveState());
-        QVERIFY(putsTo(fx.server, 2).isEmpty());
-        QVERIFY(test::await(store.getStatus(2)).pendingJobStateSync());
-        const std::optional<JobStateModel> cached = test::await(store.readCachedJobState(2));
+        QVERIFY(putsTo(fx.server, 1).isEmpty());
+        QVERIFY(test::await(store.getStatus(1)).pendingJobStateSync());
+        const std::optional<JobStateModel> cached = test::await(store.readCachedJobState(1));
         QVERIFY(cached);
         QCOMPARE(cached->sjaDescription(), QStringLiteral("skrevet uten nett"));
     }
@@ -649,16 +649,16 @@ private slots:
     {
         ServerFixture fx;
         fx.signIn(1);
-        fx.server.data()["job_states"]["2"]["abra_reflections"]["2"] = "  Hansker på.  ";
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
+        fx.server.data()["job_states"]["1"]["abra_reflections"]["2"] = "  Hansker på.  ";
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
         QCOMPARE(state->abraChoices().size(), 3); // "Velg ABRA" and the two LBU1 + Elektro ABRAs
         test::await(state->runSelectAbra(2));
         QVERIFY(state->abraLoaded());
         QCOMPARE(state->abraLoadedLine(), QStringLiteral("Bruk av håndverktøy - 2 risikoelementer lastet."));
         QCOMPARE(state->reflectionText(), QStringLiteral("Hansker på."));
         QCOMPARE(state->abraPickerIndex(), 2);
-        QTRY_COMPARE(putsTo(fx.server, 2).size(), 1);
-        QCOMPARE(json::compact(putsTo(fx.server, 2)[0]["selected_abra_id"]), json::compact(Json(2)));
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+        QCOMPARE(json::compact(putsTo(fx.server, 1)[0]["selected_abra_id"]), json::compact(Json(2)));
 
         // A phase filter that hides it clears the selection, and saves nothing.
         state->setPhaseFilter(QStringLiteral("Utførelse"));
@@ -666,7 +666,7 @@ private slots:
         QVERIFY(!state->abraLoaded());
         QCOMPARE(state->reflectionText(), QString());
         QTest::qWait(30);
-        QCOMPARE(putsTo(fx.server, 2).size(), 1);
+        QCOMPARE(putsTo(fx.server, 1).size(), 1);
 
         // "Alle LBU" takes the LPG from the user's product group over all ABRAs again.
         state->setLpgFilter(QString());
@@ -680,7 +680,7 @@ private slots:
         test::await(state->runSelectAbra(-1));
         QVERIFY(!state->selectedAbraId());
         QCOMPARE(json::compact(state->abraItemStatuses()), json::compact(Json::object()));
-        QTRY_COMPARE(json::compact(putsTo(fx.server, 2).last()["abra_item_statuses"]), json::compact(Json::object()));
+        QTRY_COMPARE(json::compact(putsTo(fx.server, 1).last()["abra_item_statuses"]), json::compact(Json::object()));
     }
 
     void abraDetailFailures_data()
@@ -698,7 +698,7 @@ private slots:
         QFETCH(QString, message);
         ServerFixture fx;
         fx.signIn(1);
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
         StandinResponse answer = StandinResponse::empty(status);
         answer.delayMs = delayMs;
         fx.server.script("GET", "/abras/1", answer, -1);
@@ -714,7 +714,7 @@ private slots:
     {
         ServerFixture fx;
         fx.signIn(1);
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
         AbraApi api;
         const Json slowDetail = test::await(api.fetchAbraDetail(1)).toJson();
         StandinResponse slow = StandinResponse::json(slowDetail);
@@ -746,22 +746,22 @@ private slots:
         QFETCH(bool, deactivates);
         ServerFixture fx;
         fx.signIn(1);
-        fx.server.data()["job_states"]["2"]["selected_checklists"].push_back(
+        fx.server.data()["job_states"]["1"]["selected_checklists"].push_back(
             Json{{"base_name", "Alenearbeid "}, {"display_name", "Alenearbeid - 1"}, {"contact_user_id", json::parse(contact)}});
-        auto state = openState(QVariant::fromValue(demoJob(fx.server, 2)));
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
         if (soloServerDown)
-            fx.server.script("POST", "/jobs/2/solo-work-sessions", StandinResponse::dropped(), -1);
+            fx.server.script("POST", "/jobs/1/solo-work-sessions", StandinResponse::dropped(), -1);
         test::await(state->runRemoveSelectedChecklist(QStringLiteral("Alenearbeid - 1")));
-        QCOMPARE(!fx.server.requestsTo("POST", QStringLiteral("/jobs/2/solo-work-sessions")).isEmpty(), deactivates);
+        QCOMPARE(!fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions")).isEmpty(), deactivates);
         if (deactivates) {
-            const Json body = fx.server.requestsTo("POST", QStringLiteral("/jobs/2/solo-work-sessions"))[0].json();
+            const Json body = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"))[0].json();
             QCOMPARE(json::compact(body["checklist_display_name"]), json::compact(Json("Alenearbeid - 1")));
             QCOMPARE(json::compact(body["is_active"]), json::compact(Json(false)));
         }
         QCOMPARE(displayNames(state->selectedChecklists()),
                  QStringList({"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"}));
-        QTRY_COMPARE(putsTo(fx.server, 2).size(), 1);
-        QCOMPARE(displayNames(putsTo(fx.server, 2)[0]["selected_checklists"]),
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+        QCOMPARE(displayNames(putsTo(fx.server, 1)[0]["selected_checklists"]),
                  QStringList({"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"}));
     }
 
@@ -773,12 +773,12 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 2)));
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
         auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
         QTRY_VERIFY(state->loaded());
-        QCOMPARE(harness.text(QStringLiteral("jobLine")), QStringLiteral("Ventilasjon skole | Bergen kommune | P-1002"));
-        QCOMPARE(harness.text(QStringLiteral("scheduledDate")), QStringLiteral("2024-04-02"));
+        QCOMPARE(harness.text(QStringLiteral("jobLine")), QStringLiteral("Nytt trafo-anlegg | Nordkraft AS | P-1001"));
+        QCOMPARE(harness.text(QStringLiteral("scheduledDate")), QStringLiteral("2024-03-15"));
         QVERIFY(harness.find(QStringLiteral("siteField"))->property("readOnly").toBool());
         QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(),
                  QStringLiteral("Bytte av ventilasjonsaggregat på taket, med kapping og sveising av kanaler."));
@@ -790,12 +790,12 @@ private slots:
         // Filling the fields from the load is no edit.
         QTest::qWait(60);
         QVERIFY(!state->savePending());
-        QVERIFY(putsTo(fx.server, 2).isEmpty());
+        QVERIFY(putsTo(fx.server, 1).isEmpty());
 
         // Typing is.
         harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Ny."));
-        QTRY_VERIFY(!putsTo(fx.server, 2).isEmpty());
-        QVERIFY(putsTo(fx.server, 2).last()["sja_description"].get<std::string>().ends_with("Ny."));
+        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
+        QVERIFY(putsTo(fx.server, 1).last()["sja_description"].get<std::string>().ends_with("Ny."));
 
         // The filters: shown on demand, with the automatic values.
         QVERIFY(!harness.find(QStringLiteral("filterPickers"))->isVisible());
@@ -814,7 +814,7 @@ private slots:
         fx.server.data()["users"][0]["division"] = "grni";
         fx.signIn(1);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 2)));
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
         auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
         QTRY_VERIFY(state->loaded());
@@ -850,7 +850,7 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 2)));
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
         auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
         QTRY_VERIFY(state->loaded());
@@ -865,7 +865,7 @@ private slots:
         QCOMPARE(displayNames(state->selectedChecklists()).last(), QStringLiteral("Varmearbeider - 2"));
         QObject *popup = harness.find(QStringLiteral("checklistTemplatePicker"))->property("popup").value<QObject *>();
         QTRY_VERIFY(!popup->property("visible").toBool());
-        QTRY_COMPARE(putsTo(fx.server, 2).size(), 1);
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
 
         // "Åpne" on the new entry opens the hot-work page with it; its answer is merged.
         harness.clickItem(reveal(harness, QStringLiteral("checklistRow_3Open")));
@@ -878,8 +878,8 @@ private slots:
         harness.navigator()->pop(QVariantMap{{"completed", true}, {"check_4", true}, {"interval", 120.0},
                                              {"weight", 12.5}, {"extra_fields", QVariantMap{{"fire_watch", "Kari"}}}});
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        QTRY_COMPARE(putsTo(fx.server, 2).size(), 2);
-        const Json merged = putsTo(fx.server, 2).last()["selected_checklists"][3];
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 2);
+        const Json merged = putsTo(fx.server, 1).last()["selected_checklists"][3];
         QCOMPARE(json::compact(merged["display_name"]), json::compact(Json("Varmearbeider - 2")));
         QCOMPARE(json::compact(merged["completed"]), json::compact(Json(true)));
         QCOMPARE(json::compact(merged["saved"]), json::compact(Json(false)));
@@ -896,7 +896,7 @@ private slots:
         harness.click(QStringLiteral("backButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
         QTest::qWait(60);
-        QCOMPARE(putsTo(fx.server, 2).size(), 2);
+        QCOMPARE(putsTo(fx.server, 1).size(), 2);
 
         // "Slett" asks first; "Avbryt" keeps the entry, "Slett" removes it.
         harness.clickItem(reveal(harness, QStringLiteral("checklistRow_0Delete")));
@@ -912,17 +912,17 @@ private slots:
         harness.clickItem(harness.find(QStringLiteral("confirmDialogConfirm"), false));
         QTRY_COMPARE(state->selectedChecklists().size(), std::size_t(3));
         QCOMPARE(displayNames(state->selectedChecklists()).first(), QStringLiteral("Arbeid i Høyden - 1"));
-        QTRY_COMPARE(putsTo(fx.server, 2).size(), 3);
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 3);
     }
 
     void pageOpensNoPageForAnUnknownTemplate()
     {
         ServerFixture fx;
         fx.signIn(1);
-        fx.server.data()["job_states"]["2"]["selected_checklists"] =
+        fx.server.data()["job_states"]["1"]["selected_checklists"] =
             Json::array({Json{{"base_name", "Alenearbeid "}, {"display_name", "Alenearbeid - 1"}}});
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 2)));
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
         auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
         QTRY_VERIFY(state->loaded());

@@ -88,7 +88,7 @@ StandinResponse getState(StandinServer &s, const RecordedRequest &request, const
     return StandinResponse::json(it != all.end() ? *it : emptyState());
 }
 
-// The demo job "Ventilasjon skole" (id 2) has a risk analysis under way: checklists in all three
+// The demo job "Nytt trafo-anlegg" (id 1) has a risk analysis under way: checklists in all three
 // states, a confirmed ABRA, another risk and two participants, one of them stamped.
 void seedJobStates(StandinServer &server)
 {
@@ -143,7 +143,7 @@ void seedJobStates(StandinServer &server)
                            {"signature_data", "draw:[]"}, {"verified_at", nullptr},
                            {"verification_history", Json::array()}}})},
         {"site_report", Json::object()}};
-    server.data()["job_states"] = Json{{"2", std::move(state)}};
+    server.data()["job_states"] = Json{{"1", std::move(state)}};
 }
 
 void install(StandinServer &server)
