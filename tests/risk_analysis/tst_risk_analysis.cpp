@@ -16,7 +16,9 @@
 #include "services/AuthSession.h"
 #include "services/OfflineJobStore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQuickItem>
 #include <QTest>
 
@@ -620,18 +622,30 @@ private slots:
         QCOMPARE(state->statusMessage(), QStringLiteral("Kunne ikke lagre endringene akkurat nå."));
     }
 
+    void offlineJobSavesIntoThePack_data()
+    {
+        QTest::addColumn<bool>("packListEmpty");
+        QTest::newRow("the pack's ABRA list") << false;
+        QTest::newRow("an empty pack list: the server's") << true;
+    }
     void offlineJobSavesIntoThePack()
     {
+        QFETCH(bool, packListEmpty);
         ServerFixture fx;
         fx.signIn(1);
         const Job job = demoJob(fx.server, 1);
         OfflineJobStore store;
         test::await(store.enableOfflineForJob(job));
+        if (packListEmpty) {
+            QFile list(QDir(OfflineJobStore::jobFolderPath(1)).filePath(QStringLiteral("abras.json")));
+            QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            list.write(R"({"items":[]})");
+        }
         fx.server.clearRequests();
         auto state = openState(QVariant::fromValue(job));
         QVERIFY(state->loaded());
         QVERIFY(state->isOfflineJob());
-        QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/abras")).isEmpty()); // the pack's list
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/abras")).size(), packListEmpty ? 1 : 0);
         QVERIFY(!state->abras().isEmpty());
         state->editDescription(QStringLiteral("skrevet uten nett"));
         test::await(state->saveState());
