@@ -87,6 +87,12 @@ int main(int argc, char **argv)
     server.installDefaultRoutes();
     server.listen();
     vek::AuthSession::setBaseUrl(server.baseUrl());
+    // The sign-in page puts its remembered address (none here) into the session when it opens:
+    // the pictured pages talk to the stand-in all the same.
+    QObject::connect(&vek::AuthSession::instance(), &vek::AuthSession::changed, &app, [&server] {
+        if (vek::AuthSession::baseUrl() != std::optional<QString>(server.baseUrl()))
+            vek::AuthSession::setBaseUrl(server.baseUrl());
+    });
     if (signedIn) {
         vek::AuthSession::setToken(server.issueToken(userId));
         for (const auto &user : server.data()["users"])

@@ -25,7 +25,9 @@ void seedAbras(StandinServer &server)
         return;
     Json abras = Json::array();
 
-    // "ø" and "å" broken once, a trailing blank, several LBU codes.
+    // "ø" and "å" broken once, a trailing blank, several LBU codes. The LBU and LPG texts hold the
+    // codes in the forms the real library has them: several per text, product-group codes ("GRNI")
+    // in either case, digit LPGs and the odd "Salg" the pickers leave out.
     abras.push_back(Json{
         {"id", 1}, {"title", "Arbeid i h\u00C3\u00B8yden "}, {"activity", "Stillas og lift"}, {"version", "3"},
         {"source_file", "ABRA_hoyde.xlsx"}, {"lbu", "LBU1;LBU2"}, {"lpg", "Elektro, VVS"}, {"phase", "Utf\u00C3\u00B8relse"},
@@ -39,7 +41,7 @@ void seedAbras(StandinServer &server)
     // Broken twice, a non-breaking blank, older key names on the rows.
     abras.push_back(Json{
         {"id", 2}, {"title", "Bruk av h?ndverkt?y"}, {"activity", "Montasje\u00C2\u00A0inne"}, {"version", 2},
-        {"source_file", "ABRA_verktoy.xlsx"}, {"lbu", "LBU1\nLBU3"}, {"lpg", "Elektro"}, {"phase", "Montasje"},
+        {"source_file", "ABRA_verktoy.xlsx"}, {"lbu", "LBU1\nGRNI;GRMO"}, {"lpg", "Elektro; 4102"}, {"phase", "Montasje"},
         {"items", Json::array({
             Json{{"id", 201}, {"abraId", 2}, {"rowIndex", 1}, {"step", "Klargj\u00C3\u0192\u00C2\u00B8ring"},
                  {"task", "Kapping"}, {"risk", "Kutt \u00C3\u00A2\u00E2\u201A\u00AC\u201C skarpe kanter"},
@@ -52,7 +54,7 @@ void seedAbras(StandinServer &server)
 
     abras.push_back(Json{
         {"id", 3}, {"title", "L\u00C3\u00B8fteoperasjoner med kran"}, {"activity", "Operat?ren styrer lasten"},
-        {"version", "1.0"}, {"source_file", "ABRA_loft.xlsx"}, {"lbu", "LBU2"}, {"lpg", "Bygg;Elektro"},
+        {"version", "1.0"}, {"source_file", "ABRA_loft.xlsx"}, {"lbu", "LBU2, grni"}, {"lpg", "Bygg;Elektro;4101"},
         {"phase", "Utf\u00C3\u00B8relse"},
         {"items", Json::array({
             item(301, 3, 1, "Planlegging", "Lageplan", "Last faller ned", "H\u00C3\u00B8y", "Sperre av",
@@ -60,7 +62,7 @@ void seedAbras(StandinServer &server)
         })}});
 
     abras.push_back(Json{{"id", 4}, {"title", "Varmt arbeid"}, {"activity", "Sveising"}, {"version", nullptr},
-                         {"source_file", "ABRA_varme.xlsx"}, {"lbu", "LBU3"}, {"lpg", "VVS"},
+                         {"source_file", "ABRA_varme.xlsx"}, {"lbu", "GRKE;GRLU;Salg"}, {"lpg", "VVS"},
                          {"phase", "Utf\u00C3\u00B8relse"}, {"items", Json::array()}});
 
     server.data()["abras"] = std::move(abras);

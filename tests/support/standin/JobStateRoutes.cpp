@@ -88,8 +88,67 @@ StandinResponse getState(StandinServer &s, const RecordedRequest &request, const
     return StandinResponse::json(it != all.end() ? *it : emptyState());
 }
 
+// The demo job "Nytt trafo-anlegg" (id 1) has a risk analysis under way: checklists in all three
+// states, a confirmed ABRA, another risk and two participants, one of them stamped.
+void seedJobStates(StandinServer &server)
+{
+    if (server.data().contains("job_states"))
+        return;
+    Json checklists = Json::array();
+    checklists.push_back(Json{{"base_name", "Stop Take 5"}, {"display_name", "Stop Take 5 - 1"},
+                              {"created_at", "2024-04-18T09:40:00.000"}, {"saved", false}, {"completed", true},
+                              {"checks", Json::array({true, true, true, true, true, true, true, true, true, true})},
+                              {"extra_fields", Json::object()}, {"check_1", true}, {"check_2", true},
+                              {"check_3", true}, {"completed_at", "2024-04-18T09:48:12.000"}});
+    checklists.push_back(Json{{"base_name", "Arbeid i Høyden"}, {"display_name", "Arbeid i Høyden - 1"},
+                              {"created_at", "2024-04-18T09:50:00.000"}, {"saved", true}, {"completed", false},
+                              {"checks", Json::array({true, false, false})},
+                              {"extra_fields", Json{{"rescue_method", "Lift fra bakkenivå"}, {"rescue_equipment", ""},
+                                                    {"issued_by", "Ola Nordmann"}, {"valid_from", ""}, {"valid_to", ""}}},
+                              {"check_1", true}, {"check_2", false}, {"check_3", false}});
+    checklists.push_back(Json{{"base_name", "Varmearbeider"}, {"display_name", "Varmearbeider - 1"},
+                              {"created_at", "2024-04-18T09:55:00.000"}, {"saved", false}, {"completed", false},
+                              {"checks", Json::array()}, {"extra_fields", Json::object()}, {"check_1", false},
+                              {"check_2", false}, {"check_3", false}});
+    Json state{
+        {"selected_abra_id", 2},
+        {"abra_item_statuses", Json{{"101", Json{{"status", "ok"}, {"updated_at", "2024-04-18T10:05:00.000"}}}}},
+        {"abra_reflections", Json{{"1", "Sele og forankring kontrollert før start."}}},
+        {"selected_sja_work_type", "Varmearbeider"},
+        {"sja_description", "Bytte av ventilasjonsaggregat på taket, med kapping og sveising av kanaler."},
+        {"confirmed_abras",
+         Json::array({Json{{"id", 1}, {"title", "Arbeid i høyden"}, {"reflection_text", "Sele og forankring kontrollert før start."},
+                           {"reflection_entries", Json::array()},
+                           {"items", Json::array({Json{{"id", 101}, {"row_index", 1}, {"task", "Sjekke utstyr"},
+                                                       {"step", "Forberedelse"}, {"risk", "Fall fra høyde"},
+                                                       {"action_text", "Bruk sele og forankring"}, {"initial_risk", "Høy"},
+                                                       {"residual_risk", "Lav"}, {"initial_risk_level", "Høy"},
+                                                       {"residual_risk_level", "Lav"}, {"initial_risk_color", "Høy"},
+                                                       {"residual_risk_color", "Lav"}, {"ui_status", "ok"},
+                                                       {"ok_at", "2024-04-18T10:05:00.000"}}})},
+                           {"confirmed_at", "2024-04-18T10:12:00.000"}}})},
+        {"selected_checklists", std::move(checklists)},
+        {"other_risks",
+         Json::array({Json{{"task", "Løfte aggregat opp på taket"}, {"risk", "Klemfare under løft"},
+                           {"action", "Kran med signalmann, avsperret område"}, {"consequence", "Høy"},
+                           {"likelihood", "Lav"}, {"risk_label", "Middels"}, {"index", 1},
+                           {"created_at", "2024-04-18T10:15:00.000"}, {"collapsed", false},
+                           {"levels", Json{{"consequence", "Høy"}, {"likelihood", "Lav"}}}}})},
+        {"signatures",
+         Json::array({Json{{"name", "Ola Nordmann"}, {"verified", true}, {"signed_at", "2024-04-18T10:20:00.000"},
+                           {"signature_data", "draw:[]"}, {"verified_at", "2024-04-18T10:21:00.000"},
+                           {"verification_history", Json::array({"2024-04-18T10:21:00.000", ""})},
+                           {"risk_analysis_confirmed_at", "2024-04-18T10:25:00.000"}},
+                      Json{{"name", "Per Arbeider"}, {"verified", false}, {"signed_at", "2024-04-18T10:22:00.000"},
+                           {"signature_data", "draw:[]"}, {"verified_at", nullptr},
+                           {"verification_history", Json::array()}}})},
+        {"site_report", Json::object()}};
+    server.data()["job_states"] = Json{{"1", std::move(state)}};
+}
+
 void install(StandinServer &server)
 {
+    seedJobStates(server);
     server.route("GET", "/jobs/(\\d+)/state", &getState);
     server.route("GET", "/history/jobs/(\\d+)/state", &getState);
 

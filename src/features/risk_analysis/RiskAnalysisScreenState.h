@@ -1,0 +1,251 @@
+#pragma once
+
+#include "AbraFilters.h"
+#include "json/Json.h"
+#include "models/Abra.h"
+#include "models/Job.h"
+#include "models/JobStateModel.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vek {
+
+class AbraApi;
+class JobStateApi;
+class OfflineJobStore;
+class SoloWorkApi;
+
+// Lets the saves of one page run one after another, also a save that outlives its page.
+class SaveGate : public QObject
+{
+    Q_OBJECT
+public:
+    bool busy = false;
+signals:
+    void released();
+};
+
+// The state of the risk analysis page of one job: the working copy of the job's state document
+// (kept as ordered JSON), the ABRA list with its filters and selection, the work-permit checklists,
+// and the save of the whole document 450 ms after the last edit.
+//
+// Nothing is saved until the job's state has been loaded: a save made from an empty working copy
+// would replace what the job has stored. Saves run one after another, each built from the page's
+// values when it starts, so an older document never lands after a newer one. Closing the page
+// sends a save that is still waiting for its timer.
+class RiskAnalysisScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Page and load.
+    Q_PROPERTY(bool hasJob READ hasJob NOTIFY statusChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY statusChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY statusChanged)
+    Q_PROPERTY(bool isOfflineJob READ isOfflineJob NOTIFY statusChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
+    Q_PROPERTY(QString jobLine READ jobLine NOTIFY statusChanged)
+    Q_PROPERTY(QString scheduledDate READ scheduledDate NOTIFY statusChanged)
+    Q_PROPERTY(QString siteText READ siteText NOTIFY statusChanged)
+    Q_PROPERTY(QString description READ description NOTIFY fieldsLoaded)
+
+    // ABRA filters and picker.
+    Q_PROPERTY(bool showFilters READ showFilters NOTIFY filtersChanged)
+    Q_PROPERTY(QStringList lbuOptions READ lbuOptions NOTIFY filtersChanged)
+    Q_PROPERTY(QStringList lpgOptions READ lpgOptions NOTIFY filtersChanged)
+    Q_PROPERTY(QStringList phaseOptions READ phaseOptions NOTIFY filtersChanged)
+    Q_PROPERTY(QString selectedLbu READ selectedLbu NOTIFY filtersChanged)
+    Q_PROPERTY(QString selectedLpg READ selectedLpg NOTIFY filtersChanged)
+    Q_PROPERTY(QString selectedPhase READ selectedPhase NOTIFY filtersChanged)
+    // "Velg ABRA" (id -1) and then the ABRAs that pass the filters: maps with "id" and "title".
+    Q_PROPERTY(QVariantList abraChoices READ abraChoices NOTIFY filtersChanged)
+    Q_PROPERTY(int abraPickerIndex READ abraPickerIndex NOTIFY filtersChanged)
+
+    // The selected ABRA.
+    Q_PROPERTY(bool abraLoaded READ abraLoaded NOTIFY selectionChanged)
+    Q_PROPERTY(QString abraLoadedLine READ abraLoadedLine NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantList abraRows READ abraRows NOTIFY selectionChanged)
+    Q_PROPERTY(QString reflectionText READ reflectionText NOTIFY selectionChanged)
+
+    // The rest of the document, as view values.
+    Q_PROPERTY(QStringList checklistTemplates READ checklistTemplates CONSTANT)
+    Q_PROPERTY(QString checklistTemplate READ checklistTemplate NOTIFY documentChanged)
+    // One map per entry: "displayName", "completed", "saved".
+    Q_PROPERTY(QVariantList checklists READ checklists NOTIFY documentChanged)
+    Q_PROPERTY(QVariantList confirmedAbras READ confirmedAbras NOTIFY documentChanged)
+    Q_PROPERTY(QVariantList otherRisks READ otherRisks NOTIFY documentChanged)
+    Q_PROPERTY(QVariantList signatures READ signatures NOTIFY documentChanged)
+    Q_PROPERTY(int verifiedCount READ verifiedCount NOTIFY documentChanged)
+    Q_PROPERTY(QString confirmedAtText READ confirmedAtText NOTIFY documentChanged)
+    Q_PROPERTY(bool hasMinimumRiskBasis READ hasMinimumRiskBasis NOTIFY basisChanged)
+
+public:
+    static constexpr std::chrono::milliseconds kSaveDelay{450};
+    static constexpr std::chrono::milliseconds kLoadGuard{30'000};
+
+    static QString noJobText();
+    static QString loadTimeoutText();
+    static QString loadFailedText();
+    static QString abraListTimeoutText();
+    static QString abraListFailedText();
+    static QString abraDetailTimeoutText();
+    static QString abraDetailFailedText();
+    static QString saveFailedText();
+    static QString soloWorkStopFailedText();
+
+    // dd.MM.yyyy HH:mm in local time; "" for an empty text; a text that is no ISO time unchanged.
+    static QString formatTimestamp(const QString &value);
+
+    explicit RiskAnalysisScreenState(QObject *parent = nullptr);
+    ~RiskAnalysisScreenState() override;
+
+    // Reads the route's argument (a Job) once and starts the load.
+    Q_INVOKABLE void start(const QVariant &routeArgument);
+
+    bool hasJob() const { return m_job.has_value(); }
+    bool loaded() const { return m_loaded; }
+    bool loading() const { return m_loading; }
+    bool saving() const { return m_saving; }
+    bool isOfflineJob() const { return m_isOfflineJob; }
+    const QString &statusMessage() const { return m_statusMessage; }
+    QString jobLine() const;
+    QString scheduledDate() const { return m_job ? m_job->scheduledDate : QString(); }
+    const QString &siteText() const { return m_siteText; }
+    const QString &description() const { return m_description; }
+
+    bool showFilters() const { return m_showFilters; }
+    QStringList lbuOptions() const;
+    QStringList lpgOptions() const;
+    QStringList phaseOptions() const;
+    QString selectedLbu() const { return m_selectedLbu.value_or(QString()); }
+    QString selectedLpg() const { return m_selectedLpg.value_or(QString()); }
+    QString selectedPhase() const { return m_selectedPhase.value_or(QString()); }
+    QVariantList abraChoices() const;
+    int abraPickerIndex() const;
+    // The picker's value: the selected id while the filters show it, else -1.
+    std::int64_t resolvedAbraDropdownValue() const;
+
+    bool abraLoaded() const { return m_selectedAbra.has_value(); }
+    QString abraLoadedLine() const;
+    QVariantList abraRows() const;
+    const QString &reflectionText() const { return m_reflectionText; }
+
+    QStringList checklistTemplates() const;
+    QString checklistTemplate() const;
+    QVariantList checklists() const;
+    QVariantList confirmedAbras() const;
+    QVariantList otherRisks() const;
+    QVariantList signatures() const;
+    int verifiedCount() const;
+    QString confirmedAtText() const;
+    bool hasMinimumRiskBasis() const;
+
+    // Edits from the page.
+    Q_INVOKABLE void editDescription(const QString &text);
+    Q_INVOKABLE void descriptionRewritten() { scheduleSave(); }
+    Q_INVOKABLE void toggleFilters();
+    // "" is the picker's first item (no filter).
+    Q_INVOKABLE void setLbuFilter(const QString &value);
+    Q_INVOKABLE void setLpgFilter(const QString &value);
+    Q_INVOKABLE void setPhaseFilter(const QString &value);
+    // A pick in the ABRA picker (-1: "Velg ABRA") or "Skjul".
+    Q_INVOKABLE void selectAbra(qint64 id);
+    Q_INVOKABLE void setChecklistTemplate(const QString &name);
+    Q_INVOKABLE void openChecklist(int index);
+    // After the user confirmed the delete dialog.
+    Q_INVOKABLE void removeSelectedChecklist(const QString &displayName);
+
+    // The work itself, for tests.
+    QCoro::Task<> loadScreen();
+    QCoro::Task<> saveState();
+    QCoro::Task<> runSelectAbra(std::optional<std::int64_t> id);
+    QCoro::Task<> runOpenChecklist(int index);
+    QCoro::Task<> runRemoveSelectedChecklist(QString displayName);
+    void scheduleSave();
+    bool savePending() const { return m_saveTimer.isActive(); }
+
+    // The working copy.
+    const std::optional<Job> &job() const { return m_job; }
+    const QList<AbraSummary> &abras() const { return m_abras; }
+    const std::optional<std::int64_t> &selectedAbraId() const { return m_selectedAbraId; }
+    const std::optional<AbraDetail> &selectedAbra() const { return m_selectedAbra; }
+    const abrafilter::Filter &lbuFilter() const { return m_selectedLbu; }
+    const abrafilter::Filter &lpgFilter() const { return m_selectedLpg; }
+    const abrafilter::Filter &phaseFilter() const { return m_selectedPhase; }
+    const QString &selectedSjaWorkType() const { return m_selectedSjaWorkType; }
+    const Json &selectedChecklists() const { return m_selectedChecklists; }
+    const Json &abraItemStatuses() const { return m_abraItemStatuses; }
+    const Json &signatureRecords() const { return m_signatures; }
+    // The document a save started now would send.
+    JobStateModel buildDocument() const;
+
+signals:
+    void statusChanged();
+    void filtersChanged();
+    void selectionChanged();
+    void documentChanged();
+    // The selection or the document changed what counts as risk basis.
+    void basisChanged();
+    // The text fields take their values from the state (after a load).
+    void fieldsLoaded();
+
+private:
+    void setStatusMessage(const QString &text);
+    void setLoading(bool value);
+    void setSaving(bool value);
+    void clearSelectionIfFilteredOut();
+    void showSnackBar(const QString &text);
+    void applyState(const JobStateModel &state, QList<AbraSummary> abras, bool offline, const QString &abraMessage);
+    QCoro::Task<> runSaveTimer();
+
+    std::shared_ptr<AbraApi> m_abraApi;
+    std::shared_ptr<JobStateApi> m_jobStateApi;
+    std::shared_ptr<OfflineJobStore> m_offlineStore;
+    std::shared_ptr<SoloWorkApi> m_soloWorkApi;
+    std::shared_ptr<SaveGate> m_saveGate;
+    QTimer m_saveTimer;
+
+    std::optional<Job> m_job;
+    bool m_initialized = false;
+    bool m_loaded = false; // the job state was read and applied: saves may run
+    bool m_loading = false;
+    bool m_saving = false;
+    bool m_isOfflineJob = false;
+    QString m_statusMessage;
+    QString m_siteText;
+    QString m_description;
+    QString m_reflectionText;
+
+    QList<AbraSummary> m_abras;
+    std::optional<AbraDetail> m_selectedAbra;
+    std::optional<std::int64_t> m_selectedAbraId;
+    int m_abraLoadSeq = 0; // only the answer of the latest pick is applied
+    abrafilter::Filter m_selectedLbu;
+    abrafilter::Filter m_selectedLpg;
+    abrafilter::Filter m_selectedPhase;
+    bool m_showFilters = false;
+
+    Json m_abraItemStatuses = Json::object();
+    Json m_abraReflections = Json::object();
+    Json m_confirmedAbras = Json::array();
+    QString m_selectedSjaWorkType;
+    Json m_selectedChecklists = Json::array();
+    Json m_otherRisks = Json::array();
+    Json m_signatures = Json::array();
+};
+
+} // namespace vek

@@ -1,0 +1,950 @@
+// The risk analysis page: the ABRA filter rules, the checklist entry rules, the page state's load,
+// save and selection against the stand-in server, and the page itself through the route table.
+
+#include "AbraFilters.h"
+#include "ChecklistRules.h"
+#include "Navigator.h"
+#include "PageHarness.h"
+#include "RiskAnalysisScreenState.h"
+#include "TestSupport.h"
+
+#include "config/Durations.h"
+#include "models/ChecklistArgs.h"
+#include "models/Job.h"
+#include "platform/AppFolders.h"
+#include "services/AbraApi.h"
+#include "services/AuthSession.h"
+#include "services/OfflineJobStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQuickItem>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace vek;
+using namespace vek::test;
+using namespace vek::abrafilter;
+
+namespace {
+
+QList<AbraSummary> abrasWith(Field field, const QStringList &texts)
+{
+    QList<AbraSummary> abras;
+    for (int i = 0; i < texts.size(); ++i) {
+        AbraSummary abra;
+        abra.id = i + 1;
+        abra.title = QStringLiteral("ABRA %1").arg(i + 1);
+        (field == Field::Lbu ? abra.lbu : field == Field::Lpg ? abra.lpg : abra.phase) = texts.at(i);
+        abras.append(abra);
+    }
+    return abras;
+}
+
+Filter optional(const QString &text)
+{
+    return text == QLatin1String("<none>") ? Filter() : Filter(text);
+}
+
+QString shown(const Filter &filter)
+{
+    return filter.value_or(QStringLiteral("<none>"));
+}
+
+Job demoJob(StandinServer &server, std::int64_t id)
+{
+    for (const Json &job : server.data()["jobs"]) {
+        if (job["id"].get<std::int64_t>() == id)
+            return Job::fromJson(job);
+    }
+    qFatal("no demo job");
+    return Job();
+}
+
+// Opens the state for a job and waits until its load has ended.
+std::unique_ptr<RiskAnalysisScreenState> openState(const QVariant &argument)
+{
+    auto state = std::make_unique<RiskAnalysisScreenState>();
+    state->start(argument);
+    if (!QTest::qWaitFor([&] { return !state->loading() && (state->loaded() || !state->statusMessage().isEmpty()); },
+                         5000))
+        qWarning("load did not end");
+    return state;
+}
+
+QList<Json> putsTo(StandinServer &server, std::int64_t jobId)
+{
+    QList<Json> bodies;
+    for (const RecordedRequest &request : server.requestsTo("PUT", QStringLiteral("/jobs/%1/state").arg(jobId)))
+        bodies.append(request.json());
+    return bodies;
+}
+
+QStringList displayNames(const Json &entries)
+{
+    QStringList names;
+    for (const Json &entry : entries)
+        names.append(json::readAnyAsText(entry, "display_name"));
+    return names;
+}
+
+// Scrolls the page so that the item of that name is in view (the harness clicks at its centre).
+QQuickItem *reveal(PageHarness &harness, const QString &objectName)
+{
+    QQuickItem *item = harness.find(objectName);
+    QQuickItem *scroller = harness.find(QStringLiteral("riskAnalysisScroll"));
+    if (!item || !scroller)
+        return item;
+    auto *content = scroller->property("contentItem").value<QQuickItem *>();
+    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
+    scroller->setProperty("contentY", std::clamp<qreal>(y - 80, 0, maxY));
+    QTest::qWait(30);
+    return item;
+}
+
+// Scales every duration for one test and puts the usual scale back afterwards.
+struct ScaleGuard
+{
+    explicit ScaleGuard(double factor) : old(durations::scale()) { durations::setScale(factor); }
+    ~ScaleGuard() { durations::setScale(old); }
+    double old;
+};
+
+} // namespace
+
+class RiskAnalysisTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TempHome>();
+        AppFolders::setDocuments(m_home->path(QStringLiteral("documents")));
+        AbraApi::clearCaches();
+        AuthSession::reset();
+    }
+    void cleanup()
+    {
+        AuthSession::reset();
+        m_home.reset();
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Filter rules
+
+    void splitValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("three separators") << "GRNI;GRMO,GRKE\nGRLU" << QStringList{"GRNI", "GRMO", "GRKE", "GRLU"};
+        QTest::newRow("trimmed, empty parts dropped") << " GRNI ;; ,\n GRMO " << QStringList{"GRNI", "GRMO"};
+        QTest::newRow("repeats once, case kept apart") << "GRNI;GRNI;grni" << QStringList{"GRNI", "grni"};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("inner blanks stay") << "Bygg  og anlegg" << QStringList{"Bygg  og anlegg"};
+    }
+    void splitValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        QCOMPARE(splitAbraMetaValues(text), values);
+    }
+
+    void filterOptions_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("includeGrni");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("first written form wins") << QStringList{"GRKE;GRNI", "grni", "GRKE, GRLU"} << true
+                                                 << QStringList{"GRKE", "GRLU", "GRMO", "GRNI"};
+        QTest::newRow("lower case first is the form shown") << QStringList{"grni", "GRKE;GRNI"} << true
+                                                            << QStringList{"GRKE", "GRMO", "grni"};
+        QTest::newRow("spaces collapsed before merging") << QStringList{"Bygg   og\tanlegg", "BYGG OG ANLEGG"} << false
+                                                         << QStringList{"Bygg og anlegg"};
+        QTest::newRow("salg in any case left out") << QStringList{"Salg;SALG", " sAlG ,Drift"} << true
+                                                   << QStringList{"Drift", "GRMO", "GRNI"};
+        QTest::newRow("code-unit order") << QStringList{"b;Ø;A;10;9;a;Z"} << false
+                                         << QStringList{"10", "9", "A", "Z", "b", "Ø"};
+        QTest::newRow("no GR codes without includeGrni") << QStringList{"LBU1"} << false << QStringList{"LBU1"};
+        QTest::newRow("nothing") << QStringList{} << false << QStringList{};
+    }
+    void filterOptions()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, includeGrni);
+        QFETCH(QStringList, options);
+        QCOMPARE(collectAbraFilterOptions(abrasWith(Field::Lbu, texts), Field::Lbu, includeGrni), options);
+    }
+
+    void lpgOptions_data()
+    {
+        QTest::addColumn<QString>("lbu");
+        QTest::addColumn<QStringList>("lpgTexts");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("GRNI without ABRAs") << "GRNI" << QStringList{} << QStringList{"4101", "4102", "4103", "4104"};
+        QTest::newRow("GRNI merges with its own") << "GRNI" << QStringList{"4102;Elektro", "4105"}
+                                                  << QStringList{"4101", "4102", "4103", "4104", "4105", "Elektro"};
+        QTest::newRow("only exactly GRNI") << "grni" << QStringList{"Elektro"} << QStringList{"Elektro"};
+        QTest::newRow("no LBU") << "<none>" << QStringList{"VVS", "salg"} << QStringList{"VVS"};
+    }
+    void lpgOptions()
+    {
+        QFETCH(QString, lbu);
+        QFETCH(QStringList, lpgTexts);
+        QFETCH(QStringList, options);
+        QCOMPARE(collectLpgOptionsForLbu(optional(lbu), abrasWith(Field::Lpg, lpgTexts)), options);
+    }
+
+    void candidates_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("candidates");
+        QTest::newRow("division code") << "NI" << QStringList{"NI", "GRNI"};
+        QTest::newRow("division code in lower case") << " ni " << QStringList{"ni", "NI", "GRNI"};
+        QTest::newRow("full code") << "GRNI" << QStringList{"GRNI", "NI"};
+        QTest::newRow("full code in lower case") << "grke" << QStringList{"grke", "GRKE", "KE"};
+        QTest::newRow("GR alone") << "GR" << QStringList{"GR"};
+        QTest::newRow("blank") << "  " << QStringList{};
+    }
+    void candidates()
+    {
+        QFETCH(QString, value);
+        QFETCH(QStringList, candidates);
+        QCOMPARE(abraFilterCandidates(value), candidates);
+    }
+
+    void autoValue_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("division code finds GRNI") << QStringList{"GRKE", "GRNI"} << "NI" << "GRNI";
+        QTest::newRow("plain NI comes first") << QStringList{"GRNI", "NI"} << "NI" << "NI";
+        QTest::newRow("lower-case full code") << QStringList{"GRKE", "GRNI"} << "grke" << "GRKE";
+        QTest::newRow("later option of the same form counts") << QStringList{"GRKE", "grke"} << "GRKE" << "grke";
+        QTest::newRow("no match") << QStringList{"GRKE"} << "PA" << "<none>";
+        QTest::newRow("no user value") << QStringList{"GRKE"} << "<none>" << "<none>";
+        QTest::newRow("blank user value") << QStringList{"GRKE"} << " " << "<none>";
+    }
+    void autoValue()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, user);
+        QFETCH(QString, expected);
+        QCOMPARE(shown(resolveAutoAbraFilterValue(options, optional(user))), expected);
+    }
+
+    void matches_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("no filter") << "<none>" << "GRKE" << true;
+        QTest::newRow("empty filter") << "" << "" << true;
+        QTest::newRow("one of several") << "GRNI" << "GRKE; GRNI" << true;
+        QTest::newRow("case counts") << "GRNI" << "grni" << false;
+        QTest::newRow("filter not trimmed") << " GRNI" << "GRNI" << false;
+        QTest::newRow("no part match") << "GRN" << "GRNI" << false;
+    }
+    void matches()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, text);
+        QFETCH(bool, matches);
+        QCOMPARE(matchesAbraFilter(optional(filter), text), matches);
+    }
+
+    void autoFilters_data()
+    {
+        QTest::addColumn<QStringList>("lbus");
+        QTest::addColumn<QStringList>("lpgs");
+        QTest::addColumn<QString>("division");
+        QTest::addColumn<QString>("productGroup");
+        QTest::addColumn<QString>("lbu");
+        QTest::addColumn<QString>("lpg");
+        QTest::newRow("division code, product group")
+            << QStringList{"GRNI", "GRKE"} << QStringList{"4101", "Elektro"} << "NI" << "4101" << "GRNI" << "4101";
+        QTest::newRow("unmatched group, single option")
+            << QStringList{"GRKE", "GRNI"} << QStringList{"Elektro", "VVS"} << "grke" << "Bygg" << "GRKE" << "Elektro";
+        QTest::newRow("unmatched group, several options")
+            << QStringList{"GRKE", "GRKE"} << QStringList{"Elektro", "VVS"} << "GRKE" << "Bygg" << "GRKE" << "<none>";
+        QTest::newRow("no user values, one LPG in all")
+            << QStringList{"GRKE", "GRLU"} << QStringList{"VVS", "vvs"} << "<none>" << "<none>" << "<none>" << "VVS";
+        QTest::newRow("no user values, several LPGs")
+            << QStringList{"GRKE", "GRLU"} << QStringList{"VVS", "Bygg"} << "<none>" << "<none>" << "<none>" << "<none>";
+        // The automatic LBU may be a form the picker does not list (not merged by case).
+        QTest::newRow("auto options keep every form")
+            << QStringList{"grke", "GRKE"} << QStringList{"A", "B"} << "grke" << "<none>" << "grke" << "A";
+    }
+    void autoFilters()
+    {
+        QFETCH(QStringList, lbus);
+        QFETCH(QStringList, lpgs);
+        QFETCH(QString, division);
+        QFETCH(QString, productGroup);
+        QFETCH(QString, lbu);
+        QFETCH(QString, lpg);
+        QList<AbraSummary> abras = abrasWith(Field::Lbu, lbus);
+        for (int i = 0; i < abras.size(); ++i)
+            abras[i].lpg = lpgs.value(i);
+        const AutoFilters filters = resolveAutoFilters(abras, optional(division), optional(productGroup));
+        QCOMPARE(shown(filters.lbu), lbu);
+        QCOMPARE(shown(filters.lpg), lpg);
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Checklist rules
+
+    void checklistNumbering()
+    {
+        Json entries = Json::array();
+        for (int i = 0; i < 3; ++i) {
+            const QString name = checklist::nextDisplayName(entries, QStringLiteral("Varmearbeider"));
+            entries.push_back(checklist::newEntry(QStringLiteral("Varmearbeider"), name, QStringLiteral("t")));
+        }
+        entries.push_back(checklist::newEntry(QStringLiteral("Stop Take 5"),
+                                              checklist::nextDisplayName(entries, QStringLiteral("Stop Take 5")),
+                                              QStringLiteral("t")));
+        QCOMPARE(displayNames(entries),
+                 QStringList({"Varmearbeider - 1", "Varmearbeider - 2", "Varmearbeider - 3", "Stop Take 5 - 1"}));
+        QCOMPARE(QString::fromStdString(json::compact(entries[0]).toStdString()),
+                 QString::fromUtf8(R"({"base_name":"Varmearbeider","display_name":"Varmearbeider - 1","created_at":"t",)"
+                                   R"("saved":false,"completed":false,"checks":[],"extra_fields":{},"check_1":false,)"
+                                   R"("check_2":false,"check_3":false})"));
+
+        // After the first of two is removed the count gives 2 again, which is taken: 3 is used.
+        entries.push_back(Json{{"base_name", "Stop Take 5"}});
+        entries = checklist::withoutDisplayName(entries, QString()); // a nameless entry can be deleted
+        QCOMPARE(entries.size(), std::size_t(4));
+        entries = checklist::withoutDisplayName(entries, QStringLiteral("Varmearbeider - 1"));
+        entries = checklist::withoutDisplayName(entries, QStringLiteral("Varmearbeider - 3"));
+        QCOMPARE(checklist::nextDisplayName(entries, QStringLiteral("Varmearbeider")), QStringLiteral("Varmearbeider - 3"));
+    }
+
+    void checklistSaved_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("new") << QByteArray(R"({"saved":false,"completed":false,"checks":[],"extra_fields":{},"check_1":true})") << false;
+        QTest::newRow("saved flag") << QByteArray(R"({"saved":true})") << true;
+        QTest::newRow("completed") << QByteArray(R"({"completed":true})") << true;
+        QTest::newRow("text saved is no flag") << QByteArray(R"({"saved":"true"})") << false;
+        QTest::newRow("filled text field") << QByteArray(R"({"extra_fields":{"a":"","b":" x "}})") << true;
+        QTest::newRow("blank text field") << QByteArray(R"({"extra_fields":{"a":"   "}})") << false;
+        QTest::newRow("non-empty list field") << QByteArray(R"({"extra_fields":{"a":[0]}})") << true;
+        QTest::newRow("true field") << QByteArray(R"({"extra_fields":{"a":true,"b":false}})") << true;
+        QTest::newRow("ticked check") << QByteArray(R"({"checks":[false,true]})") << true;
+        QTest::newRow("checks not flags") << QByteArray(R"({"checks":[1,"true"]})") << false;
+    }
+    void checklistSaved()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, saved);
+        QCOMPARE(checklist::isChecklistSaved(json::parse(entry)), saved);
+    }
+
+    void checklistReturn_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("returned");
+        QTest::addColumn<QByteArray>("merged");
+        const QByteArray stored = R"({"base_name":"Stop Take 5","display_name":"S","saved":false,"completed":false,"note":1})";
+        QTest::newRow("approved without a time gets now")
+            << stored << QByteArray(R"({"completed":true,"check_1":true})")
+            << QByteArray(R"({"base_name":"Stop Take 5","display_name":"S","saved":false,"completed":true,"note":1,"check_1":true,"completed_at":"NOW"})");
+        QTest::newRow("approved keeps its own time")
+            << stored << QByteArray(R"({"completed":true,"completed_at":"2024-01-02T03:04:05.000"})")
+            << QByteArray(R"({"base_name":"Stop Take 5","display_name":"S","saved":false,"completed":true,"note":1,"completed_at":"2024-01-02T03:04:05.000"})");
+        QTest::newRow("blank time replaced")
+            << stored << QByteArray(R"({"completed":true,"completed_at":"  "})")
+            << QByteArray(R"({"base_name":"Stop Take 5","display_name":"S","saved":false,"completed":true,"note":1,"completed_at":"NOW"})");
+        QTest::newRow("completedAt counts, no completed_at added")
+            << stored << QByteArray(R"({"completed":true,"completedAt":"2024-01-02T03:04:05.000"})")
+            << QByteArray(R"({"base_name":"Stop Take 5","display_name":"S","saved":false,"completed":true,"note":1,"completedAt":"2024-01-02T03:04:05.000"})");
+        QTest::newRow("text true is not approved")
+            << stored << QByteArray(R"({"completed":"true"})")
+            << QByteArray(R"({"base_name":"Stop Take 5","display_name":"S","saved":true,"completed":false,"note":1})");
+        QTest::newRow("not approved drops the returned times, keeps the stored one")
+            << QByteArray(R"({"display_name":"S","completed":true,"completed_at":"old"})")
+            << QByteArray(R"({"completed":false,"completed_at":"x","completedAt":"y"})")
+            << QByteArray(R"({"display_name":"S","completed":false,"completed_at":"old","saved":true})");
+    }
+    void checklistReturn()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, returned);
+        QFETCH(QByteArray, merged);
+        const Json entry = json::parse(stored);
+        const Json other = Json{{"display_name", "T"}, {"completed", false}};
+        const Json entries = Json::array({other, entry});
+        const Json result =
+            checklist::mergeReturn(entries, entry, checklist::normalizedReturn(json::parse(returned), QStringLiteral("NOW")));
+        QCOMPARE(json::compact(result[0]), json::compact(other));
+        QCOMPARE(json::compact(result[1]), merged);
+    }
+
+    void checklistRoutes()
+    {
+        const QStringList names = checklist::templateNames();
+        QCOMPARE(names, QStringList({"Arbeid i Høyden", "Løfteoperasjoner", "Alenearbeid", "Varmearbeider",
+                                     "Confined Space", "Elektrisk Arbeid", "Stop Take 5"}));
+        QCOMPARE(checklist::routeFor(QStringLiteral("Alenearbeid ")), QString());
+        QCOMPARE(checklist::routeFor(QStringLiteral("stop take 5")), QString());
+        const QVariant solo = checklist::routeArgument(QStringLiteral("Alenearbeid"), QStringLiteral("Alenearbeid - 1"),
+                                                       Json{{"session_id", 7}}, 12);
+        QVERIFY(solo.canConvert<SoloWorkChecklistArgs>());
+        QCOMPARE(solo.value<SoloWorkChecklistArgs>().jobId, 12);
+        QCOMPARE(json::compact(solo.value<SoloWorkChecklistArgs>().payload), QByteArray(R"({"session_id":7})"));
+        const QVariant hot = checklist::routeArgument(QStringLiteral("Varmearbeider"), QStringLiteral("V"), Json::object(), 1);
+        QCOMPARE(hot.value<HotWorkChecklistArgs>().displayName, QStringLiteral("V"));
+        QCOMPARE(checklist::returnedMap(QVariant()), std::nullopt);
+        QCOMPARE(checklist::returnedMap(QVariant(QStringLiteral("x"))), std::nullopt);
+        QVERIFY(checklist::returnedMap(QVariantMap{{"completed", true}}).has_value());
+    }
+
+    void formatTimestamp_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("not a time") << "i går" << "i går";
+        QTest::newRow("local") << "2024-05-02T08:05:09.123456" << "02.05.2024 08:05";
+    }
+    void formatTimestamp()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QCOMPARE(RiskAnalysisScreenState::formatTimestamp(input), output);
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: loading
+
+    void loadRules()
+    {
+        ServerFixture fx;
+        fx.signIn(1); // division LBU1, product group Elektro
+        Json &stored = fx.server.data()["job_states"]["1"];
+        stored["site_report"] = Json{{"title", "rapport"}};
+        // An untouched entry that has a ticked check counts as saved once loaded.
+        stored["selected_checklists"][2]["checks"] = Json::array({false, true});
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(state->loaded());
+        QCOMPARE(state->statusMessage(), QString());
+        QCOMPARE(state->siteText(), QStringLiteral("Bergen"));
+        QCOMPARE(state->jobLine(), QStringLiteral("Nytt trafo-anlegg | Nordkraft AS | P-1001"));
+        QVERIFY(!state->selectedAbraId()); // stored 2, never restored
+        QCOMPARE(state->selectedSjaWorkType(), QStringLiteral("Varmearbeider"));
+        QCOMPARE(shown(state->lbuFilter()), QStringLiteral("LBU1"));
+        QCOMPARE(shown(state->lpgFilter()), QStringLiteral("Elektro"));
+        QCOMPARE(shown(state->phaseFilter()), QStringLiteral("<none>"));
+        QCOMPARE(state->abras().size(), 4);
+        QCOMPARE(json::compact(state->selectedChecklists()[2]["saved"]), json::compact(Json(true)));
+        QCOMPARE(json::compact(state->selectedChecklists()[0]["saved"]), json::compact(Json(true))); // completed
+        // Signatures come back unverified, their history without empty texts.
+        QCOMPARE(json::compact(state->signatureRecords()[0]["verification_history"]),
+                 QByteArray(R"(["2024-04-18T10:21:00.000"])"));
+        QCOMPARE(json::compact(state->signatureRecords()[0]["verified"]), json::compact(Json(false)));
+        QCOMPARE(state->verifiedCount(), 0);
+        QCOMPARE(state->confirmedAtText(), QStringLiteral("18.04.2024 10:25"));
+
+        // Loading puts nothing on the wire; the first save stores no ABRA and an empty site report.
+        QTest::qWait(30);
+        QVERIFY(putsTo(fx.server, 1).isEmpty());
+        test::await(state->saveState());
+        const Json saved = putsTo(fx.server, 1).value(0);
+        QCOMPARE(json::compact(saved["selected_abra_id"]), json::compact(Json()));
+        QCOMPARE(json::compact(saved["site_report"]), json::compact(Json::object()));
+        QCOMPARE(json::compact(saved["signatures"][0]["verified"]), json::compact(Json(false)));
+        QCOMPARE(json::compact(saved["selected_sja_work_type"]), json::compact(Json("Varmearbeider")));
+    }
+
+    void unknownWorkTypeFallsBack()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.data()["job_states"]["1"] = Json{{"selected_sja_work_type", "Graving"},
+                                                   {"selected_checklists", Json::array({1, Json{{"display_name", "X"}}})},
+                                                   {"signatures", Json::array({Json{{"name", "A"}}})}};
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(state->loaded());
+        QCOMPARE(state->selectedSjaWorkType(), QStringLiteral("Arbeid i Høyden"));
+        QCOMPARE(json::compact(state->selectedChecklists()), QByteArray(R"([{"display_name":"X","saved":false}])"));
+        QCOMPARE(json::compact(state->signatureRecords()),
+                 QByteArray(R"([{"name":"A","verification_history":[],"verified":false}])"));
+    }
+
+    void withoutJob()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        auto state = openState(QVariant(QStringLiteral("ikke en jobb")));
+        QVERIFY(!state->hasJob());
+        QCOMPARE(state->statusMessage(), QStringLiteral("Ingen oppdrag valgt."));
+        state->editDescription(QStringLiteral("x"));
+        state->scheduleSave();
+        QVERIFY(!state->savePending());
+        QVERIFY(fx.server.requests().isEmpty());
+    }
+
+    void loadFailures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("state refused") << "/jobs/1/state" << 404 << 0 << false << "Serverfeil (404).";
+        // Slow transient failures: the retries run past the page's 30 s (scaled) limit.
+        QTest::newRow("state too slow") << "/jobs/1/state" << 503 << 200 << false
+                                        << "Laster for lenge. Viser siden uten data foreløpig.";
+        QTest::newRow("ABRA list refused") << "/abras" << 404 << 0 << true << "ABRA-lista kunne ikke lastes akkurat nå.";
+        QTest::newRow("ABRA list too slow") << "/abras" << 503 << 200 << true
+                                            << "ABRA-lista bruker lenger tid på å laste. Prøv igjen om litt.";
+    }
+    void loadFailures()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(int, delayMs);
+        QFETCH(bool, loaded);
+        QFETCH(QString, message);
+        ServerFixture fx;
+        fx.signIn(1);
+        StandinResponse answer = StandinResponse::empty(status);
+        answer.delayMs = delayMs;
+        fx.server.script("GET", path, answer, -1);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QCOMPARE(state->loaded(), loaded);
+        QCOMPARE(state->statusMessage(), message);
+        QVERIFY(state->abras().isEmpty());
+        if (loaded) {
+            QCOMPARE(state->selectedChecklists().size(), std::size_t(3));
+        } else {
+            QVERIFY(state->selectedChecklists().empty());
+            // Nothing is saved from the empty working copy: the stored state stays.
+            state->setChecklistTemplate(QStringLiteral("Stop Take 5"));
+            state->editDescription(QStringLiteral("tømmer alt"));
+            QVERIFY(!state->savePending());
+            test::await(state->saveState());
+            QTest::qWait(50);
+            QVERIFY(putsTo(fx.server, 1).isEmpty());
+        }
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: saving
+
+    void debounceGivesOneSave()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(state->loaded());
+        ScaleGuard scale(1.0); // the real 450 ms, edits 200 ms apart
+        QElapsedTimer sinceLast;
+        for (const char *text : {"  ett", "  ett to", "  ett to tre  "}) {
+            state->editDescription(QString::fromUtf8(text));
+            sinceLast.start();
+            QTest::qWait(200);
+        }
+        QVERIFY(putsTo(fx.server, 1).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(putsTo(fx.server, 1).size(), 1, 5000);
+        QVERIFY(sinceLast.elapsed() >= 450);
+        QCOMPARE(json::compact(putsTo(fx.server, 1)[0]["sja_description"]), json::compact(Json("ett to tre"))); // trimmed on the wire
+        QCOMPARE(state->description(), QStringLiteral("  ett to tre  "));       // not in the page
+        QTest::qWait(100);
+        QCOMPARE(putsTo(fx.server, 1).size(), 1);
+    }
+
+    void closingFlushesThePendingSave()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(state->loaded());
+        state->editDescription(QStringLiteral("siste ord"));
+        QVERIFY(state->savePending());
+        state.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(putsTo(fx.server, 1).size(), 1, 5000);
+        QCOMPARE(json::compact(putsTo(fx.server, 1)[0]["sja_description"]), json::compact(Json("siste ord")));
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]["sja_description"]), json::compact(Json("siste ord")));
+    }
+
+    void savesRunOneAfterAnother()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(state->loaded());
+        QList<QByteArray> order;
+        connect(&fx.server, &StandinServer::requestReceived, this, [&](const RecordedRequest &request) {
+            if (request.method == "PUT")
+                order.append(QByteArray::fromStdString(request.json()["sja_description"].get<std::string>()));
+        });
+        StandinResponse slow = StandinResponse::json(Json::object());
+        slow.delayMs = 150;
+        fx.server.script("PUT", "/jobs/1/state", slow, 1);
+
+        state->editDescription(QStringLiteral("eldre"));
+        bool firstDone = false;
+        auto first = [](RiskAnalysisScreenState *s, bool &done) -> QCoro::Task<> {
+            co_await s->saveState();
+            done = true;
+        }(state.get(), firstDone);
+        QVERIFY(state->saving());
+        state->editDescription(QStringLiteral("nyere"));
+        test::await(state->saveState());
+        QVERIFY(firstDone);
+        QCOMPARE(order, QList<QByteArray>({"eldre", "nyere"}));
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]["sja_description"]), json::compact(Json("nyere")));
+        QTRY_VERIFY(!state->saving());
+    }
+
+    void failedSaveKeepsItsMessage()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        fx.server.script("PUT", "/jobs/1/state", StandinResponse::empty(400), 1);
+        state->editDescription(QStringLiteral("første"));
+        test::await(state->saveState());
+        QCOMPARE(state->statusMessage(), QStringLiteral("Kunne ikke lagre endringene akkurat nå."));
+        state->editDescription(QStringLiteral("andre"));
+        test::await(state->saveState());
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]["sja_description"]), json::compact(Json("andre")));
+        QCOMPARE(state->statusMessage(), QStringLiteral("Kunne ikke lagre endringene akkurat nå."));
+    }
+
+    void offlineJobSavesIntoThePack_data()
+    {
+        QTest::addColumn<bool>("packListEmpty");
+        QTest::newRow("the pack's ABRA list") << false;
+        QTest::newRow("an empty pack list: the server's") << true;
+    }
+    void offlineJobSavesIntoThePack()
+    {
+        QFETCH(bool, packListEmpty);
+        ServerFixture fx;
+        fx.signIn(1);
+        const Job job = demoJob(fx.server, 1);
+        OfflineJobStore store;
+        test::await(store.enableOfflineForJob(job));
+        if (packListEmpty) {
+            QFile list(QDir(OfflineJobStore::jobFolderPath(1)).filePath(QStringLiteral("abras.json")));
+            QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            list.write(R"({"items":[]})");
+        }
+        fx.server.clearRequests();
+        auto state = openState(QVariant::fromValue(job));
+        QVERIFY(state->loaded());
+        QVERIFY(state->isOfflineJob());
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/abras")).size(), packListEmpty ? 1 : 0);
+        QVERIFY(!state->abras().isEmpty());
+        state->editDescription(QStringLiteral("skrevet uten nett"));
+        test::await(state->saveState());
+        QVERIFY(putsTo(fx.server, 1).isEmpty());
+        QVERIFY(test::await(store.getStatus(1)).pendingJobStateSync());
+        const std::optional<JobStateModel> cached = test::await(store.readCachedJobState(1));
+        QVERIFY(cached);
+        QCOMPARE(cached->sjaDescription(), QStringLiteral("skrevet uten nett"));
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: ABRA selection
+
+    void selectingAnAbra()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.data()["job_states"]["1"]["abra_reflections"]["2"] = "  Hansker på.  ";
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QCOMPARE(state->abraChoices().size(), 3); // "Velg ABRA" and the two LBU1 + Elektro ABRAs
+        test::await(state->runSelectAbra(2));
+        QVERIFY(state->abraLoaded());
+        QCOMPARE(state->abraLoadedLine(), QStringLiteral("Bruk av håndverktøy - 2 risikoelementer lastet."));
+        QCOMPARE(state->reflectionText(), QStringLiteral("Hansker på."));
+        QCOMPARE(state->abraPickerIndex(), 2);
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+        QCOMPARE(json::compact(putsTo(fx.server, 1)[0]["selected_abra_id"]), json::compact(Json(2)));
+
+        // A phase filter that hides it clears the selection, and saves nothing.
+        state->setPhaseFilter(QStringLiteral("Utførelse"));
+        QVERIFY(!state->selectedAbraId());
+        QVERIFY(!state->abraLoaded());
+        QCOMPARE(state->reflectionText(), QString());
+        QTest::qWait(30);
+        QCOMPARE(putsTo(fx.server, 1).size(), 1);
+
+        // "Alle LBU" takes the LPG from the user's product group over all ABRAs again.
+        state->setLpgFilter(QString());
+        state->setLbuFilter(QString());
+        QCOMPARE(shown(state->lpgFilter()), QStringLiteral("Elektro"));
+
+        // "Skjul" clears every row mark.
+        test::await(state->runSelectAbra(1));
+        QVERIFY(state->abraLoaded());
+        QCOMPARE(state->abraItemStatuses().size(), std::size_t(1));
+        test::await(state->runSelectAbra(-1));
+        QVERIFY(!state->selectedAbraId());
+        QCOMPARE(json::compact(state->abraItemStatuses()), json::compact(Json::object()));
+        QTRY_COMPARE(json::compact(putsTo(fx.server, 1).last()["abra_item_statuses"]), json::compact(Json::object()));
+    }
+
+    void abraDetailFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("too slow") << 503 << 200 << "Valgt ABRA brukte for lang tid på å laste.";
+        QTest::newRow("refused") << 404 << 0 << "Serverfeil (404).";
+    }
+    void abraDetailFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(int, delayMs);
+        QFETCH(QString, message);
+        ServerFixture fx;
+        fx.signIn(1);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        StandinResponse answer = StandinResponse::empty(status);
+        answer.delayMs = delayMs;
+        fx.server.script("GET", "/abras/1", answer, -1);
+        test::await(state->runSelectAbra(1));
+        QCOMPARE(state->statusMessage(), message);
+        QCOMPARE(state->selectedAbraId(), std::optional<std::int64_t>(1));
+        QVERIFY(!state->abraLoaded());
+        QVERIFY(!state->loading());
+        QCOMPARE(state->abraPickerIndex(), 1); // the picker still shows it
+    }
+
+    void laterPickWins()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        AbraApi api;
+        const Json slowDetail = test::await(api.fetchAbraDetail(1)).toJson();
+        StandinResponse slow = StandinResponse::json(slowDetail);
+        slow.delayMs = 120;
+        fx.server.script("GET", "/abras/1", slow, 1);
+        state->selectAbra(1);
+        test::await(state->runSelectAbra(2));
+        QTest::qWait(250);
+        QCOMPARE(state->selectedAbraId(), std::optional<std::int64_t>(2));
+        QCOMPARE(state->selectedAbra()->id, 2);
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: checklists
+
+    void removingChecklists_data()
+    {
+        QTest::addColumn<QByteArray>("contact");
+        QTest::addColumn<bool>("soloServerDown");
+        QTest::addColumn<bool>("deactivates");
+        QTest::newRow("solo work with contact") << QByteArray("3") << false << true;
+        QTest::newRow("solo work, server down") << QByteArray("3") << true << true;
+        QTest::newRow("solo work, contact not an integer") << QByteArray("\"3\"") << false << false;
+    }
+    void removingChecklists()
+    {
+        QFETCH(QByteArray, contact);
+        QFETCH(bool, soloServerDown);
+        QFETCH(bool, deactivates);
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.data()["job_states"]["1"]["selected_checklists"].push_back(
+            Json{{"base_name", "Alenearbeid "}, {"display_name", "Alenearbeid - 1"}, {"contact_user_id", json::parse(contact)}});
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        if (soloServerDown)
+            fx.server.script("POST", "/jobs/1/solo-work-sessions", StandinResponse::dropped(), -1);
+        test::await(state->runRemoveSelectedChecklist(QStringLiteral("Alenearbeid - 1")));
+        QCOMPARE(!fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions")).isEmpty(), deactivates);
+        if (deactivates) {
+            const Json body = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"))[0].json();
+            QCOMPARE(json::compact(body["checklist_display_name"]), json::compact(Json("Alenearbeid - 1")));
+            QCOMPARE(json::compact(body["is_active"]), json::compact(Json(false)));
+        }
+        QCOMPARE(displayNames(state->selectedChecklists()),
+                 QStringList({"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"}));
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+        QCOMPARE(displayNames(putsTo(fx.server, 1)[0]["selected_checklists"]),
+                 QStringList({"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"}));
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // The page through the route table
+
+    void pageShowsTheJob()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
+        QTRY_VERIFY(state->loaded());
+        QCOMPARE(harness.text(QStringLiteral("jobLine")), QStringLiteral("Nytt trafo-anlegg | Nordkraft AS | P-1001"));
+        QCOMPARE(harness.text(QStringLiteral("scheduledDate")), QStringLiteral("2024-03-15"));
+        QVERIFY(harness.find(QStringLiteral("siteField"))->property("readOnly").toBool());
+        QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(),
+                 QStringLiteral("Bytte av ventilasjonsaggregat på taket, med kapping og sveising av kanaler."));
+        QVERIFY(harness.find(QStringLiteral("checklistRow_2")));
+        for (const char *place : {"abraItemsSection", "abraConfirmSection", "otherRisksSection", "signaturesSection", "confirmSection"})
+            QVERIFY2(harness.find(QString::fromLatin1(place)), place);
+        QCOMPARE(harness.text(QStringLiteral("verifiedCount")), QStringLiteral("0/2 verifisert"));
+
+        // Filling the fields from the load is no edit.
+        QTest::qWait(60);
+        QVERIFY(!state->savePending());
+        QVERIFY(putsTo(fx.server, 1).isEmpty());
+
+        // Typing is.
+        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Ny."));
+        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
+        QVERIFY(putsTo(fx.server, 1).last()["sja_description"].get<std::string>().ends_with("Ny."));
+
+        // The filters: shown on demand, with the automatic values.
+        QVERIFY(!harness.find(QStringLiteral("filterPickers"))->isVisible());
+        harness.click(QStringLiteral("filterToggle"));
+        QTRY_VERIFY(harness.find(QStringLiteral("filterPickers"))->isVisible());
+        QCOMPARE(harness.find(QStringLiteral("lbuPickerBox"))->property("displayText").toString(), QStringLiteral("LBU1"));
+        QCOMPARE(harness.find(QStringLiteral("lpgPickerBox"))->property("displayText").toString(), QStringLiteral("Elektro"));
+        QCOMPARE(harness.find(QStringLiteral("phasePickerBox"))->property("displayText").toString(), QStringLiteral("Alle faser"));
+    }
+
+    void pickerShowsAnUnlistedAutomaticValue()
+    {
+        // "grni" is the automatic LBU of this user (the later of two forms of one code), while the
+        // picker lists the code once, as "GRNI".
+        ServerFixture fx;
+        fx.server.data()["users"][0]["division"] = "grni";
+        fx.signIn(1);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
+        QTRY_VERIFY(state->loaded());
+        QCOMPARE(state->selectedLbu(), QStringLiteral("grni"));
+        QVERIFY(!state->lbuOptions().contains(QStringLiteral("grni")));
+        harness.click(QStringLiteral("filterToggle"));
+        QTRY_VERIFY(harness.find(QStringLiteral("filterPickers"))->isVisible());
+        QQuickItem *box = harness.find(QStringLiteral("lbuPickerBox"));
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("grni"));
+        QCOMPARE(box->property("currentIndex").toInt(), -1);
+        // Only the ABRA that holds that exact form is offered.
+        QCOMPARE(state->abraChoices().size(), 2);
+        QCOMPARE(state->abraChoices()[1].toMap()[QStringLiteral("id")].toLongLong(), 3);
+    }
+
+    void pageWithoutJob()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        QVERIFY(harness.find(QStringLiteral("noJobText"))->isVisible());
+        QVERIFY(!harness.find(QStringLiteral("riskAnalysisScroll"))->isVisible());
+        QTest::qWait(30);
+        for (const RecordedRequest &request : fx.server.requests())
+            QVERIFY2(!request.path().startsWith(QLatin1String("/jobs")) && !request.path().startsWith(QLatin1String("/abras")),
+                     request.target.constData());
+    }
+
+    void pageAddsOpensMergesAndDeletesChecklists()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
+        QTRY_VERIFY(state->loaded());
+
+        // A pick of the name already shown adds one more of it.
+        harness.clickItem(reveal(harness, QStringLiteral("checklistTemplatePicker")));
+        QTRY_VERIFY(harness.find(QStringLiteral("checklistTemplate_3"), false));
+        QTRY_VERIFY(harness.find(QStringLiteral("checklistTemplate_3"), false)->isVisible());
+        QTest::qWait(300); // the popup's opening transition
+        harness.clickItem(harness.find(QStringLiteral("checklistTemplate_3"), false));
+        QTRY_VERIFY(harness.find(QStringLiteral("checklistRow_3")));
+        QCOMPARE(displayNames(state->selectedChecklists()).last(), QStringLiteral("Varmearbeider - 2"));
+        QObject *popup = harness.find(QStringLiteral("checklistTemplatePicker"))->property("popup").value<QObject *>();
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+
+        // "Åpne" on the new entry opens the hot-work page with it; its answer is merged.
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_3Open")));
+        QVERIFY(harness.waitForPage(QStringLiteral("HotWorkChecklistScreen")));
+        const QVariant argument = harness.navigator()->current()->argument();
+        QVERIFY(argument.canConvert<HotWorkChecklistArgs>());
+        QCOMPARE(argument.value<HotWorkChecklistArgs>().displayName, QStringLiteral("Varmearbeider - 2"));
+        QCOMPARE(json::compact(argument.value<HotWorkChecklistArgs>().entry["base_name"]), json::compact(Json("Varmearbeider")));
+        // QML numbers are doubles: a whole one becomes an integer in the entry, a fraction stays.
+        harness.navigator()->pop(QVariantMap{{"completed", true}, {"check_4", true}, {"interval", 120.0},
+                                             {"weight", 12.5}, {"extra_fields", QVariantMap{{"fire_watch", "Kari"}}}});
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 2);
+        const Json merged = putsTo(fx.server, 1).last()["selected_checklists"][3];
+        QCOMPARE(json::compact(merged["display_name"]), json::compact(Json("Varmearbeider - 2")));
+        QCOMPARE(json::compact(merged["completed"]), json::compact(Json(true)));
+        QCOMPARE(json::compact(merged["saved"]), json::compact(Json(false)));
+        QCOMPARE(json::compact(merged["check_4"]), json::compact(Json(true)));
+        QVERIFY(merged["completed_at"].is_string());
+        QCOMPARE(json::compact(merged["extra_fields"]["fire_watch"]), json::compact(Json("Kari")));
+        QCOMPARE(json::compact(merged["interval"]), QByteArray("120"));
+        QCOMPARE(json::compact(merged["weight"]), QByteArray("12.5"));
+        QVERIFY(findItem(harness.find(QStringLiteral("checklistRow_3")), QStringLiteral("checklistCompletedTick"))->isVisible());
+
+        // The back arrow gives nothing back: nothing changes.
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_1Open")));
+        QVERIFY(harness.waitForPage(QStringLiteral("HeightWorkChecklistScreen")));
+        harness.click(QStringLiteral("backButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        QTest::qWait(60);
+        QCOMPARE(putsTo(fx.server, 1).size(), 2);
+
+        // "Slett" asks first; "Avbryt" keeps the entry, "Slett" removes it.
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_0Delete")));
+        QTRY_VERIFY(harness.find(QStringLiteral("confirmDialogCancel"), false)
+                    && harness.find(QStringLiteral("confirmDialogCancel"), false)->isVisible());
+        QTest::qWait(250);
+        harness.clickItem(harness.find(QStringLiteral("confirmDialogCancel"), false));
+        QTest::qWait(250);
+        QCOMPARE(state->selectedChecklists().size(), std::size_t(4));
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_0Delete")));
+        QTRY_VERIFY(harness.find(QStringLiteral("confirmDialogConfirm"), false)->isVisible());
+        QTest::qWait(250);
+        harness.clickItem(harness.find(QStringLiteral("confirmDialogConfirm"), false));
+        QTRY_COMPARE(state->selectedChecklists().size(), std::size_t(3));
+        QCOMPARE(displayNames(state->selectedChecklists()).first(), QStringLiteral("Arbeid i Høyden - 1"));
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 3);
+    }
+
+    void pageOpensNoPageForAnUnknownTemplate()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.data()["job_states"]["1"]["selected_checklists"] =
+            Json::array({Json{{"base_name", "Alenearbeid "}, {"display_name", "Alenearbeid - 1"}}});
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
+        QTRY_VERIFY(state->loaded());
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_0Open")));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Sjekklisteskjema for Alenearbeid  kommer snart."));
+        QCOMPARE(harness.navigator()->depth(), 2);
+    }
+};
+
+VEK_TEST_MAIN(RiskAnalysisTest)
+#include "tst_risk_analysis.moc"
