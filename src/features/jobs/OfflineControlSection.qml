@@ -86,7 +86,7 @@ Item {
                     spacing: 4
                     Layout.fillWidth: true
                     Label {
-                        objectName: "offlineTitle"
+                        objectName: "offlineSectionTitle"
                         text: sectionState.title
                         textFormat: Text.PlainText
                         font.pixelSize: 17
@@ -96,7 +96,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     Label {
-                        objectName: "offlineDescription"
+                        objectName: "offlineSectionDescription"
                         text: sectionState.description
                         textFormat: Text.PlainText
                         color: Theme.onSurfaceVariant
@@ -107,7 +107,7 @@ Item {
             }
 
             ProgressBar {
-                objectName: "offlineProgress"
+                objectName: "offlineSectionProgress"
                 visible: sectionState.loading
                 indeterminate: true
                 Layout.fillWidth: true
@@ -144,7 +144,7 @@ Item {
             }
 
             Label {
-                objectName: "offlineError"
+                objectName: "offlineSectionError"
                 visible: sectionState.error !== ""
                 text: sectionState.error
                 textFormat: Text.PlainText
