@@ -127,6 +127,9 @@ private:
     // Opens the section for the job on a page of its own and waits for its first status read.
     static OfflineControlSectionState *open(PageHarness &h, const Job &job)
     {
+        // The program in the foreground, as when a user opens a page.
+        h.window()->requestActivate();
+        QTest::qWaitForWindowActive(h.window(), 2000);
         auto task = h.navigator()->pushPage(kProbe, QVariant::fromValue(job));
         if (!h.waitForPage(QStringLiteral("OfflineSectionProbe")))
             return nullptr;
@@ -264,12 +267,20 @@ private slots:
         shot(h, QStringLiteral("offline-not-offline"));
 
         QSignalSpy snacks(s, &OfflineControlSectionState::snackBarShown);
+        w.fx.server.setGlobalDelay(60); // a download that takes a moment
         h.click(QStringLiteral("offlinePrimaryButton"));
+        QVERIFY(s->processing());
+        QCOMPARE(h.text(QStringLiteral("offlinePrimaryButton")), QStringLiteral("Behandler..."));
+        QVERIFY(!buttonEnabled(h, QStringLiteral("offlinePrimaryButton")));
+        s->primaryAction(); // ignored while one runs
+        shot(h, QStringLiteral("offline-processing"));
+        w.fx.server.setGlobalDelay(0);
         QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(w.fx.server.requestsTo("GET", QStringLiteral("/abras")).size(), 1);
         const OfflineJobStatus stored = statusOf(job.id);
         QVERIFY(stored.isAvailable());
         QCOMPARE(snacks.at(0).at(0).toString(), OfflineControlSectionState::downloadedText(stored.cachedAbraCount()));
-        QCOMPARE(h.snackBarText(), snacks.at(0).at(0).toString());
+        QTRY_COMPARE(h.snackBarText(), snacks.at(0).at(0).toString());
         QVERIFY(OfflineHeaderStateBus::notifierFor(job.id)->value());
         QTRY_VERIFY(!s->processing());
         QCOMPARE(h.text(QStringLiteral("offlineSectionTitle")), QStringLiteral("Offline aktivert"));
