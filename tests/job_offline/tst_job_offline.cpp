@@ -677,7 +677,7 @@ private slots:
         PageHarness h;
         const Job job = w.job(1);
         takeOffline(job);
-        durations::setScale(0.1); // 2 s become 200 ms, 12 s 1.2 s
+        durations::setScale(0.25); // 2 s become 500 ms, 12 s 3 s
         OfflineControlSectionState *s = open(h, job);
         QVERIFY(s);
         QSignalSpy snacks(s, &OfflineControlSectionState::snackBarShown);
@@ -705,7 +705,7 @@ private slots:
         sinceLastReturn.start();
         QVERIFY(spinUntil([&] { return !w.statePuts(job.id).isEmpty(); }));
         const qint64 elapsed = sinceLastReturn.elapsed();
-        QVERIFY2(elapsed >= 200, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 500, qPrintable(QString::number(elapsed)));
         QTRY_COMPARE(snacks.size(), 1);
         QCOMPARE(snacks.at(0).at(0).toString(), OfflineControlSectionState::autoSyncText(2));
         QCOMPARE(w.statePuts(job.id).size(), 1);

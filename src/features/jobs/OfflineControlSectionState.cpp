@@ -220,13 +220,13 @@ QString OfflineControlSectionState::description() const
 
 QString OfflineControlSectionState::downloadedChip() const
 {
-    const auto &at = shownStatus().downloadedAt();
+    const std::optional<DateTime> at = shownStatus().downloadedAt();
     return at ? QStringLiteral("Lastet ned ") + formatDateTime(at) : QString();
 }
 
 QString OfflineControlSectionState::syncedChip() const
 {
-    const auto &at = shownStatus().lastSyncedAt();
+    const std::optional<DateTime> at = shownStatus().lastSyncedAt();
     return at ? QStringLiteral("Synkronisert ") + formatDateTime(at) : QString();
 }
 
