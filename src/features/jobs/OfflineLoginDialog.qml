@@ -28,6 +28,8 @@ Dialog {
 
     parent: Overlay.overlay
     anchors.centerIn: parent
+    // The 420-pixel column, narrower only when the window is.
+    width: Math.min(420 + leftPadding + rightPadding, parent ? parent.width - 24 : 480)
     modal: true
     title: "Logg inn for å synkronisere"
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -48,8 +50,14 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 12
-        implicitWidth: 420
 
+        Label {
+            text: "Serveradresse"
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: Theme.onSurfaceVariant
+            Layout.bottomMargin: -10
+        }
         TextField {
             objectName: "reloginServerField"
             placeholderText: "Serveradresse"
@@ -59,6 +67,13 @@ Dialog {
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
             Layout.fillWidth: true
         }
+        Label {
+            text: "E-post"
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: Theme.onSurfaceVariant
+            Layout.bottomMargin: -10
+        }
         TextField {
             objectName: "reloginEmailField"
             placeholderText: "E-post"
@@ -67,6 +82,14 @@ Dialog {
             onTextEdited: loginState.email = text
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             Layout.fillWidth: true
+        }
+        Label {
+            // The field's name stays in sight once it holds text.
+            text: "Passord"
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: Theme.onSurfaceVariant
+            Layout.bottomMargin: -10
         }
         TextField {
             id: passwordField
