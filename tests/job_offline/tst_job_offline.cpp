@@ -488,6 +488,7 @@ private slots:
         QTest::newRow("cancel") << QStringLiteral("cancel");
         QTest::newRow("wrong password") << QStringLiteral("wrong password");
         QTest::newRow("tap outside") << QStringLiteral("dismiss");
+        QTest::newRow("tap outside while signing in") << QStringLiteral("dismiss while signing in");
     }
     void reloginOnManualSync()
     {
@@ -542,6 +543,18 @@ private slots:
             h.click(QStringLiteral("reloginCancelButton"));
         } else if (outcome == QLatin1String("cancel")) {
             h.click(QStringLiteral("reloginCancelButton"));
+        } else if (outcome == QLatin1String("dismiss while signing in")) {
+            // The answer comes at once; the sign-in still ends and fills the session.
+            h.typeInto(QStringLiteral("reloginPasswordField"), QStringLiteral("demo123"));
+            w.fx.server.setGlobalDelay(400);
+            h.click(QStringLiteral("reloginSubmitButton"));
+            QTRY_COMPARE(h.text(QStringLiteral("reloginSubmitButton")), QStringLiteral("Logger inn..."));
+            QVERIFY(!buttonEnabled(h, QStringLiteral("reloginCancelButton")));
+            h.tapAt(QPointF(5, 5));
+            QTRY_VERIFY(!s->syncing());
+            QVERIFY(!AuthSession::isAuthenticated());
+            w.fx.server.setGlobalDelay(0);
+            QTRY_VERIFY(AuthSession::isAuthenticated());
         } else {
             h.tapAt(QPointF(5, 5));
         }
