@@ -286,10 +286,10 @@ private slots:
         QCOMPARE(h.text(QStringLiteral("offlineSectionTitle")), QStringLiteral("Offline aktivert"));
         QCOMPARE(h.text(QStringLiteral("offlineSectionDescription")),
                  QString::number(stored.cachedAbraCount()) + QStringLiteral(" ABRA-er og rapportdata er lagret lokalt."));
-        QVERIFY(visible(h, QStringLiteral("downloadedChip")));
-        QCOMPARE(h.find(QStringLiteral("downloadedChip"), false)->property("text").toString(),
+        QVERIFY(visible(h, QStringLiteral("offlineDownloadedChip")));
+        QCOMPARE(h.find(QStringLiteral("offlineDownloadedChip"), false)->property("text").toString(),
                  QStringLiteral("Lastet ned ") + OfflineControlSectionState::formatDateTime(stored.downloadedAt()));
-        QVERIFY(!visible(h, QStringLiteral("pendingLabel")));
+        QVERIFY(!visible(h, QStringLiteral("offlinePendingLabel")));
         QVERIFY(buttonEnabled(h, QStringLiteral("offlineSyncButton")));
         QCOMPARE(h.text(QStringLiteral("offlinePrimaryButton")), QStringLiteral("Slå av offline"));
         QVERIFY(!s->autoSyncTimerActive()); // nothing pending
@@ -358,7 +358,7 @@ private slots:
         makePending(job.id, jobState, siteReport);
         OfflineControlSectionState *s = open(h, job);
         QVERIFY(s);
-        QCOMPARE(visible(h, QStringLiteral("pendingLabel")), !pendingText.isEmpty());
+        QCOMPARE(visible(h, QStringLiteral("offlinePendingLabel")), !pendingText.isEmpty());
         QCOMPARE(s->pendingText(), pendingText);
         QCOMPARE(s->autoSyncTimerActive(), jobState || siteReport);
         if (jobState && siteReport)
@@ -371,8 +371,8 @@ private slots:
         QTRY_VERIFY(!s->syncing());
         QCOMPARE(w.statePuts(job.id).size(), jobState ? 1 : 0);
         QCOMPARE(w.reportPuts(job.id).size(), siteReport ? 1 : 0);
-        QVERIFY(!visible(h, QStringLiteral("pendingLabel")));
-        QVERIFY(visible(h, QStringLiteral("syncedChip")));
+        QVERIFY(!visible(h, QStringLiteral("offlinePendingLabel")));
+        QVERIFY(visible(h, QStringLiteral("offlineSyncedChip")));
         QVERIFY(!s->autoSyncTimerActive());
         QCOMPARE(statusOf(job.id).pendingJobStateSync(), false);
         QCOMPARE(h.text(QStringLiteral("offlineSectionError")), QString());

@@ -120,19 +120,19 @@ Item {
                 spacing: 8
                 Layout.fillWidth: true
                 OfflineInfoChip {
-                    objectName: "downloadedChip"
+                    objectName: "offlineDownloadedChip"
                     visible: sectionState.downloadedChip !== ""
                     icon: "download"
                     text: sectionState.downloadedChip
                 }
                 OfflineInfoChip {
-                    objectName: "syncedChip"
+                    objectName: "offlineSyncedChip"
                     visible: sectionState.syncedChip !== ""
                     icon: "sync"
                     text: sectionState.syncedChip
                 }
                 Label {
-                    objectName: "pendingLabel"
+                    objectName: "offlinePendingLabel"
                     visible: sectionState.pendingText !== ""
                     text: sectionState.pendingText
                     textFormat: Text.PlainText
