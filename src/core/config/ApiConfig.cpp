@@ -21,4 +21,14 @@ QString ApiConfig::defaultBaseUrl()
     return QStringLiteral(VEK_DEFAULT_BASE_URL);
 }
 
+bool ApiConfig::hasSignInScheme(const QString &address)
+{
+    return address.startsWith(QLatin1String("http://")) || address.startsWith(QLatin1String("https://"));
+}
+
+QString ApiConfig::badSchemeText()
+{
+    return QStringLiteral("Serveradresse må starte med http:// eller https://");
+}
+
 } // namespace vek

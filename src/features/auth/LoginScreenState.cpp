@@ -20,7 +20,7 @@ QString LoginScreenState::emptyAddressText()
 
 QString LoginScreenState::badSchemeText()
 {
-    return QStringLiteral("Serveradresse må starte med http:// eller https://");
+    return ApiConfig::badSchemeText();
 }
 
 QString LoginScreenState::signInFailedText()
@@ -249,7 +249,7 @@ QCoro::Task<> LoginScreenState::runSignIn()
         setErrorText(emptyAddressText());
         co_return;
     }
-    if (!address.startsWith(QLatin1String("http://")) && !address.startsWith(QLatin1String("https://"))) {
+    if (!ApiConfig::hasSignInScheme(address)) {
         setErrorText(badSchemeText());
         co_return;
     }
