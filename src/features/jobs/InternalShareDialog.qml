@@ -65,6 +65,13 @@ Dialog {
                 color: Theme.onSurfaceVariant
             }
         }
+        Label {
+            visible: userBox.visible
+            text: "Bruker"
+            textFormat: Text.PlainText
+            color: Theme.onSurfaceVariant
+            font.pixelSize: 13
+        }
         ComboBox {
             id: userBox
             objectName: "shareUserBox"
