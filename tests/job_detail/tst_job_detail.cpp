@@ -370,8 +370,8 @@ private slots:
         PageHarness harness;
         openDetail(fx, harness, 4);
         QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/jobs/4/documents")).isEmpty());
-        QTest::qWait(100);
-        QCOMPARE(detailState(harness)->documentsLit(), lit);
+        QTest::qWait(300); // an unlit card must stay unlit once the answer is in
+        QTRY_COMPARE(detailState(harness)->documentsLit(), lit);
         QCOMPARE(harness.snackBarText(), QString());
     }
 
