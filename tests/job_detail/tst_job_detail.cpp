@@ -9,6 +9,8 @@
 #include "ShareJobState.h"
 #include "TestSupport.h"
 
+#include "config/Durations.h"
+
 #include "models/Job.h"
 #include "models/JobStateModel.h"
 #include "services/AuthSession.h"
@@ -132,6 +134,13 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // These pages wait on nothing but the server. At 1/100 the REST client's whole-exchange
+        // time-out is 300 ms, which a loaded machine running the sanitizer build can exceed for a
+        // page's first requests; at 1/10 it is 3 s.
+        durations::setScale(0.1);
+    }
     void init()
     {
         AuthSession::reset();
