@@ -808,32 +808,40 @@ private slots:
         QCOMPARE(json::compact(fx.server.data()["jobs"][1]["location"]), QByteArray(R"("Fana")"));
     }
 
-    // A create the server accepted with an answer that is not a job counts as saved: a second
-    // press would make a duplicate.
-    void acceptedCreateWithUnreadableAnswer_data()
+    // A create or edit the server accepted with an answer that is not a job counts as saved: a
+    // second press of a create would make a duplicate.
+    void acceptedSaveWithUnreadableAnswer_data()
     {
+        QTest::addColumn<bool>("editing");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
-        QTest::newRow("not JSON") << QByteArray("Opprettet") << QByteArray("text/plain");
-        QTest::newRow("a list") << QByteArray("[]") << QByteArray("application/json");
-        QTest::newRow("not a job") << QByteArray(R"({"id":"ny"})") << QByteArray("application/json");
-        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("create, not JSON") << false << QByteArray("Opprettet") << QByteArray("text/plain");
+        QTest::newRow("create, a list") << false << QByteArray("[]") << QByteArray("application/json");
+        QTest::newRow("create, not a job") << false << QByteArray(R"({"id":"ny"})") << QByteArray("application/json");
+        QTest::newRow("create, empty") << false << QByteArray() << QByteArray();
+        QTest::newRow("edit, not a job") << true << QByteArray(R"({"title":5})") << QByteArray("application/json");
     }
-    void acceptedCreateWithUnreadableAnswer()
+    void acceptedSaveWithUnreadableAnswer()
     {
+        QFETCH(bool, editing);
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
         ServerFixture fx;
         fx.signIn(1);
-        fx.server.script("POST", "/jobs", StandinResponse::raw(body, 201, contentType));
         PageHarness harness;
-        openForm(harness);
+        if (editing) {
+            fx.server.script("PUT", "/jobs/2", StandinResponse::raw(body, 200, contentType));
+            openForm(harness, QVariant::fromValue(listedJob(2)));
+        } else {
+            fx.server.script("POST", "/jobs", StandinResponse::raw(body, 201, contentType));
+            openForm(harness);
+        }
         harness.typeInto(QStringLiteral("titleField"), QStringLiteral("A"));
         harness.typeInto(QStringLiteral("customerField"), QStringLiteral("B"));
         harness.typeInto(QStringLiteral("projectNumberField"), QStringLiteral("C"));
         harness.click(QStringLiteral("saveJobButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
-        QCOMPARE(harness.snackBarText(), QStringLiteral("Jobb lagret."));
+        QCOMPARE(harness.snackBarText(), editing ? QStringLiteral("Oppdrag oppdatert.") : QStringLiteral("Jobb lagret."));
     }
 
     void guestForm_data()
