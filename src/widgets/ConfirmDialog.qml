@@ -13,6 +13,8 @@ Dialog {
     property string cancelText: "Avbryt"
     // Paints the action button in the error colour (deleting).
     property bool destructive: true
+    // A filled action button in this colour; transparent keeps it flat.
+    property color confirmFill: "transparent"
     signal answered(bool confirmed)
 
     property bool m_answered: false
@@ -49,8 +51,10 @@ Dialog {
         Button {
             objectName: "confirmDialogConfirm"
             text: dialog.confirmText
-            flat: true
-            Material.foreground: dialog.destructive ? Theme.error : Theme.primary
+            flat: dialog.confirmFill.a === 0
+            highlighted: !flat
+            Material.accent: dialog.confirmFill
+            Material.foreground: !flat ? "#FFFFFF" : (dialog.destructive ? Theme.error : Theme.primary)
             Accessible.name: text
             onClicked: dialog.answer(true)
         }

@@ -16,6 +16,8 @@
 #include "models/Job.h"
 #include "models/UserProfile.h"
 #include "services/AuthSession.h"
+#include "services/JobsApi.h"
+#include "TestSupport.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -100,7 +102,16 @@ int main(int argc, char **argv)
                 vek::AuthSession::setCurrentUser(vek::UserProfile::fromJson(user));
     }
     QVariant argument;
-    if (jobId >= 0) {
+    if (jobId >= 0 && signedIn) {
+        // The job as the server lists it to the signed-in user, with that user's rights.
+        try {
+            for (const vek::Job &job : vek::test::await(vek::JobsApi().fetchJobs(true)))
+                if (job.id == jobId)
+                    argument = QVariant::fromValue(job);
+        } catch (...) {
+        }
+    }
+    if (jobId >= 0 && !argument.isValid()) {
         for (const auto &job : server.data()["jobs"])
             if (job.value("id", std::int64_t(0)) == jobId)
                 argument = QVariant::fromValue(vek::Job::fromJson(job));
@@ -109,6 +120,13 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+
+    // The sign-in page puts the remembered address (none here) into the session as it opens: the
+    // stand-in's address stays in place.
+    QObject::connect(&vek::AuthSession::instance(), &vek::AuthSession::changed, &app, [&server] {
+        if (vek::AuthSession::baseUrl() != std::optional<QString>(server.baseUrl()))
+            vek::AuthSession::setBaseUrl(server.baseUrl());
+    });
 
     QQmlApplicationEngine engine;
     if (!vek::VekRezedApp::load(engine))

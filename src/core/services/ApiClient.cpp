@@ -260,6 +260,23 @@ QCoro::Task<> ApiClient::sendForNothing(std::shared_ptr<QNetworkAccessManager> h
     decode(answer);
 }
 
+QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
+                                                              Request request)
+{
+    const Answer answer = co_await send(std::move(http), std::move(request));
+    if (answer.status < 200 || answer.status > 299) {
+        decode(answer); // always throws for a status that is not 2xx
+        co_return std::nullopt;
+    }
+    try {
+        co_return decode(answer);
+    } catch (const ApiException &) {
+    } catch (const FormatError &) {
+    }
+    // The server has accepted the request; only its answer is unreadable.
+    co_return std::nullopt;
+}
+
 QCoro::Task<Json> ApiClient::getObject(QString path, std::optional<milliseconds> timeout) const
 {
     return sendForJson(m_http, makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::Object);
@@ -288,6 +305,16 @@ QCoro::Task<Json> ApiClient::putJson(QString path, Json body) const
 QCoro::Task<Json> ApiClient::patchJson(QString path, Json body) const
 {
     return sendForJson(m_http, makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::postJsonAccepted(QString path, Json body) const
+{
+    return sendForAcceptance(m_http, makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::putJsonAccepted(QString path, Json body) const
+{
+    return sendForAcceptance(m_http, makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout));
 }
 
 QCoro::Task<> ApiClient::postEmpty(QString path, Json body) const

@@ -44,6 +44,11 @@ public:
     QCoro::Task<> del(QString path) const;
     QCoro::Task<Json> postForm(QString path, FormFields fields) const;
     QCoro::Task<QByteArray> postBytes(QString path, Json body, milliseconds timeout) const;
+    // Requests where the server acting is what counts: any 2xx answer succeeds, with its JSON value
+    // when the body reads as JSON and none otherwise (also for an empty body); every other outcome
+    // fails as in the requests above.
+    QCoro::Task<std::optional<Json>> postJsonAccepted(QString path, Json body) const;
+    QCoro::Task<std::optional<Json>> putJsonAccepted(QString path, Json body) const;
 
     // The texts of the failures the client reports itself.
     static QString timeoutText();
@@ -82,6 +87,8 @@ private:
     static QCoro::Task<Json> sendForJson(std::shared_ptr<QNetworkAccessManager> http, Request request, Shape shape);
     static QCoro::Task<QByteArray> sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request);
     static QCoro::Task<> sendForNothing(std::shared_ptr<QNetworkAccessManager> http, Request request);
+    static QCoro::Task<std::optional<Json>> sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
+                                                              Request request);
 
     std::shared_ptr<QNetworkAccessManager> m_http;
 };

@@ -27,6 +27,18 @@ QCoro::Task<Job> readJob(QCoro::Task<Json> request)
     co_return Job::fromJson(answer);
 }
 
+QCoro::Task<std::optional<Job>> readJobIfAny(QCoro::Task<std::optional<Json>> request)
+{
+    const std::optional<Json> answer = co_await std::move(request);
+    if (!answer || !answer->is_object())
+        co_return std::nullopt;
+    try {
+        co_return Job::fromJson(*answer);
+    } catch (const JsonTypeError &) {
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<QList<UserProfile>> readUsers(QCoro::Task<Json> request)
 {
     const Json rows = co_await std::move(request);
@@ -177,6 +189,32 @@ QCoro::Task<Job> JobsApi::archiveJob(std::int64_t id) const
 QCoro::Task<Job> JobsApi::unarchiveJob(std::int64_t id) const
 {
     return readJob(m_api->postJson(jobPath(id, "/restore"), Json::object()));
+}
+
+QCoro::Task<std::optional<Job>> JobsApi::createJobAccepted(QString title, QString customer, QString projectNumber,
+                                                           QString location) const
+{
+    Json body = Json::object();
+    body["title"] = json::toStd(title);
+    body["customer"] = json::toStd(customer);
+    body["project_number"] = json::toStd(projectNumber);
+    body["location"] = json::toStd(location);
+    return readJobIfAny(m_api->postJsonAccepted(QStringLiteral("/jobs"), std::move(body)));
+}
+
+QCoro::Task<std::optional<Job>> JobsApi::updateJobAccepted(std::int64_t id, QString title, QString customer,
+                                                           QString projectNumber) const
+{
+    Json body = Json::object();
+    body["title"] = json::toStd(title);
+    body["customer"] = json::toStd(customer);
+    body["project_number"] = json::toStd(projectNumber);
+    return readJobIfAny(m_api->putJsonAccepted(jobPath(id), std::move(body)));
+}
+
+QCoro::Task<std::optional<Job>> JobsApi::archiveJobAccepted(std::int64_t id) const
+{
+    return readJobIfAny(m_api->postJsonAccepted(jobPath(id, "/archive"), Json::object()));
 }
 
 QCoro::Task<> JobsApi::deleteJob(std::int64_t id) const

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace vek {
 
@@ -41,6 +42,14 @@ public:
     QCoro::Task<Job> archiveJob(std::int64_t id) const;
     QCoro::Task<Job> unarchiveJob(std::int64_t id) const;
     QCoro::Task<> deleteJob(std::int64_t id) const;
+    // Creating, editing and archiving as the pages do them: any 2xx answer counts as done, since the
+    // server has acted (reporting a failure would invite a second, duplicate create); the job comes
+    // back only when the answer reads as one.
+    QCoro::Task<std::optional<Job>> createJobAccepted(QString title, QString customer, QString projectNumber,
+                                                      QString location) const;
+    QCoro::Task<std::optional<Job>> updateJobAccepted(std::int64_t id, QString title, QString customer,
+                                                      QString projectNumber) const;
+    QCoro::Task<std::optional<Job>> archiveJobAccepted(std::int64_t id) const;
     QCoro::Task<> shareJob(std::int64_t jobId, std::int64_t userId) const;
     QCoro::Task<> leaveSharedJob(std::int64_t id) const;
     QCoro::Task<QList<UserProfile>> fetchShareableUsers(std::int64_t jobId) const;

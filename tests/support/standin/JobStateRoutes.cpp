@@ -146,9 +146,39 @@ void seedJobStates(StandinServer &server)
     server.data()["job_states"] = Json{{"1", std::move(state)}};
 }
 
+// More demo content, so that the job detail page shows lit and unlit cards: job 4 has one other
+// risk (job 1 its risk analysis above, unless a test seeded its own); the other jobs have no state.
+void seedDemoStates(StandinServer &server)
+{
+    Json &all = states(server);
+    if (!all.contains("1")) {
+        Json state = emptyState();
+        state["selected_checklists"] = Json::array({Json{{"base_name", "Arbeid i høyden"},
+                                                         {"display_name", "Arbeid i høyden"},
+                                                         {"completed", true}}});
+        state["signatures"] = Json::array({Json{{"name", "Per Arbeider"}, {"verified", true},
+                                                {"signed_at", "2024-03-14T07:40:00.000"},
+                                                {"signature_data", "draw:[{\"x\":4,\"y\":6},{\"x\":30,\"y\":12}]"},
+                                                {"verified_at", "2024-03-14T07:41:00.000"},
+                                                {"verification_history", Json::array({"2024-03-14T07:41:00.000"})},
+                                                {"risk_analysis_confirmed_at", "2024-03-14T07:45:00.000"}}});
+        all["1"] = std::move(state);
+    }
+    if (!all.contains("4")) {
+        Json state = emptyState();
+        state["other_risks"] = Json::array({Json{{"task", "Graving for rør"}, {"risk", "Kabler i grunnen"},
+                                                 {"action", "Kabelpåvisning før start"}, {"consequence", "Høy"},
+                                                 {"likelihood", "Lav"}, {"risk_label", "Middels"}, {"index", 1},
+                                                 {"created_at", "2024-02-11T09:00:00.000"}, {"collapsed", false},
+                                                 {"levels", Json{{"consequence", "Høy"}, {"likelihood", "Lav"}}}}});
+        all["4"] = std::move(state);
+    }
+}
+
 void install(StandinServer &server)
 {
     seedJobStates(server);
+    seedDemoStates(server);
     server.route("GET", "/jobs/(\\d+)/state", &getState);
     server.route("GET", "/history/jobs/(\\d+)/state", &getState);
 
