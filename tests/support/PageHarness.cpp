@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace vek::test {
 
 QQuickItem *findItem(QQuickItem *root, const QString &objectName)
@@ -91,12 +93,38 @@ QQuickItem *PageHarness::find(const QString &objectName, bool inCurrentPage) con
     return findItem(inCurrentPage ? currentPage() : m_window->contentItem(), objectName);
 }
 
+// Scrolls every flickable the item lies in so that the item's centre is in view, as a person
+// scrolls to a button before tapping it.
+void scrollIntoView(QQuickItem *item)
+{
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        auto *content = p->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            continue;
+        const QPointF centre = item->mapToItem(content, QPointF(item->width() / 2, item->height() / 2));
+        const qreal viewY = p->property("contentY").toReal();
+        const qreal viewX = p->property("contentX").toReal();
+        const qreal margin = 8;
+        if (centre.y() < viewY + margin || centre.y() > viewY + p->height() - margin) {
+            const qreal maxY = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", std::clamp<qreal>(centre.y() - p->height() / 2, 0, maxY));
+        }
+        if (centre.x() < viewX + margin || centre.x() > viewX + p->width() - margin) {
+            const qreal maxX = std::max<qreal>(0, p->property("contentWidth").toReal() - p->width());
+            p->setProperty("contentX", std::clamp<qreal>(centre.x() - p->width() / 2, 0, maxX));
+        }
+    }
+}
+
 void PageHarness::clickItem(QQuickItem *item)
 {
     if (!item) {
         QTest::qFail("clicked item not found", __FILE__, __LINE__);
         return;
     }
+    scrollIntoView(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     tapAt(centre);
 }
