@@ -67,7 +67,7 @@ void streamXml(OfficeArchive &archive, const OfficeArchive::Entry &entry,
     reader.setNamespaceProcessing(false);
     QStringDecoder decoder(QStringDecoder::Utf8);
     int depth = 0;
-    bool rootClosed = false;
+    bool ended = false; // the reader saw the whole document, trailing content included
     const auto pump = [&] {
         for (;;) {
             const QXmlStreamReader::TokenType token = reader.readNext();
@@ -76,8 +76,10 @@ void streamXml(OfficeArchive &archive, const OfficeArchive::Entry &entry,
             if (token == QXmlStreamReader::StartElement)
                 ++depth;
             handler(reader, depth);
-            if (token == QXmlStreamReader::EndElement && --depth == 0)
-                rootClosed = true;
+            if (token == QXmlStreamReader::EndElement)
+                --depth;
+            else if (token == QXmlStreamReader::EndDocument)
+                ended = true;
         }
         if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
             throw OfficeReadError("malformed XML");
@@ -90,7 +92,7 @@ void streamXml(OfficeArchive &archive, const OfficeArchive::Entry &entry,
     } catch (const StopReading &) {
         return;
     }
-    if (!rootClosed)
+    if (!ended)
         throw OfficeReadError("incomplete XML");
 }
 
