@@ -93,6 +93,8 @@ private slots:
     void cellTextsByType();
     void fillColors();
     void fallbackOnMalformedPart();
+    void mainPathGivesWayToFallback_data();
+    void mainPathGivesWayToFallback();
     void fallbackCutsTo80By20();
     void fallbackKeepsColumnsOfEmptyStyledCells();
     void fallbackUnavailable_data();
@@ -551,6 +553,41 @@ void OfficeReadersTest::fallbackOnMalformedPart()
     QCOMPARE(data.rowLabels, (QStringList{"1", "3"}));
     QCOMPARE(data.totalRows, 2);
     QCOMPARE(data.totalColumns, 3);
+}
+
+void OfficeReadersTest::mainPathGivesWayToFallback_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray sheet = worksheet("<row r=\"2\"><c r=\"B2\"><v>verdi</v></c></row>");
+    const auto book = [&](const char *part, const QByteArray &xml) {
+        Workbook b;
+        b.sheets = {{"Ark", sheet}};
+        if (QByteArray(part) == "sharedStrings")
+            b.sharedStrings = xml;
+        else if (QByteArray(part) == "theme")
+            b.theme = xml;
+        else
+            b.extra = {{QString::fromLatin1(part), xml}};
+        return b.bytes();
+    };
+    QTest::newRow("shared strings malformed") << book("sharedStrings", "<sst><si><t>a</si></sst>");
+    QTest::newRow("theme malformed") << book("theme", "<a:theme><a:clrScheme>");
+    QTest::newRow("undeclared entity") << book("sharedStrings", "<sst><si><t>&nbsp;</t></si></sst>");
+    QTest::newRow("empty styles part") << book("xl/styles.xml", "");
+    QTest::newRow("sheet missing") << makeZip({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\" r:id=\"r1\"/></sheets></workbook>"},
+                                               {"xl/_rels/workbook.xml.rels", relationships({{"r1", "worksheets/gone.xml"}})},
+                                               {"xl/worksheets/sheet1.xml", sheet + "<"}});
+    QTest::newRow("sheet cut short") << makeZip({{"xl/worksheets/sheet1.xml", sheet.left(sheet.size() - 20)}});
+}
+
+void OfficeReadersTest::mainPathGivesWayToFallback()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!parseExcelPreview(bytes));
+    const OfficePreviewData data = buildXlsxPreview(bytes);
+    QVERIFY(data.isAvailable);
+    QCOMPARE(data.rows, QList<QStringList>{(QStringList{"", "verdi"})});
+    QCOMPARE(data.rowLabels, QStringList{"2"});
 }
 
 void OfficeReadersTest::fallbackCutsTo80By20()
