@@ -5,6 +5,8 @@
 #include "office/OfficePreview.h"
 #include "office/OfficeText.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vek::office;
@@ -45,6 +47,9 @@ private slots:
     void decodeXmlTextRejectsCodePointsBeyondUnicode();
     void decodeTextBytes_data();
     void decodeTextBytes();
+
+    void scannerMatchesLazyPatterns();
+    void scannerEndsSelfClosedElements();
 
     void detectDelimiter_data();
     void detectDelimiter();
@@ -192,6 +197,59 @@ void OfficeTextTest::decodeTextBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QCOMPARE(vek::office::decodeTextBytes(bytes), expected);
+}
+
+void OfficeTextTest::scannerMatchesLazyPatterns()
+{
+    // Without self-closed tags the scanner finds exactly what the lazy patterns find, in random
+    // soup of the pieces that make them differ: prefixes of longer names, missing closes, tags
+    // without their ">".
+    const QStringList pieces{"<w:p>", "<w:p w:x=\"1\">", "</w:p>", "<w:pPr>", "<w:p", "<w:tbl>", "</w:tbl>",
+                             "<w:tblPr>", ">", "x", " ", "<", "</w:p", "<w:hyperlink r:id=\"a\">", "</w:hyperlink>",
+                             "<w:hyperlinks>", "<W:P>"};
+    const QRegularExpression lazy(R"x(<w:p\b[\s\S]*?<\/w:p>|<w:tbl\b[\s\S]*?<\/w:tbl>)x");
+    const QRegularExpression tagged(R"x(<w:hyperlink\b([^>]*)>([\s\S]*?)<\/w:hyperlink>)x");
+    QRandomGenerator random(2024);
+    qsizetype matched = 0; // the soup must hold real matches, or the comparison says nothing
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = random.bounded(1, 24);
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(random.bounded(pieces.size()));
+
+        QStringList expected;
+        for (auto it = lazy.globalMatch(text); it.hasNext();)
+            expected.append(it.next().captured(0));
+        QStringList found;
+        ElementScanner scanner(text, {{"w:p", {"</w:p>"}, true, false}, {"w:tbl", {"</w:tbl>"}, true, false}});
+        while (const auto m = scanner.next())
+            found.append(m->whole(text).toString());
+        QCOMPARE(found, expected);
+        matched += found.size();
+
+        expected.clear();
+        for (auto it = tagged.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            expected.append(m.captured(1) + "|" + m.captured(2));
+        }
+        found.clear();
+        ElementScanner links(text, {{"w:hyperlink", {"</w:hyperlink>"}}});
+        while (const auto m = links.next())
+            found.append(m->attributes(text).toString() + "|" + m->content(text).toString());
+        QCOMPARE(found, expected);
+        matched += found.size();
+    }
+    QVERIFY(matched > 1000);
+}
+
+void OfficeTextTest::scannerEndsSelfClosedElements()
+{
+    const QString text = "<w:p/><w:tbl><w:p>a</w:p></w:tbl><w:p w:x=\"1\" /><w:p>b</w:p>";
+    QStringList found;
+    ElementScanner scanner(text, {{"w:p", {"</w:p>"}, true, false}, {"w:tbl", {"</w:tbl>"}, true, false}});
+    while (const auto m = scanner.next())
+        found.append(m->whole(text).toString());
+    QCOMPARE(found, (QStringList{"<w:p/>", "<w:tbl><w:p>a</w:p></w:tbl>", "<w:p w:x=\"1\" />", "<w:p>b</w:p>"}));
 }
 
 void OfficeTextTest::detectDelimiter_data()

@@ -96,16 +96,16 @@ private:
 QList<QList<OfficePreviewTableCell>> extractTableRows(QStringView tableXml, const DocxRelations &relations)
 {
     QList<QList<OfficePreviewTableCell>> rows;
-    ElementScanner rowScan(tableXml, {{QStringLiteral("w:tr"), {QStringLiteral("</w:tr>")}}});
+    ElementScanner rowScan(tableXml, {{QStringLiteral("w:tr"), {QStringLiteral("</w:tr>")}, true, false}});
     while (const auto row = rowScan.next()) {
         const QStringView rowXml = row->whole(tableXml);
         QList<OfficePreviewTableCell> cells;
         bool anyText = false;
-        ElementScanner cellScan(rowXml, {{QStringLiteral("w:tc"), {QStringLiteral("</w:tc>")}}});
+        ElementScanner cellScan(rowXml, {{QStringLiteral("w:tc"), {QStringLiteral("</w:tc>")}, true, false}});
         while (const auto cell = cellScan.next()) {
             const QStringView cellXml = cell->whole(rowXml);
             QStringList texts;
-            ElementScanner paragraphScan(cellXml, {{QStringLiteral("w:p"), {QStringLiteral("</w:p>")}}});
+            ElementScanner paragraphScan(cellXml, {{QStringLiteral("w:p"), {QStringLiteral("</w:p>")}, true, false}});
             while (const auto paragraph = paragraphScan.next()) {
                 const QString text = extractDocxParagraphText(paragraph->whole(cellXml), relations);
                 if (!text.isEmpty())
@@ -364,8 +364,8 @@ OfficePreviewData buildDocxPreview(const QByteArray &bytes)
         PictureReader pictures(archive, relations);
         QList<OfficePreviewBlock> blocks;
         QStringList texts;
-        ElementScanner parts(body, {{QStringLiteral("w:p"), {QStringLiteral("</w:p>")}},
-                                    {QStringLiteral("w:tbl"), {QStringLiteral("</w:tbl>")}}});
+        ElementScanner parts(body, {{QStringLiteral("w:p"), {QStringLiteral("</w:p>")}, true, false},
+                                    {QStringLiteral("w:tbl"), {QStringLiteral("</w:tbl>")}, true, false}});
         while (const auto part = parts.next()) {
             const QStringView fragment = part->whole(body);
             if (part->rule == 1) {

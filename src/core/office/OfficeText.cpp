@@ -260,16 +260,18 @@ ElementScanner::ElementScanner(QStringView text, std::vector<ElementRule> rules,
         m_closeSlots.push_back(std::move(slotList));
     }
     m_needles.push_back(QStringLiteral(">"));
-    m_cache.assign(m_needles.size(), -2);
+    m_cache.assign(m_needles.size(), Cached{});
 }
 
 qsizetype ElementScanner::nextOf(std::size_t slot, const QString &needle, qsizetype from)
 {
-    qsizetype &cached = m_cache[slot];
-    if (cached == -1 || cached >= from)
-        return cached;
-    cached = m_text.indexOf(needle, from, m_cs);
-    return cached;
+    // Starts only move forward, so a search rarely repeats: the last answer stands while it lies
+    // at or after `from` (or there was none left after an earlier `from`).
+    Cached &cached = m_cache[slot];
+    if (cached.from >= 0 && from >= cached.from && (cached.at == -1 || cached.at >= from))
+        return cached.at;
+    cached = {from, m_text.indexOf(needle, from, m_cs)};
+    return cached.at;
 }
 
 std::optional<ElementMatch> ElementScanner::next()
@@ -288,34 +290,42 @@ std::optional<ElementMatch> ElementScanner::next()
             if (rule.wordBoundary && nameEnd < n && isWordChar(m_text.at(nameEnd)))
                 continue;
             const qsizetype gt = nextOf(gtSlot, m_needles[gtSlot], nameEnd);
-            if (gt < 0)
+            if (gt < 0 && rule.tagFirst)
                 continue;
+            // The earliest closing tag from where the pattern starts looking for it.
+            const auto closeFrom = [&](qsizetype from, std::size_t *which) {
+                qsizetype best = -1;
+                for (std::size_t slot : m_closeSlots[r]) {
+                    const qsizetype at = nextOf(slot, m_needles[slot], from);
+                    if (at >= 0 && (best < 0 || at < best)) {
+                        best = at;
+                        *which = slot;
+                    }
+                }
+                return best;
+            };
             ElementMatch match;
             match.rule = int(r);
             match.begin = lt;
             match.attrBegin = nameEnd;
-            match.attrEnd = gt;
-            match.selfClosing = gt - 1 >= nameEnd && m_text.at(gt - 1) == QLatin1Char('/');
+            match.attrEnd = gt < 0 ? nameEnd : gt;
+            std::size_t closeSlot = 0;
+            const qsizetype close = rule.tagFirst ? -1 : closeFrom(nameEnd, &closeSlot);
+            match.selfClosing = gt >= 0 && gt - 1 >= nameEnd && m_text.at(gt - 1) == QLatin1Char('/')
+                                && (rule.tagFirst || close < 0 || close > gt);
             if (match.selfClosing) {
                 match.contentBegin = match.contentEnd = gt + 1;
                 match.end = gt + 1;
             } else {
                 if (rule.closes.isEmpty())
                     continue;
-                qsizetype best = -1;
-                std::size_t bestSlot = 0;
-                for (std::size_t slot : m_closeSlots[r]) {
-                    const qsizetype at = nextOf(slot, m_needles[slot], gt + 1);
-                    if (at >= 0 && (best < 0 || at < best)) {
-                        best = at;
-                        bestSlot = slot;
-                    }
-                }
+                const qsizetype best = rule.tagFirst ? closeFrom(gt + 1, &closeSlot) : close;
                 if (best < 0)
                     continue;
-                match.contentBegin = gt + 1;
+                match.contentBegin = (gt >= 0 && gt < best) ? gt + 1 : nameEnd;
+                match.attrEnd = (gt >= 0 && gt < best) ? gt : nameEnd;
                 match.contentEnd = best;
-                match.end = best + m_needles[bestSlot].size();
+                match.end = best + m_needles[closeSlot].size();
             }
             m_pos = match.end;
             return match;

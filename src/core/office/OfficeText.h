@@ -59,12 +59,14 @@ const QRegularExpression &officeRegex(const char *pattern, bool ignoreCase = fal
 
 // One way an element can look: "<name" (followed by a word boundary unless told otherwise), its
 // opening tag up to the first ">", and then either content up to the first of `closes` or, with
-// no closes, nothing (a self-closing tag only, as "<w:tab/>").
+// no closes, nothing (a self-closing tag only, as "<w:tab/>"). With `tagFirst` off, the closing
+// tag is looked for right after the name, as in "<name\b[\s\S]*?</name>".
 struct ElementRule
 {
     QString name;
     QStringList closes;
     bool wordBoundary = true;
+    bool tagFirst = true;
 };
 
 struct ElementMatch
@@ -101,7 +103,12 @@ private:
     std::vector<ElementRule> m_rules;
     std::vector<QString> m_needles;        // the distinct closing tags, then ">"
     std::vector<std::vector<std::size_t>> m_closeSlots;
-    std::vector<qsizetype> m_cache;        // next known position per needle; -1 none left
+    struct Cached
+    {
+        qsizetype from = -1;
+        qsizetype at = -1;
+    };
+    std::vector<Cached> m_cache; // the last search per needle
     Qt::CaseSensitivity m_cs;
     qsizetype m_pos = 0;
 };

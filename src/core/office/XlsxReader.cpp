@@ -617,7 +617,7 @@ OfficePreviewData fallbackPreview(const QByteArray &bytes)
     QStringList labels;
     qint64 keptRows = 0;
     qint64 totalColumns = 0;
-    ElementScanner rowScan(xml, {{QStringLiteral("row"), {QStringLiteral("</row>")}}});
+    ElementScanner rowScan(xml, {{QStringLiteral("row"), {QStringLiteral("</row>")}, true, false}});
     while (const auto rowMatch = rowScan.next()) {
         const QStringView rowXml = rowMatch->whole(xml);
         const QRegularExpressionMatch numberMatch = officeRegex(R"x(\br="(\d+)")x").match(rowXml);
