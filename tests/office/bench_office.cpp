@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -38,6 +40,8 @@ qint64 statusKb(const char *field)
 
 void resetPeak()
 {
+    // Heap the earlier cases freed goes back first, so the peak is this read's own.
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
@@ -113,7 +117,7 @@ QByteArray wordFile()
     QList<QPair<QByteArray, QByteArray>> relations;
     Entries pictures;
     for (int i = 1; i <= 6; ++i) {
-        QByteArray picture(600 * 1024, Qt::Uninitialized);
+        QByteArray picture(760 * 1024, Qt::Uninitialized);
         for (char &c : picture)
             c = char(random.bounded(256));
         const QByteArray id = "rIdImg" + QByteArray::number(i);
