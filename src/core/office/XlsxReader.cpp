@@ -61,7 +61,8 @@ std::optional<qint64> readInteger(const std::optional<QString> &text)
 // declared encoding ignored. The handler sees every token with the element depth (1 for the
 // root). Malformed XML throws OfficeReadError; the handler may throw StopReading when done.
 void streamXml(OfficeArchive &archive, const OfficeArchive::Entry &entry,
-               const std::function<void(const QXmlStreamReader &, int depth)> &handler)
+               const std::function<void(const QXmlStreamReader &, int depth)> &handler,
+               qint64 maxBytes = kMaxEntryBytes)
 {
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
@@ -85,7 +86,7 @@ void streamXml(OfficeArchive &archive, const OfficeArchive::Entry &entry,
             throw OfficeReadError("malformed XML");
     };
     try {
-        archive.stream(entry, kMaxStreamedEntryBytes, [&](const QByteArray &chunk) {
+        archive.stream(entry, maxBytes, [&](const QByteArray &chunk) {
             reader.addData(decoder.decode(chunk));
             pump();
         });
@@ -220,7 +221,7 @@ Palette readThemeColors(OfficeArchive &archive)
             }
         } else if (r.isEndElement() && schemeDepth > 0) {
             if (depth == schemeDepth + 1) {
-                if (const auto color = themeSlotColor(srgb, sys))
+                if (const auto color = themeSlotColor(srgb, sys); color && colors.size() < 64)
                     colors.insert(slotName, *color);
             } else if (depth == schemeDepth) {
                 throw StopReading{}; // only the first colour scheme counts
@@ -250,6 +251,7 @@ Palette readStyleFills(OfficeArchive &archive, const Palette &theme)
     std::vector<FillColors> fills;
     int fillsDepth = 0;
     bool fillsDone = false;
+    int fillDepth = 0;       // the open "fill" child of "fills"
     int patternDepth = 0;    // the open first patternFill of the current fill
     bool sawPattern = false; // the current fill's first patternFill was seen
     int xfsDepth = 0;
@@ -263,11 +265,14 @@ Palette readStyleFills(OfficeArchive &archive, const Palette &theme)
                 fillsDepth = depth;
             } else if (fillsDepth > 0 && depth == fillsDepth + 1) {
                 if (name == u"fill") {
+                    if (fills.size() >= std::size_t(kMaxStyles))
+                        throw OfficeReadError("too many fills");
                     fills.push_back({});
+                    fillDepth = depth;
                     sawPattern = false;
                     patternDepth = 0;
                 }
-            } else if (fillsDepth > 0 && depth > fillsDepth + 1 && !fills.empty()) {
+            } else if (fillDepth > 0 && depth > fillDepth) {
                 if (!sawPattern && name == u"patternFill") {
                     sawPattern = true;
                     patternDepth = depth;
@@ -281,11 +286,15 @@ Palette readStyleFills(OfficeArchive &archive, const Palette &theme)
                 xfsDepth = depth;
                 xfsFound = true;
             } else if (xfsDepth > 0 && depth == xfsDepth + 1 && name == u"xf") {
+                if (fillIds.size() >= std::size_t(kMaxStyles))
+                    throw OfficeReadError("too many cell formats");
                 fillIds.push_back(readInteger(attr(r.attributes(), u"fillId")));
             }
         } else if (r.isEndElement()) {
             if (patternDepth > 0 && depth == patternDepth)
                 patternDepth = 0;
+            if (fillDepth > 0 && depth == fillDepth)
+                fillDepth = 0;
             if (fillsDepth > 0 && depth == fillsDepth) {
                 fillsDepth = 0;
                 fillsDone = true;
@@ -382,7 +391,8 @@ struct RowCells
 };
 
 ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry &entry, const QString &name,
-                             const QStringList &sharedStrings, const Palette &fills, qint64 &budget)
+                             const QStringList &sharedStrings, const Palette &fills, qint64 &budget,
+                             qint64 &textBudget)
 {
     std::map<qint64, RowCells> rows;
     qint64 used = 0;       // cells and rows held while reading
@@ -405,11 +415,11 @@ ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry 
 
     const auto finishCell = [&] {
         QString text;
+        bool isShared = false;
         if (cellType == u"inlineStr") {
             text = inlineText;
         } else {
             const QString v = valueText;
-            bool isShared = false;
             if (cellType == u"s") {
                 bool ok = false;
                 const qint64 index = v.toLongLong(&ok, 10);
@@ -426,6 +436,14 @@ ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry 
             fill = fills.at(*cellStyle);
         if (trimmed(text).isEmpty() && !fill)
             return;
+        // A shared string's characters are held once, in the list; other texts spend the budget.
+        if (!isShared) {
+            if (text.size() > textBudget) {
+                truncated = true;
+                throw StopReading{};
+            }
+            textBudget -= text.size();
+        }
         const qint64 column = cellRef ? excelColumnIndexFromReference(*cellRef)
                                       : std::min<qint64>(row->storedCount, kMaxColumns - 1);
         if (qint64(row->cells.size()) <= column) {
@@ -487,6 +505,10 @@ ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry 
         }
         case QXmlStreamReader::Characters:
             if (cellDepth > 0) {
+                if (inlineText.size() + valueText.size() + r.text().size() > textBudget) {
+                    truncated = true;
+                    throw StopReading{};
+                }
                 if (openTexts > 0)
                     inlineText += r.text();
                 if (valueDepth > 0)
@@ -497,6 +519,8 @@ ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry 
             if (cellDepth > 0 && depth == cellDepth) {
                 cellDepth = 0;
                 finishCell();
+                inlineText.clear();
+                valueText.clear();
             } else if (cellDepth > 0) {
                 if (depth == valueDepth)
                     valueDepth = 0;
@@ -511,7 +535,7 @@ ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry 
         default:
             break;
         }
-    });
+    }, kMaxStreamedEntryBytes);
 
     // Every row gets one cell per column; rows that would pass the workbook's budget are cut.
     ExcelPreviewSheet sheet;
@@ -745,11 +769,12 @@ std::optional<ExcelPreviewData> parseExcelPreview(const QByteArray &bytes)
         const std::vector<SheetRef> refs = readWorkbookSheets(archive);
         ExcelPreviewData workbook;
         qint64 budget = kWorkbookMaxCells;
+        qint64 textBudget = kWorkbookMaxTextChars;
         for (const SheetRef &ref : refs) {
             const OfficeArchive::Entry *entry = archive.findFile(ref.path);
             if (!entry)
                 continue;
-            workbook.sheets.append(parseSheet(archive, *entry, ref.name, sharedStrings, fills, budget));
+            workbook.sheets.append(parseSheet(archive, *entry, ref.name, sharedStrings, fills, budget, textBudget));
         }
         if (workbook.sheets.isEmpty())
             return std::nullopt;
