@@ -690,7 +690,7 @@ private slots:
         // "Skjul" clears every row mark.
         test::await(state->runSelectAbra(1));
         QVERIFY(state->abraLoaded());
-        QCOMPARE(state->abraItemStatuses().size(), std::size_t(1));
+        QCOMPARE(state->abraItemStatuses().size(), std::size_t(3));
         test::await(state->runSelectAbra(-1));
         QVERIFY(!state->selectedAbraId());
         QCOMPARE(json::compact(state->abraItemStatuses()), json::compact(Json::object()));
