@@ -6,6 +6,7 @@
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "RiskAnalysisScreenState.h"
+#include "RiskRules.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
@@ -112,6 +113,41 @@ struct ScaleGuard
     ~ScaleGuard() { durations::setScale(old); }
     double old;
 };
+
+// The job state of demo job 1 with nothing of the parts under test, so a test sets what it needs.
+Json &bareState(StandinServer &server)
+{
+    Json &state = server.data()["job_states"]["1"];
+    state["abra_item_statuses"] = Json::object();
+    state["abra_reflections"] = Json::object();
+    state["confirmed_abras"] = Json::array();
+    state["other_risks"] = Json::array();
+    state["signatures"] = Json::array();
+    return state;
+}
+
+const char *const kDrawnPoint = R"(draw:[{"x":12.0,"y":20.0},{"x":30.5,"y":24.0},null])";
+
+// Opens the risk analysis of demo job 1 and waits for its load.
+RiskAnalysisScreenState *openPage(PageHarness &harness, StandinServer &server)
+{
+    harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(server, 1)));
+    if (!harness.waitForPage(QStringLiteral("RiskAnalysisScreen")))
+        return nullptr;
+    auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
+    if (!QTest::qWaitFor([&] { return state->loaded(); }, 5000))
+        return nullptr;
+    return state;
+}
+
+// Answers the open delete dialog with its "Slett" button.
+void confirmDelete(PageHarness &harness)
+{
+    QTRY_VERIFY(harness.find(QStringLiteral("confirmDialogConfirm"), false)
+                && harness.find(QStringLiteral("confirmDialogConfirm"), false)->isVisible());
+    QTest::qWait(250); // the dialog's opening transition
+    harness.clickItem(harness.find(QStringLiteral("confirmDialogConfirm"), false));
+}
 
 } // namespace
 
@@ -777,6 +813,268 @@ private slots:
         QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
         QCOMPARE(displayNames(putsTo(fx.server, 1)[0]["selected_checklists"]),
                  QStringList({"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"}));
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: row marks, reflection and the ABRA confirmation
+
+    void markingReflectingAndConfirmingAnAbra()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        test::await(state->runSelectAbra(2));
+        QVERIFY(!state->canConfirmAbra());
+        QCOMPARE(state->abraConfirmBlockedMessage(),
+                 QStringLiteral("Sett alle ABRA-punkter til OK eller NA, og skriv minst 15 tegn refleksjon."));
+
+        // Pressing "OK" twice keeps "ok" with a new time.
+        state->setAbraStatus(201, QStringLiteral("ok"));
+        const QString firstTime = json::readAnyAsText(state->abraItemStatuses()["201"], "updated_at");
+        QTest::qWait(5);
+        state->setAbraStatus(201, QStringLiteral("ok"));
+        QCOMPARE(json::readAnyAsText(state->abraItemStatuses()["201"], "status"), QStringLiteral("ok"));
+        QVERIFY(json::readAnyAsText(state->abraItemStatuses()["201"], "updated_at") > firstTime);
+        state->setAbraStatus(202, QStringLiteral("na"));
+        QCOMPARE(state->abraStatuses().value(QStringLiteral("202")).toString(), QStringLiteral("na"));
+
+        // The reflection is stored as typed and judged trimmed.
+        state->setAbraReflection(QStringLiteral("  Kuttskader  "));
+        QCOMPARE(json::compact(state->abraReflections()["2"]), QByteArray(R"("  Kuttskader  ")"));
+        QCOMPARE(state->abraConfirmBlockedMessage(), QStringLiteral("Skriv minst 15 tegn refleksjon før du bekrefter."));
+        state->setAbraReflection(QStringLiteral("Kuttskader ved kapping"));
+        QVERIFY(state->canConfirmAbra());
+        QVERIFY(!state->hasMinimumRiskBasis()); // a selected ABRA counts once confirmed
+
+        // Marks stay while another ABRA is selected.
+        test::await(state->runSelectAbra(1));
+        test::await(state->runSelectAbra(2));
+        QCOMPARE(state->abraStatuses().value(QStringLiteral("201")).toString(), QStringLiteral("ok"));
+        QVERIFY(state->canConfirmAbra());
+
+        // Confirming saves at once; the snapshot holds the OK row only.
+        const qsizetype before = putsTo(fx.server, 1).size();
+        test::await(state->confirmAbraRead());
+        QCOMPARE(putsTo(fx.server, 1).size(), before + 1);
+        const Json snapshot = putsTo(fx.server, 1).last()["confirmed_abras"][0];
+        QCOMPARE(json::compact(snapshot["id"]), QByteArray("2"));
+        QCOMPARE(json::compact(snapshot["reflection_text"]), QByteArray(R"("Kuttskader ved kapping")"));
+        QCOMPARE(snapshot["items"].size(), std::size_t(1));
+        QCOMPARE(json::compact(snapshot["items"][0]["ok_at"]), json::compact(state->abraItemStatuses()["201"]["updated_at"]));
+        QCOMPARE(json::compact(snapshot["confirmed_at"]), json::compact(snapshot["reflection_entries"][0]["created_at"]));
+        QVERIFY(state->abraAlreadyConfirmed());
+        QVERIFY(state->hasMinimumRiskBasis());
+
+        // A second confirmation of the same ABRA does nothing.
+        test::await(state->confirmAbraRead());
+        state->pressConfirmAbra();
+        QCOMPARE(state->confirmedAbraRecords().size(), std::size_t(1));
+
+        // Deleting the snapshot allows a new one; marks and reflection stay.
+        state->removeConfirmedAbra(2);
+        QVERIFY(!state->abraAlreadyConfirmed());
+        QVERIFY(state->canConfirmAbra());
+        QTRY_COMPARE(putsTo(fx.server, 1).last()["confirmed_abras"].size(), std::size_t(0));
+        QCOMPARE(json::compact(putsTo(fx.server, 1).last()["abra_reflections"]["2"]),
+                 QByteArray(R"("Kuttskader ved kapping")"));
+
+        // "Velg ABRA" empties every mark.
+        test::await(state->runSelectAbra(-1));
+        QCOMPARE(json::compact(state->abraItemStatuses()), QByteArray("{}"));
+        QCOMPARE(state->abraConfirmBlockedMessage(), QStringLiteral("Velg en ABRA før du kan bekrefte."));
+    }
+
+    void anAbraWithoutRowsCannotBeConfirmed()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        state->setLbuFilter(QString());
+        state->setLpgFilter(QString());
+        test::await(state->runSelectAbra(4)); // the demo ABRA without rows
+        QVERIFY(state->abraLoaded());
+        state->setAbraReflection(QStringLiteral("Ingen rader men lang nok tekst"));
+        QVERIFY(!state->canConfirmAbra());
+        QCOMPARE(state->abraConfirmBlockedMessage(), QStringLiteral("Velg en ABRA før du kan bekrefte."));
+        test::await(state->confirmAbraRead());
+        QCOMPARE(state->confirmedAbraRecords().size(), std::size_t(0));
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: other risks
+
+    void otherRisksAreNormalizedEditedAndRemoved()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server)["other_risks"] = Json::array(
+            {Json{{"task", "Gammel"}, {"createdAt", "2024-04-01T08:00:00.000"}},
+             Json{{"levels", Json{{"consequence", "Høy"}, {"likelihood", "Høy"}}}, {"created_at", "2024-04-01T09:00:00.000"}}});
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        const Json &loaded = state->otherRiskRecords();
+        QCOMPARE(json::compact(loaded[0]["created_at"]), QByteArray(R"("2024-04-01T08:00:00.000")"));
+        QCOMPARE(json::compact(loaded[0]["createdAt"]), QByteArray(R"("2024-04-01T08:00:00.000")"));
+        QCOMPARE(json::compact(loaded[0]["risk_label"]), QByteArray(R"("Middels")"));
+        QCOMPARE(json::compact(loaded[1]["risk_label"]), QByteArray(R"("Høy")"));
+        QCOMPARE(json::compact(loaded[1]["consequence"]), QByteArray(R"("Høy")"));
+
+        state->addOtherRisk();
+        state->addOtherRisk();
+        QCOMPARE(json::compact(state->otherRiskRecords()[3]["index"]), QByteArray("4"));
+        state->updateOtherRisk(2, QStringLiteral("consequence"), QStringLiteral("Lav"));
+        state->updateOtherRisk(2, QStringLiteral("likelihood"), QStringLiteral("Høy"));
+        state->updateOtherRisk(2, QStringLiteral("task"), QStringLiteral("Løft"));
+        state->updateOtherRisk(2, QStringLiteral("unknown"), QStringLiteral("x"));
+        state->toggleOtherRiskCollapsed(2);
+        QVariantMap card = state->otherRisks().at(2).toMap();
+        QCOMPARE(card.value(QStringLiteral("residual")).toString(), QStringLiteral("Middels"));
+        QCOMPARE(card.value(QStringLiteral("task")).toString(), QStringLiteral("Løft"));
+        QCOMPARE(card.value(QStringLiteral("collapsed")).toBool(), true);
+        QVERIFY(!state->otherRiskRecords()[2].contains("unknown"));
+
+        // Deleting the first renumbers the cards; the stored index stays.
+        state->removeOtherRisk(0);
+        QCOMPARE(state->otherRisks().at(1).toMap().value(QStringLiteral("number")).toInt(), 2);
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+        const Json saved = putsTo(fx.server, 1).last()["other_risks"];
+        QCOMPARE(saved.size(), std::size_t(3));
+        QCOMPARE(json::compact(saved[1]["index"]), QByteArray("3"));
+        QCOMPARE(json::compact(saved[1]["levels"]), QByteArray(R"({"consequence":"Lav","likelihood":"Høy"})"));
+        QCOMPARE(json::compact(saved[1]["collapsed"]), QByteArray("true"));
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: participants, verifications and the confirmation
+
+    void participantsVerifyWithdrawAndLock()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server)["other_risks"] = Json::array({Json{{"task", "Løft"}}});
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(!state->addSignature(QStringLiteral("  "), QString::fromLatin1(kDrawnPoint)));
+        QVERIFY(!state->addSignature(QStringLiteral("Kari"), QStringLiteral("draw:[null]")));
+        QVERIFY(state->signatureRecords().empty());
+        QVERIFY(state->addSignature(QStringLiteral("  Kari  "), QStringLiteral(R"(draw:[{"x":5,"y":6}])")));
+        const Json record = state->signatureRecords()[0];
+        QCOMPARE(json::compact(record["name"]), QByteArray(R"("Kari")"));
+        QCOMPARE(json::readAnyAsText(record, "signature_data"), QStringLiteral(R"(draw:[{"x":5.0,"y":6.0}])"));
+        QStringList keys;
+        for (auto it = record.begin(); it != record.end(); ++it)
+            keys.append(QString::fromStdString(it.key()));
+        QCOMPARE(keys, (QStringList{"name", "verified", "signed_at", "signature_data"}));
+
+        // Verified: "Bekreft" waits until the chip is tapped or the analysis confirmed.
+        state->verifySignature(0);
+        QVariantMap row = state->signatures().at(0).toMap();
+        QVERIFY(!row.value(QStringLiteral("canVerify")).toBool());
+        const QString stamp = row.value(QStringLiteral("chips")).toList().at(0).toMap().value(QStringLiteral("stamp")).toString();
+        QVERIFY(row.value(QStringLiteral("chips")).toList().at(0).toMap().value(QStringLiteral("tappable")).toBool());
+        QCOMPARE(state->verifiedCount(), 1);
+        state->removeSignatureVerificationAt(0, stamp);
+        QCOMPARE(json::compact(state->signatureRecords()[0]["verification_history"]), QByteArray("[]"));
+        QCOMPARE(json::compact(state->signatureRecords()[0]["verified_at"]), QByteArray("null"));
+        QCOMPARE(json::compact(state->signatureRecords()[0]["verified"]), QByteArray("false"));
+
+        // A confirmation locks the verification made before it.
+        state->verifySignature(0);
+        QTest::qWait(5);
+        QVERIFY(!state->canGeneratePdf());
+        state->confirmRiskAnalysis();
+        QVERIFY(state->canGeneratePdf()); // before the save has run
+        QVERIFY(state->savePending());
+        const QString lockedStamp = risk::verificationHistory(state->signatureRecords()[0]).last();
+        QVERIFY(state->isVerificationLockedByLastRiskAnalysis(lockedStamp));
+        row = state->signatures().at(0).toMap();
+        QVERIFY(row.value(QStringLiteral("canVerify")).toBool());
+        QVERIFY(!row.value(QStringLiteral("chips")).toList().at(0).toMap().value(QStringLiteral("tappable")).toBool());
+        state->removeSignatureVerificationAt(0, lockedStamp);
+        QCOMPARE(risk::verificationHistory(state->signatureRecords()[0]).size(), 1);
+
+        // A participant added later carries no stamp; removing every stamped one ends the confirmation.
+        QVERIFY(state->addSignature(QStringLiteral("Per"), QString::fromLatin1(kDrawnPoint)));
+        QVERIFY(!state->signatureRecords()[1].contains("risk_analysis_confirmed_at"));
+        state->removeSignature(0);
+        QVERIFY(!state->canGeneratePdf());
+        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
+        QTRY_COMPARE(putsTo(fx.server, 1).last()["signatures"].size(), std::size_t(1));
+    }
+
+    void reportOpensAfterThePendingSave()
+    {
+        // The report reads the job state by itself: the page's latest edit is on the server first.
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QVERIFY(state->canGeneratePdf());
+        state->confirmRiskAnalysis();
+        QVERIFY(state->savePending());
+        harness.clickItem(reveal(harness, QStringLiteral("generatePdfButton")));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
+        const QList<Json> puts = putsTo(fx.server, 1);
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(json::compact(puts.last()["signatures"][0]["risk_analysis_confirmed_at"]),
+                 json::compact(state->signatureRecords()[0]["risk_analysis_confirmed_at"]));
+        QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 1);
+    }
+
+    void confirmingTheAnalysis_data()
+    {
+        QTest::addColumn<bool>("confirmedAbra");
+        QTest::addColumn<bool>("selectAbra");
+        QTest::addColumn<bool>("otherRisk");
+        QTest::addColumn<bool>("participant");
+        QTest::addColumn<QString>("message"); // "" when accepted
+        QTest::newRow("other risk and a participant") << false << false << true << true << "";
+        QTest::newRow("selected ABRA not confirmed")
+            << false << true << true << true << "Bekreft valgt ABRA med \"Lest og forstått\" før du går videre.";
+        QTest::newRow("no basis") << false << false << false << true
+                                  << "Velg og bekreft en ABRA, eller opprett minst 1 SJA-punkt først.";
+        QTest::newRow("confirmed ABRA, no participant")
+            << true << false << false << false << "Legg til minst én deltaker før bekreftelse.";
+    }
+    void confirmingTheAnalysis()
+    {
+        QFETCH(bool, confirmedAbra);
+        QFETCH(bool, selectAbra);
+        QFETCH(bool, otherRisk);
+        QFETCH(bool, participant);
+        QFETCH(QString, message);
+        ServerFixture fx;
+        fx.signIn(1);
+        Json &stored = bareState(fx.server);
+        if (confirmedAbra)
+            stored["confirmed_abras"] = Json::array({Json{{"id", 1}, {"title", "Arbeid i høyden"}}});
+        if (otherRisk)
+            stored["other_risks"] = Json::array({Json{{"task", "Løft"}}});
+        if (participant)
+            stored["signatures"] = Json::array({Json{{"name", "Kari"}, {"signature_data", kDrawnPoint}}});
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        if (selectAbra) {
+            test::await(state->runSelectAbra(2));
+            QTest::qWait(100); // the page grows by the ABRA's rows before the button is scrolled to
+        }
+        harness.clickItem(reveal(harness, QStringLiteral("confirmRiskAnalysisButton")));
+        if (!message.isEmpty()) {
+            QTRY_COMPARE(harness.snackBarText(), message);
+            QVERIFY(!state->canGeneratePdf());
+            QVERIFY(!harness.find(QStringLiteral("generatePdfButton"))->isEnabled());
+            return;
+        }
+        QTRY_VERIFY(state->canGeneratePdf());
+        QVERIFY(harness.find(QStringLiteral("generatePdfButton"))->isEnabled());
+        const QString stamp = state->riskAnalysisConfirmedAt().value_or(QString());
+        QCOMPARE(findItem(harness.find(QStringLiteral("confirmRiskAnalysisButton")), QStringLiteral("glassButtonSubtitle"))
+                     ->property("text").toString(),
+                 RiskAnalysisScreenState::formatTimestamp(stamp));
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+        QCOMPARE(json::readAnyAsText(putsTo(fx.server, 1).last()["signatures"][0], "risk_analysis_confirmed_at"), stamp);
     }
 
     // ---------------------------------------------------------------------------------------
