@@ -7,6 +7,7 @@
 #include "PageHarness.h"
 #include "RiskAnalysisScreenState.h"
 #include "RiskRules.h"
+#include "SignaturePainter.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace vek;
 using namespace vek::test;
@@ -99,9 +101,13 @@ QQuickItem *reveal(PageHarness &harness, const QString &objectName)
     if (!item || !scroller)
         return item;
     auto *content = scroller->property("contentItem").value<QQuickItem *>();
-    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
-    const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
-    scroller->setProperty("contentY", std::clamp<qreal>(y - 80, 0, maxY));
+    // Twice: a page that has just grown lays itself out once more after the first scroll.
+    for (int pass = 0; pass < 2; ++pass) {
+        QTest::qWait(30);
+        const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
+        scroller->setProperty("contentY", std::clamp<qreal>(y - 80, 0, maxY));
+    }
     QTest::qWait(30);
     return item;
 }
@@ -1225,6 +1231,201 @@ private slots:
         QTRY_COMPARE(state->selectedChecklists().size(), std::size_t(3));
         QCOMPARE(displayNames(state->selectedChecklists()).first(), QStringLiteral("Arbeid i Høyden - 1"));
         QTRY_COMPARE(putsTo(fx.server, 1).size(), 3);
+    }
+
+    void pageMarksRowsAndConfirmsTheAbra()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QVERIFY(!harness.find(QStringLiteral("abraConfirmSection"))->isVisible());
+        test::await(state->runSelectAbra(2));
+        QTRY_VERIFY(harness.find(QStringLiteral("abraRow_1")));
+        QCOMPARE(findItem(harness.find(QStringLiteral("abraRow_0")), QStringLiteral("abraRowTitle"))->property("text").toString(),
+                 state->abraRows().at(0).toMap().value(QStringLiteral("step")).toString());
+
+        // Not ready: the button tells what is missing.
+        harness.clickItem(reveal(harness, QStringLiteral("abraConfirmButton")));
+        QTRY_COMPARE(harness.snackBarText(),
+                     QStringLiteral("Sett alle ABRA-punkter til OK eller NA, og skriv minst 15 tegn refleksjon."));
+        QCOMPARE(harness.text(QStringLiteral("reflectionStatus")), QStringLiteral("Skriv minst 15 tegn før ABRA kan bekreftes."));
+
+        harness.clickItem(reveal(harness, QStringLiteral("abraRow_0Ok")));
+        harness.clickItem(reveal(harness, QStringLiteral("abraRow_1Na")));
+        QTRY_COMPARE(harness.find(QStringLiteral("abraRow_1"))->property("status").toString(), QStringLiteral("na"));
+        QCOMPARE(harness.find(QStringLiteral("abraRow_0"))->property("status").toString(), QStringLiteral("ok"));
+        reveal(harness, QStringLiteral("reflectionField"));
+        harness.typeInto(QStringLiteral("reflectionField"), QStringLiteral("Kuttskader ved kapping"));
+        QTRY_COMPARE(harness.text(QStringLiteral("reflectionStatus")), QStringLiteral("Refleksjon registrert."));
+        QVERIFY(state->canConfirmAbra());
+
+        harness.clickItem(reveal(harness, QStringLiteral("abraConfirmButton")));
+        QTRY_VERIFY(state->abraAlreadyConfirmed());
+        QTRY_VERIFY(harness.find(QStringLiteral("abraConfirmedBadge"))->isVisible());
+        QTRY_VERIFY(harness.find(QStringLiteral("confirmedAbra_0")));
+        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
+        QCOMPARE(json::compact(putsTo(fx.server, 1).last()["confirmed_abras"][0]["id"]), QByteArray("2"));
+
+        // Deleting the snapshot asks first.
+        harness.clickItem(reveal(harness, QStringLiteral("confirmedAbra_0Delete")));
+        confirmDelete(harness);
+        QTRY_VERIFY(!state->abraAlreadyConfirmed());
+        QVERIFY(state->confirmedAbraRecords().empty());
+    }
+
+    void pageShowsStoredReflectionEntries()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server)["confirmed_abras"] = Json::array({Json{
+            {"title", "Uten id"},
+            {"reflection_text", "Gammel"},
+            {"reflection_entries", Json::array({Json{{"text", " Først "}, {"created_at", "i går"}}, 5,
+                                                Json{{"text", "Så"}, {"created_at", "2024-04-18T10:12:00.000"}}})}}});
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QQuickItem *row = reveal(harness, QStringLiteral("confirmedAbra_0"));
+        QVERIFY(row);
+        QVERIFY(!findItem(row, QStringLiteral("confirmedAbra_0Delete"))->isEnabled());
+        QStringList texts;
+        QStringList dates;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("confirmedReflection"))
+                texts.append(item->property("text").toString());
+            if (item->objectName() == QLatin1String("confirmedReflectionDate") && item->isVisible())
+                dates.append(item->property("text").toString());
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(row);
+        QCOMPARE(texts, (QStringList{"Refleksjon: Først", "Refleksjon: Så"}));
+        QCOMPARE(dates, (QStringList{"i går", "18.04.2024 10:12"}));
+    }
+
+    void pageAddsEditsAndDeletesOtherRisks()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        harness.clickItem(reveal(harness, QStringLiteral("addRiskButton")));
+        harness.clickItem(reveal(harness, QStringLiteral("addRiskButton")));
+        QTRY_VERIFY(harness.find(QStringLiteral("otherRisk_1")));
+        QVERIFY(state->hasMinimumRiskBasis());
+
+        // Typing keeps the field (and its focus) and stores the text.
+        reveal(harness, QStringLiteral("otherRisk_0_task"));
+        harness.typeInto(QStringLiteral("otherRisk_0_task"), QStringLiteral("Løft"));
+        QTRY_COMPARE(json::readAnyAsText(state->otherRiskRecords()[0], "task"), QStringLiteral("Løft"));
+        QVERIFY(harness.find(QStringLiteral("otherRisk_0_task"))->hasActiveFocus());
+
+        // A level picked in the drop-down renews the residual box.
+        harness.clickItem(reveal(harness, QStringLiteral("otherRisk_0ConsequenceBox")));
+        QTRY_VERIFY(harness.find(QStringLiteral("otherRisk_0Consequence_2"), false)
+                    && harness.find(QStringLiteral("otherRisk_0Consequence_2"), false)->isVisible());
+        QTest::qWait(300); // the popup's opening transition
+        harness.clickItem(harness.find(QStringLiteral("otherRisk_0Consequence_2"), false));
+        QTRY_COMPARE(json::readAnyAsText(state->otherRiskRecords()[0], "risk_label"), QStringLiteral("Høy"));
+        QTRY_COMPARE(findItem(harness.find(QStringLiteral("otherRisk_0Score")), QStringLiteral("riskScoreValue"))
+                         ->property("text").toString(),
+                     QStringLiteral("Høy"));
+
+        // Collapsed with a blank task: "Oppgave" and the number.
+        harness.clickItem(reveal(harness, QStringLiteral("otherRisk_1Toggle")));
+        QTRY_VERIFY(harness.find(QStringLiteral("otherRisk_1Summary")) && harness.find(QStringLiteral("otherRisk_1Summary"))->isVisible());
+        QCOMPARE(harness.text(QStringLiteral("otherRisk_1Summary")), QStringLiteral("Oppgave 2"));
+
+        harness.clickItem(reveal(harness, QStringLiteral("otherRisk_0Delete")));
+        confirmDelete(harness);
+        QTRY_COMPARE(state->otherRiskRecords().size(), std::size_t(1));
+        QCOMPARE(json::compact(state->otherRiskRecords()[0]["index"]), QByteArray("2"));
+        QTRY_COMPARE(putsTo(fx.server, 1).last()["other_risks"].size(), std::size_t(1));
+    }
+
+    void pageDrawsASignatureAndVerifiesIt()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        harness.clickItem(reveal(harness, QStringLiteral("addSignatureButton")));
+        QTRY_VERIFY(harness.find(QStringLiteral("signaturePad"), false)
+                    && harness.find(QStringLiteral("signaturePad"), false)->isVisible());
+        QTest::qWait(250);
+        auto *pad = qobject_cast<SignaturePainter *>(harness.find(QStringLiteral("signaturePad"), false));
+        QVERIFY(pad);
+        QVERIFY(pad->width() > 0 && pad->height() > 0);
+        QVERIFY(harness.find(QStringLiteral("signatureHint"), false)->isVisible());
+
+        // Without a name, then without a drawing: refused.
+        harness.clickItem(harness.find(QStringLiteral("signatureAdd"), false));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Skriv inn navn før du legger til signatur."));
+        harness.typeInto(QStringLiteral("signatureNameField"), QStringLiteral("  Kari Nordmann "));
+        harness.clickItem(harness.find(QStringLiteral("signatureAdd"), false));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Tegn signatur før du legger til."));
+
+        // Two strokes drawn with the mouse: press, moves, release.
+        QQuickWindow *window = harness.window();
+        auto draw = [&](const QList<QPointF> &path) {
+            const QPoint first = pad->mapToScene(path.first()).toPoint();
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, first);
+            for (qsizetype i = 1; i < path.size(); ++i) {
+                QTest::mouseMove(window, pad->mapToScene(path.at(i)).toPoint());
+                QTest::qWait(5);
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, pad->mapToScene(path.last()).toPoint());
+        };
+        draw({QPointF(20, 30), QPointF(60, 70), QPointF(100, 40), QPointF(140, 80)});
+        draw({QPointF(30, 100), QPointF(160, 100)});
+        const signature::PointList drawn = pad->points();
+        QVERIFY(!harness.find(QStringLiteral("signatureHint"), false)->isVisible());
+        QCOMPARE(drawn.first(), signature::Item(QPointF(20, 30)));
+        QCOMPARE(drawn.last(), signature::Item());
+        QCOMPARE(std::count(drawn.begin(), drawn.end(), signature::Item()), 2);
+        QVERIFY(drawn.contains(signature::Item(QPointF(140, 80))));
+        QVERIFY(drawn.contains(signature::Item(QPointF(160, 100))));
+
+        // "Slett aktiv signatur" empties the pad; draw again and add.
+        harness.clickItem(harness.find(QStringLiteral("signatureClear"), false));
+        QVERIFY(pad->points().isEmpty());
+        draw({QPointF(20, 30), QPointF(60, 70), QPointF(100, 40), QPointF(140, 80)});
+        draw({QPointF(30, 100), QPointF(160, 100)});
+        const QString written = pad->drawing();
+        if (const QByteArray dir = qgetenv("VEK_SCREENSHOT_DIR"); !dir.isEmpty())
+            window->grabWindow().save(QString::fromLocal8Bit(dir) + QStringLiteral("/signature-dialog.png"));
+        harness.clickItem(harness.find(QStringLiteral("signatureAdd"), false));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Signatur lagt til."));
+        QTRY_VERIFY(!pad->isVisible());
+        QCOMPARE(state->signatureRecords().size(), std::size_t(1));
+        QCOMPARE(json::readAnyAsText(state->signatureRecords()[0], "name"), QStringLiteral("Kari Nordmann"));
+        QCOMPARE(json::readAnyAsText(state->signatureRecords()[0], "signature_data"), written);
+        QVERIFY(written.startsWith(QStringLiteral(R"(draw:[{"x":20.0,"y":30.0},)")));
+
+        // The row previews it; "Bekreft" then the chip withdraws again.
+        QTRY_VERIFY(harness.find(QStringLiteral("participant_0")));
+        auto *preview = qobject_cast<SignaturePainter *>(harness.find(QStringLiteral("participant_0Painter")));
+        QVERIFY(preview && preview->fit());
+        QCOMPARE(preview->drawing(), written);
+        harness.clickItem(reveal(harness, QStringLiteral("participant_0Verify")));
+        QTRY_VERIFY(harness.find(QStringLiteral("participant_0Chip_0")));
+        QVERIFY(!harness.find(QStringLiteral("participant_0Verify"))->isEnabled());
+        QCOMPARE(harness.text(QStringLiteral("verifiedCount")), QStringLiteral("1/1 verifisert"));
+        harness.clickItem(reveal(harness, QStringLiteral("participant_0Chip_0")));
+        QTRY_VERIFY(harness.find(QStringLiteral("participant_0Verify"))->isEnabled());
+        QCOMPARE(harness.text(QStringLiteral("verifiedCount")), QStringLiteral("0/1 verifisert"));
+
+        // Removing the participant asks first.
+        harness.clickItem(reveal(harness, QStringLiteral("participant_0Delete")));
+        confirmDelete(harness);
+        QTRY_VERIFY(state->signatureRecords().empty());
     }
 
     void pageOpensNoPageForAnUnknownTemplate()

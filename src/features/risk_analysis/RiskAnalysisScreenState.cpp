@@ -962,6 +962,13 @@ QVariantList RiskAnalysisScreenState::confirmedAbras() const
     return out;
 }
 
+// Lists whose rows hold the control that made the change are renewed once that control's own
+// handler has returned: renewing them at once would destroy the control inside its handler.
+void RiskAnalysisScreenState::notifyLater(void (RiskAnalysisScreenState::*signal)())
+{
+    QMetaObject::invokeMethod(this, signal, Qt::QueuedConnection);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Other risks
 
@@ -970,7 +977,7 @@ void RiskAnalysisScreenState::addOtherRisk()
     if (!m_loaded)
         return;
     m_otherRisks.push_back(risk::newOtherRisk(int(m_otherRisks.size()) + 1, nowText()));
-    emit otherRisksChanged();
+    notifyLater(&RiskAnalysisScreenState::otherRisksChanged);
     scheduleSave();
 }
 
@@ -990,7 +997,7 @@ void RiskAnalysisScreenState::updateOtherRisk(int position, const QString &key, 
     m_otherRisks[std::size_t(position)] = risk::normalizeOtherRisk(record, nowText());
     // The card's fields already show a typed text; only a level changes what the card shows.
     if (key == QLatin1String("consequence") || key == QLatin1String("likelihood"))
-        emit otherRisksChanged();
+        notifyLater(&RiskAnalysisScreenState::otherRisksChanged);
     scheduleSave();
 }
 
@@ -1002,7 +1009,7 @@ void RiskAnalysisScreenState::toggleOtherRiskCollapsed(int position)
     const auto collapsed = record.find("collapsed");
     const bool was = collapsed != record.end() && collapsed->is_boolean() && collapsed->get<bool>();
     record["collapsed"] = !was;
-    emit otherRisksChanged();
+    notifyLater(&RiskAnalysisScreenState::otherRisksChanged);
     scheduleSave();
 }
 
@@ -1011,7 +1018,7 @@ void RiskAnalysisScreenState::removeOtherRisk(int position)
     if (!m_loaded || position < 0 || position >= int(m_otherRisks.size()))
         return;
     m_otherRisks.erase(m_otherRisks.begin() + position);
-    emit otherRisksChanged();
+    notifyLater(&RiskAnalysisScreenState::otherRisksChanged);
     scheduleSave();
 }
 
@@ -1058,7 +1065,7 @@ bool RiskAnalysisScreenState::addSignature(const QString &name, const QString &d
     // Written afresh from the points, so the stored text is always in the pad's own form.
     m_signatures.push_back(
         risk::newSignature(name, signature::serialize(signature::deserialize(drawing)), nowText()));
-    emit signaturesChanged();
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
     scheduleSave();
     showSnackBar(QStringLiteral("Signatur lagt til."));
     return true;
@@ -1074,7 +1081,7 @@ void RiskAnalysisScreenState::verifySignature(int position)
     if (!m_loaded || position < 0 || position >= int(m_signatures.size()))
         return;
     m_signatures[std::size_t(position)] = risk::verified(m_signatures.at(std::size_t(position)), nowText());
-    emit signaturesChanged();
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
     scheduleSave();
 }
 
@@ -1083,7 +1090,7 @@ void RiskAnalysisScreenState::removeSignatureVerificationAt(int position, const 
     if (!m_loaded || position < 0 || position >= int(m_signatures.size()) || isVerificationLockedByLastRiskAnalysis(stamp))
         return;
     m_signatures[std::size_t(position)] = risk::withoutVerification(m_signatures.at(std::size_t(position)), stamp);
-    emit signaturesChanged();
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
     scheduleSave();
 }
 
@@ -1092,7 +1099,7 @@ void RiskAnalysisScreenState::removeSignature(int position)
     if (!m_loaded || position < 0 || position >= int(m_signatures.size()))
         return;
     m_signatures.erase(m_signatures.begin() + position);
-    emit signaturesChanged();
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
     scheduleSave();
 }
 
@@ -1173,7 +1180,7 @@ void RiskAnalysisScreenState::confirmRiskAnalysis()
         return;
     }
     m_signatures = risk::stamped(m_signatures, nowText());
-    emit signaturesChanged();
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
     scheduleSave();
 }
 

@@ -270,6 +270,7 @@ private:
     void setSaving(bool value);
     void clearSelectionIfFilteredOut();
     void showSnackBar(const QString &text);
+    void notifyLater(void (RiskAnalysisScreenState::*signal)());
     void applyState(const JobStateModel &state, QList<AbraSummary> abras, bool offline, const QString &abraMessage);
     QCoro::Task<> runSaveTimer();
 
