@@ -55,11 +55,16 @@ Popup {
             font.weight: Font.Bold
             color: "#FFFFFF"
         }
+        Label {
+            text: "Signatur / navn"
+            textFormat: Text.PlainText
+            color: "#B8CBD6"
+            font.pixelSize: 13
+        }
         TextField {
             id: nameField
             objectName: "signatureNameField"
             Layout.fillWidth: true
-            placeholderText: "Signatur / navn"
             color: "#FFFFFF"
             Accessible.name: "Signatur / navn"
         }
