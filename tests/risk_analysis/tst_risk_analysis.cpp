@@ -1028,6 +1028,22 @@ private slots:
         QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 1);
     }
 
+    void noReportForAJobHeldOffline()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        OfflineJobStore store;
+        test::await(store.enableOfflineForJob(demoJob(fx.server, 1)));
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QVERIFY(state->isOfflineJob());
+        QVERIFY(state->canGeneratePdf()); // the demo analysis is confirmed
+        QVERIFY(!harness.find(QStringLiteral("generatePdfButton"))->isEnabled());
+        test::await(state->runOpenRiskReport());
+        QCOMPARE(harness.navigator()->depth(), 2);
+    }
+
     void confirmingTheAnalysis_data()
     {
         QTest::addColumn<bool>("confirmedAbra");
