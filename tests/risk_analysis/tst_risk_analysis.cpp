@@ -6,6 +6,8 @@
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "RiskAnalysisScreenState.h"
+#include "RiskRules.h"
+#include "SignaturePainter.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace vek;
 using namespace vek::test;
@@ -98,9 +101,13 @@ QQuickItem *reveal(PageHarness &harness, const QString &objectName)
     if (!item || !scroller)
         return item;
     auto *content = scroller->property("contentItem").value<QQuickItem *>();
-    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
-    const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
-    scroller->setProperty("contentY", std::clamp<qreal>(y - 80, 0, maxY));
+    // Twice: a page that has just grown lays itself out once more after the first scroll.
+    for (int pass = 0; pass < 2; ++pass) {
+        QTest::qWait(30);
+        const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
+        scroller->setProperty("contentY", std::clamp<qreal>(y - 80, 0, maxY));
+    }
     QTest::qWait(30);
     return item;
 }
@@ -112,6 +119,41 @@ struct ScaleGuard
     ~ScaleGuard() { durations::setScale(old); }
     double old;
 };
+
+// The job state of demo job 1 with nothing of the parts under test, so a test sets what it needs.
+Json &bareState(StandinServer &server)
+{
+    Json &state = server.data()["job_states"]["1"];
+    state["abra_item_statuses"] = Json::object();
+    state["abra_reflections"] = Json::object();
+    state["confirmed_abras"] = Json::array();
+    state["other_risks"] = Json::array();
+    state["signatures"] = Json::array();
+    return state;
+}
+
+const char *const kDrawnPoint = R"(draw:[{"x":12.0,"y":20.0},{"x":30.5,"y":24.0},null])";
+
+// Opens the risk analysis of demo job 1 and waits for its load.
+RiskAnalysisScreenState *openPage(PageHarness &harness, StandinServer &server)
+{
+    harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(server, 1)));
+    if (!harness.waitForPage(QStringLiteral("RiskAnalysisScreen")))
+        return nullptr;
+    auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
+    if (!QTest::qWaitFor([&] { return state->loaded(); }, 5000))
+        return nullptr;
+    return state;
+}
+
+// Answers the open delete dialog with its "Slett" button.
+void confirmDelete(PageHarness &harness)
+{
+    QTRY_VERIFY(harness.find(QStringLiteral("confirmDialogConfirm"), false)
+                && harness.find(QStringLiteral("confirmDialogConfirm"), false)->isVisible());
+    QTest::qWait(250); // the dialog's opening transition
+    harness.clickItem(harness.find(QStringLiteral("confirmDialogConfirm"), false));
+}
 
 } // namespace
 
@@ -690,7 +732,7 @@ private slots:
         // "Skjul" clears every row mark.
         test::await(state->runSelectAbra(1));
         QVERIFY(state->abraLoaded());
-        QCOMPARE(state->abraItemStatuses().size(), std::size_t(1));
+        QCOMPARE(state->abraItemStatuses().size(), std::size_t(3));
         test::await(state->runSelectAbra(-1));
         QVERIFY(!state->selectedAbraId());
         QCOMPARE(json::compact(state->abraItemStatuses()), json::compact(Json::object()));
@@ -777,6 +819,284 @@ private slots:
         QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
         QCOMPARE(displayNames(putsTo(fx.server, 1)[0]["selected_checklists"]),
                  QStringList({"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"}));
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: row marks, reflection and the ABRA confirmation
+
+    void markingReflectingAndConfirmingAnAbra()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        test::await(state->runSelectAbra(2));
+        QVERIFY(!state->canConfirmAbra());
+        QCOMPARE(state->abraConfirmBlockedMessage(),
+                 QStringLiteral("Sett alle ABRA-punkter til OK eller NA, og skriv minst 15 tegn refleksjon."));
+
+        // Pressing "OK" twice keeps "ok" with a new time.
+        state->setAbraStatus(201, QStringLiteral("ok"));
+        const QString firstTime = json::readAnyAsText(state->abraItemStatuses()["201"], "updated_at");
+        QTest::qWait(5);
+        state->setAbraStatus(201, QStringLiteral("ok"));
+        QCOMPARE(json::readAnyAsText(state->abraItemStatuses()["201"], "status"), QStringLiteral("ok"));
+        QVERIFY(json::readAnyAsText(state->abraItemStatuses()["201"], "updated_at") > firstTime);
+        state->setAbraStatus(202, QStringLiteral("na"));
+        QCOMPARE(state->abraStatuses().value(QStringLiteral("202")).toString(), QStringLiteral("na"));
+
+        // The reflection is stored as typed and judged trimmed.
+        state->setAbraReflection(QStringLiteral("  Kuttskader  "));
+        QCOMPARE(json::compact(state->abraReflections()["2"]), QByteArray(R"("  Kuttskader  ")"));
+        QCOMPARE(state->abraConfirmBlockedMessage(), QStringLiteral("Skriv minst 15 tegn refleksjon før du bekrefter."));
+        state->setAbraReflection(QStringLiteral("Kuttskader ved kapping"));
+        QVERIFY(state->canConfirmAbra());
+        QVERIFY(!state->hasMinimumRiskBasis()); // a selected ABRA counts once confirmed
+
+        // Marks stay while another ABRA is selected.
+        test::await(state->runSelectAbra(1));
+        test::await(state->runSelectAbra(2));
+        QCOMPARE(state->abraStatuses().value(QStringLiteral("201")).toString(), QStringLiteral("ok"));
+        QVERIFY(state->canConfirmAbra());
+
+        // Confirming saves at once; the snapshot holds the OK row only.
+        const qsizetype before = putsTo(fx.server, 1).size();
+        test::await(state->confirmAbraRead());
+        QCOMPARE(putsTo(fx.server, 1).size(), before + 1);
+        const Json snapshot = putsTo(fx.server, 1).last()["confirmed_abras"][0];
+        QCOMPARE(json::compact(snapshot["id"]), QByteArray("2"));
+        QCOMPARE(json::compact(snapshot["reflection_text"]), QByteArray(R"("Kuttskader ved kapping")"));
+        QCOMPARE(snapshot["items"].size(), std::size_t(1));
+        QCOMPARE(json::compact(snapshot["items"][0]["ok_at"]), json::compact(state->abraItemStatuses()["201"]["updated_at"]));
+        QCOMPARE(json::compact(snapshot["confirmed_at"]), json::compact(snapshot["reflection_entries"][0]["created_at"]));
+        QVERIFY(state->abraAlreadyConfirmed());
+        QVERIFY(state->hasMinimumRiskBasis());
+
+        // A second confirmation of the same ABRA does nothing.
+        test::await(state->confirmAbraRead());
+        state->pressConfirmAbra();
+        QCOMPARE(state->confirmedAbraRecords().size(), std::size_t(1));
+
+        // Deleting the snapshot allows a new one; marks and reflection stay.
+        state->removeConfirmedAbra(2);
+        QVERIFY(!state->abraAlreadyConfirmed());
+        QVERIFY(state->canConfirmAbra());
+        QTRY_COMPARE(putsTo(fx.server, 1).last()["confirmed_abras"].size(), std::size_t(0));
+        QCOMPARE(json::compact(putsTo(fx.server, 1).last()["abra_reflections"]["2"]),
+                 QByteArray(R"("Kuttskader ved kapping")"));
+
+        // "Velg ABRA" empties every mark.
+        test::await(state->runSelectAbra(-1));
+        QCOMPARE(json::compact(state->abraItemStatuses()), QByteArray("{}"));
+        QCOMPARE(state->abraConfirmBlockedMessage(), QStringLiteral("Velg en ABRA før du kan bekrefte."));
+    }
+
+    void anAbraWithoutRowsCannotBeConfirmed()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        state->setLbuFilter(QString());
+        state->setLpgFilter(QString());
+        test::await(state->runSelectAbra(4)); // the demo ABRA without rows
+        QVERIFY(state->abraLoaded());
+        state->setAbraReflection(QStringLiteral("Ingen rader men lang nok tekst"));
+        QVERIFY(!state->canConfirmAbra());
+        QCOMPARE(state->abraConfirmBlockedMessage(), QStringLiteral("Velg en ABRA før du kan bekrefte."));
+        test::await(state->confirmAbraRead());
+        QCOMPARE(state->confirmedAbraRecords().size(), std::size_t(0));
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: other risks
+
+    void otherRisksAreNormalizedEditedAndRemoved()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server)["other_risks"] = Json::array(
+            {Json{{"task", "Gammel"}, {"createdAt", "2024-04-01T08:00:00.000"}},
+             Json{{"levels", Json{{"consequence", "Høy"}, {"likelihood", "Høy"}}}, {"created_at", "2024-04-01T09:00:00.000"}}});
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        const Json &loaded = state->otherRiskRecords();
+        QCOMPARE(json::compact(loaded[0]["created_at"]), QByteArray(R"("2024-04-01T08:00:00.000")"));
+        QCOMPARE(json::compact(loaded[0]["createdAt"]), QByteArray(R"("2024-04-01T08:00:00.000")"));
+        QCOMPARE(json::compact(loaded[0]["risk_label"]), QByteArray(R"("Middels")"));
+        QCOMPARE(json::compact(loaded[1]["risk_label"]), QByteArray(R"("Høy")"));
+        QCOMPARE(json::compact(loaded[1]["consequence"]), QByteArray(R"("Høy")"));
+
+        state->addOtherRisk();
+        state->addOtherRisk();
+        QCOMPARE(json::compact(state->otherRiskRecords()[3]["index"]), QByteArray("4"));
+        state->updateOtherRisk(2, QStringLiteral("consequence"), QStringLiteral("Lav"));
+        state->updateOtherRisk(2, QStringLiteral("likelihood"), QStringLiteral("Høy"));
+        state->updateOtherRisk(2, QStringLiteral("task"), QStringLiteral("Løft"));
+        state->updateOtherRisk(2, QStringLiteral("unknown"), QStringLiteral("x"));
+        state->toggleOtherRiskCollapsed(2);
+        QVariantMap card = state->otherRisks().at(2).toMap();
+        QCOMPARE(card.value(QStringLiteral("residual")).toString(), QStringLiteral("Middels"));
+        QCOMPARE(card.value(QStringLiteral("task")).toString(), QStringLiteral("Løft"));
+        QCOMPARE(card.value(QStringLiteral("collapsed")).toBool(), true);
+        QVERIFY(!state->otherRiskRecords()[2].contains("unknown"));
+
+        // Deleting the first renumbers the cards; the stored index stays.
+        state->removeOtherRisk(0);
+        QCOMPARE(state->otherRisks().at(1).toMap().value(QStringLiteral("number")).toInt(), 2);
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+        const Json saved = putsTo(fx.server, 1).last()["other_risks"];
+        QCOMPARE(saved.size(), std::size_t(3));
+        QCOMPARE(json::compact(saved[1]["index"]), QByteArray("3"));
+        QCOMPARE(json::compact(saved[1]["levels"]), QByteArray(R"({"consequence":"Lav","likelihood":"Høy"})"));
+        QCOMPARE(json::compact(saved[1]["collapsed"]), QByteArray("true"));
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Page state: participants, verifications and the confirmation
+
+    void participantsVerifyWithdrawAndLock()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server)["other_risks"] = Json::array({Json{{"task", "Løft"}}});
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(!state->addSignature(QStringLiteral("  "), QString::fromLatin1(kDrawnPoint)));
+        QVERIFY(!state->addSignature(QStringLiteral("Kari"), QStringLiteral("draw:[null]")));
+        QVERIFY(state->signatureRecords().empty());
+        QVERIFY(state->addSignature(QStringLiteral("  Kari  "), QStringLiteral(R"(draw:[{"x":5,"y":6}])")));
+        const Json record = state->signatureRecords()[0];
+        QCOMPARE(json::compact(record["name"]), QByteArray(R"("Kari")"));
+        QCOMPARE(json::readAnyAsText(record, "signature_data"), QStringLiteral(R"(draw:[{"x":5.0,"y":6.0}])"));
+        QStringList keys;
+        for (auto it = record.begin(); it != record.end(); ++it)
+            keys.append(QString::fromStdString(it.key()));
+        QCOMPARE(keys, (QStringList{"name", "verified", "signed_at", "signature_data"}));
+
+        // Verified: "Bekreft" waits until the chip is tapped or the analysis confirmed.
+        state->verifySignature(0);
+        QVariantMap row = state->signatures().at(0).toMap();
+        QVERIFY(!row.value(QStringLiteral("canVerify")).toBool());
+        const QString stamp = row.value(QStringLiteral("chips")).toList().at(0).toMap().value(QStringLiteral("stamp")).toString();
+        QVERIFY(row.value(QStringLiteral("chips")).toList().at(0).toMap().value(QStringLiteral("tappable")).toBool());
+        QCOMPARE(state->verifiedCount(), 1);
+        state->removeSignatureVerificationAt(0, stamp);
+        QCOMPARE(json::compact(state->signatureRecords()[0]["verification_history"]), QByteArray("[]"));
+        QCOMPARE(json::compact(state->signatureRecords()[0]["verified_at"]), QByteArray("null"));
+        QCOMPARE(json::compact(state->signatureRecords()[0]["verified"]), QByteArray("false"));
+
+        // A confirmation locks the verification made before it.
+        state->verifySignature(0);
+        QTest::qWait(5);
+        QVERIFY(!state->canGeneratePdf());
+        state->confirmRiskAnalysis();
+        QVERIFY(state->canGeneratePdf()); // before the save has run
+        QVERIFY(state->savePending());
+        const QString lockedStamp = risk::verificationHistory(state->signatureRecords()[0]).last();
+        QVERIFY(state->isVerificationLockedByLastRiskAnalysis(lockedStamp));
+        row = state->signatures().at(0).toMap();
+        QVERIFY(row.value(QStringLiteral("canVerify")).toBool());
+        QVERIFY(!row.value(QStringLiteral("chips")).toList().at(0).toMap().value(QStringLiteral("tappable")).toBool());
+        state->removeSignatureVerificationAt(0, lockedStamp);
+        QCOMPARE(risk::verificationHistory(state->signatureRecords()[0]).size(), 1);
+
+        // A participant added later carries no stamp; removing every stamped one ends the confirmation.
+        QVERIFY(state->addSignature(QStringLiteral("Per"), QString::fromLatin1(kDrawnPoint)));
+        QVERIFY(!state->signatureRecords()[1].contains("risk_analysis_confirmed_at"));
+        state->removeSignature(0);
+        QVERIFY(!state->canGeneratePdf());
+        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
+        QTRY_COMPARE(putsTo(fx.server, 1).last()["signatures"].size(), std::size_t(1));
+    }
+
+    void reportOpensAfterThePendingSave()
+    {
+        // The report reads the job state by itself: the page's latest edit is on the server first.
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QVERIFY(state->canGeneratePdf());
+        state->confirmRiskAnalysis();
+        QVERIFY(state->savePending());
+        harness.clickItem(reveal(harness, QStringLiteral("generatePdfButton")));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
+        const QList<Json> puts = putsTo(fx.server, 1);
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(json::compact(puts.last()["signatures"][0]["risk_analysis_confirmed_at"]),
+                 json::compact(state->signatureRecords()[0]["risk_analysis_confirmed_at"]));
+        QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 1);
+    }
+
+    void noReportForAJobHeldOffline()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        OfflineJobStore store;
+        test::await(store.enableOfflineForJob(demoJob(fx.server, 1)));
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QVERIFY(state->isOfflineJob());
+        QVERIFY(state->canGeneratePdf()); // the demo analysis is confirmed
+        QVERIFY(!harness.find(QStringLiteral("generatePdfButton"))->isEnabled());
+        test::await(state->runOpenRiskReport());
+        QCOMPARE(harness.navigator()->depth(), 2);
+    }
+
+    void confirmingTheAnalysis_data()
+    {
+        QTest::addColumn<bool>("confirmedAbra");
+        QTest::addColumn<bool>("selectAbra");
+        QTest::addColumn<bool>("otherRisk");
+        QTest::addColumn<bool>("participant");
+        QTest::addColumn<QString>("message"); // "" when accepted
+        QTest::newRow("other risk and a participant") << false << false << true << true << "";
+        QTest::newRow("selected ABRA not confirmed")
+            << false << true << true << true << "Bekreft valgt ABRA med \"Lest og forstått\" før du går videre.";
+        QTest::newRow("no basis") << false << false << false << true
+                                  << "Velg og bekreft en ABRA, eller opprett minst 1 SJA-punkt først.";
+        QTest::newRow("confirmed ABRA, no participant")
+            << true << false << false << false << "Legg til minst én deltaker før bekreftelse.";
+    }
+    void confirmingTheAnalysis()
+    {
+        QFETCH(bool, confirmedAbra);
+        QFETCH(bool, selectAbra);
+        QFETCH(bool, otherRisk);
+        QFETCH(bool, participant);
+        QFETCH(QString, message);
+        ServerFixture fx;
+        fx.signIn(1);
+        Json &stored = bareState(fx.server);
+        if (confirmedAbra)
+            stored["confirmed_abras"] = Json::array({Json{{"id", 1}, {"title", "Arbeid i høyden"}}});
+        if (otherRisk)
+            stored["other_risks"] = Json::array({Json{{"task", "Løft"}}});
+        if (participant)
+            stored["signatures"] = Json::array({Json{{"name", "Kari"}, {"signature_data", kDrawnPoint}}});
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        if (selectAbra) {
+            test::await(state->runSelectAbra(2));
+            QTest::qWait(100); // the page grows by the ABRA's rows before the button is scrolled to
+        }
+        harness.clickItem(reveal(harness, QStringLiteral("confirmRiskAnalysisButton")));
+        if (!message.isEmpty()) {
+            QTRY_COMPARE(harness.snackBarText(), message);
+            QVERIFY(!state->canGeneratePdf());
+            QVERIFY(!harness.find(QStringLiteral("generatePdfButton"))->isEnabled());
+            return;
+        }
+        QTRY_VERIFY(state->canGeneratePdf());
+        QVERIFY(harness.find(QStringLiteral("generatePdfButton"))->isEnabled());
+        const QString stamp = state->riskAnalysisConfirmedAt().value_or(QString());
+        QCOMPARE(findItem(harness.find(QStringLiteral("confirmRiskAnalysisButton")), QStringLiteral("glassButtonSubtitle"))
+                     ->property("text").toString(),
+                 RiskAnalysisScreenState::formatTimestamp(stamp));
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+        QCOMPARE(json::readAnyAsText(putsTo(fx.server, 1).last()["signatures"][0], "risk_analysis_confirmed_at"), stamp);
     }
 
     // ---------------------------------------------------------------------------------------
@@ -927,6 +1247,201 @@ private slots:
         QTRY_COMPARE(state->selectedChecklists().size(), std::size_t(3));
         QCOMPARE(displayNames(state->selectedChecklists()).first(), QStringLiteral("Arbeid i Høyden - 1"));
         QTRY_COMPARE(putsTo(fx.server, 1).size(), 3);
+    }
+
+    void pageMarksRowsAndConfirmsTheAbra()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QVERIFY(!harness.find(QStringLiteral("abraConfirmSection"))->isVisible());
+        test::await(state->runSelectAbra(2));
+        QTRY_VERIFY(harness.find(QStringLiteral("abraRow_1")));
+        QCOMPARE(findItem(harness.find(QStringLiteral("abraRow_0")), QStringLiteral("abraRowTitle"))->property("text").toString(),
+                 state->abraRows().at(0).toMap().value(QStringLiteral("step")).toString());
+
+        // Not ready: the button tells what is missing.
+        harness.clickItem(reveal(harness, QStringLiteral("abraConfirmButton")));
+        QTRY_COMPARE(harness.snackBarText(),
+                     QStringLiteral("Sett alle ABRA-punkter til OK eller NA, og skriv minst 15 tegn refleksjon."));
+        QCOMPARE(harness.text(QStringLiteral("reflectionStatus")), QStringLiteral("Skriv minst 15 tegn før ABRA kan bekreftes."));
+
+        harness.clickItem(reveal(harness, QStringLiteral("abraRow_0Ok")));
+        harness.clickItem(reveal(harness, QStringLiteral("abraRow_1Na")));
+        QTRY_COMPARE(harness.find(QStringLiteral("abraRow_1"))->property("status").toString(), QStringLiteral("na"));
+        QCOMPARE(harness.find(QStringLiteral("abraRow_0"))->property("status").toString(), QStringLiteral("ok"));
+        reveal(harness, QStringLiteral("reflectionField"));
+        harness.typeInto(QStringLiteral("reflectionField"), QStringLiteral("Kuttskader ved kapping"));
+        QTRY_COMPARE(harness.text(QStringLiteral("reflectionStatus")), QStringLiteral("Refleksjon registrert."));
+        QVERIFY(state->canConfirmAbra());
+
+        harness.clickItem(reveal(harness, QStringLiteral("abraConfirmButton")));
+        QTRY_VERIFY(state->abraAlreadyConfirmed());
+        QTRY_VERIFY(harness.find(QStringLiteral("abraConfirmedBadge"))->isVisible());
+        QTRY_VERIFY(harness.find(QStringLiteral("confirmedAbra_0")));
+        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
+        QCOMPARE(json::compact(putsTo(fx.server, 1).last()["confirmed_abras"][0]["id"]), QByteArray("2"));
+
+        // Deleting the snapshot asks first.
+        harness.clickItem(reveal(harness, QStringLiteral("confirmedAbra_0Delete")));
+        confirmDelete(harness);
+        QTRY_VERIFY(!state->abraAlreadyConfirmed());
+        QVERIFY(state->confirmedAbraRecords().empty());
+    }
+
+    void pageShowsStoredReflectionEntries()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server)["confirmed_abras"] = Json::array({Json{
+            {"title", "Uten id"},
+            {"reflection_text", "Gammel"},
+            {"reflection_entries", Json::array({Json{{"text", " Først "}, {"created_at", "i går"}}, 5,
+                                                Json{{"text", "Så"}, {"created_at", "2024-04-18T10:12:00.000"}}})}}});
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QQuickItem *row = reveal(harness, QStringLiteral("confirmedAbra_0"));
+        QVERIFY(row);
+        QVERIFY(!findItem(row, QStringLiteral("confirmedAbra_0Delete"))->isEnabled());
+        QStringList texts;
+        QStringList dates;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("confirmedReflection"))
+                texts.append(item->property("text").toString());
+            if (item->objectName() == QLatin1String("confirmedReflectionDate") && item->isVisible())
+                dates.append(item->property("text").toString());
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(row);
+        QCOMPARE(texts, (QStringList{"Refleksjon: Først", "Refleksjon: Så"}));
+        QCOMPARE(dates, (QStringList{"i går", "18.04.2024 10:12"}));
+    }
+
+    void pageAddsEditsAndDeletesOtherRisks()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        harness.clickItem(reveal(harness, QStringLiteral("addRiskButton")));
+        harness.clickItem(reveal(harness, QStringLiteral("addRiskButton")));
+        QTRY_VERIFY(harness.find(QStringLiteral("otherRisk_1")));
+        QVERIFY(state->hasMinimumRiskBasis());
+
+        // Typing keeps the field (and its focus) and stores the text.
+        reveal(harness, QStringLiteral("otherRisk_0_task"));
+        harness.typeInto(QStringLiteral("otherRisk_0_task"), QStringLiteral("Løft"));
+        QTRY_COMPARE(json::readAnyAsText(state->otherRiskRecords()[0], "task"), QStringLiteral("Løft"));
+        QVERIFY(harness.find(QStringLiteral("otherRisk_0_task"))->hasActiveFocus());
+
+        // A level picked in the drop-down renews the residual box.
+        harness.clickItem(reveal(harness, QStringLiteral("otherRisk_0ConsequenceBox")));
+        QTRY_VERIFY(harness.find(QStringLiteral("otherRisk_0Consequence_2"), false)
+                    && harness.find(QStringLiteral("otherRisk_0Consequence_2"), false)->isVisible());
+        QTest::qWait(300); // the popup's opening transition
+        harness.clickItem(harness.find(QStringLiteral("otherRisk_0Consequence_2"), false));
+        QTRY_COMPARE(json::readAnyAsText(state->otherRiskRecords()[0], "risk_label"), QStringLiteral("Høy"));
+        QTRY_COMPARE(findItem(harness.find(QStringLiteral("otherRisk_0Score")), QStringLiteral("riskScoreValue"))
+                         ->property("text").toString(),
+                     QStringLiteral("Høy"));
+
+        // Collapsed with a blank task: "Oppgave" and the number.
+        harness.clickItem(reveal(harness, QStringLiteral("otherRisk_1Toggle")));
+        QTRY_VERIFY(harness.find(QStringLiteral("otherRisk_1Summary")) && harness.find(QStringLiteral("otherRisk_1Summary"))->isVisible());
+        QCOMPARE(harness.text(QStringLiteral("otherRisk_1Summary")), QStringLiteral("Oppgave 2"));
+
+        harness.clickItem(reveal(harness, QStringLiteral("otherRisk_0Delete")));
+        confirmDelete(harness);
+        QTRY_COMPARE(state->otherRiskRecords().size(), std::size_t(1));
+        QCOMPARE(json::compact(state->otherRiskRecords()[0]["index"]), QByteArray("2"));
+        QTRY_COMPARE(putsTo(fx.server, 1).last()["other_risks"].size(), std::size_t(1));
+    }
+
+    void pageDrawsASignatureAndVerifiesIt()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        harness.clickItem(reveal(harness, QStringLiteral("addSignatureButton")));
+        QTRY_VERIFY(harness.find(QStringLiteral("signaturePad"), false)
+                    && harness.find(QStringLiteral("signaturePad"), false)->isVisible());
+        QTest::qWait(250);
+        auto *pad = qobject_cast<SignaturePainter *>(harness.find(QStringLiteral("signaturePad"), false));
+        QVERIFY(pad);
+        QVERIFY(pad->width() > 0 && pad->height() > 0);
+        QVERIFY(harness.find(QStringLiteral("signatureHint"), false)->isVisible());
+
+        // Without a name, then without a drawing: refused.
+        harness.clickItem(harness.find(QStringLiteral("signatureAdd"), false));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Skriv inn navn før du legger til signatur."));
+        harness.typeInto(QStringLiteral("signatureNameField"), QStringLiteral("  Kari Nordmann "));
+        harness.clickItem(harness.find(QStringLiteral("signatureAdd"), false));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Tegn signatur før du legger til."));
+
+        // Two strokes drawn with the mouse: press, moves, release.
+        QQuickWindow *window = harness.window();
+        auto draw = [&](const QList<QPointF> &path) {
+            const QPoint first = pad->mapToScene(path.first()).toPoint();
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, first);
+            for (qsizetype i = 1; i < path.size(); ++i) {
+                QTest::mouseMove(window, pad->mapToScene(path.at(i)).toPoint());
+                QTest::qWait(5);
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, pad->mapToScene(path.last()).toPoint());
+        };
+        draw({QPointF(20, 30), QPointF(60, 70), QPointF(100, 40), QPointF(140, 80)});
+        draw({QPointF(30, 100), QPointF(160, 100)});
+        const signature::PointList drawn = pad->points();
+        QVERIFY(!harness.find(QStringLiteral("signatureHint"), false)->isVisible());
+        QCOMPARE(drawn.first(), signature::Item(QPointF(20, 30)));
+        QCOMPARE(drawn.last(), signature::Item());
+        QCOMPARE(std::count(drawn.begin(), drawn.end(), signature::Item()), 2);
+        QVERIFY(drawn.contains(signature::Item(QPointF(140, 80))));
+        QVERIFY(drawn.contains(signature::Item(QPointF(160, 100))));
+
+        // "Slett aktiv signatur" empties the pad; draw again and add.
+        harness.clickItem(harness.find(QStringLiteral("signatureClear"), false));
+        QVERIFY(pad->points().isEmpty());
+        draw({QPointF(20, 30), QPointF(60, 70), QPointF(100, 40), QPointF(140, 80)});
+        draw({QPointF(30, 100), QPointF(160, 100)});
+        const QString written = pad->drawing();
+        if (const QByteArray dir = qgetenv("VEK_SCREENSHOT_DIR"); !dir.isEmpty())
+            window->grabWindow().save(QString::fromLocal8Bit(dir) + QStringLiteral("/signature-dialog.png"));
+        harness.clickItem(harness.find(QStringLiteral("signatureAdd"), false));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Signatur lagt til."));
+        QTRY_VERIFY(!pad->isVisible());
+        QCOMPARE(state->signatureRecords().size(), std::size_t(1));
+        QCOMPARE(json::readAnyAsText(state->signatureRecords()[0], "name"), QStringLiteral("Kari Nordmann"));
+        QCOMPARE(json::readAnyAsText(state->signatureRecords()[0], "signature_data"), written);
+        QVERIFY(written.startsWith(QStringLiteral(R"(draw:[{"x":20.0,"y":30.0},)")));
+
+        // The row previews it; "Bekreft" then the chip withdraws again.
+        QTRY_VERIFY(harness.find(QStringLiteral("participant_0")));
+        auto *preview = qobject_cast<SignaturePainter *>(harness.find(QStringLiteral("participant_0Painter")));
+        QVERIFY(preview && preview->fit());
+        QCOMPARE(preview->drawing(), written);
+        harness.clickItem(reveal(harness, QStringLiteral("participant_0Verify")));
+        QTRY_VERIFY(harness.find(QStringLiteral("participant_0Chip_0")));
+        QVERIFY(!harness.find(QStringLiteral("participant_0Verify"))->isEnabled());
+        QCOMPARE(harness.text(QStringLiteral("verifiedCount")), QStringLiteral("1/1 verifisert"));
+        harness.clickItem(reveal(harness, QStringLiteral("participant_0Chip_0")));
+        QTRY_VERIFY(harness.find(QStringLiteral("participant_0Verify"))->isEnabled());
+        QCOMPARE(harness.text(QStringLiteral("verifiedCount")), QStringLiteral("0/1 verifisert"));
+
+        // Removing the participant asks first.
+        harness.clickItem(reveal(harness, QStringLiteral("participant_0Delete")));
+        confirmDelete(harness);
+        QTRY_VERIFY(state->signatureRecords().empty());
     }
 
     void pageOpensNoPageForAnUnknownTemplate()

@@ -24,7 +24,16 @@ AppShell {
         id: screenState
         objectName: "riskAnalysisState"
         onFieldsLoaded: descriptionField.text = screenState.description
+        // The reflection field shows the selected ABRA's reflection; filling it is no edit.
+        onSelectionChanged: {
+            page.fillingReflection = true
+            reflectionField.text = screenState.reflectionText
+            page.fillingReflection = false
+        }
     }
+    property bool fillingReflection: false
+    readonly property color okGreen: "#87F2BE"
+    readonly property color blockedRed: "#FFB3B8"
     Component.onCompleted: screenState.start(page.route ? page.route.argument : undefined)
 
     actions: [
@@ -85,6 +94,12 @@ AppShell {
             if (callback)
                 callback(confirmed)
         }
+    }
+
+    SignatureCaptureDialog {
+        id: signatureDialog
+        screenState: screenState
+        onSubmitted: (name, drawing) => screenState.addSignature(name, drawing)
     }
 
     component FieldBackground: Rectangle {
@@ -320,53 +335,56 @@ AppShell {
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
-                    Repeater {
-                        model: screenState.abraRows
-                        delegate: Rectangle {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            implicitHeight: rowColumn.implicitHeight + 20
-                            radius: 12
-                            color: "#10283A"
-                            border.width: 1
-                            border.color: "#1E3A4C"
-                            ColumnLayout {
-                                id: rowColumn
-                                x: 10
-                                y: 10
-                                width: parent.width - 20
-                                spacing: 4
-                                Label {
-                                    text: modelData.step + (modelData.task !== "" ? " – " + modelData.task : "")
-                                    textFormat: Text.PlainText
-                                    font.weight: Font.DemiBold
-                                    color: "#FFFFFF"
-                                    wrapMode: Text.Wrap
-                                    Layout.fillWidth: true
-                                }
-                                Label {
-                                    text: "Fare: " + modelData.hazard
-                                    textFormat: Text.PlainText
-                                    color: page.mutedColor
-                                    wrapMode: Text.Wrap
-                                    Layout.fillWidth: true
-                                }
-                                Label {
-                                    text: "Tiltak: " + modelData.mitigation
-                                    textFormat: Text.PlainText
-                                    color: page.mutedColor
-                                    wrapMode: Text.Wrap
-                                    Layout.fillWidth: true
-                                }
+                    ColumnLayout {
+                        objectName: "abraRows"
+                        Accessible.role: Accessible.List
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Repeater {
+                            model: screenState.abraRows
+                            delegate: AbraRiskCard {
+                                required property var modelData
+                                required property int index
+                                objectName: "abraRow_" + index
+                                item: modelData
+                                status: screenState.abraStatuses[String(modelData.id)] || ""
+                                onStatusChosen: (status) => screenState.setAbraStatus(modelData.id, status)
                             }
                         }
                     }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        TextArea {
+                            id: reflectionField
+                            objectName: "reflectionField"
+                            wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
+                            color: "#FFFFFF"
+                            placeholderText: "Reflekter over de største risikoene i arbeidet - beskriv kort hva de er"
+                            Accessible.name: "Refleksjon over de største risikoene"
+                            Layout.fillWidth: true
+                            // 3 to 5 lines.
+                            Layout.minimumHeight: 3 * font.pixelSize * 1.5 + topPadding + bottomPadding
+                            Layout.maximumHeight: 5 * font.pixelSize * 1.5 + topPadding + bottomPadding
+                            Layout.preferredHeight: contentHeight + topPadding + bottomPadding
+                            leftPadding: 12
+                            background: FieldBackground { focused: reflectionField.activeFocus }
+                            onTextChanged: if (!page.fillingReflection) screenState.setAbraReflection(text)
+                        }
+                        AiRewriteButton {
+                            objectName: "reflectionAi"
+                            target: reflectionField
+                            contextLabel: "ABRA-refleksjon om største risikoer"
+                            onChanged: screenState.setAbraReflection(reflectionField.text)
+                        }
+                    }
                     Label {
-                        objectName: "reflectionText"
-                        visible: screenState.reflectionText !== ""
-                        text: screenState.reflectionText
+                        objectName: "reflectionStatus"
+                        text: screenState.reflectionAcceptable ? "Refleksjon registrert."
+                                                               : "Skriv minst 15 tegn før ABRA kan bekreftes."
                         textFormat: Text.PlainText
-                        color: "#FFFFFF"
+                        color: screenState.reflectionAcceptable ? page.okGreen : page.blockedRed
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -374,11 +392,49 @@ AppShell {
             }
 
             // The confirmation row of the selected ABRA.
-            Item {
+            RowLayout {
                 objectName: "abraConfirmSection"
-                visible: false
+                visible: screenState.abraLoaded
                 Layout.fillWidth: true
-                implicitHeight: 0
+                spacing: 12
+                AbstractButton {
+                    id: abraConfirmButton
+                    objectName: "abraConfirmButton"
+                    readonly property int look: screenState.abraAlreadyConfirmed ? 2 : screenState.canConfirmAbra ? 1 : 0
+                    text: "Lest og Forstått ABRA"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Layout.fillWidth: true
+                    implicitHeight: 54
+                    background: Rectangle {
+                        radius: 16
+                        color: abraConfirmButton.look === 2 ? "#1B4D36" : abraConfirmButton.look === 1 ? "#2E8B57" : "#5A1F26"
+                        border.width: abraConfirmButton.look === 0 ? 1 : 2
+                        border.color: abraConfirmButton.look === 2 ? "#4CFF9A" : abraConfirmButton.look === 1 ? "#9FF5D0" : "#FF7A8A"
+                        opacity: abraConfirmButton.pressed ? 0.8 : 1
+                    }
+                    contentItem: Label {
+                        text: abraConfirmButton.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        color: "#FFFFFF"
+                    }
+                    onClicked: screenState.pressConfirmAbra()
+                }
+                Rectangle {
+                    objectName: "abraConfirmedBadge"
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    radius: 20
+                    color: "#2E8B57"
+                    opacity: screenState.abraAlreadyConfirmed ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Icon { anchors.centerIn: parent; name: "check"; color: "#FFFFFF"; size: 24 }
+                }
             }
 
             // ABRA lest og forstått
@@ -396,13 +452,19 @@ AppShell {
                 }
                 Repeater {
                     model: screenState.confirmedAbras
-                    delegate: Label {
+                    delegate: ConfirmedAbraRow {
                         required property var modelData
-                        text: modelData.title + (modelData.confirmedAt !== "" ? "  ·  " + modelData.confirmedAt : "")
-                        textFormat: Text.PlainText
-                        color: "#FFFFFF"
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
+                        required property int index
+                        objectName: "confirmedAbra_" + index
+                        snapshot: modelData
+                        onDeleteRequested: {
+                            const id = modelData.id
+                            page.confirmDeleteDialog("Vil du slette denne ABRA-en fra \"Lest og forstått\"? Dette kan ikke angres.",
+                                                     "Slette bekreftet ABRA?", (confirmed) => {
+                                if (confirmed)
+                                    screenState.removeConfirmedAbra(id)
+                            })
+                        }
                     }
                 }
             }
@@ -475,45 +537,55 @@ AppShell {
 
                 Repeater {
                     model: screenState.otherRisks
-                    delegate: Rectangle {
+                    delegate: ColumnLayout {
+                        id: riskEntry
                         required property var modelData
+                        required property int index
                         Layout.fillWidth: true
-                        implicitHeight: riskColumn.implicitHeight + 20
-                        radius: 12
-                        color: "#10283A"
-                        border.width: 1
-                        border.color: "#1E3A4C"
-                        ColumnLayout {
-                            id: riskColumn
-                            x: 10
-                            y: 10
-                            width: parent.width - 20
-                            spacing: 4
-                            Label {
-                                text: modelData.task
-                                textFormat: Text.PlainText
-                                font.weight: Font.DemiBold
-                                color: "#FFFFFF"
-                                wrapMode: Text.Wrap
-                                Layout.fillWidth: true
+                        spacing: 10
+                        OtherRiskCard {
+                            objectName: "otherRisk_" + riskEntry.index
+                            risk: riskEntry.modelData
+                            onTextEdited: (key, text) => screenState.updateOtherRisk(riskEntry.index, key, text)
+                            onLevelChosen: (key, word) => screenState.updateOtherRisk(riskEntry.index, key, word)
+                            onToggleRequested: screenState.toggleOtherRiskCollapsed(riskEntry.index)
+                            onDeleteRequested: {
+                                const position = riskEntry.index
+                                page.confirmDeleteDialog("Vil du slette dette SJA-punktet? Dette kan ikke angres.",
+                                                         "Slette SJA-punkt?", (confirmed) => {
+                                    if (confirmed)
+                                        screenState.removeOtherRisk(position)
+                                })
                             }
-                            Label {
-                                text: modelData.risk + "  ·  Restrisiko: " + modelData.riskLabel
-                                textFormat: Text.PlainText
-                                color: page.mutedColor
-                                wrapMode: Text.Wrap
-                                Layout.fillWidth: true
-                            }
+                        }
+                        // A thin glowing bar between two cards.
+                        Rectangle {
+                            visible: riskEntry.index < screenState.otherRisks.length - 1
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            implicitHeight: 2
+                            radius: 1
+                            color: Theme.primary
+                            opacity: 0.45
                         }
                     }
                 }
                 Button {
+                    id: addRiskButton
                     objectName: "addRiskButton"
-                    visible: screenState.otherRisks.length > 0
                     text: "Legg til risiko"
-                    enabled: false
+                    enabled: screenState.loaded
                     Accessible.name: text
                     Layout.fillWidth: true
+                    contentItem: RowLayout {
+                        spacing: 8
+                        Item { Layout.fillWidth: true }
+                        Icon { name: "add"; color: "#FFFFFF"; size: 20 }
+                        Label { text: addRiskButton.text; textFormat: Text.PlainText; color: "#FFFFFF"; font.weight: Font.DemiBold }
+                        Item { Layout.fillWidth: true }
+                    }
+                    onClicked: screenState.addOtherRisk()
                 }
             }
 
@@ -556,9 +628,10 @@ AppShell {
                             Button {
                                 objectName: "addSignatureButton"
                                 text: "Legg til signatur"
-                                enabled: false
+                                enabled: screenState.loaded
                                 Accessible.name: text
                                 Layout.fillWidth: true
+                                onClicked: signatureDialog.start()
                             }
                         }
                     }
@@ -580,15 +653,29 @@ AppShell {
                         textFormat: Text.PlainText
                         color: page.mutedColor
                     }
-                    Repeater {
-                        model: screenState.signatures
-                        delegate: Label {
-                            required property var modelData
-                            text: modelData.name + (modelData.signedAt !== "" ? "  ·  signert " + modelData.signedAt : "")
-                            textFormat: Text.PlainText
-                            color: "#FFFFFF"
-                            wrapMode: Text.Wrap
-                            Layout.fillWidth: true
+                    ColumnLayout {
+                        objectName: "participantList"
+                        Accessible.role: Accessible.List
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Repeater {
+                            model: screenState.signatures
+                            delegate: ParticipantRow {
+                                required property var modelData
+                                required property int index
+                                objectName: "participant_" + index
+                                participant: modelData
+                                onVerifyRequested: screenState.verifySignature(index)
+                                onWithdrawRequested: (stamp) => screenState.removeSignatureVerificationAt(index, stamp)
+                                onDeleteRequested: {
+                                    const position = index
+                                    page.confirmDeleteDialog("Vil du slette denne signaturen? Dette kan ikke angres.",
+                                                             "Slette signatur?", (confirmed) => {
+                                        if (confirmed)
+                                            screenState.removeSignature(position)
+                                    })
+                                }
+                            }
                         }
                     }
                 }
@@ -606,14 +693,17 @@ AppShell {
                     subtitle: screenState.confirmedAtText
                     minimumHeight: subtitle !== "" ? 82 : 62
                     warning: !screenState.hasMinimumRiskBasis
-                    enabled: false
+                    enabled: screenState.loaded
+                    onClicked: screenState.confirmRiskAnalysis()
                 }
                 GlassPrimaryButton {
                     objectName: "generatePdfButton"
                     Layout.fillWidth: true
                     label: screenState.saving ? "Lagrer..." : "Generer PDF"
                     minimumHeight: 62
-                    enabled: false
+                    // Stays tappable while a save runs: the report opens once the save is done.
+                    enabled: screenState.canGeneratePdf && !screenState.isOfflineJob
+                    onClicked: screenState.openRiskReport()
                 }
             }
         }

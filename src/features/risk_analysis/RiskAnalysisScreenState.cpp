@@ -1,6 +1,8 @@
 #include "RiskAnalysisScreenState.h"
 
 #include "ChecklistRules.h"
+#include "RiskRules.h"
+#include "SignatureDrawing.h"
 #include "Guard.h"
 #include "Navigator.h"
 #include "config/Durations.h"
@@ -140,7 +142,10 @@ RiskAnalysisScreenState::RiskAnalysisScreenState(QObject *parent)
     m_saveTimer.setSingleShot(true);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { runSaveTimer(); });
     connect(this, &RiskAnalysisScreenState::selectionChanged, this, &RiskAnalysisScreenState::basisChanged);
-    connect(this, &RiskAnalysisScreenState::documentChanged, this, &RiskAnalysisScreenState::basisChanged);
+    connect(this, &RiskAnalysisScreenState::confirmedAbrasChanged, this, &RiskAnalysisScreenState::basisChanged);
+    connect(this, &RiskAnalysisScreenState::otherRisksChanged, this, &RiskAnalysisScreenState::basisChanged);
+    connect(this, &RiskAnalysisScreenState::selectionChanged, this, &RiskAnalysisScreenState::abraProgressChanged);
+    connect(this, &RiskAnalysisScreenState::confirmedAbrasChanged, this, &RiskAnalysisScreenState::abraProgressChanged);
 }
 
 namespace {
@@ -379,7 +384,9 @@ void RiskAnalysisScreenState::applyState(const JobStateModel &state, QList<AbraS
     m_abraReflections = state.abraReflections();
     m_confirmedAbras = mapEntries(state.confirmedAbras());
     m_selectedChecklists = std::move(checklists);
-    m_otherRisks = mapEntries(state.otherRisks());
+    m_otherRisks = Json::array();
+    for (const Json &entry : mapEntries(state.otherRisks()))
+        m_otherRisks.push_back(risk::normalizeOtherRisk(entry, nowText()));
     m_signatures = std::move(signatures);
     m_selectedSjaWorkType = checklist::templateNames().contains(state.selectedSjaWorkType())
         ? state.selectedSjaWorkType()
@@ -399,6 +406,10 @@ void RiskAnalysisScreenState::applyState(const JobStateModel &state, QList<AbraS
     emit filtersChanged();
     emit selectionChanged();
     emit documentChanged();
+    emit confirmedAbrasChanged();
+    emit otherRisksChanged();
+    emit signaturesChanged();
+    emit abraProgressChanged();
     emit fieldsLoaded();
 }
 
@@ -431,7 +442,10 @@ JobStateModel RiskAnalysisScreenState::buildDocument() const
     changes.sjaDescription = text::trim(m_description);
     changes.confirmedAbras = m_confirmedAbras;
     changes.selectedChecklists = m_selectedChecklists;
-    changes.otherRisks = m_otherRisks;
+    Json otherRisks = Json::array();
+    for (const Json &entry : m_otherRisks)
+        otherRisks.push_back(risk::normalizeOtherRisk(entry, nowText()));
+    changes.otherRisks = std::move(otherRisks);
     changes.signatures = m_signatures;
     // Built on the empty state: the site report lives in its own resource and is saved empty here.
     return JobStateModel::empty().copyWith(std::move(changes));
@@ -817,41 +831,301 @@ QCoro::Task<> RiskAnalysisScreenState::runRemoveSelectedChecklist(QString displa
 }
 
 // ---------------------------------------------------------------------------------------------
-// Views of the sections built on this page's document
+// ABRA rows, reflection and confirmation
+
+QVariantMap RiskAnalysisScreenState::abraStatuses() const
+{
+    QVariantMap out;
+    if (!m_selectedAbra)
+        return out;
+    for (const AbraItem &item : m_selectedAbra->items)
+        out.insert(QString::number(item.id), risk::statusValueForItem(m_abraItemStatuses, item.id));
+    return out;
+}
+
+QString RiskAnalysisScreenState::currentAbraReflection() const
+{
+    if (!m_selectedAbraId)
+        return QString();
+    const auto it = m_abraReflections.find(std::to_string(*m_selectedAbraId));
+    if (it == m_abraReflections.end())
+        return QString();
+    return text::trim(json::anyAsText(*it));
+}
+
+bool RiskAnalysisScreenState::reflectionAcceptable() const
+{
+    return risk::isReflectionAcceptable(currentAbraReflection());
+}
+
+bool RiskAnalysisScreenState::canConfirmAbra() const
+{
+    return risk::canConfirmAbra(m_selectedAbra ? &*m_selectedAbra : nullptr, m_abraItemStatuses,
+                                currentAbraReflection());
+}
+
+bool RiskAnalysisScreenState::abraAlreadyConfirmed() const
+{
+    return m_selectedAbraId && risk::isAbraConfirmed(m_confirmedAbras, *m_selectedAbraId);
+}
+
+QString RiskAnalysisScreenState::abraConfirmBlockedMessage() const
+{
+    return risk::abraConfirmBlockedMessage(m_selectedAbra ? &*m_selectedAbra : nullptr, m_abraItemStatuses,
+                                           currentAbraReflection());
+}
+
+void RiskAnalysisScreenState::setAbraStatus(qint64 itemId, const QString &status)
+{
+    if (!m_loaded)
+        return;
+    Json entry = Json::object();
+    entry["status"] = json::toStd(status);
+    entry["updated_at"] = json::toStd(nowText());
+    if (!m_abraItemStatuses.is_object())
+        m_abraItemStatuses = Json::object();
+    m_abraItemStatuses[std::to_string(itemId)] = std::move(entry);
+    emit abraProgressChanged();
+    scheduleSave();
+}
+
+void RiskAnalysisScreenState::setAbraReflection(const QString &text)
+{
+    if (!m_loaded || !m_selectedAbraId)
+        return;
+    if (!m_abraReflections.is_object())
+        m_abraReflections = Json::object();
+    m_abraReflections[std::to_string(*m_selectedAbraId)] = json::toStd(text);
+    emit abraProgressChanged();
+    scheduleSave();
+}
+
+void RiskAnalysisScreenState::pressConfirmAbra()
+{
+    if (abraAlreadyConfirmed())
+        return;
+    if (canConfirmAbra()) {
+        [](QPointer<RiskAnalysisScreenState> self) -> QCoro::Task<> {
+            try {
+                if (self)
+                    co_await self->confirmAbraRead();
+            } catch (...) {
+            }
+        }(this);
+        return;
+    }
+    const QString message = abraConfirmBlockedMessage();
+    if (!message.isEmpty())
+        showSnackBar(message);
+}
+
+QCoro::Task<> RiskAnalysisScreenState::confirmAbraRead()
+{
+    if (!m_selectedAbra || !canConfirmAbra() || abraAlreadyConfirmed())
+        co_return;
+    m_confirmedAbras.push_back(
+        risk::confirmedAbraSnapshot(*m_selectedAbra, m_abraItemStatuses, currentAbraReflection(), nowText()));
+    emit confirmedAbrasChanged();
+    // Confirming is saved at once; a save timer already running stays and saves once more.
+    co_await saveState();
+}
+
+void RiskAnalysisScreenState::removeConfirmedAbra(qint64 abraId)
+{
+    m_confirmedAbras = risk::withoutConfirmedAbra(m_confirmedAbras, abraId);
+    emit confirmedAbrasChanged();
+    scheduleSave();
+}
 
 QVariantList RiskAnalysisScreenState::confirmedAbras() const
 {
     QVariantList out;
     for (const Json &entry : m_confirmedAbras) {
-        out.append(QVariantMap{{QStringLiteral("title"), json::readAnyAsText(entry, "title")},
-                               {QStringLiteral("confirmedAt"), formatTimestamp(textOf(entry, "confirmed_at"))},
-                               {QStringLiteral("itemCount"),
-                                entry.contains("items") && entry["items"].is_array() ? int(entry["items"].size()) : 0}});
+        const auto id = entry.find("id");
+        QVariantList entries;
+        const auto list = entry.find("reflection_entries");
+        if (list != entry.end() && list->is_array()) {
+            for (const Json &item : *list) {
+                if (!item.is_object())
+                    continue;
+                entries.append(QVariantMap{
+                    {QStringLiteral("text"), text::trim(json::readAnyAsText(item, "text"))},
+                    {QStringLiteral("date"), risk::formatEntryDate(textOf(item, "created_at"))}});
+            }
+        }
+        out.append(QVariantMap{
+            {QStringLiteral("id"), id != entry.end() && id->is_number_integer() ? qint64(id->get<std::int64_t>()) : qint64(-1)},
+            {QStringLiteral("title"), textOf(entry, "title")},
+            {QStringLiteral("reflectionText"), text::trim(textOf(entry, "reflection_text"))},
+            {QStringLiteral("entries"), entries}});
     }
     return out;
+}
+
+// Lists whose rows hold the control that made the change are renewed once that control's own
+// handler has returned: renewing them at once would destroy the control inside its handler.
+void RiskAnalysisScreenState::notifyLater(void (RiskAnalysisScreenState::*signal)())
+{
+    QMetaObject::invokeMethod(this, signal, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other risks
+
+void RiskAnalysisScreenState::addOtherRisk()
+{
+    if (!m_loaded)
+        return;
+    m_otherRisks.push_back(risk::newOtherRisk(int(m_otherRisks.size()) + 1, nowText()));
+    notifyLater(&RiskAnalysisScreenState::otherRisksChanged);
+    scheduleSave();
+}
+
+void RiskAnalysisScreenState::updateOtherRisk(int position, const QString &key, const QString &text)
+{
+    static const QStringList keys{QStringLiteral("task"), QStringLiteral("risk"), QStringLiteral("action"),
+                                  QStringLiteral("consequence"), QStringLiteral("likelihood")};
+    if (!m_loaded || position < 0 || position >= int(m_otherRisks.size()) || !keys.contains(key))
+        return;
+    Json record = m_otherRisks.at(std::size_t(position));
+    const std::string name = json::toStd(key);
+    // The text fields report the text the card was built with too: that is no edit.
+    if (record.is_object() && record.contains(name) && record[name].is_string()
+        && json::toQString(record[name].get_ref<const std::string &>()) == text)
+        return;
+    record[name] = json::toStd(text);
+    m_otherRisks[std::size_t(position)] = risk::normalizeOtherRisk(record, nowText());
+    // The card's fields already show a typed text; only a level changes what the card shows.
+    if (key == QLatin1String("consequence") || key == QLatin1String("likelihood"))
+        notifyLater(&RiskAnalysisScreenState::otherRisksChanged);
+    scheduleSave();
+}
+
+void RiskAnalysisScreenState::toggleOtherRiskCollapsed(int position)
+{
+    if (!m_loaded || position < 0 || position >= int(m_otherRisks.size()))
+        return;
+    Json &record = m_otherRisks[std::size_t(position)];
+    const auto collapsed = record.find("collapsed");
+    const bool was = collapsed != record.end() && collapsed->is_boolean() && collapsed->get<bool>();
+    record["collapsed"] = !was;
+    notifyLater(&RiskAnalysisScreenState::otherRisksChanged);
+    scheduleSave();
+}
+
+void RiskAnalysisScreenState::removeOtherRisk(int position)
+{
+    if (!m_loaded || position < 0 || position >= int(m_otherRisks.size()))
+        return;
+    m_otherRisks.erase(m_otherRisks.begin() + position);
+    notifyLater(&RiskAnalysisScreenState::otherRisksChanged);
+    scheduleSave();
 }
 
 QVariantList RiskAnalysisScreenState::otherRisks() const
 {
     QVariantList out;
+    int number = 0;
     for (const Json &entry : m_otherRisks) {
-        out.append(QVariantMap{{QStringLiteral("task"), json::readAnyAsText(entry, "task")},
-                               {QStringLiteral("risk"), json::readAnyAsText(entry, "risk")},
-                               {QStringLiteral("action"), json::readAnyAsText(entry, "action")},
-                               {QStringLiteral("riskLabel"), json::readAnyAsText(entry, "risk_label", QStringLiteral("-"))}});
+        ++number;
+        const auto collapsed = entry.find("collapsed");
+        out.append(QVariantMap{
+            {QStringLiteral("number"), number},
+            {QStringLiteral("createdAtLine"), risk::formatOtherRiskCreatedAt(json::readAnyAsText(entry, "created_at"))},
+            {QStringLiteral("collapsed"), collapsed != entry.end() && collapsed->is_boolean() && collapsed->get<bool>()},
+            {QStringLiteral("task"), json::readAnyAsText(entry, "task")},
+            {QStringLiteral("risk"), json::readAnyAsText(entry, "risk")},
+            {QStringLiteral("action"), json::readAnyAsText(entry, "action")},
+            {QStringLiteral("consequence"), risk::shownLevel(json::readAnyAsText(entry, "consequence"))},
+            {QStringLiteral("likelihood"), risk::shownLevel(json::readAnyAsText(entry, "likelihood"))},
+            {QStringLiteral("residual"), risk::shownLevel(json::readAnyAsText(entry, "risk_label"))}});
     }
     return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Participants
+
+QString RiskAnalysisScreenState::signatureProblem(const QString &name, const QString &drawing)
+{
+    if (text::trim(name).isEmpty())
+        return QStringLiteral("Skriv inn navn før du legger til signatur.");
+    if (!signature::hasPoint(signature::deserialize(drawing)))
+        return QStringLiteral("Tegn signatur før du legger til.");
+    return QString();
+}
+
+bool RiskAnalysisScreenState::addSignature(const QString &name, const QString &drawing)
+{
+    const QString problem = signatureProblem(name, drawing);
+    if (!problem.isEmpty()) {
+        showSnackBar(problem);
+        return false;
+    }
+    // Written afresh from the points, so the stored text is always in the pad's own form.
+    m_signatures.push_back(
+        risk::newSignature(name, signature::serialize(signature::deserialize(drawing)), nowText()));
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
+    scheduleSave();
+    showSnackBar(QStringLiteral("Signatur lagt til."));
+    return true;
+}
+
+bool RiskAnalysisScreenState::isVerificationLockedByLastRiskAnalysis(const QString &stamp) const
+{
+    return risk::isVerificationLocked(stamp, riskAnalysisConfirmedAt());
+}
+
+void RiskAnalysisScreenState::verifySignature(int position)
+{
+    if (!m_loaded || position < 0 || position >= int(m_signatures.size()))
+        return;
+    m_signatures[std::size_t(position)] = risk::verified(m_signatures.at(std::size_t(position)), nowText());
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
+    scheduleSave();
+}
+
+void RiskAnalysisScreenState::removeSignatureVerificationAt(int position, const QString &stamp)
+{
+    if (!m_loaded || position < 0 || position >= int(m_signatures.size()) || isVerificationLockedByLastRiskAnalysis(stamp))
+        return;
+    m_signatures[std::size_t(position)] = risk::withoutVerification(m_signatures.at(std::size_t(position)), stamp);
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
+    scheduleSave();
+}
+
+void RiskAnalysisScreenState::removeSignature(int position)
+{
+    if (!m_loaded || position < 0 || position >= int(m_signatures.size()))
+        return;
+    m_signatures.erase(m_signatures.begin() + position);
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
+    scheduleSave();
+}
+
+QSizeF RiskAnalysisScreenState::signatureDialogSize(qreal screenWidth, qreal screenHeight)
+{
+    return signature::dialogSize(QSizeF(screenWidth, screenHeight));
 }
 
 QVariantList RiskAnalysisScreenState::signatures() const
 {
     QVariantList out;
+    const std::optional<QString> confirmedAt = riskAnalysisConfirmedAt();
     for (const Json &entry : m_signatures) {
-        const auto verified = entry.find("verified");
+        const QStringList history = risk::verificationHistory(entry);
+        const bool lastOpen = !history.isEmpty() && !risk::isVerificationLocked(history.last(), confirmedAt);
+        QVariantList chips;
+        for (int i = 0; i < history.size(); ++i) {
+            chips.append(QVariantMap{{QStringLiteral("text"), formatTimestamp(history.at(i))},
+                                     {QStringLiteral("stamp"), history.at(i)},
+                                     {QStringLiteral("tappable"), lastOpen && i == history.size() - 1}});
+        }
+        const signature::PointList points = signature::deserializeStored(entry);
         out.append(QVariantMap{{QStringLiteral("name"), json::readAnyAsText(entry, "name")},
-                               {QStringLiteral("verified"), verified != entry.end() && verified->is_boolean()
-                                                                && verified->get<bool>()},
-                               {QStringLiteral("signedAt"), formatTimestamp(textOf(entry, "signed_at"))}});
+                               {QStringLiteral("drawing"), signature::hasPoint(points) ? signature::serialize(points) : QString()},
+                               {QStringLiteral("chips"), chips},
+                               {QStringLiteral("canVerify"), !lastOpen}});
     }
     return out;
 }
@@ -867,24 +1141,77 @@ int RiskAnalysisScreenState::verifiedCount() const
     return count;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Confirming the analysis
+
+std::optional<QString> RiskAnalysisScreenState::riskAnalysisConfirmedAt() const
+{
+    return risk::riskAnalysisConfirmedAt(m_signatures);
+}
+
 QString RiskAnalysisScreenState::confirmedAtText() const
 {
-    QString latest;
-    for (const Json &entry : m_signatures) {
-        const QString stamp = textOf(entry, "risk_analysis_confirmed_at");
-        if (!stamp.isEmpty() && stamp > latest)
-            latest = stamp;
-    }
-    return formatTimestamp(latest);
+    return formatTimestamp(riskAnalysisConfirmedAt().value_or(QString()));
+}
+
+bool RiskAnalysisScreenState::canGeneratePdf() const
+{
+    const std::optional<QString> confirmedAt = riskAnalysisConfirmedAt();
+    return confirmedAt && !confirmedAt->isEmpty();
 }
 
 bool RiskAnalysisScreenState::hasMinimumRiskBasis() const
 {
-    if (!m_confirmedAbras.empty())
-        return true;
-    if (m_selectedAbraId)
-        return false;
-    return !m_otherRisks.empty();
+    return risk::hasMinimumRiskBasis(m_confirmedAbras, m_selectedAbraId.has_value(), m_otherRisks);
+}
+
+void RiskAnalysisScreenState::confirmRiskAnalysis()
+{
+    if (!m_loaded)
+        return;
+    if (!hasMinimumRiskBasis()) {
+        showSnackBar(m_selectedAbraId
+                         ? QStringLiteral("Bekreft valgt ABRA med \"Lest og forstått\" før du går videre.")
+                         : QStringLiteral("Velg og bekreft en ABRA, eller opprett minst 1 SJA-punkt først."));
+        return;
+    }
+    if (m_signatures.empty()) {
+        showSnackBar(QStringLiteral("Legg til minst én deltaker før bekreftelse."));
+        return;
+    }
+    m_signatures = risk::stamped(m_signatures, nowText());
+    notifyLater(&RiskAnalysisScreenState::signaturesChanged);
+    scheduleSave();
+}
+
+void RiskAnalysisScreenState::openRiskReport()
+{
+    [](QPointer<RiskAnalysisScreenState> self) -> QCoro::Task<> {
+        try {
+            if (self)
+                co_await self->runOpenRiskReport();
+        } catch (...) {
+        }
+    }(this);
+}
+
+QCoro::Task<> RiskAnalysisScreenState::runOpenRiskReport()
+{
+    QPointer self(this);
+    if (!m_job || !canGeneratePdf() || m_isOfflineJob)
+        co_return;
+    if (m_saveTimer.isActive()) {
+        m_saveTimer.stop();
+        co_await saveState();
+    } else if (m_saveGate->busy) {
+        co_await qCoro(m_saveGate.get(), &SaveGate::released);
+    }
+    if (!self)
+        co_return;
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    co_await navigator->pushNamed(QStringLiteral("/report/risk"), QVariant::fromValue(*m_job));
 }
 
 } // namespace vek

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
+#include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -80,17 +82,28 @@ class RiskAnalysisScreenState : public QObject
     Q_PROPERTY(QString abraLoadedLine READ abraLoadedLine NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList abraRows READ abraRows NOTIFY selectionChanged)
     Q_PROPERTY(QString reflectionText READ reflectionText NOTIFY selectionChanged)
+    // Row id (decimal text) -> "ok", "na" or "" of the rows of the selected ABRA.
+    Q_PROPERTY(QVariantMap abraStatuses READ abraStatuses NOTIFY abraProgressChanged)
+    Q_PROPERTY(bool reflectionAcceptable READ reflectionAcceptable NOTIFY abraProgressChanged)
+    Q_PROPERTY(bool canConfirmAbra READ canConfirmAbra NOTIFY abraProgressChanged)
+    Q_PROPERTY(bool abraAlreadyConfirmed READ abraAlreadyConfirmed NOTIFY abraProgressChanged)
 
     // The rest of the document, as view values.
     Q_PROPERTY(QStringList checklistTemplates READ checklistTemplates CONSTANT)
     Q_PROPERTY(QString checklistTemplate READ checklistTemplate NOTIFY documentChanged)
     // One map per entry: "displayName", "completed", "saved".
     Q_PROPERTY(QVariantList checklists READ checklists NOTIFY documentChanged)
-    Q_PROPERTY(QVariantList confirmedAbras READ confirmedAbras NOTIFY documentChanged)
-    Q_PROPERTY(QVariantList otherRisks READ otherRisks NOTIFY documentChanged)
-    Q_PROPERTY(QVariantList signatures READ signatures NOTIFY documentChanged)
-    Q_PROPERTY(int verifiedCount READ verifiedCount NOTIFY documentChanged)
-    Q_PROPERTY(QString confirmedAtText READ confirmedAtText NOTIFY documentChanged)
+    // One map per snapshot: "id", "title", "reflectionText", "entries" (maps "text", "date").
+    Q_PROPERTY(QVariantList confirmedAbras READ confirmedAbras NOTIFY confirmedAbrasChanged)
+    // One map per other risk, as its card shows it. Text edits do not renew the list (the fields
+    // already show them and keep their focus).
+    Q_PROPERTY(QVariantList otherRisks READ otherRisks NOTIFY otherRisksChanged)
+    // One map per participant: "name", "drawing" ("draw:" text), "chips" (maps "text", "stamp",
+    // "tappable") and "canVerify".
+    Q_PROPERTY(QVariantList signatures READ signatures NOTIFY signaturesChanged)
+    Q_PROPERTY(int verifiedCount READ verifiedCount NOTIFY signaturesChanged)
+    Q_PROPERTY(QString confirmedAtText READ confirmedAtText NOTIFY signaturesChanged)
+    Q_PROPERTY(bool canGeneratePdf READ canGeneratePdf NOTIFY signaturesChanged)
     Q_PROPERTY(bool hasMinimumRiskBasis READ hasMinimumRiskBasis NOTIFY basisChanged)
 
 public:
@@ -143,6 +156,13 @@ public:
     QString abraLoadedLine() const;
     QVariantList abraRows() const;
     const QString &reflectionText() const { return m_reflectionText; }
+    QVariantMap abraStatuses() const;
+    // The selected ABRA's stored reflection, trimmed.
+    QString currentAbraReflection() const;
+    bool reflectionAcceptable() const;
+    bool canConfirmAbra() const;
+    bool abraAlreadyConfirmed() const;
+    QString abraConfirmBlockedMessage() const;
 
     QStringList checklistTemplates() const;
     QString checklistTemplate() const;
@@ -153,6 +173,8 @@ public:
     int verifiedCount() const;
     QString confirmedAtText() const;
     bool hasMinimumRiskBasis() const;
+    std::optional<QString> riskAnalysisConfirmedAt() const;
+    bool canGeneratePdf() const;
 
     // Edits from the page.
     Q_INVOKABLE void editDescription(const QString &text);
@@ -169,12 +191,44 @@ public:
     // After the user confirmed the delete dialog.
     Q_INVOKABLE void removeSelectedChecklist(const QString &displayName);
 
+    // ABRA rows, reflection and confirmation.
+    Q_INVOKABLE void setAbraStatus(qint64 itemId, const QString &status);
+    Q_INVOKABLE void setAbraReflection(const QString &text);
+    // "Lest og Forstått ABRA": confirms, or tells what is missing.
+    Q_INVOKABLE void pressConfirmAbra();
+    // After the user confirmed the delete dialog.
+    Q_INVOKABLE void removeConfirmedAbra(qint64 abraId);
+
+    // Other risks.
+    Q_INVOKABLE void addOtherRisk();
+    // key: "task", "risk", "action", "consequence" or "likelihood".
+    Q_INVOKABLE void updateOtherRisk(int position, const QString &key, const QString &text);
+    Q_INVOKABLE void toggleOtherRiskCollapsed(int position);
+    Q_INVOKABLE void removeOtherRisk(int position);
+
+    // Participants. signatureProblem: the message that refuses the dialog's input, "" when valid.
+    Q_INVOKABLE static QString signatureProblem(const QString &name, const QString &drawing);
+    Q_INVOKABLE bool addSignature(const QString &name, const QString &drawing);
+    Q_INVOKABLE void verifySignature(int position);
+    Q_INVOKABLE void removeSignatureVerificationAt(int position, const QString &stamp);
+    Q_INVOKABLE void removeSignature(int position);
+    Q_INVOKABLE static QSizeF signatureDialogSize(qreal screenWidth, qreal screenHeight);
+    bool isVerificationLockedByLastRiskAnalysis(const QString &stamp) const;
+
+    // "Bekreft Risikoanalyse" and "Generer PDF".
+    Q_INVOKABLE void confirmRiskAnalysis();
+    Q_INVOKABLE void openRiskReport();
+
     // The work itself, for tests.
     QCoro::Task<> loadScreen();
     QCoro::Task<> saveState();
     QCoro::Task<> runSelectAbra(std::optional<std::int64_t> id);
     QCoro::Task<> runOpenChecklist(int index);
     QCoro::Task<> runRemoveSelectedChecklist(QString displayName);
+    QCoro::Task<> confirmAbraRead();
+    // Sends an edit still waiting for its timer (and waits for a running save) before the
+    // report, which reads the job state by itself, is opened.
+    QCoro::Task<> runOpenRiskReport();
     void scheduleSave();
     bool savePending() const { return m_saveTimer.isActive(); }
 
@@ -190,6 +244,9 @@ public:
     const Json &selectedChecklists() const { return m_selectedChecklists; }
     const Json &abraItemStatuses() const { return m_abraItemStatuses; }
     const Json &signatureRecords() const { return m_signatures; }
+    const Json &abraReflections() const { return m_abraReflections; }
+    const Json &confirmedAbraRecords() const { return m_confirmedAbras; }
+    const Json &otherRiskRecords() const { return m_otherRisks; }
     // The document a save started now would send.
     JobStateModel buildDocument() const;
 
@@ -198,6 +255,10 @@ signals:
     void filtersChanged();
     void selectionChanged();
     void documentChanged();
+    void abraProgressChanged();
+    void confirmedAbrasChanged();
+    void otherRisksChanged();
+    void signaturesChanged();
     // The selection or the document changed what counts as risk basis.
     void basisChanged();
     // The text fields take their values from the state (after a load).
@@ -209,6 +270,7 @@ private:
     void setSaving(bool value);
     void clearSelectionIfFilteredOut();
     void showSnackBar(const QString &text);
+    void notifyLater(void (RiskAnalysisScreenState::*signal)());
     void applyState(const JobStateModel &state, QList<AbraSummary> abras, bool offline, const QString &abraMessage);
     QCoro::Task<> runSaveTimer();
 

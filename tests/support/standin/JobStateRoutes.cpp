@@ -10,6 +10,7 @@
 
 #include <QStringDecoder>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace vek::test {
@@ -88,8 +89,27 @@ StandinResponse getState(StandinServer &s, const RecordedRequest &request, const
     return StandinResponse::json(it != all.end() ? *it : emptyState());
 }
 
+// A handwritten-looking name in the "draw:" form: a looping stroke and an underline, shifted and
+// stretched per participant so the two do not look alike.
+std::string demoSignature(double stretch, double lift)
+{
+    Json points = Json::array();
+    for (int i = 0; i <= 60; ++i) {
+        const double t = i / 60.0;
+        const double x = 12 + t * 230 * stretch;
+        const double y = 46 - lift * t + 20 * std::sin(t * 19) * (1 - 0.5 * t) - 10 * std::cos(t * 7);
+        points.push_back(Json{{"x", std::round(x * 10) / 10.0}, {"y", std::round(y * 10) / 10.0}});
+    }
+    points.push_back(nullptr);
+    for (int i = 0; i <= 8; ++i)
+        points.push_back(Json{{"x", 30.0 + i * 25 * stretch}, {"y", 82.0 - i * 0.8}});
+    points.push_back(nullptr);
+    return "draw:" + points.dump();
+}
+
 // The demo job "Nytt trafo-anlegg" (id 1) has a risk analysis under way: checklists in all three
-// states, a confirmed ABRA, another risk and two participants, one of them stamped.
+// states, marked rows, a confirmed ABRA, two other risks and two participants with drawn
+// signatures, one of them stamped.
 void seedJobStates(StandinServer &server)
 {
     if (server.data().contains("job_states"))
@@ -112,13 +132,18 @@ void seedJobStates(StandinServer &server)
                               {"check_2", false}, {"check_3", false}});
     Json state{
         {"selected_abra_id", 2},
-        {"abra_item_statuses", Json{{"101", Json{{"status", "ok"}, {"updated_at", "2024-04-18T10:05:00.000"}}}}},
-        {"abra_reflections", Json{{"1", "Sele og forankring kontrollert før start."}}},
+        {"abra_item_statuses", Json{{"101", Json{{"status", "ok"}, {"updated_at", "2024-04-18T10:05:00.000"}}},
+                                    {"201", Json{{"status", "ok"}, {"updated_at", "2024-04-18T10:30:00.000"}}},
+                                    {"202", Json{{"status", "na"}, {"updated_at", "2024-04-18T10:31:00.000"}}}}},
+        {"abra_reflections", Json{{"1", "Sele og forankring kontrollert før start."},
+                                  {"2", "Kuttskader ved kapping av kanaler: hansker og vernebriller hele tiden."}}},
         {"selected_sja_work_type", "Varmearbeider"},
         {"sja_description", "Bytte av ventilasjonsaggregat på taket, med kapping og sveising av kanaler."},
         {"confirmed_abras",
          Json::array({Json{{"id", 1}, {"title", "Arbeid i høyden"}, {"reflection_text", "Sele og forankring kontrollert før start."},
-                           {"reflection_entries", Json::array()},
+                           {"reflection_entries",
+                            Json::array({Json{{"text", "Sele og forankring kontrollert før start."},
+                                              {"created_at", "2024-04-18T10:12:00.000"}}})},
                            {"items", Json::array({Json{{"id", 101}, {"row_index", 1}, {"task", "Sjekke utstyr"},
                                                        {"step", "Forberedelse"}, {"risk", "Fall fra høyde"},
                                                        {"action_text", "Bruk sele og forankring"}, {"initial_risk", "Høy"},
@@ -133,14 +158,19 @@ void seedJobStates(StandinServer &server)
                            {"action", "Kran med signalmann, avsperret område"}, {"consequence", "Høy"},
                            {"likelihood", "Lav"}, {"risk_label", "Middels"}, {"index", 1},
                            {"created_at", "2024-04-18T10:15:00.000"}, {"collapsed", false},
-                           {"levels", Json{{"consequence", "Høy"}, {"likelihood", "Lav"}}}}})},
+                           {"levels", Json{{"consequence", "Høy"}, {"likelihood", "Lav"}}}},
+                      Json{{"task", "Sveising av kanaler"}, {"risk", "Brann i isolasjon"},
+                           {"action", "Brannvakt i en time etter arbeidet"}, {"consequence", "Høy"},
+                           {"likelihood", "Middels"}, {"risk_label", "Høy"}, {"index", 2},
+                           {"created_at", "2024-04-18T10:17:00.000"}, {"collapsed", true},
+                           {"levels", Json{{"consequence", "Høy"}, {"likelihood", "Middels"}}}}})},
         {"signatures",
          Json::array({Json{{"name", "Ola Nordmann"}, {"verified", true}, {"signed_at", "2024-04-18T10:20:00.000"},
-                           {"signature_data", "draw:[]"}, {"verified_at", "2024-04-18T10:21:00.000"},
+                           {"signature_data", demoSignature(1.0, 12)}, {"verified_at", "2024-04-18T10:21:00.000"},
                            {"verification_history", Json::array({"2024-04-18T10:21:00.000", ""})},
                            {"risk_analysis_confirmed_at", "2024-04-18T10:25:00.000"}},
                       Json{{"name", "Per Arbeider"}, {"verified", false}, {"signed_at", "2024-04-18T10:22:00.000"},
-                           {"signature_data", "draw:[]"}, {"verified_at", nullptr},
+                           {"signature_data", demoSignature(0.8, -6)}, {"verified_at", nullptr},
                            {"verification_history", Json::array()}}})},
         {"site_report", Json::object()}};
     server.data()["job_states"] = Json{{"1", std::move(state)}};

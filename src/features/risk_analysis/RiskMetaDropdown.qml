@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A level picked from "Lav", "Middels" and "Høy" under a small grey label. A stored word outside
+// the three shows as "Lav" until one is chosen.
+ColumnLayout {
+    id: dropdown
+    property string label: ""
+    property string value: ""
+    readonly property var words: ["Lav", "Middels", "Høy"]
+    signal chosen(string word)
+    spacing: 2
+    Label {
+        text: dropdown.label
+        textFormat: Text.PlainText
+        color: "#9FB3C0"
+        font.pixelSize: 12
+    }
+    ComboBox {
+        id: box
+        objectName: dropdown.objectName + "Box"
+        Layout.fillWidth: true
+        model: dropdown.words
+        currentIndex: Math.max(0, dropdown.words.indexOf(dropdown.value))
+        flat: true
+        Accessible.name: dropdown.label + ": " + displayText
+        delegate: ItemDelegate {
+            required property var modelData
+            required property int index
+            objectName: dropdown.objectName + "_" + index
+            width: box.width
+            text: modelData
+            Accessible.name: text
+            highlighted: box.highlightedIndex === index
+        }
+        onActivated: (index) => dropdown.chosen(dropdown.words[index])
+    }
+}
