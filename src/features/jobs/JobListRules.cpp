@@ -52,10 +52,11 @@ QString entryText(const Json &entry, const char *key)
 bool isScheduledInYear(const QString &scheduledDate, int year)
 {
     if (DateTime::parseIso(scheduledDate)) {
-        // The year exactly as written, before any zone is applied.
-        static const QRegularExpression leadingYear(QStringLiteral("^[+-]?[0-9]{4,6}"));
-        const QRegularExpressionMatch match = leadingYear.match(scheduledDate);
-        return match.hasMatch() && match.captured(0).toInt() == year;
+        // The year exactly as written, before any zone is applied: the year of the ISO date form
+        // (the same pattern the parser reads, so that 20250315 gives 2025).
+        static const QRegularExpression isoYear(QStringLiteral("^([+-]?[0-9]{4,6})-?[0-9]{2}-?[0-9]{2}(?:[ T]|\\z)"));
+        const QRegularExpressionMatch match = isoYear.match(scheduledDate);
+        return match.hasMatch() && match.captured(1).toInt() == year;
     }
     const QString prefix = QString::number(year);
     return scheduledDate.startsWith(prefix + QLatin1Char('-')) || scheduledDate.startsWith(prefix + QLatin1Char('.'));
