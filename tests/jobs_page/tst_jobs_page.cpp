@@ -893,6 +893,24 @@ private slots:
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/auth/change-password")).size(), 2);
     }
 
+    // The server out of reach with packs on the device: the packs' jobs under the green banner.
+    void fallbackBanner()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        Job pack = packJob(41, QStringLiteral("Nyere pakke"));
+        pack.customer = QStringLiteral("Kunde AS");
+        writePack(pack, DateTime::local(2025, 3, 2));
+        fx.server.script("GET", QStringLiteral("/jobs"), StandinResponse::dropped(), -1);
+        PageHarness harness;
+        openJobs(harness);
+        QTRY_VERIFY(harness.find(QStringLiteral("offlineFallbackBanner")) && harness.find(QStringLiteral("offlineFallbackBanner"))->isVisible());
+        QCOMPARE(harness.text(QStringLiteral("offlineFallbackText")),
+                 QStringLiteral("Viser lokale offline-prosjekter fordi enheten er uten dekning."));
+        QVERIFY(findItem(harness.find(QStringLiteral("jobCard_0")), QStringLiteral("offlineChip"))->isVisible());
+        shot(harness, QStringLiteral("jobs-fallback"));
+    }
+
     // Without a session "/jobs" lists the packs on this device, or says there are none.
     void offlineProjects()
     {

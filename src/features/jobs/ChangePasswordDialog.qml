@@ -17,6 +17,9 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     title: "Bytt passord"
+    width: Math.min(468, parent ? parent.width - 32 : 468)
+    padding: 24
+    topPadding: 8
     closePolicy: busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
 
     background: Rectangle {
@@ -24,6 +27,16 @@ Dialog {
         radius: 22
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.08)
+    }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
+    header: Label {
+        text: dialog.title
+        textFormat: Text.PlainText
+        padding: 24
+        bottomPadding: 8
+        color: "#F4FCFF"
+        font.pixelSize: 22
+        font.weight: Font.Bold
     }
 
     // Opens with empty fields, every text hidden and no errors.
@@ -78,6 +91,12 @@ Dialog {
         Layout.fillWidth: true
         spacing: 2
 
+        Label {
+            text: wrapper.label
+            textFormat: Text.PlainText
+            color: "#8FA3B3"
+            font.pixelSize: 12
+        }
         TextField {
             id: input
             objectName: wrapper.objectName + "Input"
@@ -127,7 +146,6 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
-        implicitWidth: 420
         spacing: 12
 
         PasswordField { id: currentField; objectName: "currentPassword"; label: "Nåværende passord" }

@@ -36,11 +36,23 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: answer(false)
 
+    padding: 24
+    topPadding: 8
     background: Rectangle {
         color: "#162233"
         radius: 22
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.08)
+    }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
+    header: Label {
+        text: dialog.title
+        textFormat: Text.PlainText
+        padding: 24
+        bottomPadding: 8
+        color: "#F4FCFF"
+        font.pixelSize: 22
+        font.weight: Font.Bold
     }
 
     contentItem: Label {

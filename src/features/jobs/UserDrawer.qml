@@ -18,6 +18,7 @@ Drawer {
     readonly property color cardColor: Qt.rgba(1, 1, 1, 0.05)
 
     edge: Qt.LeftEdge
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
     width: 304
     height: parent ? parent.height : 0
 
