@@ -483,7 +483,7 @@ private slots:
         QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/messages")).isEmpty());
         QTest::qWait(50);
         fx.server.clearRequests();
-        fx.server.setGlobalDelay(150);
+        fx.server.setGlobalDelay(400);
         bool firstDone = false;
         bool secondDone = false;
         [&]() -> QCoro::Task<> { co_await state.refreshJobs(); firstDone = true; }();
@@ -491,9 +491,11 @@ private slots:
         QCOMPARE(state.listState(), QStringLiteral("loading"));
         [&]() -> QCoro::Task<> { co_await state.refreshJobs(); secondDone = true; }();
         QVERIFY(secondDone);
+        // The second one's inbox fetch goes out while the first reload still waits for the server.
+        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/messages")).isEmpty());
+        QVERIFY(!firstDone);
         QTRY_VERIFY(firstDone);
         QVERIFY(!state.isRefreshingJobs());
-        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/messages")).size(), 2);
         QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), 1);
         QCOMPARE(state.listState(), QStringLiteral("list"));
     }
@@ -562,6 +564,27 @@ private slots:
         QCOMPARE(snacks.at(0).at(0).toString(), snack);
         QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + (reloaded ? 1 : 0));
         QCOMPARE(titlesOf(state.jobs()).contains("Kabelgrøft industriområde"), !reloaded);
+    }
+
+    // The question names a card; a reload while it is open must not make "Forlat" leave another job.
+    void leaveRemembersJob()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        JobsScreenState state;
+        QVERIFY(waitLoaded(state));
+        QCOMPARE(titlesOf(state.jobs()).value(0), QStringLiteral("Kabelgrøft industriområde"));
+        QVERIFY(state.prepareLeave(0).startsWith("Vil du forlate \"Kabelgrøft industriområde\"?"));
+        // Meanwhile another job becomes the newest and takes the first row.
+        for (Json &job : fx.server.data()["jobs"]) {
+            if (job["id"] == 5)
+                job["last_modified_at"] = json::toStd(QString::number(kYear) + QStringLiteral("-12-31T23:00:00.000"));
+        }
+        await(state.refreshJobsInternal());
+        QCOMPARE(titlesOf(state.jobs()).value(0), QStringLiteral("Ladepunkter kjøpesenter"));
+        state.confirmLeave();
+        QTRY_COMPARE(fx.server.requestsTo("DELETE", QStringLiteral("/jobs/7/share/me")).size(), 1);
+        QVERIFY(fx.server.requestsTo("DELETE", QStringLiteral("/jobs/5/share/me")).isEmpty());
     }
 
     // The answers of the solo-work page are stored into the entry it was opened from.

@@ -68,14 +68,17 @@ Dialog {
         screenState.changePassword(currentField.text, newField.text)
     }
 
+    // Typed passwords do not outlive the dialog.
+    onClosed: {
+        currentField.clear()
+        newField.clear()
+        confirmField.clear()
+    }
+
     Connections {
         target: dialog.screenState
         function onPasswordChangeSucceeded() {
-            // The fields are emptied as soon as the dialog is done with them.
             dialog.close()
-            currentField.clear()
-            newField.clear()
-            confirmField.clear()
         }
     }
 

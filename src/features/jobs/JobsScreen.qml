@@ -71,7 +71,7 @@ Item {
                 id: leaveDialog
                 onAnswered: (confirmed, row) => {
                     if (confirmed)
-                        jobsState.leaveJob(row)
+                        jobsState.confirmLeave()
                 }
             }
 
@@ -354,7 +354,7 @@ Item {
                             width: jobList.width - 28
                             onClicked: jobsState.openJob(index)
                             onSoloWorkTapped: jobsState.openSoloWork(index)
-                            onLeaveTapped: leaveDialog.ask(jobsState.leaveQuestion(index), index)
+                            onLeaveTapped: leaveDialog.ask(jobsState.prepareLeave(index), index)
                         }
                     }
 

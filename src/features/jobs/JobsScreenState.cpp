@@ -540,18 +540,24 @@ QCoro::Task<> JobsScreenState::runOpenActiveSoloWorkChecklist(Job job, SoloWorkS
 
 // ---- Leaving a shared job -----------------------------------------------------------------------
 
-QString JobsScreenState::leaveQuestion(int row) const
+QString JobsScreenState::prepareLeave(int row)
 {
     const JobCardModel::Row *card = m_cards.rowAt(row);
-    return card ? leaveQuestionText(card->job.title) : QString();
+    if (!card) {
+        m_pendingLeave.reset();
+        return QString();
+    }
+    m_pendingLeave = card->job;
+    return leaveQuestionText(card->job.title);
 }
 
-void JobsScreenState::leaveJob(int row)
+void JobsScreenState::confirmLeave()
 {
-    const JobCardModel::Row *card = m_cards.rowAt(row);
-    if (!card)
+    if (!m_pendingLeave)
         return;
-    detached(runLeaveSharedJob(card->job));
+    const Job job = *m_pendingLeave;
+    m_pendingLeave.reset();
+    detached(runLeaveSharedJob(job));
 }
 
 QCoro::Task<> JobsScreenState::runLeaveSharedJob(Job job)

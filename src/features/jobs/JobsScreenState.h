@@ -132,10 +132,11 @@ public:
     Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
     Q_INVOKABLE void openJob(int row);
     Q_INVOKABLE void openSoloWork(int row);
-    // The text of the leave question for the card at row.
-    Q_INVOKABLE QString leaveQuestion(int row) const;
-    // "Forlat" confirmed for the card at row.
-    Q_INVOKABLE void leaveJob(int row);
+    // "Forlat" on the card at row: remembers that job (the list may be reloaded while the question
+    // is open) and gives the question's text.
+    Q_INVOKABLE QString prepareLeave(int row);
+    // The question was answered "Forlat": leaves the remembered job.
+    Q_INVOKABLE void confirmLeave();
     Q_INVOKABLE static QStringList passwordFieldErrors(const QString &current, const QString &newPassword,
                                                        const QString &confirmation);
     Q_INVOKABLE void clearPasswordError();
@@ -216,6 +217,8 @@ private:
     QTimer m_unreadTimer;
     bool m_changingPassword = false;
     QString m_passwordError;
+
+    std::optional<Job> m_pendingLeave;
 
     JobCardModel m_offlineCards;
     QList<OfflineJobEntry> m_offlineEntries;
