@@ -384,6 +384,45 @@ private slots:
         QCOMPARE(json::compact((*merged)[1]), json::compact(before[1]));
     }
 
+    // What a card shows of its job and session.
+    void cardTexts()
+    {
+        JobCardModel model;
+        Job bare = demoJob(1);
+        Job full = demoJob(2);
+        full.customer = QStringLiteral("Kunde AS");
+        full.projectNumber = QStringLiteral("P-1");
+        full.scheduledDate = QStringLiteral("15.03.2025");
+        full.createdByName = QStringLiteral("Kari");
+        full.isInvited = true;
+        SoloWorkSession noCheckIn = sessionOn(1, QStringLiteral("Alenearbeid - 1"));
+        noCheckIn.lastCheckInAt.reset();
+        SoloWorkSession overdue = sessionOn(2, QStringLiteral("Alenearbeid - 1"));
+        overdue.isOverdue = true;
+        model.setRows({{bare, false, noCheckIn}, {full, true, overdue}}, true);
+        const auto at = [&](int row, int role) { return model.index(row).data(role); };
+        QCOMPARE(at(0, JobCardModel::CustomerRole).toString(), QStringLiteral("-"));
+        QCOMPARE(at(0, JobCardModel::ProjectNumberRole).toString(), QStringLiteral("-"));
+        QCOMPARE(at(0, JobCardModel::ScheduledDateRole).toString(), QStringLiteral("-"));
+        QCOMPARE(at(0, JobCardModel::CreatorRole).toString(), QStringLiteral("-"));
+        QCOMPARE(at(0, JobCardModel::HasSessionRole).toBool(), true);
+        QCOMPARE(at(0, JobCardModel::CheckInTextRole).toString(), QString()); // banner without pill
+        QCOMPARE(at(0, JobCardModel::CanLeaveRole).toBool(), false);
+        QCOMPARE(at(1, JobCardModel::ScheduledDateRole).toString(), QStringLiteral("15.03.2025")); // as stored
+        QCOMPARE(at(1, JobCardModel::CheckInTextRole).toString(), QStringLiteral("Sist oppdatert 15.03.2025 10:20"));
+        QCOMPARE(at(1, JobCardModel::OverdueRole).toBool(), true);
+        QCOMPARE(at(1, JobCardModel::CanLeaveRole).toBool(), true);
+        QCOMPARE(at(1, JobCardModel::OfflineRole).toBool(), true);
+        // A job without a creator shows the signed-in user's name, when there is one.
+        model.setFallbackCreator(QStringLiteral("Ola Nordmann"));
+        QCOMPARE(at(0, JobCardModel::CreatorRole).toString(), QStringLiteral("Ola Nordmann"));
+        model.setFallbackCreator(QStringLiteral("  "));
+        QCOMPARE(at(0, JobCardModel::CreatorRole).toString(), QStringLiteral("-"));
+        // The offline projects page offers no leaving.
+        model.setRows({{full, true, std::nullopt}}, false);
+        QCOMPARE(at(0, JobCardModel::CanLeaveRole).toBool(), false);
+    }
+
     // ---- State ------------------------------------------------------------------------------------
 
     // The demo worker: this year's jobs in the server's order, the invited job leavable, the active
