@@ -141,6 +141,12 @@ private:
         QTRY_VERIFY(stateOf(harness) && stateOf(harness)->listState() != QLatin1String("loading"));
         QTest::qWait(50); // the list lays out its cards
     }
+    // Whether an item of that name is on screen (popups have no item until they open).
+    static bool shown(PageHarness &harness, const QString &objectName)
+    {
+        QQuickItem *item = harness.find(objectName, false);
+        return item && item->isVisible();
+    }
     static QQuickItem *card(PageHarness &harness, const QString &title)
     {
         JobCardModel *model = stateOf(harness)->jobs();
@@ -803,7 +809,7 @@ private slots:
         QQuickItem *leave = findItem(invited, QStringLiteral("leaveJobButton"));
         QVERIFY(leave && leave->isVisible());
         harness.clickItem(leave);
-        QTRY_VERIFY(harness.find(QStringLiteral("leaveJobCancel"), false) && harness.find(QStringLiteral("leaveJobCancel"), false)->isVisible());
+        QTRY_VERIFY(harness.find(QStringLiteral("leaveJobCancel"), false) && shown(harness, QStringLiteral("leaveJobCancel")));
         QCOMPARE(harness.text(QStringLiteral("leaveJobMessage")),
                  QStringLiteral("Vil du forlate \"Kabelgrøft industriområde\"? Oppdraget fjernes fra listen din, men slettes ikke for eier eller andre inviterte."));
         shot(harness, QStringLiteral("jobs-leave-dialog"));
@@ -814,7 +820,7 @@ private slots:
 
         // "Forlat" confirmed: the job leaves the list.
         harness.clickItem(findItem(card(harness, QStringLiteral("Kabelgrøft industriområde")), QStringLiteral("leaveJobButton")));
-        QTRY_VERIFY(harness.find(QStringLiteral("leaveJobConfirm"), false)->isVisible());
+        QTRY_VERIFY(shown(harness, QStringLiteral("leaveJobConfirm")));
         harness.click(QStringLiteral("leaveJobConfirm"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Du har forlatt \"Kabelgrøft industriområde\"."));
         QTRY_VERIFY(!titlesOf(stateOf(harness)->jobs()).contains("Kabelgrøft industriområde"));
@@ -850,7 +856,7 @@ private slots:
 
         harness.typeInto(QStringLiteral("searchField"), QStringLiteral("finnes ikke"));
         QTRY_COMPARE(harness.text(QStringLiteral("jobsMessageTitle")), QStringLiteral("Ingen treff"));
-        QVERIFY(harness.find(QStringLiteral("jobsMessageText"))->isVisible());
+        QVERIFY(shown(harness, QStringLiteral("jobsMessageText")));
         harness.click(QStringLiteral("jobsMessageButton"));
         QTRY_COMPARE(harness.text(QStringLiteral("searchField")), QString());
         QTRY_VERIFY(harness.find(QStringLiteral("jobCard_0")));
@@ -858,7 +864,7 @@ private slots:
         fx.server.script("GET", QStringLiteral("/jobs"), StandinResponse::json(Json::array()));
         harness.click(QStringLiteral("refreshButton"));
         QTRY_COMPARE(harness.text(QStringLiteral("jobsMessageTitle")), QStringLiteral("Ingen oppdrag"));
-        QVERIFY(!harness.find(QStringLiteral("jobsMessageText"))->isVisible());
+        QVERIFY(!shown(harness, QStringLiteral("jobsMessageText")));
         QCOMPARE(harness.text(QStringLiteral("jobsMessageButton")), QStringLiteral("Oppdater"));
         shot(harness, QStringLiteral("jobs-empty"));
     }
@@ -872,12 +878,12 @@ private slots:
         PageHarness harness;
         openJobs(harness);
         harness.click(QStringLiteral("avatarButton"));
-        QTRY_VERIFY(harness.find(QStringLiteral("logoutButton"), false)->isVisible());
+        QTRY_VERIFY(shown(harness, QStringLiteral("logoutButton")));
         QTest::qWait(300); // the drawer slides in
         QCOMPARE(harness.text(QStringLiteral("drawerName")), QStringLiteral("Ola Nordmann"));
         QCOMPARE(harness.text(QStringLiteral("drawerRole")), QStringLiteral("Administrator"));
         QCOMPARE(harness.text(QStringLiteral("drawerPassword")), QStringLiteral("*******"));
-        QVERIFY(harness.find(QStringLiteral("adminButton"), false)->isVisible());
+        QVERIFY(shown(harness, QStringLiteral("adminButton")));
         shot(harness, QStringLiteral("jobs-drawer"));
 
         harness.click(QStringLiteral("adminButton"));
@@ -887,7 +893,7 @@ private slots:
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
 
         harness.click(QStringLiteral("avatarButton"));
-        QTRY_VERIFY(harness.find(QStringLiteral("logoutButton"), false)->isVisible());
+        QTRY_VERIFY(shown(harness, QStringLiteral("logoutButton")));
         QTest::qWait(300);
         harness.click(QStringLiteral("logoutButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("LoginScreen")));
@@ -923,11 +929,11 @@ private slots:
         PageHarness harness;
         openJobs(harness);
         harness.click(QStringLiteral("avatarButton"));
-        QTRY_VERIFY(harness.find(QStringLiteral("changePasswordButton"), false)->isVisible());
+        QTRY_VERIFY(shown(harness, QStringLiteral("changePasswordButton")));
         QTest::qWait(300);
-        QVERIFY(!harness.find(QStringLiteral("adminButton"), false)->isVisible());
+        QVERIFY(!shown(harness, QStringLiteral("adminButton")));
         harness.click(QStringLiteral("changePasswordButton"));
-        QTRY_VERIFY(harness.find(QStringLiteral("savePasswordButton"), false) && harness.find(QStringLiteral("savePasswordButton"), false)->isVisible());
+        QTRY_VERIFY(harness.find(QStringLiteral("savePasswordButton"), false) && shown(harness, QStringLiteral("savePasswordButton")));
         QTest::qWait(300);
 
         harness.typeInto(QStringLiteral("newPasswordInput"), QStringLiteral(" kort12 "));
@@ -943,14 +949,14 @@ private slots:
         // Enter in the confirmation submits.
         QTest::keyClick(harness.window(), Qt::Key_Return);
         QTRY_COMPARE(harness.text(QStringLiteral("passwordErrorText")), QStringLiteral("Nåværende passord er feil."));
-        QVERIFY(harness.find(QStringLiteral("savePasswordButton"), false)->isVisible());
+        QVERIFY(shown(harness, QStringLiteral("savePasswordButton")));
         shot(harness, QStringLiteral("jobs-password-dialog"));
 
         harness.find(QStringLiteral("currentPasswordInput"), false)->setProperty("text", QStringLiteral("demo123"));
         harness.click(QStringLiteral("savePasswordButton"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Passordet er oppdatert."));
         QTRY_VERIFY(!harness.find(QStringLiteral("savePasswordButton"), false)
-                    || !harness.find(QStringLiteral("savePasswordButton"), false)->isVisible());
+                    || !shown(harness, QStringLiteral("savePasswordButton")));
         QCOMPARE(*AuthSession::password(), QStringLiteral("nytt-passord"));
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/auth/change-password")).size(), 2);
     }
@@ -966,9 +972,10 @@ private slots:
         fx.server.script("GET", QStringLiteral("/jobs"), StandinResponse::dropped(), -1);
         PageHarness harness;
         openJobs(harness);
-        QTRY_VERIFY(harness.find(QStringLiteral("offlineFallbackBanner")) && harness.find(QStringLiteral("offlineFallbackBanner"))->isVisible());
+        QTRY_VERIFY(harness.find(QStringLiteral("offlineFallbackBanner")) && shown(harness, QStringLiteral("offlineFallbackBanner")));
         QCOMPARE(harness.text(QStringLiteral("offlineFallbackText")),
                  QStringLiteral("Viser lokale offline-prosjekter fordi enheten er uten dekning."));
+        QTRY_VERIFY(harness.find(QStringLiteral("jobCard_0")));
         QVERIFY(findItem(harness.find(QStringLiteral("jobCard_0")), QStringLiteral("offlineChip"))->isVisible());
         shot(harness, QStringLiteral("jobs-fallback"));
     }
