@@ -531,10 +531,16 @@ private slots:
         fx.server.setGlobalDelay(400);
         bool firstDone = false;
         bool secondDone = false;
-        [&]() -> QCoro::Task<> { co_await state.refreshJobs(); firstDone = true; }();
+        // The coroutines take what they use as parameters: a lambda's captures end with the
+        // statement that called it.
+        const auto refresh = [](JobsScreenState *s, bool *done) -> QCoro::Task<> {
+            co_await s->refreshJobs();
+            *done = true;
+        };
+        refresh(&state, &firstDone);
         QVERIFY(state.isRefreshingJobs());
         QCOMPARE(state.listState(), QStringLiteral("loading"));
-        [&]() -> QCoro::Task<> { co_await state.refreshJobs(); secondDone = true; }();
+        refresh(&state, &secondDone);
         QVERIFY(secondDone);
         // The second one's inbox fetch goes out while the first reload still waits for the server.
         QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/messages")).isEmpty());
