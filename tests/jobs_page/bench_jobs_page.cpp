@@ -74,25 +74,27 @@ Figures measure(int count, const QByteArray &answer)
     clock.start();
     qint64 answeredAt = -1;
     QObject::connect(&fx.server, &StandinServer::requestReceived, &fx.server, [&](const RecordedRequest &request) {
-        if (request.method == "GET" && request.path() == QLatin1String("/jobs"))
+        if (answeredAt < 0 && request.method == "GET" && request.path() == QLatin1String("/jobs"))
             answeredAt = clock.nsecsElapsed();
     });
-    harness.navigator()->replaceNamed(QStringLiteral("/jobs"));
-    if (!harness.waitForPage(QStringLiteral("JobsScreen"), 20000))
-        qFatal("the job list did not open");
-    auto *state = harness.currentPage()->findChild<JobsScreenState *>();
-    // The first frame after the list is filled.
+    // The first frame that shows the filled list (the page may still be sliding in: that is what
+    // the user sees).
     qint64 shownAt = -1;
-    bool listed = false;
-    QObject::connect(harness.window(), &QQuickWindow::frameSwapped, harness.window(), [&] {
-        if (listed && shownAt < 0)
+    JobsScreenState *state = nullptr;
+    const QMetaObject::Connection watch = QObject::connect(harness.window(), &QQuickWindow::frameSwapped, harness.window(), [&] {
+        if (!state) {
+            QQuickItem *page = harness.currentPage();
+            state = page ? page->findChild<JobsScreenState *>() : nullptr;
+        }
+        if (state && shownAt < 0 && state->listState() == QLatin1String("list"))
             shownAt = clock.nsecsElapsed();
     });
-    if (!QTest::qWaitFor([&] {
-            listed = listed || state->listState() == QLatin1String("list");
-            return shownAt >= 0;
-        }, 60000))
+    harness.navigator()->replaceNamed(QStringLiteral("/jobs"));
+    if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 60000))
         qFatal("the list was not shown");
+    QObject::disconnect(watch);
+    if (!harness.waitForPage(QStringLiteral("JobsScreen"), 20000))
+        qFatal("the job list did not settle");
     if (state->jobs()->count() != count)
         qFatal("expected %d cards, got %d", count, state->jobs()->count());
     figures.firstFrameMs = double(shownAt - answeredAt) / 1e6;

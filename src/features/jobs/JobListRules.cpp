@@ -51,6 +51,12 @@ QString entryText(const Json &entry, const char *key)
 
 bool isScheduledInYear(const QString &scheduledDate, int year)
 {
+    const QString prefix = QString::number(year);
+    // Whether or not it parses, a text that starts with the year and "-" or "." is of that year:
+    // the common case needs no parsing.
+    if (scheduledDate.startsWith(prefix)
+        && (scheduledDate.mid(prefix.size(), 1) == QLatin1String("-") || scheduledDate.mid(prefix.size(), 1) == QLatin1String(".")))
+        return true;
     if (DateTime::parseIso(scheduledDate)) {
         // The year exactly as written, before any zone is applied: the year of the ISO date form
         // (the same pattern the parser reads, so that 20250315 gives 2025).
@@ -58,8 +64,7 @@ bool isScheduledInYear(const QString &scheduledDate, int year)
         const QRegularExpressionMatch match = isoYear.match(scheduledDate);
         return match.hasMatch() && match.captured(1).toInt() == year;
     }
-    const QString prefix = QString::number(year);
-    return scheduledDate.startsWith(prefix + QLatin1Char('-')) || scheduledDate.startsWith(prefix + QLatin1Char('.'));
+    return false;
 }
 
 QString searchText(const Job &job)

@@ -199,10 +199,8 @@ void JobsScreenState::applyLoad(int serial, const JobsScreenData &data)
     if (serial != m_loadSerial)
         return;
     m_data = data;
+    // Made when a search first needs them.
     m_searchTexts.clear();
-    m_searchTexts.reserve(m_data.jobs.size());
-    for (const Job &job : m_data.jobs)
-        m_searchTexts.append(joblist::searchText(job));
     m_inYear.clear();
     m_yearOf = 0;
     m_listStatus = ListStatus::Ready;
@@ -234,6 +232,12 @@ void JobsScreenState::rebuildCards()
             m_yearOf = year;
         }
         const QString query = joblist::searchQuery(m_searchText);
+        if (!query.isEmpty() && m_searchTexts.size() != m_data.jobs.size()) {
+            m_searchTexts.clear();
+            m_searchTexts.reserve(m_data.jobs.size());
+            for (const Job &job : std::as_const(m_data.jobs))
+                m_searchTexts.append(joblist::searchText(job));
+        }
         for (qsizetype i = 0; i < m_data.jobs.size(); ++i) {
             if (!m_inYear[size_t(i)])
                 continue;
