@@ -13,6 +13,7 @@
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
 #include "models/JobStateModel.h"
+#include "models/UserMessage.h"
 #include "platform/CredentialStore.h"
 #include "services/ApiClient.h"
 #include "services/AuthSession.h"
@@ -842,6 +843,44 @@ private slots:
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
         QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + 3);
+    }
+
+    // The unread banner follows the shared count and opens the messages page; the bottom bar opens
+    // its pages on top of the list, without a transition.
+    void bannerAndBottomBar()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        PageHarness harness;
+        openJobs(harness);
+        QTRY_COMPARE(harness.text(QStringLiteral("unreadBannerText")), QStringLiteral("Du har 3 nye uleste meldinger"));
+        harness.click(QStringLiteral("unreadBanner"));
+        QVERIFY(harness.waitForPage(QStringLiteral("DeviationsScreen")));
+        QCOMPARE(harness.navigator()->depth(), 2);
+        harness.navigator()->pop();
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+
+        // Two of the three read elsewhere: the new count fades in; none left: no banner.
+        MessagesApi api;
+        const QList<UserMessage> inbox = await(api.fetchCurrentUserMessages());
+        QCOMPARE(inbox.size(), 3);
+        await(api.markMessagesAsRead({inbox.at(0).id, inbox.at(1).id}));
+        QTRY_COMPARE(harness.text(QStringLiteral("unreadBannerText")), QStringLiteral("Du har 1 ny ulest melding"));
+        await(api.markMessagesAsRead({inbox.at(2).id}));
+        QTRY_VERIFY(!shown(harness, QStringLiteral("unreadBanner")));
+
+        const QList<QPair<QString, QString>> targets{{"bottomBar_tools", "ToolsScreen"},
+                                                     {"bottomBar_courses", "CoursesScreen"},
+                                                     {"bottomBar_newJob", "NewJobScreen"},
+                                                     {"bottomBar_messages", "DeviationsScreen"},
+                                                     {"bottomBar_history", "HistoryScreen"}};
+        for (const auto &[button, page] : targets) {
+            harness.click(button);
+            QVERIFY(harness.waitForPage(page));
+            QCOMPARE(harness.navigator()->depth(), 2);
+            harness.navigator()->pop();
+            QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        }
     }
 
     // The list area's cards for empty lists, searches and errors, and their buttons.
