@@ -1,4 +1,5 @@
-// Demo users, sign-in ("/auth/login", a form post) and the signed-in user ("/auth/me").
+// Demo users, sign-in ("/auth/login", a form post), the signed-in user ("/auth/me") and the
+// password change ("/auth/change-password").
 
 #include "StandinServer.h"
 
@@ -64,6 +65,28 @@ void install(StandinServer &server)
         if (!user)
             return StandinServer::unauthorized();
         return StandinResponse::json(publicUser(*user));
+    });
+
+    server.route("POST", "/auth/change-password", [](StandinServer &s, const RecordedRequest &request, const auto &) {
+        const Json *signedIn = s.userFor(request);
+        if (!signedIn)
+            return StandinServer::unauthorized();
+        const Json body = request.json();
+        if (!body.is_object() || !body.contains("current_password") || !body["current_password"].is_string()
+            || !body.contains("new_password") || !body["new_password"].is_string())
+            return StandinResponse::detail(QStringLiteral("Ugyldig forespørsel."), 422);
+        const std::int64_t id = (*signedIn)["id"].get<std::int64_t>();
+        for (Json &user : s.data()["users"]) {
+            if (user["id"].get<std::int64_t>() != id)
+                continue;
+            if (user.value("_password", "") != body["current_password"].get<std::string>())
+                return StandinResponse::detail(QStringLiteral("Nåværende passord er feil."), 400);
+            if (json::toQString(body["new_password"].get<std::string>()).length() < 8)
+                return StandinResponse::detail(QStringLiteral("Nytt passord må ha minst 8 tegn."), 422);
+            user["_password"] = body["new_password"];
+            return StandinResponse::json(Json{{"detail", "Passordet er endret."}});
+        }
+        return StandinServer::unauthorized();
     });
 }
 

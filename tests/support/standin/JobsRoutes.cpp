@@ -120,22 +120,51 @@ Json makeJob(std::int64_t id, std::int64_t owner, const char *title, const char 
                 {"_shared_user_ids", Json::array()}, {"_invited_user_ids", Json::array()}};
 }
 
+// Demo jobs over several years, dated from the current year so that the job list (which shows the
+// jobs of this year) always has something to show: some shared with the demo worker (user 3), one
+// he was invited to, one archived and some from earlier years.
 void seedJobs(StandinServer &server)
 {
     if (server.data().contains("jobs"))
         return;
+    const int year = QDate::currentDate().year();
+    const auto date = [](int y, const char *rest) { return QString::number(y).toStdString() + rest; };
+    const std::string d1 = date(year, "-03-15"), m1 = date(year, "-05-02T09:30:00.000");
+    const std::string d2 = date(year, "-04-02"), m2 = date(year, "-04-20T14:00:00.000");
+    const std::string d3 = date(year - 1, "-09-01"), m3 = date(year - 1, "-11-30T08:00:00.000");
+    const std::string d4 = date(year, "-02-10"), m4 = date(year, "-02-12T11:15:00.000");
+    const std::string d5 = date(year, "-06-12"), m5 = date(year, "-06-14T07:45:00.000");
+    const std::string d6 = date(year - 1, "-10-05"), m6 = date(year - 1, "-10-20T12:00:00.000");
+    const std::string d7 = date(year, "-08-19"), m7 = date(year, "-08-21T10:10:00.000");
+    const std::string d8 = date(year, "-09-03T07:00:00Z"), m8 = date(year, "-09-05T15:20:00.000");
+    const std::string d9 = date(year - 2, "-05-22"), m9 = date(year - 2, "-06-01T09:00:00.000");
+    const std::string d10 = date(year, "-11-10"), m10 = date(year, "-11-12T08:30:00.000");
     Json all = Json::array({
         makeJob(server.nextId("job"), 1, "Nytt trafo-anlegg", "Nordkraft AS", "P-1001", "Bergen",
-                "2024-03-15", "Ola Nordmann", "LBU1", "Elektro", "2024-05-02T09:30:00.000", false),
+                d1.c_str(), "Ola Nordmann", "LBU1", "Elektro", m1.c_str(), false),
         makeJob(server.nextId("job"), 1, "Ventilasjon skole", "Bergen kommune", "P-1002", "Fana",
-                "2024-04-02", "Ola Nordmann", "LBU1", "Elektro", "2024-04-20T14:00:00.000", false),
+                d2.c_str(), "Ola Nordmann", "LBU1", "Elektro", m2.c_str(), false),
         makeJob(server.nextId("job"), 2, "Rehabilitering kai", "Havnevesenet", "P-2001", "Ågotnes",
-                "2023-09-01", "Kari Prosjekt", "LBU1", "Elektro", "2023-11-30T08:00:00.000", true),
+                d3.c_str(), "Kari Prosjekt", "LBU1", "Elektro", m3.c_str(), true),
         makeJob(server.nextId("job"), 3, "Varmepumpe boligfelt", "Bo Bygg AS", "P-3001", "Os",
-                "2024-02-10", "Per Arbeider", "LBU2", "VVS", "2024-02-12T11:15:00.000", false),
+                d4.c_str(), "Per Arbeider", "LBU2", "VVS", m4.c_str(), false),
+        makeJob(server.nextId("job"), 2, "Ladepunkter kjøpesenter", "Sartor Eiendom", "P-2002", "Straume",
+                d5.c_str(), "Kari Prosjekt", "LBU1", "Elektro", m5.c_str(), false),
+        makeJob(server.nextId("job"), 1, "Solcelleanlegg lager", "Vestlandslager AS", "P-1003", "Sandsli",
+                d6.c_str(), "Ola Nordmann", "LBU1", "Elektro", m6.c_str(), false),
+        makeJob(server.nextId("job"), 2, "Kabelgrøft industriområde", "Nettselskapet Vest", "P-2003", "Kokstad",
+                d7.c_str(), "Kari Prosjekt", "LBU1", "Elektro", m7.c_str(), false),
+        makeJob(server.nextId("job"), 1, "Nødlys sykehusfløy", "Helse Bergen", "P-1004", "Haukeland",
+                d8.c_str(), "", "LBU1", "Elektro", m8.c_str(), false),
+        makeJob(server.nextId("job"), 3, "Sprinkleranlegg idrettshall", "Idrettsetaten", "P-3002", "Åsane",
+                d9.c_str(), "Per Arbeider", "LBU2", "VVS", m9.c_str(), false),
+        makeJob(server.nextId("job"), 1, "Tavlebytte kontorbygg", "Kontorbygg Sentrum AS", "", "Sentrum",
+                d10.c_str(), "Ola Nordmann", "LBU1", "Elektro", m10.c_str(), false),
     });
     all[1]["_shared_user_ids"].push_back(3);
     all[1]["_invited_user_ids"].push_back(4);
+    all[4]["_shared_user_ids"].push_back(3);
+    all[6]["_invited_user_ids"].push_back(3);
     server.data()["jobs"] = std::move(all);
     server.data()["guest_invite_settings"] = Json{{"enabled", true}};
     server.data()["guest_invites"] = Json::array();
@@ -305,11 +334,14 @@ void install(StandinServer &server)
 
     server.route("DELETE", "/jobs/(\\d+)/share/me", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
         return withJob(s, request, match, [&](Json &job, const Json &user) {
-            Json &shared = job["_shared_user_ids"];
-            for (auto it = shared.begin(); it != shared.end(); ++it) {
-                if (it->get<std::int64_t>() == userId(user)) {
-                    shared.erase(it);
-                    return StandinResponse::empty();
+            // Shared with the user or invited: either way the job leaves the user's list.
+            for (const char *key : {"_shared_user_ids", "_invited_user_ids"}) {
+                Json &ids = job[key];
+                for (auto it = ids.begin(); it != ids.end(); ++it) {
+                    if (it->get<std::int64_t>() == userId(user)) {
+                        ids.erase(it);
+                        return StandinResponse::empty();
+                    }
                 }
             }
             return StandinResponse::detail(QStringLiteral("Jobben er ikke delt med deg."), 404);

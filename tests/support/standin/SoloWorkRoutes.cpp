@@ -68,7 +68,26 @@ void seed(StandinServer &server)
 {
     if (server.data().contains("solo_work"))
         return;
-    server.data()["solo_work"] = Json{{"sessions", Json::array()}};
+    // The demo worker (user 3) works alone on "Ventilasjon skole" with Kari as contact; he checked
+    // in 25 minutes ago. A fixed id, so that sessions made at run time count from 1.
+    const QString lastCheckIn = QDateTime::currentDateTimeUtc().addSecs(-25 * 60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const Json active{
+        {"id", 501},
+        {"job_id", 2},
+        {"job_title", "Ventilasjon skole"},
+        {"customer", "Bergen kommune"},
+        {"project_number", "P-1002"},
+        {"checklist_display_name", "Alenearbeid - 1"},
+        {"owner_user_id", 3},
+        {"owner_name", "Per Arbeider"},
+        {"contact_user_id", 2},
+        {"contact_name", "Kari Prosjekt"},
+        {"is_active", true},
+        {"check_in_interval_minutes", 60},
+        {"last_check_in_at", json::toStd(lastCheckIn)},
+        {"is_overdue", false},
+    };
+    server.data()["solo_work"] = Json{{"sessions", Json::array({active})}};
 }
 
 bool visibleTo(const Json &session, std::int64_t userId)
