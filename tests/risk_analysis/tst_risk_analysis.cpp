@@ -1112,7 +1112,7 @@ private slots:
         auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
         QTRY_VERIFY(state->loaded());
         QCOMPARE(harness.text(QStringLiteral("jobLine")), QStringLiteral("Nytt trafo-anlegg | Nordkraft AS | P-1001"));
-        QCOMPARE(harness.text(QStringLiteral("scheduledDate")), QStringLiteral("2024-03-15"));
+        QCOMPARE(harness.text(QStringLiteral("scheduledDate")), demoJob(fx.server, 1).scheduledDate);
         QVERIFY(harness.find(QStringLiteral("siteField"))->property("readOnly").toBool());
         QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(),
                  QStringLiteral("Bytte av ventilasjonsaggregat på taket, med kapping og sveising av kanaler."));
