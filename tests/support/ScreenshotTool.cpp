@@ -121,13 +121,6 @@ int main(int argc, char **argv)
         }
     }
 
-    // The sign-in page puts the remembered address (none here) into the session as it opens: the
-    // stand-in's address stays in place.
-    QObject::connect(&vek::AuthSession::instance(), &vek::AuthSession::changed, &app, [&server] {
-        if (vek::AuthSession::baseUrl() != std::optional<QString>(server.baseUrl()))
-            vek::AuthSession::setBaseUrl(server.baseUrl());
-    });
-
     QQmlApplicationEngine engine;
     if (!vek::VekRezedApp::load(engine))
         return 1;
