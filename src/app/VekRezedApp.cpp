@@ -2,7 +2,10 @@
 
 #include "Navigator.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+
+#include "DesktopPlatformServices.h"
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -106,8 +109,11 @@ int VekRezedApp::run(int argc, char **argv)
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSamples(4);
     QSurfaceFormat::setDefaultFormat(format);
-    QGuiApplication app(argc, argv);
+    // A widgets application, so that the desktop's own file dialogs can be shown.
+    QApplication app(argc, argv);
     configure(app);
+    DesktopPlatformServices platform;
+    PlatformServices::setInstance(&platform);
     QQmlApplicationEngine engine;
     if (!load(engine))
         return 1;

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the program asks of the desktop: file pickers, the save dialog, and handing a URL or a file
+// to another application. Pages call PlatformServices::instance(); the program installs the real
+// dialogs at start-up and tests install a double, so no test opens a real dialog.
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace vek {
+
+class PlatformServices
+{
+public:
+    virtual ~PlatformServices() = default;
+
+    // The files the user picked (absolute paths); empty when the user cancelled. nameFilters as
+    // in Qt's file dialogs, e.g. "Bilder (*.jpg *.png)".
+    virtual QCoro::Task<QStringList> pickFiles(QString title, QStringList nameFilters, bool multiple) = 0;
+    // The path the user chose to save to; empty when cancelled.
+    virtual QCoro::Task<QString> pickSaveFile(QString title, QString suggestedName, QStringList nameFilters) = 0;
+    // Hands the URL or the local file to the application the system chooses; false when none took
+    // it. Callers decide what may be opened (schemes, file types) before they call.
+    virtual bool openUrl(const QUrl &url) = 0;
+    virtual bool openFile(const QString &path) = 0;
+
+    // The installed services; without any, pickers answer "cancelled" and nothing is opened.
+    static PlatformServices &instance();
+    // Not owned; nullptr restores the default.
+    static void setInstance(PlatformServices *services);
+};
+
+} // namespace vek
