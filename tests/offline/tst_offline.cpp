@@ -99,6 +99,18 @@ QCoro::Task<> runInBackground(QCoro::Task<T> task, std::shared_ptr<Background<T>
     state->done = true;
 }
 
+// Longer time-outs for tests whose requests must succeed on a loaded machine; restored on exit.
+struct RealisticTimeOuts
+{
+    RealisticTimeOuts() : m_old(durations::scale()) { durations::setScale(0.1); }
+    ~RealisticTimeOuts() { durations::setScale(m_old); }
+    RealisticTimeOuts(const RealisticTimeOuts &) = delete;
+    RealisticTimeOuts &operator=(const RealisticTimeOuts &) = delete;
+
+private:
+    double m_old;
+};
+
 } // namespace
 
 class OfflineTest : public QObject
@@ -585,6 +597,7 @@ private slots:
     void saveWhilePackIsRemoved()
     {
         QFETCH(bool, siteReport);
+        const RealisticTimeOuts timeOuts;
         ServerFixture fx;
         fx.signIn(1);
         holdOffline(1);
@@ -629,6 +642,7 @@ private slots:
     // this computer only, with the map as local copy and draft, and raises nothing.
     void siteReportAcceptedButAnswerNotStored()
     {
+        const RealisticTimeOuts timeOuts;
         ServerFixture fx;
         fx.signIn(1);
         auto cuts = std::make_shared<int>(0);

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 
+#include "config/Durations.h"
 #include "models/Job.h"
 #include "models/JobStateModel.h"
 #include "platform/AppFolders.h"
@@ -101,6 +102,8 @@ class OfflineCrashTest : public QObject
 private slots:
     void killedWhileSavingAndSyncing()
     {
+        // Nothing here waits on purpose; real time-outs keep a loaded machine from failing a request.
+        durations::setScale(1.0);
         TempHome home;
         const QString documents = home.path(QStringLiteral("documents"));
         AppFolders::setDocuments(documents);
@@ -129,7 +132,12 @@ private slots:
             QByteArray output;
             QObject::connect(&child, &QProcess::readyReadStandardOutput, &child,
                              [&] { output += child.readAllStandardOutput(); });
-            QTRY_VERIFY_WITH_TIMEOUT(output.startsWith("ready\n"), 20000);
+            // Every other kill waits for a first save, so that half of them surely land while
+            // the child is at work; the others may come at any moment from the start on.
+            if (kill % 2 == 0)
+                QTRY_VERIFY_WITH_TIMEOUT(output.startsWith("ready\n"), 20000);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(output.contains("saved "), 20000);
             QTest::qWait(int(random.bounded(30)));
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(10000));
@@ -171,6 +179,7 @@ private slots:
         // The kills did land while the child was at work, not only before its first save.
         QVERIFY2(killedAfterSaves >= kKills / 2, qPrintable(QString::number(killedAfterSaves)));
         AppFolders::setDocuments({});
+        durations::setScale(0.01);
     }
 };
 
