@@ -808,6 +808,38 @@ private slots:
         QVERIFY(!await(store.isOfflineAvailable(1)));
     }
 
+    // A download cut off at any file leaves no manifest (the job is not held offline) and never a
+    // part of a file under its own name.
+    void downloadCutOffLeavesNoManifest_data()
+    {
+        QTest::addColumn<QString>("cutAt");
+        QTest::newRow("a document") << "101.bin";
+        QTest::newRow("the job") << "job.json";
+        QTest::newRow("the document index") << "documents.json";
+    }
+
+    void downloadCutOffLeavesNoManifest()
+    {
+        QFETCH(QString, cutAt);
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        offline::testing::setBeforeCommitHook([cutAt](const QString &path) {
+            if (path.endsWith(QLatin1Char('/') + cutAt))
+                throw std::runtime_error("cut off");
+        });
+        OfflineJobStore store;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(store.enableOfflineForJob(Job::fromJson(jobJson(1)))));
+        offline::testing::setBeforeCommitHook({});
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
+        QVERIFY(!QFileInfo::exists(file(1, cutAt)) && !QFileInfo::exists(file(1, QStringLiteral("documents/") + cutAt)));
+        QVERIFY(!await(store.isOfflineAvailable(1)));
+        QVERIFY(await(store.readAvailableJobs()).isEmpty());
+        // The next download completes the pack.
+        QVERIFY(await(store.enableOfflineForJob(Job::fromJson(jobJson(1)))).isAvailable());
+        QCOMPARE(await(store.readCachedDocumentBytes(1, 101)), std::optional<QByteArray>("innhold 101"));
+    }
+
     void downloadFailuresAndPendingEdits()
     {
         ServerFixture fx;
