@@ -266,8 +266,8 @@ void flushToDisk(const QStringList &paths)
             throwWriteError(path, QString::fromLocal8Bit(std::strerror(savedErrno)));
     }
 #else
-    // Elsewhere a file's bytes reach the disk through the rename's own ordering; folders cannot be
-    // opened for flushing.
+    // The program runs on Linux; other systems get no flush of their own here (the manifest's own
+    // write, which comes last, is still flushed by QSaveFile).
     Q_UNUSED(paths);
 #endif
 }
