@@ -71,6 +71,8 @@ private slots:
     // ABRA models
     void decodeText_data();
     void decodeText();
+    void decodeTextAgreesWithPlainPasses_data();
+    void decodeTextAgreesWithPlainPasses();
     void normalizeRiskLevel_data();
     void normalizeRiskLevel();
     void summaryReading_data();
@@ -169,6 +171,80 @@ void AbraDocumentsTest::decodeText()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(abra::decodeText(input), expected);
+}
+
+namespace {
+
+// The repair table written out once more, applied the plain way: every row, three passes, no
+// shortcut. The decoder's scans must never change what this gives.
+const QList<QPair<QString, QString>> &repairPairs()
+{
+    static const QList<QPair<QString, QString>> pairs = {
+        {cp({0xC3, 0xA6}), QStringLiteral("æ")}, {cp({0xC3, 0xB8}), QStringLiteral("ø")},
+        {cp({0xC3, 0xA5}), QStringLiteral("å")}, {cp({0xC3, 0x86}), QStringLiteral("Æ")},
+        {cp({0xC3, 0x98}), QStringLiteral("Ø")}, {cp({0xC3, 0x85}), QStringLiteral("Å")},
+        {cp({0xC3, 0x0192, 0xC2, 0xA6}), QStringLiteral("æ")}, {cp({0xC3, 0x0192, 0xC2, 0xB8}), QStringLiteral("ø")},
+        {cp({0xC3, 0x0192, 0xC2, 0xA5}), QStringLiteral("å")}, {cp({0xC3, 0x0192, 0xC2, 0x86}), QStringLiteral("Æ")},
+        {cp({0xC3, 0x0192, 0xC2, 0x98}), QStringLiteral("Ø")}, {cp({0xC3, 0x0192, 0xC2, 0x85}), QStringLiteral("Å")},
+        {cp({0xC3, 0x0192, 0xE2, 0x20AC, 0xA0}), QStringLiteral("Æ")},
+        {cp({0xC3, 0x0192, 0x02DC, 0x0153}), QStringLiteral("Ø")},
+        {cp({0xC3, 0x0192, 0xE2, 0x20AC, 0xA6}), QStringLiteral("Å")},
+        {cp({0xC3, 0xA2, 0xE2, 0x201A, 0xAC, 0x201C}), cp({0x2013})},
+        {cp({0xC3, 0xA2, 0xE2, 0x201A, 0xAC, 0x201D}), cp({0x2014})},
+        {cp({0xC3, 0xA2, 0xE2, 0x201A, 0xAC, 0x22}), cp({0x2013})},
+        {cp({0xC3, 0xA2, 0xE2, 0x201A, 0xAC, 0x02DC}), QStringLiteral("'")},
+        {cp({0xC3, 0xA2, 0xE2, 0x201A, 0xAC, 0x2122}), QStringLiteral("'")},
+        {cp({0xC3, 0xA2, 0xE2, 0x201A, 0xAC, 0x0153}), QStringLiteral("\"")},
+        {cp({0xC3, 0xA2, 0xE2, 0x201A, 0xAC, 0x9D}), QStringLiteral("\"")},
+        {cp({0xC2, 0xA0}), QStringLiteral(" ")}, {cp({0xC2}), QString()},
+        {QStringLiteral("forh?yet"), QStringLiteral("forhøyet")},
+        {QStringLiteral("h?ndverkt?y"), QStringLiteral("håndverktøy")},
+        {QStringLiteral("Verkt?y"), QStringLiteral("Verktøy")}, {QStringLiteral("verkt?y"), QStringLiteral("verktøy")},
+        {QStringLiteral("Operat?ren"), QStringLiteral("Operatøren")},
+        {QStringLiteral("operat?ren"), QStringLiteral("operatøren")},
+    };
+    return pairs;
+}
+
+QString plainPasses(QString text)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const auto &[from, to] : repairPairs())
+            text.replace(from, to);
+    }
+    return text.trimmed();
+}
+
+} // namespace
+
+// Every pair alone, inside words, twice, after a stray U+00C2 that the removal joins on, and
+// broken once more on top (its own U+00C3 read as U+00C3 U+0192 U+00C2).
+void AbraDocumentsTest::decodeTextAgreesWithPlainPasses_data()
+{
+    QTest::addColumn<QString>("input");
+    const QString twiceBrokenC3 = cp({0xC3, 0x0192, 0xC2});
+    for (qsizetype row = 0; row < repairPairs().size(); ++row) {
+        const QString from = repairPairs().at(row).first;
+        const QString name = QStringLiteral("row %1").arg(row + 1);
+        QTest::newRow(qPrintable(name + QStringLiteral(" alone"))) << from;
+        QTest::newRow(qPrintable(name + QStringLiteral(" in words"))) << (QStringLiteral(" Arbeid ") + from + QStringLiteral("x ? ") + from);
+        QTest::newRow(qPrintable(name + QStringLiteral(" after A-circumflex"))) << (cp({0xC2}) + from + cp({0xC3, 0xC2, 0xB8}));
+        QString again = from;
+        again.replace(cp({0xC3}), twiceBrokenC3);
+        QTest::newRow(qPrintable(name + QStringLiteral(" broken again"))) << again;
+    }
+    QTest::newRow("every left text in a row") << [] {
+        QString all;
+        for (const auto &pair : repairPairs())
+            all += pair.first;
+        return all;
+    }();
+}
+
+void AbraDocumentsTest::decodeTextAgreesWithPlainPasses()
+{
+    QFETCH(QString, input);
+    QCOMPARE(abra::decodeText(input), plainPasses(input));
 }
 
 void AbraDocumentsTest::normalizeRiskLevel_data()

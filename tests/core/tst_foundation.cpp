@@ -2,6 +2,8 @@
 
 #include "config/ApiConfig.h"
 #include "json/Json.h"
+#include "services/ApiException.h"
+#include "services/LoginPreferences.h"
 #include "text/Text.h"
 #include "time/DateTime.h"
 
@@ -26,6 +28,9 @@ private slots:
     void queryEncodings();
     void sanitizeUrl_data();
     void sanitizeUrl();
+    void errorTextDropsOnlyALeadingPrefix_data();
+    void errorTextDropsOnlyALeadingPrefix();
+    void launchAddressOnFirstStart();
 };
 
 void FoundationTest::strictReaders_data()
@@ -211,6 +216,50 @@ void FoundationTest::sanitizeUrl()
     QFETCH(QString, input);
     QFETCH(QString, output);
     QCOMPARE(ApiConfig::sanitizeUrl(input), output);
+}
+
+void FoundationTest::errorTextDropsOnlyALeadingPrefix_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("leading") << "Exception: Filen mangler" << "Filen mangler";
+    QTest::newRow("inside kept") << "Lesing feilet. Exception: mer" << "Lesing feilet. Exception: mer";
+    QTest::newRow("only the first") << "Exception: Exception: x" << "Exception: x";
+    QTest::newRow("none") << "Kunne ikke lagre" << "Kunne ikke lagre";
+}
+
+void FoundationTest::errorTextDropsOnlyALeadingPrefix()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, shown);
+    QCOMPARE(errorText(std::runtime_error(what.toStdString())), shown);
+    // A server's own text is shown as it is.
+    QCOMPARE(errorText(ApiException(what)), what);
+}
+
+// scripts/run names the stand-in server in VEK_DEFAULT_BASE_URL: a first start offers it and the
+// REST client falls back to it; a remembered address still wins; without it the field starts empty.
+void FoundationTest::launchAddressOnFirstStart()
+{
+    vek::test::TempHome home;
+    const QByteArray old = qgetenv("VEK_DEFAULT_BASE_URL");
+    qunsetenv("VEK_DEFAULT_BASE_URL");
+    QCOMPARE(vek::test::await(LoginPreferences::load()).serverUrl, QString());
+    const QString built = ApiConfig::defaultBaseUrl();
+    QVERIFY(built.startsWith(QLatin1String("http")));
+
+    qputenv("VEK_DEFAULT_BASE_URL", " http://127.0.0.1:8765/ ");
+    QCOMPARE(ApiConfig::defaultBaseUrl(), QStringLiteral("http://127.0.0.1:8765"));
+    QCOMPARE(vek::test::await(LoginPreferences::load()).serverUrl, QStringLiteral("http://127.0.0.1:8765"));
+    vek::test::await(LoginPreferences::save(QStringLiteral("a@b.no"), QString(), true, QStringLiteral("https://vek.firma.no")));
+    QCOMPARE(vek::test::await(LoginPreferences::load()).serverUrl, QStringLiteral("https://vek.firma.no"));
+
+    qputenv("VEK_DEFAULT_BASE_URL", "  ");
+    QCOMPARE(ApiConfig::defaultBaseUrl(), built);
+    if (old.isNull())
+        qunsetenv("VEK_DEFAULT_BASE_URL");
+    else
+        qputenv("VEK_DEFAULT_BASE_URL", old);
 }
 
 VEK_TEST_MAIN(FoundationTest)

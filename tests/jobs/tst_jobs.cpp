@@ -13,6 +13,8 @@
 #include "time/HistoryTimestamp.h"
 
 #include <QDate>
+
+#include <ctime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -167,6 +169,48 @@ class JobsTest : public QObject
     Q_OBJECT
 private slots:
     // ---- history timestamps -------------------------------------------------------------------
+
+    // The quick local-time conversion behind the sort keys agrees with Qt's wherever it answers,
+    // and leaves the days around a change of offset (the missing and the doubled hour) to Qt.
+    void localTimesMatchQt_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("central Europe") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3");
+        QTest::newRow("southern hemisphere") << QByteArray("AEST-10AEDT,M10.1.0,M4.1.0/3");
+        QTest::newRow("no daylight saving") << QByteArray("UTC0");
+    }
+
+    void localTimesMatchQt()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray old = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        ::tzset();
+        int quick = 0, declined = 0;
+        // Every 37 minutes (and some microseconds) through 2023 and 2024, transitions included.
+        const std::int64_t start = DateTime::utc(2023, 1, 1).microsecondsSinceEpoch();
+        const std::int64_t end = DateTime::utc(2025, 1, 1).microsecondsSinceEpoch();
+        for (std::int64_t wall = start; wall < end; wall += 37LL * 60 * 1000000 + 1234) {
+            const std::optional<std::int64_t> fast = DateTime::localWallToInstantFast(wall);
+            if (!fast) {
+                ++declined;
+                continue;
+            }
+            ++quick;
+            const std::int64_t reference = DateTime::localWallToInstantWithQt(wall);
+            if (*fast != reference)
+                QFAIL(qPrintable(QStringLiteral("%1: %2 against %3").arg(wall).arg(*fast).arg(reference)));
+        }
+        if (hadZone)
+            qputenv("TZ", old);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+        QVERIFY(quick > 25000);
+        QVERIFY(declined < 2000);
+        QCOMPARE(declined == 0, zone == "UTC0");
+    }
 
     void historyTimestamp_data()
     {

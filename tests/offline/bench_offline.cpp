@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace vek;
@@ -107,7 +108,8 @@ private slots:
         std::printf("\n%d documents of 1 MB (%.0f MB)\n", kDocuments, double(kDocuments * kDocumentSize) / 1048576.0);
         std::printf("  resident before:        %8.1f MB\n", baseline);
         std::printf("  plain download:         %8lld ms, peak %8.1f MB\n", static_cast<long long>(plainMs), plainPeak);
-        std::printf("  taking the job offline: %8lld ms, peak %8.1f MB\n", static_cast<long long>(offlineMs), offlinePeak);
+        std::printf("  taking the job offline: %8lld ms, peak %8.1f MB  (x%.2f of the plain download)\n",
+                    static_cast<long long>(offlineMs), offlinePeak, double(offlineMs) / double(std::max<qint64>(plainMs, 1)));
         std::fflush(stdout);
         AppFolders::setDocuments({});
     }

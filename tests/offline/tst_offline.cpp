@@ -99,6 +99,18 @@ QCoro::Task<> runInBackground(QCoro::Task<T> task, std::shared_ptr<Background<T>
     state->done = true;
 }
 
+// Longer time-outs for tests whose requests must succeed on a loaded machine; restored on exit.
+struct RealisticTimeOuts
+{
+    RealisticTimeOuts() : m_old(durations::scale()) { durations::setScale(0.1); }
+    ~RealisticTimeOuts() { durations::setScale(m_old); }
+    RealisticTimeOuts(const RealisticTimeOuts &) = delete;
+    RealisticTimeOuts &operator=(const RealisticTimeOuts &) = delete;
+
+private:
+    double m_old;
+};
+
 } // namespace
 
 class OfflineTest : public QObject
@@ -348,21 +360,35 @@ private slots:
     }
 
     // A write cut off before it replaces the old file leaves the old file whole, and no stray file.
+    // An edit raises the pending flag before it changes the job state, so a cut after the flag
+    // leaves a flag that sends the unchanged state once more, never a change without a flag.
+    void interruptedWriteKeepsPreviousFile_data()
+    {
+        QTest::addColumn<QString>("cutAt");
+        QTest::addColumn<bool>("manifestChanged");
+        QTest::addColumn<bool>("pendingAfter");
+        QTest::newRow("manifest") << "manifest.json" << false << false;
+        QTest::newRow("job state") << "job_state.json" << true << true;
+    }
+
     void interruptedWriteKeepsPreviousFile()
     {
+        QFETCH(QString, cutAt);
+        QFETCH(bool, manifestChanged);
+        QFETCH(bool, pendingAfter);
         holdOffline(4);
         const QByteArray before = readAll(file(4, QStringLiteral("manifest.json")));
-        offline::testing::setBeforeCommitHook([](const QString &path) {
-            if (path.endsWith(QLatin1String("manifest.json")))
+        offline::testing::setBeforeCommitHook([cutAt](const QString &path) {
+            if (path.endsWith(cutAt))
                 throw std::runtime_error("cut off");
         });
         OfflineJobStore store;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(store.cacheJobState(4, JobStateModel(), true)));
-        QCOMPARE(readAll(file(4, QStringLiteral("manifest.json"))), before);
+        QCOMPARE(readAll(file(4, QStringLiteral("manifest.json"))) != before, manifestChanged);
         QCOMPARE(QDir(file(4, QString())).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{"job.json", "job_state.json", "manifest.json"}));
+                 (QStringList{"job.json", "manifest.json"}));
         offline::testing::setBeforeCommitHook({});
-        QVERIFY(!await(store.getStatus(4)).pendingJobStateSync());
+        QCOMPARE(await(store.getStatus(4)).pendingJobStateSync(), pendingAfter);
     }
 
     // ---- The job state client --------------------------------------------------------------------
@@ -559,6 +585,79 @@ private slots:
         COMPARE_JSON(fx.server.data()["site_reports"]["1"], newer);
     }
 
+    // The pack goes away between the save's status read and its write (a removal that was waiting
+    // for the pack's lock): nothing is stored in a pack, and the save goes to the server.
+    void saveWhilePackIsRemoved_data()
+    {
+        QTest::addColumn<bool>("siteReport");
+        QTest::newRow("job state") << false;
+        QTest::newRow("site report") << true;
+    }
+
+    void saveWhilePackIsRemoved()
+    {
+        QFETCH(bool, siteReport);
+        const RealisticTimeOuts timeOuts;
+        ServerFixture fx;
+        fx.signIn(1);
+        holdOffline(1);
+        // A folder where site_report.json belongs cannot be deleted without recursion: the clean-up
+        // below keeps the pack's lock through its retry waits, so the save and the removal queue up.
+        writeAll(file(1, QStringLiteral("site_report.json/keep")), "x");
+        OfflineJobStore store;
+        const auto asFlag = [](QCoro::Task<> task) -> QCoro::Task<bool> {
+            co_await std::move(task);
+            co_return true;
+        };
+        auto holder = std::make_shared<Background<bool>>();
+        runInBackground(asFlag(store.deleteSiteReportLocalData(1)), holder);
+        QVERIFY(!holder->done);
+
+        JobStateApi api;
+        const JobStateModel model = stateWithDescription(QStringLiteral("lagret"));
+        const Json report{{"arbeid", "Montering"}};
+        auto saved = std::make_shared<Background<bool>>();
+        if (siteReport) {
+            runInBackground([](JobStateApi &a, Json r) -> QCoro::Task<bool> {
+                co_return (co_await a.saveSiteReport(1, r)).savedToServer;
+            }(api, report), saved);
+        } else {
+            runInBackground([](JobStateApi &a, JobStateModel m) -> QCoro::Task<bool> {
+                co_await a.saveJobState(1, m);
+                co_return true;
+            }(api, model), saved);
+        }
+        auto removed = std::make_shared<Background<bool>>();
+        runInBackground(asFlag(store.disableOfflineForJob(1)), removed);
+        QTRY_VERIFY(holder->done && saved->done && removed->done);
+        QVERIFY(!saved->error);
+        QVERIFY(saved->value.value());
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("job_state.json"))));
+        const QString path = siteReport ? QStringLiteral("/jobs/1/site-report") : QStringLiteral("/jobs/1/state");
+        QCOMPARE(fx.server.requestsTo("PUT", path).size(), 1);
+    }
+
+    // The server took the site report, but storing its answer fails: the save counts as done on
+    // this computer only, with the map as local copy and draft, and raises nothing.
+    void siteReportAcceptedButAnswerNotStored()
+    {
+        const RealisticTimeOuts timeOuts;
+        ServerFixture fx;
+        fx.signIn(1);
+        auto cuts = std::make_shared<int>(0);
+        offline::testing::setBeforeCommitHook([cuts](const QString &path) {
+            if (path.endsWith(QLatin1String("site_report_local.json")) && (*cuts)++ == 0)
+                throw std::runtime_error("disk full");
+        });
+        JobStateApi api;
+        const Json report{{"arbeid", "Montering"}, {"timer", 7}};
+        QVERIFY(!await(api.saveSiteReport(1, report)).savedToServer);
+        QCOMPARE(fx.server.requestsTo("PUT", QStringLiteral("/jobs/1/site-report")).size(), 1);
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), report);
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_draft.json")), report);
+    }
+
     // ---- Download, removal and sync --------------------------------------------------------------
 
     void abraFilter_data()
@@ -707,6 +806,38 @@ private slots:
         QVERIFY(!QFileInfo::exists(file(1, QString())));
         QVERIFY(await(store.readAvailableJobs()).isEmpty());
         QVERIFY(!await(store.isOfflineAvailable(1)));
+    }
+
+    // A download cut off at any file leaves no manifest (the job is not held offline) and never a
+    // part of a file under its own name.
+    void downloadCutOffLeavesNoManifest_data()
+    {
+        QTest::addColumn<QString>("cutAt");
+        QTest::newRow("a document") << "101.bin";
+        QTest::newRow("the job") << "job.json";
+        QTest::newRow("the document index") << "documents.json";
+    }
+
+    void downloadCutOffLeavesNoManifest()
+    {
+        QFETCH(QString, cutAt);
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        offline::testing::setBeforeCommitHook([cutAt](const QString &path) {
+            if (path.endsWith(QLatin1Char('/') + cutAt))
+                throw std::runtime_error("cut off");
+        });
+        OfflineJobStore store;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(store.enableOfflineForJob(Job::fromJson(jobJson(1)))));
+        offline::testing::setBeforeCommitHook({});
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
+        QVERIFY(!QFileInfo::exists(file(1, cutAt)) && !QFileInfo::exists(file(1, QStringLiteral("documents/") + cutAt)));
+        QVERIFY(!await(store.isOfflineAvailable(1)));
+        QVERIFY(await(store.readAvailableJobs()).isEmpty());
+        // The next download completes the pack.
+        QVERIFY(await(store.enableOfflineForJob(Job::fromJson(jobJson(1)))).isAvailable());
+        QCOMPARE(await(store.readCachedDocumentBytes(1, 101)), std::optional<QByteArray>("innhold 101"));
     }
 
     void downloadFailuresAndPendingEdits()

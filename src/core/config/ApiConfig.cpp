@@ -18,7 +18,13 @@ QString ApiConfig::sanitizeUrl(const QString &address)
 
 QString ApiConfig::defaultBaseUrl()
 {
-    return QStringLiteral(VEK_DEFAULT_BASE_URL);
+    const QString launch = launchBaseUrl();
+    return launch.isEmpty() ? QStringLiteral(VEK_DEFAULT_BASE_URL) : launch;
+}
+
+QString ApiConfig::launchBaseUrl()
+{
+    return sanitizeUrl(qEnvironmentVariable("VEK_DEFAULT_BASE_URL"));
 }
 
 bool ApiConfig::hasSignInScheme(const QString &address)

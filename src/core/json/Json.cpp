@@ -278,4 +278,158 @@ Json fromVariant(const QVariant &value)
     return toStd(value.toString());
 }
 
+namespace {
+
+bool isNumberVariant(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number from QML as an integer when it is one (QML hands every number over as a double).
+std::optional<Json> integralOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        constexpr double kLimit = 9007199254740992.0; // 2^53: beyond it a double is no exact integer
+        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) <= kLimit)
+            return Json(static_cast<std::int64_t>(d));
+        return std::nullopt;
+    }
+    if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong
+        || value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::UShort)
+        return Json(static_cast<std::uint64_t>(value.toULongLong()));
+    return Json(static_cast<std::int64_t>(value.toLongLong()));
+}
+
+// What a value from QML is where the document holds nothing yet.
+Json freshValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return nullptr;
+    if (isNumberVariant(value)) {
+        if (auto integral = integralOf(value))
+            return *integral;
+        return value.toDouble();
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        Json object = Json::object();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            object[toStd(it.key())] = freshValue(it.value());
+        return object;
+    }
+    if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
+        Json array = Json::array();
+        for (const QVariant &item : value.toList())
+            array.push_back(freshValue(item));
+        return array;
+    }
+    return fromVariant(value);
+}
+
+} // namespace
+
+Json editedValue(const Json &current, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return nullptr;
+    const bool number = isNumberVariant(value);
+    switch (current.type()) {
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        if (number) {
+            if (auto integral = integralOf(value))
+                return *integral;
+            return value.toDouble(); // a fraction cannot be kept as an integer
+        }
+        break;
+    case Json::value_t::number_float:
+        if (number)
+            return value.toDouble();
+        break;
+    case Json::value_t::string:
+        if (value.typeId() == QMetaType::QString || number || value.typeId() == QMetaType::Bool)
+            return toStd(value.toString());
+        break;
+    case Json::value_t::boolean:
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool();
+        break;
+    case Json::value_t::object:
+        if (value.typeId() == QMetaType::QVariantMap) {
+            Json object = current;
+            const QVariantMap map = value.toMap();
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                const std::string key = toStd(it.key());
+                const auto existing = object.find(key);
+                if (existing != object.end())
+                    *existing = editedValue(*existing, it.value());
+                else
+                    object[key] = freshValue(it.value());
+            }
+            return object;
+        }
+        break;
+    case Json::value_t::array:
+        if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
+            const QVariantList list = value.toList();
+            Json array = Json::array();
+            for (qsizetype i = 0; i < list.size(); ++i)
+                array.push_back(size_t(i) < current.size() ? editedValue(current[size_t(i)], list.at(i))
+                                                           : freshValue(list.at(i)));
+            return array;
+        }
+        break;
+    default:
+        break;
+    }
+    return freshValue(value);
+}
+
+void applyEdit(Json &document, const QVariantList &path, const QVariant &value)
+{
+    Json *place = &document;
+    for (const QVariant &step : path) {
+        if (step.typeId() == QMetaType::QString) {
+            if (place->is_null())
+                *place = Json::object();
+            if (!place->is_object())
+                throw JsonTypeError("edit path: \"" + toStd(step.toString()) + "\" names a key of a " + place->type_name());
+            place = &(*place)[toStd(step.toString())];
+        } else if (isNumberVariant(step)) {
+            if (place->is_null())
+                *place = Json::array();
+            if (!place->is_array())
+                throw JsonTypeError(std::string("edit path: a position inside a ") + place->type_name());
+            const double at = step.toDouble();
+            if (at < 0 || std::trunc(at) != at)
+                throw JsonTypeError("edit path: a position must be a whole number from 0");
+            const size_t index = size_t(at);
+            if (index >= place->size()) {
+                place->push_back(nullptr);
+                place = &place->back();
+            } else {
+                place = &(*place)[index];
+            }
+        } else {
+            throw JsonTypeError("edit path: every step is a key text or a position");
+        }
+    }
+    *place = editedValue(*place, value);
+}
+
 } // namespace vek::json

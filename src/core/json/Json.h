@@ -67,9 +67,24 @@ QByteArray indented(const Json &value);
 Json parse(const QByteArray &utf8);
 std::optional<Json> tryParse(const QByteArray &utf8);
 
-// The QML boundary.
+// The QML boundary. toVariant is for showing values: its objects are QVariantMaps (keys sorted)
+// and QML turns every number into a double. A document the server stores therefore never makes
+// the way back through fromVariant; pages keep it as Json and apply each edit with applyEdit.
 QVariant toVariant(const Json &value);
 Json fromVariant(const QVariant &value);
+
+// The value an edit from QML gives to a place of a document that now holds `current`, in the kind
+// the place already has: an integer stays an integer when the number is integral (7.0 -> 7), a
+// real stays real (2 -> 2.0), a text stays text (a number becomes its text form), a flag stays a
+// flag; an object takes a map key by key (known keys in place and in their kinds, new keys
+// appended, unnamed keys kept); an array takes a list element by element. Where nothing is held
+// yet, an integral number becomes an integer, as JavaScript would write it.
+Json editedValue(const Json &current, const QVariant &value);
+// Applies an edit at path (object keys as texts, array positions as integers) inside document.
+// Missing object keys along the path are appended; a position past the end of an array appends.
+// Throws JsonTypeError when the path runs through a value that is neither object nor array, or
+// names an array with a text or an object with a number.
+void applyEdit(Json &document, const QVariantList &path, const QVariant &value);
 
 } // namespace json
 } // namespace vek

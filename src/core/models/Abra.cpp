@@ -59,16 +59,39 @@ const std::array<Replacement, 30> &replacements()
     return table;
 }
 
-// Every left text of the table holds U+00C3, U+00C2 or "?": text without them is left as it is by
-// a pass, and so by all later passes.
-bool mayNeedRepair(const QString &value)
+// Every left text of the table starts with U+00C3 (rows 1 to 22) or U+00C2 (rows 23 and 24) or
+// holds "?" (rows 25 to 30), and no right text holds any of them. So a pass leaves text without
+// them as it is (and with it every later pass), and within a pass a row whose key character was
+// absent when the pass began cannot match: skipping it gives the very same text.
+struct KeyCharacters
 {
+    bool c3 = false;
+    bool c2 = false;
+    bool question = false;
+    bool any() const { return c3 || c2 || question; }
+};
+
+KeyCharacters keyCharacters(const QString &value)
+{
+    KeyCharacters keys;
     for (QChar c : value) {
-        const char16_t u = c.unicode();
-        if (u == 0x00C3 || u == 0x00C2 || u == u'?')
-            return true;
+        switch (c.unicode()) {
+        case 0x00C3: keys.c3 = true; break;
+        case 0x00C2: keys.c2 = true; break;
+        case u'?': keys.question = true; break;
+        default: break;
+        }
     }
-    return false;
+    return keys;
+}
+
+bool rowMayMatch(qsizetype row, const KeyCharacters &keys)
+{
+    if (row < 22)
+        return keys.c3;
+    if (row < 24)
+        return keys.c2;
+    return keys.question;
 }
 
 // The key of the first of keys whose value is present (neither absent nor null), or nullptr.
@@ -159,9 +182,15 @@ namespace abra {
 QString decodeText(const QString &value)
 {
     QString out = value;
-    for (int pass = 0; pass < 3 && mayNeedRepair(out); ++pass) {
-        for (const Replacement &r : replacements())
-            out.replace(r.from, r.to);
+    for (int pass = 0; pass < 3; ++pass) {
+        const KeyCharacters keys = keyCharacters(out);
+        if (!keys.any())
+            break;
+        const auto &table = replacements();
+        for (qsizetype row = 0; row < qsizetype(table.size()); ++row) {
+            if (rowMayMatch(row, keys))
+                out.replace(table[size_t(row)].from, table[size_t(row)].to);
+        }
     }
     return text::trim(out);
 }

@@ -94,10 +94,10 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
                                             std::int64_t jobId, JobStateModel model)
 {
     const OfflineJobStatus status = co_await store->getStatus(jobId);
-    if (status.isAvailable()) {
-        co_await store->cacheJobState(jobId, model, true);
+    // A pack removed since the status was read takes nothing: the save then goes to the server
+    // like that of any job not held offline.
+    if (status.isAvailable() && co_await store->cacheJobState(jobId, model, true))
         co_return model;
-    }
     const Json body = model.toServerJson();
     const Json answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
                                                     [api, jobId, body] { return api->putJson(statePath(jobId), body); });
@@ -140,8 +140,7 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
                                                      Json report)
 {
     const OfflineJobStatus status = co_await store->getStatus(jobId);
-    if (status.isAvailable()) {
-        co_await store->cacheSiteReport(jobId, report, true);
+    if (status.isAvailable() && co_await store->cacheSiteReport(jobId, report, true)) {
         co_await store->cacheLocalSiteReport(jobId, report);
         co_await store->cacheLocalSiteReportDraft(jobId, report);
         co_return SiteReportSaveResult{false};
@@ -154,14 +153,20 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
     } catch (...) {
         answer.reset();
     }
-    if (!answer) {
-        co_await store->cacheLocalSiteReport(jobId, report);
-        co_await store->cacheLocalSiteReportDraft(jobId, report);
-        co_return SiteReportSaveResult{false};
+    if (answer) {
+        // The server has the report. Storing its answer and dropping the draft are tidying up: when
+        // either fails the save still counts as failed locally, so the map is kept as local copy
+        // and draft below, and no error is raised.
+        try {
+            co_await store->cacheLocalSiteReport(jobId, *answer);
+            co_await store->clearLocalSiteReportDraft(jobId);
+            co_return SiteReportSaveResult{true};
+        } catch (...) {
+        }
     }
-    co_await store->cacheLocalSiteReport(jobId, *answer);
-    co_await store->clearLocalSiteReportDraft(jobId);
-    co_return SiteReportSaveResult{true};
+    co_await store->cacheLocalSiteReport(jobId, report);
+    co_await store->cacheLocalSiteReportDraft(jobId, report);
+    co_return SiteReportSaveResult{false};
 }
 
 } // namespace

@@ -65,12 +65,22 @@ QString LoginPreferences::legacyFilePath()
     return QDir(roaming).filePath(QStringLiteral("Ruvik/") + kFileName);
 }
 
-QCoro::Task<LoginPreferencesData> LoginPreferences::load()
+namespace {
+
+// Where nothing names a server, the address this run was started for (none in a normal start).
+LoginPreferencesData withLaunchAddress(LoginPreferencesData data)
+{
+    if (data.serverUrl.isEmpty())
+        data.serverUrl = ApiConfig::launchBaseUrl();
+    return data;
+}
+
+QCoro::Task<LoginPreferencesData> loadRemembered()
 {
     QString storedPassword;
     try {
         const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
-        storedPassword = (co_await store->read(kPasswordEntry)).value_or(QString());
+        storedPassword = (co_await store->read(LoginPreferences::kPasswordEntry)).value_or(QString());
     } catch (...) {
         storedPassword.clear();
     }
@@ -93,6 +103,13 @@ QCoro::Task<LoginPreferencesData> LoginPreferences::load()
     } catch (...) {
         co_return LoginPreferencesData{};
     }
+}
+
+} // namespace
+
+QCoro::Task<LoginPreferencesData> LoginPreferences::load()
+{
+    co_return withLaunchAddress(co_await loadRemembered());
 }
 
 QCoro::Task<> LoginPreferences::save(QString email, QString password, bool rememberMe, QString serverUrl)

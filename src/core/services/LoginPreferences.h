@@ -30,6 +30,7 @@ public:
     static QString legacyFilePath();
 
     // Never fails: any problem gives the default data (remember flag true, every text empty).
+    // Without a remembered address the address is ApiConfig::launchBaseUrl() ("" in a normal start).
     static QCoro::Task<LoginPreferencesData> load();
     // Writes the file (address and e-mail only while rememberMe is set; "password" always ""), then
     // deletes the stored password (rememberMe false) or stores a non-empty one (rememberMe true).

@@ -20,10 +20,18 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace vek {
 
@@ -205,6 +213,65 @@ void writeJsonObject(const QString &path, const Json &value)
     writeBytes(path, json::indented(value));
 }
 
+[[noreturn]] void throwWriteError(const QString &path, const QString &reason)
+{
+    throw PackFileError(QStringLiteral("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+// Writes under a temporary name beside the file and renames it into place: a crash leaves either
+// the old file or the new one, never a part of it. Nothing is flushed here (the download flushes
+// every file of the pack once, before its manifest); the kernel is asked to start writing the
+// bytes out at once, so that the final flush finds little left to do.
+void writeBytesUnflushed(const QString &path, const QByteArray &bytes)
+{
+    ensureFolder(QFileInfo(path).absolutePath());
+    const QString temporary = path + QStringLiteral(".part");
+    {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throwWriteError(temporary, file.errorString());
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            throwWriteError(temporary, file.errorString());
+#ifdef Q_OS_LINUX
+        ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    if (const auto &hook = beforeCommitHook())
+        hook(path);
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), error);
+    if (error)
+        throwWriteError(path, QString::fromStdString(error.message()));
+}
+
+void writeJsonObjectUnflushed(const QString &path, const Json &value)
+{
+    writeBytesUnflushed(path, json::indented(value));
+}
+
+// Flushes files and folders (their entries) to disk; a failure is a write failure.
+void flushToDisk(const QStringList &paths)
+{
+#ifdef Q_OS_UNIX
+    for (const QString &path : paths) {
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throwWriteError(path, QString::fromLocal8Bit(std::strerror(errno)));
+        const bool ok = ::fsync(fd) == 0;
+        const int savedErrno = errno;
+        ::close(fd);
+        if (!ok)
+            throwWriteError(path, QString::fromLocal8Bit(std::strerror(savedErrno)));
+    }
+#else
+    // The program runs on Linux; other systems get no flush of their own here (the manifest's own
+    // write, which comes last, is still flushed by QSaveFile).
+    Q_UNUSED(paths);
+#endif
+}
+
 // The file's bytes, none when it does not exist.
 std::optional<QByteArray> readBytes(const QString &path)
 {
@@ -309,6 +376,7 @@ std::optional<DateTime> readTime(const Json &json, const char *key)
 struct DocumentCache
 {
     QList<QPair<QString, JobDocumentBrowser>> browsers; // in the order the folders were fetched
+    QStringList written; // the document files, not flushed yet
 
     Json toJson() const
     {
@@ -356,7 +424,9 @@ QCoro::Task<DocumentCache> downloadDocumentCache(std::shared_ptr<ApiClient> api,
     for (const JobDocumentFile &file : unique) {
         const QByteArray bytes = co_await api->getBytes(QStringLiteral("/job-documents/%1/download").arg(file.id));
         PackLock lock = co_await lockPack(jobId);
-        writeBytes(documentFile(jobId, file.id), bytes);
+        const QString path = documentFile(jobId, file.id);
+        writeBytesUnflushed(path, bytes);
+        cache.written.append(path);
     }
     co_return cache;
 }
@@ -398,27 +468,39 @@ QCoro::Task<OfflineJobStatus> enableOffline(std::shared_ptr<ApiClient> api, std:
     PackLock lock = co_await lockPack(jobId);
     // The status as it is now: an edit saved while the download ran keeps its pending flag.
     const OfflineJobStatus current = readStatus(jobId);
-    writeJsonObject(jobFile(jobId, kJob), job.toJson());
+    QStringList written = cache.written;
+    const auto write = [&](const QString &name, const Json &value) {
+        const QString path = jobFile(jobId, name);
+        writeJsonObjectUnflushed(path, value);
+        written.append(path);
+    };
+    write(kJob, job.toJson());
     Json summaries = Json::array();
     for (const AbraSummary &abra : chosen)
         summaries.push_back(abra.toJson());
-    writeJsonObject(jobFile(jobId, kAbras), Json{{"items", std::move(summaries)}});
-    writeJsonObject(jobFile(jobId, kAbraDetails), Json{{"items", std::move(details)}});
+    write(kAbras, Json{{"items", std::move(summaries)}});
+    write(kAbraDetails, Json{{"items", std::move(details)}});
     if (!current.pendingJobStateSync())
-        writeJsonObject(jobFile(jobId, kJobState), state);
+        write(kJobState, state);
 
     bool pendingSiteReport = current.pendingSiteReportSync();
     if (!pendingSiteReport) {
         // A draft the server never accepted is the newest site report: it becomes the pack's,
         // pending, so that the sync sends it instead of the pack hiding it.
         if (const auto draft = readJsonObject(jobFile(jobId, kSiteReportDraft))) {
-            writeJsonObject(jobFile(jobId, kSiteReport), *draft);
+            write(kSiteReport, *draft);
             pendingSiteReport = true;
         } else {
-            writeJsonObject(jobFile(jobId, kSiteReport), siteReport);
+            write(kSiteReport, siteReport);
         }
     }
-    writeJsonObject(jobFile(jobId, kDocuments), cache.toJson());
+    write(kDocuments, cache.toJson());
+
+    // Everything the manifest vouches for is on disk before the manifest is: a pack with a
+    // manifest is complete, and a download cut off before this point leaves none (or, over an
+    // earlier pack, the earlier manifest over whole files).
+    written << documentsFolder(jobId) << jobFolder(jobId) << rootFolder();
+    flushToDisk(written);
 
     const DateTime now = DateTime::nowLocal();
     const OfflineJobStatus status = current.copyWith({.isAvailable = true,
@@ -698,30 +780,48 @@ QCoro::Task<std::optional<QByteArray>> OfflineJobStore::readCachedDocumentBytes(
     co_return readBytes(documentFile(jobId, documentId));
 }
 
-QCoro::Task<> OfflineJobStore::cacheJobState(std::int64_t jobId, JobStateModel model, bool pending) const
+namespace {
+
+// One file of the pack and its pending flag. The flag never understates: an edit raises it before
+// the file changes, and the file holds the server's copy before the flag is cleared, so a crash
+// between the two writes leaves at worst a flag that sends the same content once more.
+void writeWithPendingFlag(std::int64_t jobId, const OfflineJobStatus &status, const QString &name,
+                          const Json &content, bool pending, std::optional<bool> OfflineJobStatus::Changes::*flag)
 {
-    PackLock lock = co_await lockPack(jobId);
-    const OfflineJobStatus status = readStatus(jobId);
-    if (!status.isAvailable())
-        co_return;
-    writeJsonObject(jobFile(jobId, kJobState), model.toJson());
-    OfflineJobStatus::Changes changes{.pendingJobStateSync = pending};
+    OfflineJobStatus::Changes changes;
+    changes.*flag = pending;
     if (!pending)
         changes.lastSyncedAt = DateTime::nowLocal();
-    writeStatus(jobId, status.copyWith(changes));
+    const OfflineJobStatus next = status.copyWith(changes);
+    if (pending && next != status)
+        writeStatus(jobId, next);
+    writeJsonObject(jobFile(jobId, name), content);
+    if (!pending || next == status)
+        writeStatus(jobId, next);
 }
 
-QCoro::Task<> OfflineJobStore::cacheSiteReport(std::int64_t jobId, Json report, bool pending) const
+} // namespace
+
+QCoro::Task<bool> OfflineJobStore::cacheJobState(std::int64_t jobId, JobStateModel model, bool pending) const
 {
     PackLock lock = co_await lockPack(jobId);
     const OfflineJobStatus status = readStatus(jobId);
     if (!status.isAvailable())
-        co_return;
-    writeJsonObject(jobFile(jobId, kSiteReport), report);
-    OfflineJobStatus::Changes changes{.pendingSiteReportSync = pending};
-    if (!pending)
-        changes.lastSyncedAt = DateTime::nowLocal();
-    writeStatus(jobId, status.copyWith(changes));
+        co_return false;
+    writeWithPendingFlag(jobId, status, kJobState, model.toJson(), pending,
+                         &OfflineJobStatus::Changes::pendingJobStateSync);
+    co_return true;
+}
+
+QCoro::Task<bool> OfflineJobStore::cacheSiteReport(std::int64_t jobId, Json report, bool pending) const
+{
+    PackLock lock = co_await lockPack(jobId);
+    const OfflineJobStatus status = readStatus(jobId);
+    if (!status.isAvailable())
+        co_return false;
+    writeWithPendingFlag(jobId, status, kSiteReport, report, pending,
+                         &OfflineJobStatus::Changes::pendingSiteReportSync);
+    co_return true;
 }
 
 QCoro::Task<> OfflineJobStore::cacheFetchedJobState(std::int64_t jobId, JobStateModel model) const

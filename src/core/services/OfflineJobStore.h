@@ -133,9 +133,10 @@ public:
     QCoro::Task<std::optional<QByteArray>> readCachedDocumentBytes(std::int64_t jobId, std::int64_t documentId) const;
 
     // For a job held offline: job_state.json and the pending flag (lastSyncedAt = now when not
-    // pending). Nothing at all for other jobs.
-    QCoro::Task<> cacheJobState(std::int64_t jobId, JobStateModel model, bool pending) const;
-    QCoro::Task<> cacheSiteReport(std::int64_t jobId, Json report, bool pending) const;
+    // pending). Nothing at all for other jobs. Answers whether the pack was written: false when the
+    // job is not (or no longer) held offline.
+    QCoro::Task<bool> cacheJobState(std::int64_t jobId, JobStateModel model, bool pending) const;
+    QCoro::Task<bool> cacheSiteReport(std::int64_t jobId, Json report, bool pending) const;
     // A copy just read from the server, stored as cacheJobState / cacheSiteReport with pending
     // false, unless the pack holds an edit that is still pending: that edit is never replaced.
     QCoro::Task<> cacheFetchedJobState(std::int64_t jobId, JobStateModel model) const;

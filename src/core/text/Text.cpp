@@ -101,11 +101,10 @@ QByteArray formBody(const QList<QPair<QString, QString>> &fields)
 
 QString withoutExceptionPrefix(const QString &message)
 {
-    QString result = message;
-    const qsizetype at = result.indexOf(QLatin1String("Exception: "));
-    if (at >= 0)
-        result.remove(at, 11);
-    return result;
+    // Only a leading prefix is the wrapper's: the same words later on belong to the message.
+    if (message.startsWith(QLatin1String("Exception: ")))
+        return message.mid(11);
+    return message;
 }
 
 } // namespace vek::text

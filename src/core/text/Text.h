@@ -26,7 +26,7 @@ QString componentEncode(const QString &value);
 // name=value pairs joined by "&", both sides form-encoded.
 QByteArray formBody(const QList<QPair<QString, QString>> &fields);
 
-// Drops the first occurrence of "Exception: " (how screens show errors that are not server texts).
+// Drops a leading "Exception: " (how screens show errors that are not server texts).
 QString withoutExceptionPrefix(const QString &message);
 
 } // namespace vek::text

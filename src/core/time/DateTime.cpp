@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <ctime>
+
 namespace vek {
 
 namespace {
@@ -94,6 +96,13 @@ DateTime DateTime::fromParts(bool utc, std::int64_t year, std::int64_t month, st
     if (utc)
         return fromMicrosecondsSinceEpoch(wall, true);
 
+    if (const auto fast = localWallToInstantFast(wall))
+        return fromMicrosecondsSinceEpoch(*fast, false);
+    return fromMicrosecondsSinceEpoch(localWallToInstantWithQt(wall), false);
+}
+
+std::int64_t DateTime::localWallToInstantWithQt(std::int64_t wall)
+{
     // Wall-clock local time to an instant: resolve through Qt's local-time rules at millisecond
     // precision and carry the microseconds over unchanged.
     const std::int64_t wallDays = floorDiv(wall, kMicrosPerDay);
@@ -103,10 +112,42 @@ DateTime DateTime::fromParts(bool utc, std::int64_t year, std::int64_t month, st
     const int msOfDay = int(inDay / 1000);
     const QDateTime local(QDate(yy, mm, dd), QTime::fromMSecsSinceStartOfDay(msOfDay), Qt::LocalTime);
     if (local.isValid())
-        return fromMicrosecondsSinceEpoch(local.toMSecsSinceEpoch() * 1000 + inDay % 1000, false);
+        return local.toMSecsSinceEpoch() * 1000 + inDay % 1000;
     // Outside what Qt can represent: assume the current offset.
     const std::int64_t offset = localOffsetAtUtc(wall);
-    return fromMicrosecondsSinceEpoch(wall - offset * kMicrosPerSecond, false);
+    return wall - offset * kMicrosPerSecond;
+}
+
+std::optional<std::int64_t> DateTime::localWallToInstantFast(std::int64_t wall)
+{
+#ifdef Q_OS_UNIX
+    // Qt resolves a local wall time through mktime(), and glibc's mktime() looks at the zone file
+    // on disk on every call (a stat() each), which made ordering a few thousand jobs slow. Away
+    // from any change of the zone's offset the answer is simply wall - offset, and the offset can
+    // be read with localtime_r() (no file access). Within a day of a change (the hour that does
+    // not exist or comes twice) the Qt route decides, as before.
+    constexpr std::int64_t kFrom = 31536000LL * kMicrosPerSecond;  // 1971-01-01
+    constexpr std::int64_t kUntil = 2145916800LL * kMicrosPerSecond; // 2038-01-01
+    if (wall < kFrom || wall >= kUntil)
+        return std::nullopt;
+    const auto offsetAt = [](std::int64_t seconds) -> std::optional<long> {
+        const time_t t = time_t(seconds);
+        struct tm local;
+        if (!::localtime_r(&t, &local))
+            return std::nullopt;
+        return local.tm_gmtoff;
+    };
+    const std::int64_t wallSeconds = floorDiv(wall, kMicrosPerSecond);
+    const auto here = offsetAt(wallSeconds);
+    const auto before = offsetAt(wallSeconds - 2 * 86400);
+    const auto after = offsetAt(wallSeconds + 2 * 86400);
+    if (!here || !before || !after || *here != *before || *here != *after)
+        return std::nullopt;
+    return wall - std::int64_t(*here) * kMicrosPerSecond;
+#else
+    Q_UNUSED(wall);
+    return std::nullopt;
+#endif
 }
 
 DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second,

@@ -63,6 +63,12 @@ public:
     friend std::strong_ordering operator<=>(const DateTime &a, const DateTime &b) { return a.m_micros <=> b.m_micros; }
     bool isSameMoment(const DateTime &other) const { return m_micros == other.m_micros; }
 
+    // Microseconds of a local wall-clock time (as if it were UTC) to the instant: through Qt's
+    // local-time rules (slow: a file check per call), and the quick way that answers only where
+    // no change of the local offset lies within two days (else none). Public for tests.
+    static std::int64_t localWallToInstantWithQt(std::int64_t wallMicros);
+    static std::optional<std::int64_t> localWallToInstantFast(std::int64_t wallMicros);
+
 private:
     struct Parts
     {
