@@ -1,17 +1,101 @@
 #include "config/Durations.h"
 
+#include <QEvent>
+#include <QMetaObject>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <QCoroTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vek::durations {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
 double g_scale = 1.0;
+
+std::function<void(milliseconds)> &waitObserver()
+{
+    static std::function<void(milliseconds)> observer;
+    return observer;
 }
+
+// Whole milliseconds, rounded up, so that a timer armed for them does not end before the rest.
+milliseconds ceilToMs(Clock::duration rest)
+{
+    return std::max(milliseconds(1), std::chrono::ceil<milliseconds>(rest));
+}
+
+// Watches one QTimer's timer events. A wake before the timer's deadline (on the steady clock) is
+// swallowed and the timer armed again for the rest; the timeout then follows when the time is up.
+class NeverEarly : public QObject
+{
+public:
+    explicit NeverEarly(QTimer *timer)
+        : QObject(timer), m_timer(timer)
+    {
+        timer->installEventFilter(this);
+    }
+
+    static NeverEarly *of(QTimer &timer)
+    {
+        for (QObject *child : timer.children()) {
+            if (auto *guard = dynamic_cast<NeverEarly *>(child))
+                return guard;
+        }
+        return new NeverEarly(&timer);
+    }
+
+    void arm(milliseconds interval)
+    {
+        m_interval = interval;
+        m_deadline = Clock::now() + interval;
+        m_rearmed = false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_timer || event->type() != QEvent::Timer
+            || static_cast<QTimerEvent *>(event)->timerId() != m_timer->timerId())
+            return false;
+        const Clock::time_point now = Clock::now();
+        if (now < m_deadline) {
+            // start keeps the single-shot flag; the interval is given back below.
+            m_timer->start(ceilToMs(m_deadline - now));
+            m_rearmed = true;
+            return true;
+        }
+        if (!m_timer->isSingleShot())
+            m_deadline += m_interval;
+        if (!std::exchange(m_rearmed, false))
+            return false; // on time: QTimer stops (if single-shot) and signals as usual
+        // The timer ran out the rest: give it back its own interval (a repeating timer starts its
+        // next whole interval now), then signal as QTimer itself would. Nothing of this object is
+        // touched afterwards: a receiver may delete the timer, and with it this guard.
+        if (m_timer->isSingleShot()) {
+            m_timer->stop();
+            m_timer->setInterval(m_interval);
+        } else {
+            m_timer->start(m_interval);
+        }
+        QMetaObject::invokeMethod(m_timer, "timeout", Qt::DirectConnection);
+        return true;
+    }
+
+private:
+    QTimer *m_timer;
+    milliseconds m_interval{0};
+    Clock::time_point m_deadline;
+    bool m_rearmed = false;
+};
+
+} // namespace
 
 void setScale(double factor)
 {
@@ -33,6 +117,8 @@ milliseconds scaled(milliseconds value)
 
 QCoro::Task<> sleep(milliseconds unscaled)
 {
+    if (const auto &observer = waitObserver())
+        observer(unscaled);
     QTimer timer;
     timer.setSingleShot(true);
     start(timer, unscaled);
@@ -41,8 +127,17 @@ QCoro::Task<> sleep(milliseconds unscaled)
 
 void start(QTimer &timer, milliseconds unscaled)
 {
+    const milliseconds interval = std::max(milliseconds(0), scaled(unscaled));
+    NeverEarly *guard = NeverEarly::of(timer);
     timer.setTimerType(Qt::PreciseTimer);
-    timer.start(scaled(unscaled));
+    // The deadline is taken before the timer is armed, so the timer's own one is never earlier.
+    guard->arm(interval);
+    timer.start(interval);
+}
+
+void setWaitObserver(std::function<void(milliseconds unscaled)> observer)
+{
+    waitObserver() = std::move(observer);
 }
 
 } // namespace vek::durations

@@ -2,9 +2,11 @@
 
 // Every time-out, retry wait and timer of the program takes its length from here, so that tests can
 // shorten all of them at once with setScale. Waits and timers started through this file never end
-// early: they use precise timers (Qt's default coarse timers may fire up to 5% before their time).
+// early: they use precise timers (Qt's default coarse timers may fire up to 5% before their time),
+// measure the time on the steady clock, and wait out any rest when a timer still wakes too soon.
 
 #include <chrono>
+#include <functional>
 
 #include <QCoroTask>
 
@@ -22,7 +24,14 @@ milliseconds scaled(milliseconds value);
 // Waits the scaled duration, never less.
 QCoro::Task<> sleep(milliseconds unscaled);
 
-// Makes the timer precise and starts it with the scaled interval.
+// Makes the timer precise, gives it the scaled interval and starts it. Its timeout never comes before
+// that interval has passed since this call (and, for a repeating timer, each further timeout never
+// before one more interval). Restart such a timer only through this function; stopping it is fine.
 void start(QTimer &timer, milliseconds unscaled);
+
+// For tests: called with the unscaled length of every wait that sleep begins, so that a test can
+// check a sequence of waits exactly without depending on how busy the machine is. An empty function
+// removes the observer.
+void setWaitObserver(std::function<void(milliseconds unscaled)> observer);
 
 } // namespace vek::durations
