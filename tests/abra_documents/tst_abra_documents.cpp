@@ -435,38 +435,39 @@ void AbraDocumentsTest::retryRules()
 
 void AbraDocumentsTest::retryWaitsGrowAndAreScaled()
 {
-    // A tenth of the real waits: 70 ms after the first attempt, 140 ms after the second.
+    // A tenth of the real waits: 70 ms after the first attempt, 140 ms after the second. The gaps
+    // between the requests are never shorter than the waits; the waits themselves are recorded, so a
+    // busy machine, which only makes the gaps longer, cannot blur which wait came first.
     durations::setScale(0.1);
     ServerFixture fx;
     fx.signIn();
     QList<qint64> arrivals;
     QElapsedTimer clock;
     clock.start();
-    connect(&fx.server, &StandinServer::requestReceived, this, [&] { arrivals << clock.elapsed(); });
+    connect(&fx.server, &StandinServer::requestReceived, this, [&] { arrivals << clock.nsecsElapsed(); });
     for (int i = 0; i < 3; ++i)
         fx.server.script("GET", "/abras", StandinResponse::empty(503));
     AbraApi api;
+    WaitRecorder recorder;
     QCOMPARE(outcome([&] { return QString::number(await(api.fetchAbras()).size()); }),
              QStringLiteral("ApiException: Serverfeil (503)."));
+    QCOMPARE(recorder.waits, (QList<qint64>{700, 1400}));
     QCOMPARE(arrivals.size(), 3);
-    const qint64 firstWait = arrivals[1] - arrivals[0];
-    const qint64 secondWait = arrivals[2] - arrivals[1];
-    QVERIFY2(firstWait >= 65 && firstWait < 140, qPrintable(QString::number(firstWait)));
-    QVERIFY2(secondWait >= 135 && secondWait < 700, qPrintable(QString::number(secondWait)));
+    const qint64 firstWait = (arrivals[1] - arrivals[0]) / 1'000'000;
+    const qint64 secondWait = (arrivals[2] - arrivals[1]) / 1'000'000;
+    QVERIFY2(firstWait >= 70 && firstWait < 70 + 5000, qPrintable(QString::number(firstWait)));
+    QVERIFY2(secondWait >= 140 && secondWait < 140 + 5000, qPrintable(QString::number(secondWait)));
 }
 
 void AbraDocumentsTest::unreachableServerIsNotRetried()
 {
-    // Retried, the two waits would take 210 ms at this scale.
-    durations::setScale(0.1);
     AuthSession::reset();
     AuthSession::setBaseUrl(StandinServer::unusedBaseUrl());
     AbraApi api;
-    QElapsedTimer clock;
-    clock.start();
+    WaitRecorder recorder;
     QCOMPARE(outcome([&] { return QString::number(await(api.fetchAbras()).size()); }),
              QStringLiteral("ApiException: Kunne ikke kontakte serveren."));
-    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(recorder.waits, QList<qint64>()); // no retry, so no wait before one
     AuthSession::reset();
 }
 

@@ -514,8 +514,9 @@ private slots:
             fx.server.script("GET", "/jobs", answer);
         QElapsedTimer clock;
         QList<qint64> arrivals;
-        connect(&fx.server, &StandinServer::requestReceived, this, [&] { arrivals << clock.elapsed(); });
+        connect(&fx.server, &StandinServer::requestReceived, this, [&] { arrivals << clock.nsecsElapsed(); });
         clock.start();
+        WaitRecorder recorder;
 
         QString got;
         try {
@@ -527,12 +528,16 @@ private slots:
         if (attempts > 0)
             QCOMPARE(fx.server.requestsTo("GET", "/jobs").size(), attempts);
         if (attempts != 1) {
-            // 1.2 s between the attempts, shortened like every wait in the tests.
+            // One wait of 1.2 s between the attempts, shortened like every wait in the tests; a busy
+            // machine only makes the gap longer.
+            QCOMPARE(recorder.waits, QList<qint64>{JobsApi::kListRetryWait.count()});
             qint64 gap = 0;
             for (qsizetype i = 1; i < arrivals.size(); ++i)
-                gap = std::max(gap, arrivals.at(i) - arrivals.at(i - 1));
-            QVERIFY2(gap >= durations::scaled(JobsApi::kListRetryWait).count(), qPrintable(QString::number(gap)));
-            QVERIFY2(gap < 1200, qPrintable(QString::number(gap)));
+                gap = std::max(gap, (arrivals.at(i) - arrivals.at(i - 1)) / 1'000'000);
+            const qint64 wait = durations::scaled(JobsApi::kListRetryWait).count();
+            QVERIFY2(gap >= wait && gap < wait + 5000, qPrintable(QString::number(gap)));
+        } else {
+            QCOMPARE(recorder.waits, QList<qint64>());
         }
     }
 

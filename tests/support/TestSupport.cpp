@@ -62,6 +62,16 @@ void ServerFixture::signIn(std::int64_t userId)
     }
 }
 
+WaitRecorder::WaitRecorder()
+{
+    durations::setWaitObserver([this](std::chrono::milliseconds unscaled) { waits << unscaled.count(); });
+}
+
+WaitRecorder::~WaitRecorder()
+{
+    durations::setWaitObserver({});
+}
+
 TempHome::TempHome()
     : m_oldUserProfile(qgetenv("USERPROFILE")), m_oldAppData(qgetenv("APPDATA")), m_oldHome(qgetenv("HOME"))
 {

@@ -113,6 +113,17 @@ private:
     QByteArray m_oldUserProfile, m_oldAppData, m_oldHome;
 };
 
+// Records the unscaled length of every wait (durations::sleep) begun while it lives, in order:
+// a test checks the waits a rule asks for exactly, whatever the load on the machine.
+struct WaitRecorder
+{
+    WaitRecorder();
+    ~WaitRecorder();
+    WaitRecorder(const WaitRecorder &) = delete;
+    WaitRecorder &operator=(const WaitRecorder &) = delete;
+    QList<qint64> waits;
+};
+
 // Application-wide test set-up: offscreen platform, Material style, short time-outs, QML modules.
 void initTestApplication();
 
