@@ -139,9 +139,10 @@ void DurationsTest::repeatingTimerNeverTicksEarly()
     wakeEarly(timer);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, int(180 + kSlack));
     timer.stop();
+    // Tick k comes no sooner than k whole intervals after the start (a late tick does not push the
+    // ones after it back).
     for (int k = 0; k < 3; ++k)
         QVERIFY2(ticks[k] >= 60 * (k + 1), qPrintable(QStringLiteral("tick %1 at %2").arg(k + 1).arg(ticks[k])));
-    QVERIFY2(ticks[1] - ticks[0] >= 60, qPrintable(QString::number(ticks[1] - ticks[0])));
     QCOMPARE(timer.interval(), 60);
 }
 

@@ -293,9 +293,10 @@ void StandinServer::onReadyRead(QTcpSocket *socket)
         StandinResponse response = dispatch(request);
         const int delay = response.delayMs + m_globalDelay;
         if (delay > 0) {
-            // The client may give up meanwhile; the socket is then gone.
+            // The client may give up meanwhile; the socket is then gone. Precise: a slow answer that
+            // a test sets past a time-out must not come early (coarse timers may, by up to 5%).
             QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(delay, this, [this, guard, response] {
+            QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, guard, response] {
                 if (guard && guard->state() == QAbstractSocket::ConnectedState)
                     respond(guard, response);
             });

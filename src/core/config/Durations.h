@@ -25,8 +25,8 @@ milliseconds scaled(milliseconds value);
 QCoro::Task<> sleep(milliseconds unscaled);
 
 // Makes the timer precise, gives it the scaled interval and starts it. Its timeout never comes before
-// that interval has passed since this call (and, for a repeating timer, each further timeout never
-// before one more interval). Restart such a timer only through this function; stopping it is fine.
+// that interval has passed since this call; the n-th timeout of a repeating timer never before n
+// intervals. Restart such a timer only through this function; stopping it is fine.
 void start(QTimer &timer, milliseconds unscaled);
 
 // For tests: called with the unscaled length of every wait that sleep begins, so that a test can
