@@ -732,8 +732,8 @@ private slots:
         gone->setTarget(&target);
         gone->rewrite();
         delete gone;
-        QTest::qWait(300);
-        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 2);
+        QTRY_COMPARE(fx.server.requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 2);
+        QTest::qWait(300); // well past the answer's 150 ms
         QCOMPARE(target.text(), QStringLiteral("gammel"));
     }
 

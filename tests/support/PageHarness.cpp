@@ -43,7 +43,7 @@ PageHarness::PageHarness()
         qWarning("window not exposed");
     waitForPage(QStringLiteral("LoginScreen"));
     if (QObject *login = currentPage() ? currentPage()->findChild<QObject *>(QStringLiteral("loginState")) : nullptr)
-        QTest::qWaitFor([login] { return !login->property("loadingPreferences").toBool(); }, 3000);
+        QTest::qWaitFor([login] { return !login->property("loadingPreferences").toBool(); }, 10'000);
     if (baseUrl)
         AuthSession::setBaseUrl(baseUrl);
 }
