@@ -232,7 +232,7 @@ private slots:
         QFETCH(QString, error);
         ServerFixture fx;
         // A port nothing listens on.
-        const QString address = reachable ? fx.server.baseUrl() : QStringLiteral("http://127.0.0.1:9");
+        const QString address = reachable ? fx.server.baseUrl() : StandinServer::unusedBaseUrl();
         PageHarness harness;
         waitLoaded(harness);
         showAddressAndType(harness, address);
