@@ -390,7 +390,8 @@ void AbraDocumentsTest::retryRules_data()
     QTest::newRow("status text case-sensitive") << QList<StandinResponse>{StandinResponse::detail("serverfeil (503)", 400)} << 1
                                                 << "ApiException: serverfeil (503)";
     StandinResponse slow = StandinResponse::json(Json::array());
-    slow.delayMs = 600; // past the client's 30 s (scaled: 300 ms), which ends the attempt before the guard
+    // Past the client's 30 s (3 s in tests), which ends the attempt a clear second before the guard.
+    slow.delayMs = 3500;
     QTest::newRow("client time-out at once") << QList<StandinResponse>{slow} << 1
                                              << "ApiException: Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk.";
     QTest::newRow("row not an object at once") << QList<StandinResponse>{StandinResponse::json(Json::array({Json{{"id", 1}}, 2}))}
@@ -1049,12 +1050,12 @@ void AbraDocumentsTest::downloadErrorAndBytes()
 
 void AbraDocumentsTest::psiPdfHasLongerTimeOut()
 {
-    // 450 ms is past the default 30 s (scaled: 300 ms) but within the PDF's 60 s (600 ms).
+    // 4 s is past the default 30 s (3 s in tests) and a clear margin within the PDF's 60 s (6 s).
     ServerFixture fx;
     fx.signIn(1);
     DocumentsApi api;
     StandinResponse slowFile = StandinResponse::json(Json{{"id", 50}, {"filename", "PSI.pdf"}});
-    slowFile.delayMs = 450;
+    slowFile.delayMs = 4000;
     fx.server.script("POST", "/jobs/1/psi-signatures/pdf", slowFile);
     QCOMPARE(outcome([&] { return runDocumentsOp(api, "psi pdf"); }), QStringLiteral("file PSI.pdf in root, 0 bytes, .pdf"));
     fx.server.script("POST", "/jobs/1/document-folders", slowFile);

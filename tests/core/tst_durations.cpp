@@ -41,6 +41,7 @@ private slots:
 
     void scaledLengths_data();
     void scaledLengths();
+    void timeoutsScaleApart();
     void sleepNeverEndsEarly_data();
     void sleepNeverEndsEarly();
     void singleShotWaitsOutAnEarlyWake();
@@ -72,6 +73,20 @@ void DurationsTest::scaledLengths()
     QTimer timer;
     durations::start(timer, std::chrono::milliseconds(unscaled));
     QCOMPARE(timer.interval(), expected);
+    QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+}
+
+void DurationsTest::timeoutsScaleApart()
+{
+    const double timeoutScale = durations::timeoutScale();
+    const auto restore = qScopeGuard([timeoutScale] { durations::setTimeoutScale(timeoutScale); });
+    durations::setScale(0.01);
+    durations::setTimeoutScale(0.1);
+    QCOMPARE(durations::scaled(30'000ms).count(), 300);
+    QCOMPARE(durations::scaledTimeout(30'000ms).count(), 3000);
+    QTimer timer;
+    durations::startTimeout(timer, 30'000ms);
+    QCOMPARE(timer.interval(), 3000);
     QCOMPARE(timer.timerType(), Qt::PreciseTimer);
 }
 

@@ -500,7 +500,7 @@ private slots:
         QTest::newRow("not a list") << QList{StandinResponse::json(Json::object()), ok} << 1
                                     << "Uventet svar fra serveren.";
         StandinResponse slow = ok;
-        slow.delayMs = 2500; // past 180 s at the tests' scale
+        slow.delayMs = 2500; // past 180 s (1.8 s at the scale of this test)
         QTest::newRow("time-out") << QList{slow, ok} << 1 << "Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk.";
     }
     void listRetry()
@@ -508,6 +508,7 @@ private slots:
         QFETCH(QList<StandinResponse>, answers);
         QFETCH(int, attempts);
         QFETCH(QString, outcome);
+        TimeoutScale shortTimeouts(0.01);
         ServerFixture fx;
         fx.signIn(1);
         for (const StandinResponse &answer : answers)

@@ -18,6 +18,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double g_scale = 1.0;
+double g_timeoutScale = 1.0;
+
+milliseconds scaleBy(milliseconds value, double factor)
+{
+    if (value.count() <= 0)
+        return value;
+    const auto ms = static_cast<long long>(std::llround(double(value.count()) * factor));
+    return milliseconds(std::max(1LL, ms));
+}
 
 std::function<void(milliseconds)> &waitObserver()
 {
@@ -109,10 +118,22 @@ double scale()
 
 milliseconds scaled(milliseconds value)
 {
-    if (value.count() <= 0)
-        return value;
-    const auto ms = static_cast<long long>(std::llround(double(value.count()) * g_scale));
-    return milliseconds(std::max(1LL, ms));
+    return scaleBy(value, g_scale);
+}
+
+void setTimeoutScale(double factor)
+{
+    g_timeoutScale = factor > 0 ? factor : 1.0;
+}
+
+double timeoutScale()
+{
+    return g_timeoutScale;
+}
+
+milliseconds scaledTimeout(milliseconds value)
+{
+    return scaleBy(value, g_timeoutScale);
 }
 
 QCoro::Task<> sleep(milliseconds unscaled)
@@ -125,14 +146,26 @@ QCoro::Task<> sleep(milliseconds unscaled)
     co_await qCoro(timer).waitForTimeout();
 }
 
-void start(QTimer &timer, milliseconds unscaled)
+namespace {
+void startScaled(QTimer &timer, milliseconds interval)
 {
-    const milliseconds interval = std::max(milliseconds(0), scaled(unscaled));
+    interval = std::max(milliseconds(0), interval);
     NeverEarly *guard = NeverEarly::of(timer);
     timer.setTimerType(Qt::PreciseTimer);
     // The deadline is taken before the timer is armed, so the timer's own one is never earlier.
     guard->arm(interval);
     timer.start(interval);
+}
+} // namespace
+
+void start(QTimer &timer, milliseconds unscaled)
+{
+    startScaled(timer, scaled(unscaled));
+}
+
+void startTimeout(QTimer &timer, milliseconds unscaled)
+{
+    startScaled(timer, scaledTimeout(unscaled));
 }
 
 void setWaitObserver(std::function<void(milliseconds unscaled)> observer)

@@ -24,10 +24,19 @@ milliseconds scaled(milliseconds value);
 // Waits the scaled duration, never less.
 QCoro::Task<> sleep(milliseconds unscaled);
 
+// Time-outs (limits on how long an exchange may take, not waits) scale by a factor of their own, 1
+// unless set: tests shorten waits to a hundredth but time-outs less, so that a busy machine does not
+// turn a slow answer into a failure.
+void setTimeoutScale(double factor);
+double timeoutScale();
+milliseconds scaledTimeout(milliseconds value);
+
 // Makes the timer precise, gives it the scaled interval and starts it. Its timeout never comes before
 // that interval has passed since this call; the n-th timeout of a repeating timer never before n
 // intervals. Restart such a timer only through this function; stopping it is fine.
 void start(QTimer &timer, milliseconds unscaled);
+// As start, for a time-out: the interval is scaled by the time-out factor.
+void startTimeout(QTimer &timer, milliseconds unscaled);
 
 // For tests: called with the unscaled length of every wait that sleep begins, so that a test can
 // check a sequence of waits exactly without depending on how busy the machine is. An empty function

@@ -62,7 +62,7 @@ QCoro::Task<> runGuarded(QCoro::Task<Json> call, std::shared_ptr<GuardState> sta
 QCoro::Task<Json> guarded(QCoro::Task<Json> call)
 {
     auto state = std::make_shared<GuardState>();
-    durations::start(*state->timer, AbraApi::kAttemptGuard);
+    durations::startTimeout(*state->timer, AbraApi::kAttemptGuard);
     QCoro::Task<> detached = runGuarded(std::move(call), state);
     if (!state->finished)
         co_await state->timer;

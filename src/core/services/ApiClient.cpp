@@ -204,7 +204,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
         *timedOut = true;
         raw->abort();
     });
-    durations::start(*timer, request.timeout);
+    durations::startTimeout(*timer, request.timeout);
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     timer->stop();

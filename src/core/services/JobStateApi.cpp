@@ -56,7 +56,7 @@ QCoro::Task<Json> guarded(QCoro::Task<Json> request, std::chrono::milliseconds l
     auto detached = run(std::move(request), state);
     if (!state->done) {
         QObject::connect(state->timer, &QTimer::timeout, &state->signal, &GuardSignal::settled);
-        durations::start(*state->timer, limit);
+        durations::startTimeout(*state->timer, limit);
         co_await qCoro(&state->signal, &GuardSignal::settled);
         state->timer->stop();
     }
