@@ -94,7 +94,7 @@ private:
     {
         harness.click(QStringLiteral("addressToggle"));
         QTRY_VERIFY(harness.find(QStringLiteral("serverUrlField"))->isVisible());
-        QTest::qWait(50); // the column lays itself out again
+        QVERIFY(harness.waitForFrame()); // the column lays itself out again
         harness.typeInto(QStringLiteral("serverUrlField"), address);
     }
     // Pictures for review, taken when VEK_LOGIN_SHOTS names a folder (run under xcb).
@@ -154,7 +154,7 @@ private slots:
             // Hidden again: the field keeps its text and is still used.
             harness.click(QStringLiteral("addressToggle"));
             QTRY_VERIFY(!harness.find(QStringLiteral("serverUrlField"))->isVisible());
-            QTest::qWait(50); // the column lays itself out again
+            QVERIFY(harness.waitForFrame()); // the column lays itself out again
         } else {
             shot(harness, QStringLiteral("login-empty"));
         }

@@ -91,12 +91,26 @@ QQuickItem *PageHarness::find(const QString &objectName, bool inCurrentPage) con
     return findItem(inCurrentPage ? currentPage() : m_window->contentItem(), objectName);
 }
 
+bool PageHarness::waitForFrame(int timeoutMs)
+{
+    bool swapped = false;
+    const QMetaObject::Connection connection
+        = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&swapped] { swapped = true; });
+    m_window->update();
+    const bool done = QTest::qWaitFor([&swapped] { return swapped; }, timeoutMs);
+    QObject::disconnect(connection);
+    return done;
+}
+
 void PageHarness::clickItem(QQuickItem *item)
 {
     if (!item) {
         QTest::qFail("clicked item not found", __FILE__, __LINE__);
         return;
     }
+    // Layouts settle while a frame is made: a busy machine may not have made one since the last
+    // change, and the item would be tapped where it was before.
+    waitForFrame(1000);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     tapAt(centre);
 }

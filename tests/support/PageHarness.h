@@ -32,6 +32,9 @@ public:
     QQuickItem *currentPage() const;
     // The limits only bound a failing wait; they are generous for a busy machine with sanitizers.
     bool waitForPage(const QString &objectName, int timeoutMs = 10'000);
+    // Waits until the window has made a frame after this call, so that every pending layout (polish)
+    // has run.
+    bool waitForFrame(int timeoutMs = 10'000);
     // Waits until no page transition runs.
     bool settle(int timeoutMs = 10'000);
 
