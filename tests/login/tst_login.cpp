@@ -26,14 +26,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A credential store whose removals take a moment, so that a preference save can still be
-// running when the next change arrives.
+// A credential store whose removals wait until the test lets them go, so that a preference save is
+// still running when the next change arrives, however busy the machine.
 class SlowStore : public MemoryCredentialStore
 {
 public:
+    bool released = false;
     QCoro::Task<> remove(QString key) override
     {
-        co_await QCoro::sleepFor(150ms);
+        while (!released)
+            co_await QCoro::sleepFor(5ms);
         entries.remove(key);
     }
 };
@@ -302,6 +304,7 @@ private slots:
             harness.click(QStringLiteral("rememberMeBox"));
         LoginScreenState *state = stateOf(harness);
         QVERIFY(state->savingPreferences());
+        slow->released = true;
         QTRY_VERIFY(!state->savingPreferences());
         QCOMPARE(state->rememberMe(), remember);
         QCOMPARE(harness.find(QStringLiteral("rememberMeBox"))->property("checked").toBool(), remember);
