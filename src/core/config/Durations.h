@@ -1,7 +1,7 @@
 #pragma once
 
 // Every time-out, retry wait and timer of the program takes its length from here, so that tests can
-// shorten all of them at once with setScale. Waits and timers started through this file never end
+// shorten all of them at once: waits with setScale, time-outs with setTimeoutScale. Waits and timers started through this file never end
 // early: they use precise timers (Qt's default coarse timers may fire up to 5% before their time),
 // measure the time on the steady clock, and wait out any rest when a timer still wakes too soon.
 
