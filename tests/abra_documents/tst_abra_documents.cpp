@@ -466,7 +466,8 @@ void AbraDocumentsTest::retryRules_data()
     QTest::newRow("status text case-sensitive") << QList<StandinResponse>{StandinResponse::detail("serverfeil (503)", 400)} << 1
                                                 << "ApiException: serverfeil (503)";
     StandinResponse slow = StandinResponse::json(Json::array());
-    slow.delayMs = 600; // past the client's 30 s (scaled: 300 ms), which ends the attempt before the guard
+    // Past the client's 30 s (3 s in tests), which ends the attempt a clear second before the guard.
+    slow.delayMs = 3500;
     QTest::newRow("client time-out at once") << QList<StandinResponse>{slow} << 1
                                              << "ApiException: Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk.";
     QTest::newRow("row not an object at once") << QList<StandinResponse>{StandinResponse::json(Json::array({Json{{"id", 1}}, 2}))}
@@ -511,38 +512,39 @@ void AbraDocumentsTest::retryRules()
 
 void AbraDocumentsTest::retryWaitsGrowAndAreScaled()
 {
-    // A tenth of the real waits: 70 ms after the first attempt, 140 ms after the second.
+    // A tenth of the real waits: 70 ms after the first attempt, 140 ms after the second. The gaps
+    // between the requests are never shorter than the waits; the waits themselves are recorded, so a
+    // busy machine, which only makes the gaps longer, cannot blur which wait came first.
     durations::setScale(0.1);
     ServerFixture fx;
     fx.signIn();
     QList<qint64> arrivals;
     QElapsedTimer clock;
     clock.start();
-    connect(&fx.server, &StandinServer::requestReceived, this, [&] { arrivals << clock.elapsed(); });
+    connect(&fx.server, &StandinServer::requestReceived, this, [&] { arrivals << clock.nsecsElapsed(); });
     for (int i = 0; i < 3; ++i)
         fx.server.script("GET", "/abras", StandinResponse::empty(503));
     AbraApi api;
+    WaitRecorder recorder;
     QCOMPARE(outcome([&] { return QString::number(await(api.fetchAbras()).size()); }),
              QStringLiteral("ApiException: Serverfeil (503)."));
+    QCOMPARE(recorder.waits, (QList<qint64>{700, 1400}));
     QCOMPARE(arrivals.size(), 3);
-    const qint64 firstWait = arrivals[1] - arrivals[0];
-    const qint64 secondWait = arrivals[2] - arrivals[1];
-    QVERIFY2(firstWait >= 65 && firstWait < 140, qPrintable(QString::number(firstWait)));
-    QVERIFY2(secondWait >= 135 && secondWait < 700, qPrintable(QString::number(secondWait)));
+    const qint64 firstWait = (arrivals[1] - arrivals[0]) / 1'000'000;
+    const qint64 secondWait = (arrivals[2] - arrivals[1]) / 1'000'000;
+    QVERIFY2(firstWait >= 70 && firstWait < 70 + 5000, qPrintable(QString::number(firstWait)));
+    QVERIFY2(secondWait >= 140 && secondWait < 140 + 5000, qPrintable(QString::number(secondWait)));
 }
 
 void AbraDocumentsTest::unreachableServerIsNotRetried()
 {
-    // Retried, the two waits would take 210 ms at this scale.
-    durations::setScale(0.1);
     AuthSession::reset();
     AuthSession::setBaseUrl(StandinServer::unusedBaseUrl());
     AbraApi api;
-    QElapsedTimer clock;
-    clock.start();
+    WaitRecorder recorder;
     QCOMPARE(outcome([&] { return QString::number(await(api.fetchAbras()).size()); }),
              QStringLiteral("ApiException: Kunne ikke kontakte serveren."));
-    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(recorder.waits, QList<qint64>()); // no retry, so no wait before one
     AuthSession::reset();
 }
 
@@ -1124,12 +1126,12 @@ void AbraDocumentsTest::downloadErrorAndBytes()
 
 void AbraDocumentsTest::psiPdfHasLongerTimeOut()
 {
-    // 450 ms is past the default 30 s (scaled: 300 ms) but within the PDF's 60 s (600 ms).
+    // 4 s is past the default 30 s (3 s in tests) and a clear margin within the PDF's 60 s (6 s).
     ServerFixture fx;
     fx.signIn(1);
     DocumentsApi api;
     StandinResponse slowFile = StandinResponse::json(Json{{"id", 50}, {"filename", "PSI.pdf"}});
-    slowFile.delayMs = 450;
+    slowFile.delayMs = 4000;
     fx.server.script("POST", "/jobs/1/psi-signatures/pdf", slowFile);
     QCOMPARE(outcome([&] { return runDocumentsOp(api, "psi pdf"); }), QStringLiteral("file PSI.pdf in root, 0 bytes, .pdf"));
     fx.server.script("POST", "/jobs/1/document-folders", slowFile);

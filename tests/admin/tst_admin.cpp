@@ -417,18 +417,18 @@ void AdminTest::documentDefaultsPostThenPut()
     }
 }
 
-// The statistics wait 180 s (scaled in tests), longer than the default 30 s.
+// The statistics wait 180 s, longer than the default 30 s: at this scale 3.6 s and 0.6 s.
 void AdminTest::statisticsTimeOut_data()
 {
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<bool>("timesOut");
-    QTest::newRow("ABRA past the default") << "fetchAbraStatistics none" << "/admin/abra-statistics" << 700 << false;
-    QTest::newRow("work permits past the default") << "fetchWorkPermitStatistics 2024" << "/admin/work-permit-statistics" << 700 << false;
-    QTest::newRow("documents past the default") << "fetchVekDocumentStatistics none" << "/admin/vek-document-statistics" << 700 << false;
-    QTest::newRow("ABRA past 180 s") << "fetchAbraStatistics none" << "/admin/abra-statistics" << 2600 << true;
-    QTest::newRow("users past the default") << "fetchUsers" << "/admin/users" << 700 << true;
+    QTest::newRow("ABRA past the default") << "fetchAbraStatistics none" << "/admin/abra-statistics" << 1000 << false;
+    QTest::newRow("work permits past the default") << "fetchWorkPermitStatistics 2024" << "/admin/work-permit-statistics" << 1000 << false;
+    QTest::newRow("documents past the default") << "fetchVekDocumentStatistics none" << "/admin/vek-document-statistics" << 1000 << false;
+    QTest::newRow("ABRA past 180 s") << "fetchAbraStatistics none" << "/admin/abra-statistics" << 4000 << true;
+    QTest::newRow("users past the default") << "fetchUsers" << "/admin/users" << 1000 << true;
 }
 
 void AdminTest::statisticsTimeOut()
@@ -437,6 +437,7 @@ void AdminTest::statisticsTimeOut()
     QFETCH(QString, path);
     QFETCH(int, delayMs);
     QFETCH(bool, timesOut);
+    TimeoutScale shortTimeouts(0.02);
     ServerFixture fx;
     fx.signIn(1);
     StandinResponse slow = StandinResponse::json(op == "fetchUsers" ? Json::array() : Json::object());

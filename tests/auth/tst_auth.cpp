@@ -543,9 +543,9 @@ private slots:
         QTest::newRow("text absent") << QByteArray("{}") << 0 << "";
         QTest::newRow("text null") << QByteArray("{\"text\":null}") << 0 << "";
         QTest::newRow("text as number") << QByteArray("{\"text\":42}") << 0 << "42";
-        // Tests run at a hundredth of every time-out: 130 s is 1.3 s, the default 30 s is 0.3 s.
-        QTest::newRow("slower than the default time-out") << QByteArray("{\"text\":\"Sent.\"}") << 600 << "Sent.";
-        QTest::newRow("slower than 130 s") << QByteArray("{\"text\":\"For sent.\"}") << 1500
+        // Time-outs at a fiftieth here: 130 s is 2.6 s, the default 30 s is 0.6 s.
+        QTest::newRow("slower than the default time-out") << QByteArray("{\"text\":\"Sent.\"}") << 1000 << "Sent.";
+        QTest::newRow("slower than 130 s") << QByteArray("{\"text\":\"For sent.\"}") << 3000
                                            << ApiClient::timeoutText();
     }
     void improveText()
@@ -553,6 +553,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(int, delayMs);
         QFETCH(QString, result);
+        TimeoutScale shortTimeouts(0.02);
         ServerFixture fx;
         fx.signIn();
         StandinResponse response = StandinResponse::json(json::parse(answer));
@@ -732,8 +733,8 @@ private slots:
         gone->setTarget(&target);
         gone->rewrite();
         delete gone;
-        QTest::qWait(300);
-        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 2);
+        QTRY_COMPARE(fx.server.requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 2);
+        QTest::qWait(300); // well past the answer's 150 ms
         QCOMPARE(target.text(), QStringLiteral("gammel"));
     }
 

@@ -569,6 +569,8 @@ void ClientsTest::longTimeouts()
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     QFETCH(bool, finishes);
+    // 600 ms is past the default (300 ms here) and well within 240 s and 480 s (2.4 s, 4.8 s).
+    TimeoutScale shortTimeouts(0.01);
     ServerFixture fx;
     fx.signIn(1);
     StandinResponse slow = StandinResponse::raw("{}", 200, "application/json");
@@ -758,10 +760,11 @@ void ClientsTest::siteReportAccessWithoutToken()
 // A stalled server ends the request after the usual time-out with a plain error.
 void ClientsTest::siteReportAccessTimesOut()
 {
+    TimeoutScale shortTimeouts(0.01);
     ServerFixture fx;
     fx.signIn(1);
     StandinResponse slow = StandinResponse::json(Json{{"enabled", true}});
-    slow.delayMs = 3000; // the 30 s time-out runs 300 ms in tests
+    slow.delayMs = 3000; // the 30 s time-out runs 300 ms here
     fx.server.script("GET", "/site-report-access", slow);
     QCOMPARE(clientOutcome([] { return runCall(QStringLiteral("access.has")); }),
              QStringLiteral("Error: ") + ApiClient::timeoutText());

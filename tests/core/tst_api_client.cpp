@@ -6,6 +6,7 @@
 #include "services/ApiException.h"
 #include "services/AuthSession.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 using namespace vek;
@@ -244,18 +245,26 @@ void ApiClientTest::bodiesAreCompactInBuildOrder()
 void ApiClientTest::timeOut()
 {
     ServerFixture fx;
-    // Well past the default 30 s (all durations are scaled down alike in tests).
+    // Well past the default 30 s (300 ms at this scale).
+    TimeoutScale shortTimeouts(0.01);
     StandinResponse slow = StandinResponse::json(Json::object());
-    slow.delayMs = int(durations::scaled(std::chrono::seconds(45)).count());
+    slow.delayMs = int(durations::scaledTimeout(std::chrono::seconds(45)).count());
     fx.server.script("GET", "/probe", slow);
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(callKind("getObject"), QStringLiteral("ApiException: Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk."));
+    // Never sooner than the time-out itself.
+    QVERIFY2(clock.elapsed() >= durations::scaledTimeout(ApiClient::kDefaultTimeout).count(),
+             qPrintable(QString::number(clock.elapsed())));
 }
 
 void ApiClientTest::givenTimeOutOutlastsDefault()
 {
     ServerFixture fx;
+    // 620 ms, past the default (600 ms) and seconds before the given 180 s (3.6 s).
+    TimeoutScale shortTimeouts(0.02);
     StandinResponse slow = StandinResponse::json(Json{{"done", true}});
-    slow.delayMs = int(durations::scaled(std::chrono::seconds(31)).count());
+    slow.delayMs = int(durations::scaledTimeout(std::chrono::seconds(31)).count());
     fx.server.script("GET", "/probe", slow);
     ApiClient api;
     const Json value = await(api.getObject(QStringLiteral("/probe"), std::chrono::seconds(180)));

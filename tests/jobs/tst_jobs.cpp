@@ -544,7 +544,7 @@ private slots:
         QTest::newRow("not a list") << QList{StandinResponse::json(Json::object()), ok} << 1
                                     << "Uventet svar fra serveren.";
         StandinResponse slow = ok;
-        slow.delayMs = 2500; // past 180 s at the tests' scale
+        slow.delayMs = 2500; // past 180 s (1.8 s at the scale of this test)
         QTest::newRow("time-out") << QList{slow, ok} << 1 << "Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk.";
     }
     void listRetry()
@@ -552,14 +552,16 @@ private slots:
         QFETCH(QList<StandinResponse>, answers);
         QFETCH(int, attempts);
         QFETCH(QString, outcome);
+        TimeoutScale shortTimeouts(0.01);
         ServerFixture fx;
         fx.signIn(1);
         for (const StandinResponse &answer : answers)
             fx.server.script("GET", "/jobs", answer);
         QElapsedTimer clock;
         QList<qint64> arrivals;
-        connect(&fx.server, &StandinServer::requestReceived, this, [&] { arrivals << clock.elapsed(); });
+        connect(&fx.server, &StandinServer::requestReceived, this, [&] { arrivals << clock.nsecsElapsed(); });
         clock.start();
+        WaitRecorder recorder;
 
         QString got;
         try {
@@ -571,12 +573,16 @@ private slots:
         if (attempts > 0)
             QCOMPARE(fx.server.requestsTo("GET", "/jobs").size(), attempts);
         if (attempts != 1) {
-            // 1.2 s between the attempts, shortened like every wait in the tests.
+            // One wait of 1.2 s between the attempts, shortened like every wait in the tests; a busy
+            // machine only makes the gap longer.
+            QCOMPARE(recorder.waits, QList<qint64>{JobsApi::kListRetryWait.count()});
             qint64 gap = 0;
             for (qsizetype i = 1; i < arrivals.size(); ++i)
-                gap = std::max(gap, arrivals.at(i) - arrivals.at(i - 1));
-            QVERIFY2(gap >= durations::scaled(JobsApi::kListRetryWait).count(), qPrintable(QString::number(gap)));
-            QVERIFY2(gap < 1200, qPrintable(QString::number(gap)));
+                gap = std::max(gap, (arrivals.at(i) - arrivals.at(i - 1)) / 1'000'000);
+            const qint64 wait = durations::scaled(JobsApi::kListRetryWait).count();
+            QVERIFY2(gap >= wait && gap < wait + 5000, qPrintable(QString::number(gap)));
+        } else {
+            QCOMPARE(recorder.waits, QList<qint64>());
         }
     }
 

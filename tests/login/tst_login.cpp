@@ -26,14 +26,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A credential store whose removals take a moment, so that a preference save can still be
-// running when the next change arrives.
+// A credential store whose removals wait until the test lets them go, so that a preference save is
+// still running when the next change arrives, however busy the machine.
 class SlowStore : public MemoryCredentialStore
 {
 public:
+    bool released = false;
     QCoro::Task<> remove(QString key) override
     {
-        co_await QCoro::sleepFor(150ms);
+        while (!released)
+            co_await QCoro::sleepFor(5ms);
         entries.remove(key);
     }
 };
@@ -94,7 +96,7 @@ private:
     {
         harness.click(QStringLiteral("addressToggle"));
         QTRY_VERIFY(harness.find(QStringLiteral("serverUrlField"))->isVisible());
-        QTest::qWait(50); // the column lays itself out again
+        QVERIFY(harness.waitForFrame()); // the column lays itself out again
         harness.typeInto(QStringLiteral("serverUrlField"), address);
     }
     // Pictures for review, taken when VEK_LOGIN_SHOTS names a folder (run under xcb).
@@ -154,7 +156,7 @@ private slots:
             // Hidden again: the field keeps its text and is still used.
             harness.click(QStringLiteral("addressToggle"));
             QTRY_VERIFY(!harness.find(QStringLiteral("serverUrlField"))->isVisible());
-            QTest::qWait(50); // the column lays itself out again
+            QVERIFY(harness.waitForFrame()); // the column lays itself out again
         } else {
             shot(harness, QStringLiteral("login-empty"));
         }
@@ -232,7 +234,7 @@ private slots:
         QFETCH(QString, error);
         ServerFixture fx;
         // A port nothing listens on.
-        const QString address = reachable ? fx.server.baseUrl() : QStringLiteral("http://127.0.0.1:9");
+        const QString address = reachable ? fx.server.baseUrl() : StandinServer::unusedBaseUrl();
         PageHarness harness;
         waitLoaded(harness);
         showAddressAndType(harness, address);
@@ -302,6 +304,7 @@ private slots:
             harness.click(QStringLiteral("rememberMeBox"));
         LoginScreenState *state = stateOf(harness);
         QVERIFY(state->savingPreferences());
+        slow->released = true;
         QTRY_VERIFY(!state->savingPreferences());
         QCOMPARE(state->rememberMe(), remember);
         QCOMPARE(harness.find(QStringLiteral("rememberMeBox"))->property("checked").toBool(), remember);

@@ -505,13 +505,13 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("requests");
-        QTest::addColumn<int>("minimumWaitMs"); // unscaled sum of the waits
+        QTest::addColumn<QList<qint64>>("waits"); // unscaled, in order
 
-        QTest::newRow("save, 503 twice") << "save" << 503 << 2 << 700;
-        QTest::newRow("read, 500 three times") << "read" << 500 << 3 << 2100;
-        QTest::newRow("read, 404 at once") << "read" << 404 << 1 << 0;
-        QTest::newRow("history read, 429") << "history" << 429 << 3 << 2100;
-        QTest::newRow("save, 401 at once") << "save" << 401 << 1 << 0;
+        QTest::newRow("save, 503 twice") << "save" << 503 << 2 << QList<qint64>{700};
+        QTest::newRow("read, 500 three times") << "read" << 500 << 3 << QList<qint64>{700, 1400};
+        QTest::newRow("read, 404 at once") << "read" << 404 << 1 << QList<qint64>();
+        QTest::newRow("history read, 429") << "history" << 429 << 3 << QList<qint64>{700, 1400};
+        QTest::newRow("save, 401 at once") << "save" << 401 << 1 << QList<qint64>();
     }
 
     void retryRule()
@@ -519,7 +519,7 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(int, status);
         QFETCH(int, requests);
-        QFETCH(int, minimumWaitMs);
+        QFETCH(QList<qint64>, waits);
 
         ServerFixture fx;
         fx.signIn(1);
@@ -528,6 +528,7 @@ private slots:
                                                                    : QStringLiteral("/jobs/1/state");
         fx.server.script(method, path, StandinResponse::raw({}, status), -1);
         JobStateApi api;
+        WaitRecorder recorder;
         QElapsedTimer clock;
         clock.start();
         const QString text = thrownText<ApiException>([&] {
@@ -540,7 +541,11 @@ private slots:
         });
         QCOMPARE(text, QStringLiteral("Serverfeil (%1).").arg(status));
         QCOMPARE(fx.server.requestsTo(method, path).size(), requests);
-        QVERIFY(clock.elapsed() >= qint64(minimumWaitMs * durations::scale()) - 1);
+        QCOMPARE(recorder.waits, waits);
+        qint64 waited = 0;
+        for (const qint64 wait : waits)
+            waited += durations::scaled(std::chrono::milliseconds(wait)).count();
+        QVERIFY2(clock.elapsed() >= waited, qPrintable(QString::number(clock.elapsed())));
     }
 
     void saveJobStateOfflineStaysLocal()

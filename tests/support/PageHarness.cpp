@@ -45,7 +45,7 @@ PageHarness::PageHarness()
         qWarning("window not exposed");
     waitForPage(QStringLiteral("LoginScreen"));
     if (QObject *login = currentPage() ? currentPage()->findChild<QObject *>(QStringLiteral("loginState")) : nullptr)
-        QTest::qWaitFor([login] { return !login->property("loadingPreferences").toBool(); }, 3000);
+        QTest::qWaitFor([login] { return !login->property("loadingPreferences").toBool(); }, 10'000);
     if (baseUrl)
         AuthSession::setBaseUrl(baseUrl);
 }
@@ -94,9 +94,10 @@ QQuickItem *PageHarness::find(const QString &objectName, bool inCurrentPage) con
 }
 
 // Scrolls every flickable the item lies in so that the item's centre is in view, as a person
-// scrolls to a button before tapping it.
-void scrollIntoView(QQuickItem *item)
+// scrolls to a button before tapping it. True when anything moved.
+static bool scrollIntoView(QQuickItem *item)
 {
+    bool moved = false;
     for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
         if (!p->inherits("QQuickFlickable"))
             continue;
@@ -110,12 +111,26 @@ void scrollIntoView(QQuickItem *item)
         if (centre.y() < viewY + margin || centre.y() > viewY + p->height() - margin) {
             const qreal maxY = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
             p->setProperty("contentY", std::clamp<qreal>(centre.y() - p->height() / 2, 0, maxY));
+            moved = true;
         }
         if (centre.x() < viewX + margin || centre.x() > viewX + p->width() - margin) {
             const qreal maxX = std::max<qreal>(0, p->property("contentWidth").toReal() - p->width());
             p->setProperty("contentX", std::clamp<qreal>(centre.x() - p->width() / 2, 0, maxX));
+            moved = true;
         }
     }
+    return moved;
+}
+
+bool PageHarness::waitForFrame(int timeoutMs)
+{
+    bool swapped = false;
+    const QMetaObject::Connection connection
+        = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&swapped] { swapped = true; });
+    m_window->update();
+    const bool done = QTest::qWaitFor([&swapped] { return swapped; }, timeoutMs);
+    QObject::disconnect(connection);
+    return done;
 }
 
 void PageHarness::clickItem(QQuickItem *item)
@@ -124,7 +139,11 @@ void PageHarness::clickItem(QQuickItem *item)
         QTest::qFail("clicked item not found", __FILE__, __LINE__);
         return;
     }
-    scrollIntoView(item);
+    // Layouts settle while a frame is made: a busy machine may not have made one since the last
+    // change, and the item would be tapped where it was before.
+    waitForFrame(1000);
+    if (scrollIntoView(item))
+        waitForFrame(1000);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     tapAt(centre);
 }

@@ -30,9 +30,13 @@ public:
 
     // The page on top of the stack, once its transition has ended.
     QQuickItem *currentPage() const;
-    bool waitForPage(const QString &objectName, int timeoutMs = 3000);
+    // The limits only bound a failing wait; they are generous for a busy machine with sanitizers.
+    bool waitForPage(const QString &objectName, int timeoutMs = 10'000);
+    // Waits until the window has made a frame after this call, so that every pending layout (polish)
+    // has run.
+    bool waitForFrame(int timeoutMs = 10'000);
     // Waits until no page transition runs.
-    bool settle(int timeoutMs = 3000);
+    bool settle(int timeoutMs = 10'000);
 
     // The first item of that objectName under the current page (ListView delegates included),
     // or in the whole window when page is false.

@@ -1,5 +1,6 @@
 #include "StandinServer.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -163,12 +164,16 @@ QString StandinServer::baseUrl() const
 
 QString StandinServer::unusedBaseUrl()
 {
-    // Bind a port and let it go again: nothing listens there afterwards.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+    // A port bound for the whole run and never listened on: connections to it are refused. A port
+    // merely let go again may be taken meanwhile by a stand-in server of a test running beside this
+    // one. No address sharing, so that nothing else can bind the port while this socket holds it.
+    static QPointer<QTcpSocket> holder;
+    if (!holder) {
+        holder = new QTcpSocket(QCoreApplication::instance());
+        if (!holder->bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress))
+            qFatal("no port could be held for an address where nothing listens");
+    }
+    return QStringLiteral("http://127.0.0.1:%1").arg(holder->localPort());
 }
 
 void StandinServer::installDefaultRoutes()
@@ -293,9 +298,10 @@ void StandinServer::onReadyRead(QTcpSocket *socket)
         StandinResponse response = dispatch(request);
         const int delay = response.delayMs + m_globalDelay;
         if (delay > 0) {
-            // The client may give up meanwhile; the socket is then gone.
+            // The client may give up meanwhile; the socket is then gone. Precise: a slow answer that
+            // a test sets past a time-out must not come early (coarse timers may, by up to 5%).
             QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(delay, this, [this, guard, response] {
+            QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, guard, response] {
                 if (guard && guard->state() == QAbstractSocket::ConnectedState)
                     respond(guard, response);
             });

@@ -34,8 +34,11 @@ void initTestApplication()
     }
     QStandardPaths::setTestModeEnabled(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    // Every time-out and wait a hundredth of its length: 30 s becomes 300 ms.
+    // Every wait a hundredth of its length; every time-out a tenth (the usual 30 s becomes 3 s), so
+    // that a machine busy with parallel builds and sanitizers does not turn a slow answer into a
+    // failure. Tests of time-outs themselves shorten them with TimeoutScale.
     durations::setScale(0.01);
+    durations::setTimeoutScale(0.1);
     VekRezedApp::registerTypes();
 }
 
@@ -60,6 +63,26 @@ void ServerFixture::signIn(std::int64_t userId)
         if (user.value("id", std::int64_t(0)) == userId)
             AuthSession::setCurrentUser(UserProfile::fromJson(user));
     }
+}
+
+TimeoutScale::TimeoutScale(double factor) : m_previous(durations::timeoutScale())
+{
+    durations::setTimeoutScale(factor);
+}
+
+TimeoutScale::~TimeoutScale()
+{
+    durations::setTimeoutScale(m_previous);
+}
+
+WaitRecorder::WaitRecorder()
+{
+    durations::setWaitObserver([this](std::chrono::milliseconds unscaled) { waits << unscaled.count(); });
+}
+
+WaitRecorder::~WaitRecorder()
+{
+    durations::setWaitObserver({});
 }
 
 TempHome::TempHome()

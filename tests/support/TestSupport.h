@@ -113,6 +113,30 @@ private:
     QByteArray m_oldUserProfile, m_oldAppData, m_oldHome;
 };
 
+// Scales time-outs by another factor while it lives, for tests of time-outs: a slow answer set just
+// past a time-out need not take seconds. An answer that must still arrive in time needs a clear
+// margin (a second or more) below its time-out.
+struct TimeoutScale
+{
+    explicit TimeoutScale(double factor);
+    ~TimeoutScale();
+    TimeoutScale(const TimeoutScale &) = delete;
+    TimeoutScale &operator=(const TimeoutScale &) = delete;
+private:
+    double m_previous;
+};
+
+// Records the unscaled length of every wait (durations::sleep) begun while it lives, in order:
+// a test checks the waits a rule asks for exactly, whatever the load on the machine.
+struct WaitRecorder
+{
+    WaitRecorder();
+    ~WaitRecorder();
+    WaitRecorder(const WaitRecorder &) = delete;
+    WaitRecorder &operator=(const WaitRecorder &) = delete;
+    QList<qint64> waits;
+};
+
 // Application-wide test set-up: offscreen platform, Material style, short time-outs, QML modules.
 void initTestApplication();
 

@@ -37,7 +37,6 @@ struct GuardState
     GuardState() : timer(new QTimer)
     {
         timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
     }
     ~GuardState() { timer->deleteLater(); }
     GuardState(const GuardState &) = delete;
@@ -57,13 +56,13 @@ QCoro::Task<> runGuarded(QCoro::Task<Json> call, std::shared_ptr<GuardState> sta
         state->error = std::current_exception();
     }
     state->finished = true;
-    state->timer->start(0);
+    durations::start(*state->timer, std::chrono::milliseconds(0));
 }
 
 QCoro::Task<Json> guarded(QCoro::Task<Json> call)
 {
     auto state = std::make_shared<GuardState>();
-    state->timer->start(durations::scaled(AbraApi::kAttemptGuard));
+    durations::startTimeout(*state->timer, AbraApi::kAttemptGuard);
     QCoro::Task<> detached = runGuarded(std::move(call), state);
     if (!state->finished)
         co_await state->timer;
@@ -87,7 +86,7 @@ QCoro::Task<T> withRetry(std::function<QCoro::Task<T>()> attempt)
             if (n >= AbraApi::kAttempts || !AbraApi::isRetryable(error))
                 throw;
         }
-        co_await QCoro::sleepFor(durations::scaled(AbraApi::kRetryStep * n));
+        co_await durations::sleep(AbraApi::kRetryStep * n);
     }
 }
 

@@ -200,12 +200,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
     QNetworkReply *raw = reply.get();
     auto *timer = new QTimer(raw);
     timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, raw, [timedOut, raw] {
         *timedOut = true;
         raw->abort();
     });
-    timer->start(durations::scaled(request.timeout));
+    durations::startTimeout(*timer, request.timeout);
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     timer->stop();

@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <optional>
 #include <utility>
@@ -25,6 +26,13 @@ signals:
 
 struct GuardState
 {
+    GuardState() : timer(new QTimer) { timer->setSingleShot(true); }
+    ~GuardState() { timer->deleteLater(); }
+    GuardState(const GuardState &) = delete;
+    GuardState &operator=(const GuardState &) = delete;
+
+    // Deleted later, never inside its own signal: the waiting coroutine resumes within it.
+    QTimer *timer;
     std::optional<Json> value;
     std::exception_ptr error;
     bool done = false;
@@ -46,8 +54,12 @@ QCoro::Task<Json> guarded(QCoro::Task<Json> request, std::chrono::milliseconds l
         emit s->signal.settled();
     };
     auto detached = run(std::move(request), state);
-    if (!state->done)
-        co_await qCoro(&state->signal, &GuardSignal::settled, durations::scaled(limit));
+    if (!state->done) {
+        QObject::connect(state->timer, &QTimer::timeout, &state->signal, &GuardSignal::settled);
+        durations::startTimeout(*state->timer, limit);
+        co_await qCoro(&state->signal, &GuardSignal::settled);
+        state->timer->stop();
+    }
     if (!state->done)
         throw AttemptTimeoutError("Forespørselen ble avbrutt etter " + std::to_string(limit.count() / 1000)
                                   + " sekunder.");
@@ -209,7 +221,7 @@ QCoro::Task<Json> JobStateApi::retry(int attempts, std::chrono::milliseconds tim
         }
         if (attempt >= attempts || !isRetryable(failure))
             std::rethrow_exception(failure);
-        co_await QCoro::sleepFor(durations::scaled(kRetryStep * attempt));
+        co_await durations::sleep(kRetryStep * attempt);
     }
 }
 

@@ -144,7 +144,7 @@ QCoro::Task<QList<Job>> JobsApi::fetchJobsWithRetry(std::shared_ptr<ApiClient> a
         }
         // Any other error has left the loop already. The wait is outside the handler: a coroutine
         // cannot suspend inside one.
-        co_await QCoro::sleepFor(durations::scaled(kListRetryWait));
+        co_await durations::sleep(kListRetryWait);
     }
 }
 

@@ -322,7 +322,7 @@ QCoro::Task<> deleteEntityIfExists(QString path, bool recursive = false)
     for (int attempt = 0; attempt < 4; ++attempt) {
         const auto wait = OfflineJobStore::kDeleteWaits[attempt];
         if (wait.count() > 0)
-            co_await QCoro::sleepFor(durations::scaled(wait));
+            co_await durations::sleep(wait);
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
             co_return;

@@ -73,7 +73,7 @@ QCoro::Task<QByteArray> sendOnce(QByteArray method, QString path, std::optional<
         *timedOut = true;
         raw->abort();
     });
-    timer->start(durations::scaled(kTimeout));
+    durations::startTimeout(*timer, kTimeout);
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     timer->stop();
