@@ -10,7 +10,11 @@ ItemDelegate {
     signal tickRequested(bool value)
 
     Layout.fillWidth: true
-    padding: 4
+    leftPadding: 0
+    rightPadding: 4
+    topPadding: 2
+    bottomPadding: 2
+    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
     text: question
     Accessible.role: Accessible.CheckBox
     Accessible.name: question
