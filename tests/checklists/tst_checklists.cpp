@@ -14,6 +14,7 @@
 #include "models/Job.h"
 #include "services/AuthSession.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -579,8 +580,15 @@ private slots:
         QCOMPARE(harness.find(QStringLiteral("checkRow_1Box"))->property("checked").toBool(), false);
         QVERIFY(!harness.find(QStringLiteral("approveButton"))->isEnabled());
 
+        // A second save while the page goes away closes nothing more.
+        QPointer<ChecklistFormState> state =
+            harness.currentPage()->findChild<ChecklistFormState *>(QStringLiteral("checklistState"));
         harness.click(QStringLiteral("saveButton"));
+        QVERIFY(state);
+        state->saveChecklist(false);
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        QTest::qWait(100);
+        QCOMPARE(harness.currentPage()->objectName(), QStringLiteral("RiskAnalysisScreen"));
         QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
         const Json saved = entryNamed(putsTo(fx.server, 1).last(), "Arbeid i Høyden - 1");
         QCOMPARE(json::compact(saved),

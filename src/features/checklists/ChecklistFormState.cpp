@@ -160,13 +160,15 @@ std::optional<Json> ChecklistFormState::result(bool approve) const
 void ChecklistFormState::saveChecklist(bool approve)
 {
     // An approved entry is shown, never handed back.
-    if (!m_loaded || m_locked)
+    if (!m_loaded || m_locked || m_closing)
         return;
     const std::optional<Json> entry = result(approve);
     if (!entry) {
         emit message(incompleteText());
         return;
     }
+    // A second tap while the page goes away must not close the page below it.
+    m_closing = true;
     if (Navigator *navigator = Navigator::of(this))
         navigator->pop(QVariant::fromValue(JsonDocumentValue{*entry}));
 }

@@ -103,6 +103,7 @@ protected:
 private:
     bool m_loaded = false;
     bool m_locked = false;
+    bool m_closing = false;
     QString m_heading;
     QString m_displayName;
     Json m_entry = Json::object();

@@ -15,8 +15,6 @@ ChecklistFrame {
     heading: screenState.heading
     displayName: screenState.displayName
 
-    readonly property color accentColor: "#87F2BE"
-
     HotWorkChecklistScreenState {
         id: screenState
         objectName: "checklistState"
@@ -61,7 +59,7 @@ ChecklistFrame {
             objectName: "descriptionHint"
             text: screenState.descriptionLongEnough ? "Beskrivelse registrert." : "Skriv minst 50 tegn."
             textFormat: Text.PlainText
-            color: screenState.descriptionLongEnough ? page.accentColor : Theme.onSurfaceVariant
+            color: screenState.descriptionLongEnough ? Theme.primary : Theme.onSurfaceVariant
             font.pixelSize: 13
             Layout.fillWidth: true
         }
