@@ -544,6 +544,10 @@ private slots:
         state->setTimePart(QStringLiteral("valid_from"), true, QStringLiteral("07"));
         state->setTimePart(QStringLiteral("valid_from"), false, QStringLiteral("45"));
         QCOMPARE(harness.find(QStringLiteral("validFromHour"))->property("displayText").toString(), QStringLiteral("07"));
+        // A choice in the drop-down is stored at once; "Gyldig til" may lie before "Gyldig fra".
+        QMetaObject::invokeMethod(harness.find(QStringLiteral("validToHour")), "activated", Q_ARG(int, 6));
+        QCOMPARE(state->validToValue(), QStringLiteral("06:00"));
+        QCOMPARE(harness.find(QStringLiteral("validToHour"))->property("displayText").toString(), QStringLiteral("06"));
 
         harness.click(QStringLiteral("approveButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
@@ -558,7 +562,7 @@ private slots:
         QCOMPARE(json::compact(saved["check_6"]), QByteArray("true"));
         QCOMPARE(json::compact(saved["extra_fields"]),
                  QByteArray(R"({"work_description":")" + QByteArray(49, 's')
-                            + R"(!","issued_by":"Ola Nordmann","fire_watch":"Kari Brannvakt","valid_from":"07:45","valid_to":"00:00"})"));
+                            + R"(!","issued_by":"Ola Nordmann","fire_watch":"Kari Brannvakt","valid_from":"07:45","valid_to":"06:00"})"));
     }
 
     // The demo job's saved height-work entry: an approval is refused, "Lagre" keeps it saved.
