@@ -412,10 +412,18 @@ private slots:
         QTest::newRow("text true is not approved")
             << stored << QByteArray(R"({"completed":"true"})")
             << QByteArray(R"({"base_name":"Stop Take 5","display_name":"S","saved":true,"completed":false,"note":1})");
-        QTest::newRow("not approved drops the returned times, keeps the stored one")
-            << QByteArray(R"({"display_name":"S","completed":true,"completed_at":"old"})")
+        QTest::newRow("not approved drops the returned and the stored times")
+            << QByteArray(R"({"display_name":"S","completed":true,"completed_at":"old","completedAt":"older"})")
             << QByteArray(R"({"completed":false,"completed_at":"x","completedAt":"y"})")
-            << QByteArray(R"({"display_name":"S","completed":false,"completed_at":"old","saved":true})");
+            << QByteArray(R"({"display_name":"S","completed":false,"saved":true})");
+        QTest::newRow("approved again keeps the stored time")
+            << QByteArray(R"({"display_name":"S","completed":true,"completed_at":"old"})")
+            << QByteArray(R"({"completed":true})")
+            << QByteArray(R"({"display_name":"S","completed":true,"completed_at":"old","saved":false})");
+        QTest::newRow("approved again keeps a stored completedAt")
+            << QByteArray(R"({"display_name":"S","completed":true,"completedAt":"old"})")
+            << QByteArray(R"({"completed":true})")
+            << QByteArray(R"({"display_name":"S","completed":true,"completedAt":"old","saved":false})");
     }
     void checklistReturn()
     {
@@ -426,7 +434,7 @@ private slots:
         const Json other = Json{{"display_name", "T"}, {"completed", false}};
         const Json entries = Json::array({other, entry});
         const Json result =
-            checklist::mergeReturn(entries, entry, checklist::normalizedReturn(json::parse(returned), QStringLiteral("NOW")));
+            checklist::mergeReturn(entries, entry, checklist::normalizedReturn(json::parse(returned)), QStringLiteral("NOW"));
         QCOMPARE(json::compact(result[0]), json::compact(other));
         QCOMPARE(json::compact(result[1]), merged);
     }

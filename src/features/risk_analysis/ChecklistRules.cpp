@@ -1,5 +1,6 @@
 #include "ChecklistRules.h"
 
+#include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "text/Text.h"
 
@@ -170,6 +171,13 @@ bool isChecklistSaved(const Json &entry)
 
 std::optional<Json> returnedMap(const QVariant &result)
 {
+    // A page with a C++ state hands back the ordered entry itself.
+    if (result.metaType() == QMetaType::fromType<JsonDocumentValue>()) {
+        const Json &map = result.value<JsonDocumentValue>().value;
+        if (!map.is_object())
+            return std::nullopt;
+        return map;
+    }
     QVariant value = result;
     if (value.metaType() == QMetaType::fromType<QJSValue>())
         value = value.value<QJSValue>().toVariant();
@@ -181,33 +189,43 @@ std::optional<Json> returnedMap(const QVariant &result)
     return map;
 }
 
-Json normalizedReturn(Json returned, const QString &now)
+Json normalizedReturn(Json returned)
 {
     const auto completedIt = returned.find("completed");
     const bool completed = completedIt != returned.end() && completedIt->is_boolean() && completedIt->get<bool>();
     returned["completed"] = completed;
     returned["saved"] = !completed;
-    if (completed) {
-        Json stamp;
-        const auto at = returned.find("completed_at");
-        if (at != returned.end() && !at->is_null())
-            stamp = *at;
-        else if (const auto camel = returned.find("completedAt"); camel != returned.end())
-            stamp = *camel;
-        // Only a missing or blank stamp is replaced; the page's own time (or a "completedAt") stays.
-        const bool blank = stamp.is_null()
-            || text::isBlank(stamp.is_string() ? json::toQString(stamp.get_ref<const std::string &>())
-                                               : json::anyAsText(stamp));
-        if (blank)
-            returned["completed_at"] = json::toStd(now);
-    } else {
-        returned.erase("completed_at");
-        returned.erase("completedAt");
-    }
     return returned;
 }
 
-Json mergeReturn(const Json &entries, const Json &openedEntry, const Json &normalized)
+namespace {
+
+// The completion time of an approved entry, judged on the merged entry: a time the page gave back,
+// else one stored earlier, stays; only when neither holds a non-blank one is it stamped with now.
+// An entry that is not approved loses both spellings of the time.
+void settleCompletionTime(Json &merged, const QString &now)
+{
+    if (!(merged["completed"].is_boolean() && merged["completed"].get<bool>())) {
+        merged.erase("completed_at");
+        merged.erase("completedAt");
+        return;
+    }
+    Json stamp;
+    const auto at = merged.find("completed_at");
+    if (at != merged.end() && !at->is_null())
+        stamp = *at;
+    else if (const auto camel = merged.find("completedAt"); camel != merged.end())
+        stamp = *camel;
+    const bool blank = stamp.is_null()
+        || text::isBlank(stamp.is_string() ? json::toQString(stamp.get_ref<const std::string &>())
+                                           : json::anyAsText(stamp));
+    if (blank)
+        merged["completed_at"] = json::toStd(now);
+}
+
+} // namespace
+
+Json mergeReturn(const Json &entries, const Json &openedEntry, const Json &normalized, const QString &now)
 {
     const Json name = openedEntry.is_object() ? openedEntry.value("display_name", Json()) : Json();
     Json out = Json::array();
@@ -216,6 +234,7 @@ Json mergeReturn(const Json &entries, const Json &openedEntry, const Json &norma
             Json merged = entry;
             for (auto it = normalized.begin(); it != normalized.end(); ++it)
                 merged[it.key()] = it.value();
+            settleCompletionTime(merged, now);
             out.push_back(std::move(merged));
         } else {
             out.push_back(entry);

@@ -40,12 +40,14 @@ bool isChecklistSaved(const Json &entry);
 std::optional<Json> returnedMap(const QVariant &result);
 
 // The returned map made ready for merging: "completed" true only for the flag true, "saved" its
-// opposite; a completion time kept or stamped with now, or removed when not completed.
-Json normalizedReturn(Json returned, const QString &now);
+// opposite.
+Json normalizedReturn(Json returned);
 
 // Every entry whose "display_name" equals that of the opened entry gets the returned pairs laid
-// over its own.
-Json mergeReturn(const Json &entries, const Json &openedEntry, const Json &normalized);
+// over its own. An approved entry keeps the completion time it was given back or already held
+// (either spelling) and is stamped with now only when it has none; an entry that is not approved
+// loses both spellings of the time.
+Json mergeReturn(const Json &entries, const Json &openedEntry, const Json &normalized, const QString &now);
 
 // The entries without those of that display name (an entry without a text name counts as "").
 Json withoutDisplayName(const Json &entries, const QString &displayName);

@@ -1,6 +1,7 @@
 #include "RiskAnalysisScreenState.h"
 
 #include "ChecklistRules.h"
+#include "json/JsonDocumentValue.h"
 #include "RiskRules.h"
 #include "SignatureDrawing.h"
 #include "Guard.h"
@@ -778,8 +779,11 @@ QCoro::Task<> RiskAnalysisScreenState::runOpenChecklist(int index)
             break;
         }
     }
-    const Json normalized = checklist::normalizedReturn(keepKind(current, std::move(*returned)), nowText());
-    m_selectedChecklists = checklist::mergeReturn(m_selectedChecklists, entry, normalized);
+    // An ordered entry from a page's C++ state already has its kinds; a map from QML gets them back.
+    const bool ordered = result.metaType() == QMetaType::fromType<JsonDocumentValue>();
+    const Json normalized =
+        checklist::normalizedReturn(ordered ? std::move(*returned) : keepKind(current, std::move(*returned)));
+    m_selectedChecklists = checklist::mergeReturn(m_selectedChecklists, entry, normalized, nowText());
     emit documentChanged();
     scheduleSave();
 }

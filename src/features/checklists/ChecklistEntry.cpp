@@ -1,0 +1,90 @@
+#include "ChecklistEntry.h"
+
+#include "services/AuthSession.h"
+#include "text/Text.h"
+
+namespace vek::checklists {
+
+bool isTrue(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return false;
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+Json objectOf(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return Json::object();
+    const auto it = object.find(key);
+    return it != object.end() && it->is_object() ? *it : Json::object();
+}
+
+QString textOf(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return json::toQString(it->get_ref<const std::string &>());
+}
+
+QString defaultIssuedBy()
+{
+    const std::optional<UserProfile> &user = AuthSession::currentUser();
+    return user ? text::trim(user->fullName) : QString();
+}
+
+QString issuedByOf(const Json &extraFields)
+{
+    const auto it = extraFields.is_object() ? extraFields.find("issued_by") : Json::const_iterator();
+    if (!extraFields.is_object() || it == extraFields.end() || it->is_null())
+        return defaultIssuedBy();
+    // A value that is no text is still a value: the issuer was set, so no default is put in.
+    return it->is_string() ? json::toQString(it->get_ref<const std::string &>()) : json::anyAsText(*it);
+}
+
+const QStringList &hourChoices()
+{
+    static const QStringList hours = [] {
+        QStringList out;
+        for (int h = 0; h < 24; ++h)
+            out.append(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
+        return out;
+    }();
+    return hours;
+}
+
+const QStringList &minuteChoices()
+{
+    static const QStringList minutes = [] {
+        QStringList out;
+        for (int m = 0; m < 60; m += 5)
+            out.append(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+        return out;
+    }();
+    return minutes;
+}
+
+TimeParts parseTimeParts(const std::optional<QString> &stored)
+{
+    const QStringList segments = text::trim(stored.value_or(QString())).split(QLatin1Char(':'));
+    TimeParts parts;
+    if (hourChoices().contains(segments.at(0)))
+        parts.hour = segments.at(0);
+    if (segments.size() >= 2 && minuteChoices().contains(segments.at(1)))
+        parts.minute = segments.at(1);
+    return parts;
+}
+
+TimeParts timePartsOf(const Json &extraFields, const char *key)
+{
+    const auto it = extraFields.is_object() ? extraFields.find(key) : Json::const_iterator();
+    if (!extraFields.is_object() || it == extraFields.end() || !it->is_string())
+        return parseTimeParts(std::nullopt);
+    return parseTimeParts(json::toQString(it->get_ref<const std::string &>()));
+}
+
+} // namespace vek::checklists

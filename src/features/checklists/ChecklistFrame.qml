@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import VekRezed.Widgets
+
+// The frame of a work-permit checklist page: "Sjekkliste" in the bar, then one scrolling column
+// with the checklist's name, the display name of this entry, the page's sections and, at the end,
+// the page's buttons or, for an approved entry, its locked banner. Leaving by the back button
+// hands nothing back, so the caller keeps the entry as it was.
+AppShell {
+    id: frame
+    title: "Sjekkliste"
+    padBody: true
+
+    property string heading: ""
+    property string displayName: ""
+    // The sections, in order.
+    default property alias sections: sectionColumn.data
+    // Shown below the sections: the buttons, or the banner of an approved entry.
+    property alias footer: footerArea.data
+
+    readonly property color headingColor: "#F4FCFF"
+
+    Flickable {
+        id: scroller
+        objectName: "checklistScroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        ColumnLayout {
+            id: column
+            width: scroller.width
+            spacing: 16
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    objectName: "checklistHeading"
+                    text: frame.heading
+                    textFormat: Text.PlainText
+                    color: frame.headingColor
+                    font.pixelSize: 26
+                    font.weight: Font.Bold
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Label {
+                    objectName: "checklistDisplayName"
+                    text: frame.displayName
+                    textFormat: Text.PlainText
+                    color: Theme.onSurfaceVariant
+                    font.pixelSize: 15
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+
+            ColumnLayout {
+                id: sectionColumn
+                Layout.fillWidth: true
+                spacing: 16
+            }
+
+            ColumnLayout {
+                id: footerArea
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                spacing: 12
+            }
+        }
+    }
+}

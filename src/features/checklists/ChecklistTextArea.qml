@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import VekRezed.Widgets
+
+// A labelled multi-line text field of a checklist with the AI rewrite button at its end. Its text
+// goes to the page state on every change; read-only (and the AI button off) while locked.
+ColumnLayout {
+    id: root
+    property string label: ""
+    property string contextLabel: ""
+    property int minimumLines: 3
+    property int maximumLines: 3
+    property bool locked: false
+    property alias text: area.text
+    readonly property alias field: area
+    signal edited(string text)
+
+    Layout.fillWidth: true
+    spacing: 6
+
+    readonly property real lineHeight: area.font.pixelSize * 1.5
+
+    Label {
+        text: root.label
+        textFormat: Text.PlainText
+        color: Theme.onSurfaceVariant
+        font.pixelSize: 13
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        ScrollView {
+            id: areaScroll
+            Layout.fillWidth: true
+            Layout.minimumHeight: root.minimumLines * root.lineHeight + area.topPadding + area.bottomPadding
+            Layout.maximumHeight: root.maximumLines * root.lineHeight + area.topPadding + area.bottomPadding
+            Layout.preferredHeight: area.contentHeight + area.topPadding + area.bottomPadding
+            TextArea {
+                id: area
+                objectName: root.objectName + "Input"
+                readOnly: root.locked
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                color: root.locked ? "#B8C4CC" : "#FFFFFF"
+                leftPadding: 12
+                rightPadding: 12
+                Accessible.name: root.label
+                background: Rectangle {
+                    radius: 12
+                    color: "#0A1822"
+                    border.width: area.activeFocus ? 2 : 1
+                    border.color: area.activeFocus ? Theme.primary : "#35566B"
+                }
+                onTextChanged: root.edited(text)
+            }
+        }
+        AiRewriteButton {
+            objectName: root.objectName + "Ai"
+            target: area
+            contextLabel: root.contextLabel
+            enabled: !root.locked
+            Layout.alignment: Qt.AlignTop
+            onChanged: root.edited(area.text)
+        }
+    }
+}
