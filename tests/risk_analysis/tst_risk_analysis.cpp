@@ -867,7 +867,9 @@ private slots:
         QCOMPARE(state->abraStatuses().value(QStringLiteral("201")).toString(), QStringLiteral("ok"));
         QVERIFY(state->canConfirmAbra());
 
-        // Confirming saves at once; the snapshot holds the OK row only.
+        // Confirming saves at once; the snapshot holds the OK row only. (The marks' own delayed
+        // save is let through first, so only the confirmation's save is counted.)
+        QTRY_VERIFY(!state->savePending() && !state->saving());
         const qsizetype before = putsTo(fx.server, 1).size();
         test::await(state->confirmAbraRead());
         QCOMPARE(putsTo(fx.server, 1).size(), before + 1);
@@ -1290,8 +1292,9 @@ private slots:
         QTRY_VERIFY(state->abraAlreadyConfirmed());
         QTRY_VERIFY(harness.find(QStringLiteral("abraConfirmedBadge"))->isVisible());
         QTRY_VERIFY(harness.find(QStringLiteral("confirmedAbra_0")));
-        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
-        QCOMPARE(json::compact(putsTo(fx.server, 1).last()["confirmed_abras"][0]["id"]), QByteArray("2"));
+        // The confirmation's save may come after a save of the typed reflection.
+        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty()
+                    && json::compact(putsTo(fx.server, 1).last()["confirmed_abras"][0]["id"]) == QByteArray("2"));
 
         // Deleting the snapshot asks first.
         harness.clickItem(reveal(harness, QStringLiteral("confirmedAbra_0Delete")));
