@@ -57,7 +57,7 @@ qint64 uniqueStamp()
 
 } // namespace
 
-std::optional<QString> compressImageForReport(const QString &path, const QString &folder)
+std::optional<QString> compressImageForReport(const QString &path, const QString &folder, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -90,7 +90,7 @@ std::optional<QString> compressImageForReport(const QString &path, const QString
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(jpeg) != jpeg.size() || !out.flush())
                 throw PhotoFileError("cannot write the compressed copy");
             out.close();
-            if (jpeg.size() <= kMaxPhotoBytes)
+            if (jpeg.size() <= maxBytes)
                 return target;
         }
     }

@@ -29,8 +29,9 @@ public:
 QString compressedFileName(qint64 epochMicros, int attempt);
 
 // The path of the first compressed copy that fits, in folder; none when the picture cannot be
-// decoded or no attempt fits. Throws PhotoFileError.
-std::optional<QString> compressImageForReport(const QString &path, const QString &folder);
+// decoded or no attempt fits under maxBytes. Throws PhotoFileError.
+std::optional<QString> compressImageForReport(const QString &path, const QString &folder,
+                                              qint64 maxBytes = kMaxPhotoBytes);
 
 enum class PreparedKind { Unchanged, Compressed, TooLarge };
 struct PreparedPhoto
