@@ -2,9 +2,11 @@
 // run (release, fill, limits) and the compression of large photos against generated pictures.
 
 #include "PhotoCompression.h"
+#include "ReportImagePreview.h"
 #include "SiteReportDocument.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -329,6 +331,41 @@ private slots:
         SiteReportForm two = formWithPhotos(1, [](SiteActivityEntry &, int) {});
         QVERIFY(sitereport::canAddSlot(two, 0));
         QCOMPARE(sitereport::slotLimitLine(two, 0), QString());
+    }
+
+    // A missing or broken file falls back to the Base64 text; broken text gives no picture.
+    void previewSources_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("base64");
+        QTest::addColumn<QSize>("size");
+        QImage blue(40, 20, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        blue.save(&buffer, "PNG");
+        const QString text = QString::fromLatin1(png.toBase64());
+        QTest::newRow("file") << "photo.png" << text << QSize(80, 60);
+        QTest::newRow("missing file: the text") << "gone.png" << text << QSize(40, 20);
+        QTest::newRow("broken file: the text") << "broken.png" << text << QSize(40, 20);
+        QTest::newRow("no path: the text") << "" << QStringLiteral(" %1 ").arg(text) << QSize(40, 20);
+        QTest::newRow("invalid Base64") << "gone.png" << QStringLiteral("@@@@") << QSize(0, 0);
+        QTest::newRow("Base64 of no picture") << "" << QStringLiteral("QUJD") << QSize(0, 0);
+        QTest::newRow("nothing") << "" << QString() << QSize(0, 0);
+    }
+    void previewSources()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, base64);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        QImage photo(80, 60, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        QVERIFY(photo.save(dir.filePath(QStringLiteral("photo.png"))));
+        writeBytes(dir.filePath(QStringLiteral("broken.png")), QByteArray("no picture"));
+        const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
+        QCOMPARE(ReportImagePreview::decode(path, base64).size(), size);
     }
 
     // ---- compression ---------------------------------------------------------------------------

@@ -3,8 +3,13 @@
 #include "text/Text.h"
 
 #include <QBuffer>
+#include <QCache>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+
+#include <functional>
 
 namespace vek {
 
@@ -13,6 +18,24 @@ namespace {
 // Large photos are decoded no wider than a preview can use.
 constexpr int kFileDecodeWidth = 1280;
 constexpr int kMemoryDecodeWidth = 640;
+
+// The cards are drawn again after every change of the activities; decoded previews are kept, so
+// that a page with many photos does not decode them all again each time. Cost in kilobytes.
+QCache<QString, QImage> &previewCache()
+{
+    static QCache<QString, QImage> cache(96 * 1024);
+    return cache;
+}
+
+QImage cached(const QString &key, const std::function<QImage()> &decode)
+{
+    if (const QImage *hit = previewCache().object(key))
+        return *hit;
+    QImage image = decode();
+    if (!image.isNull())
+        previewCache().insert(key, new QImage(image), int(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
+    return image;
+}
 
 QImage readScaled(QImageReader &reader, int width)
 {
@@ -61,22 +84,35 @@ QImage ReportImagePreview::decode(const QString &path, const QString &base64)
 {
     const QString file = text::trim(path);
     if (!file.isEmpty()) {
-        QImageReader reader(file);
-        const QImage image = readScaled(reader, kFileDecodeWidth);
-        if (!image.isNull())
-            return image;
+        const QFileInfo info(file);
+        if (info.isFile()) {
+            // A new picture under the same name has another time or size.
+            const QString key = QStringLiteral("file:%1:%2:%3")
+                                    .arg(info.absoluteFilePath())
+                                    .arg(info.lastModified().toMSecsSinceEpoch())
+                                    .arg(info.size());
+            const QImage image = cached(key, [&file] {
+                QImageReader reader(file);
+                return readScaled(reader, kFileDecodeWidth);
+            });
+            if (!image.isNull())
+                return image;
+        }
     }
     const QString text = text::trim(base64);
     if (text.isEmpty())
         return {};
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return {};
-    QByteArray bytes = *decoded;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return readScaled(reader, kMemoryDecodeWidth);
+    const QString key = QStringLiteral("b64:%1:%2").arg(text.size()).arg(qHash(text));
+    return cached(key, [&text] {
+        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return QImage();
+        QByteArray bytes = *decoded;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        return readScaled(reader, kMemoryDecodeWidth);
+    });
 }
 
 void ReportImagePreview::reload()
