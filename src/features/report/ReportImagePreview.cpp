@@ -1,0 +1,139 @@
+#include "ReportImagePreview.h"
+
+#include "text/Text.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <functional>
+
+namespace vek {
+
+namespace {
+
+// Large photos are decoded no wider than a preview can use.
+constexpr int kFileDecodeWidth = 1280;
+constexpr int kMemoryDecodeWidth = 640;
+
+// The cards are drawn again after every change of the activities; decoded previews are kept, so
+// that a page with many photos does not decode them all again each time. Cost in kilobytes.
+QCache<QString, QImage> &previewCache()
+{
+    static QCache<QString, QImage> cache(96 * 1024);
+    return cache;
+}
+
+QImage cached(const QString &key, const std::function<QImage()> &decode)
+{
+    if (const QImage *hit = previewCache().object(key))
+        return *hit;
+    QImage image = decode();
+    if (!image.isNull())
+        previewCache().insert(key, new QImage(image), int(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
+    return image;
+}
+
+QImage readScaled(QImageReader &reader, int width)
+{
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() > width)
+        reader.setScaledSize(QSize(width, std::max(1, int(qint64(size.height()) * width / size.width()))));
+    return reader.read();
+}
+
+} // namespace
+
+ReportImagePreview::ReportImagePreview(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+}
+
+void ReportImagePreview::setPath(const QString &path)
+{
+    if (m_path == path)
+        return;
+    m_path = path;
+    emit sourceChanged();
+    reload();
+}
+
+void ReportImagePreview::setBase64(const QString &base64)
+{
+    if (m_base64 == base64)
+        return;
+    m_base64 = base64;
+    emit sourceChanged();
+    reload();
+}
+
+void ReportImagePreview::setCrop(bool crop)
+{
+    if (m_crop == crop)
+        return;
+    m_crop = crop;
+    emit cropChanged();
+    update();
+}
+
+QImage ReportImagePreview::decode(const QString &path, const QString &base64)
+{
+    const QString file = text::trim(path);
+    if (!file.isEmpty()) {
+        const QFileInfo info(file);
+        if (info.isFile()) {
+            // A new picture under the same name has another time or size.
+            const QString key = QStringLiteral("file:%1:%2:%3")
+                                    .arg(info.absoluteFilePath())
+                                    .arg(info.lastModified().toMSecsSinceEpoch())
+                                    .arg(info.size());
+            const QImage image = cached(key, [&file] {
+                QImageReader reader(file);
+                return readScaled(reader, kFileDecodeWidth);
+            });
+            if (!image.isNull())
+                return image;
+        }
+    }
+    const QString text = text::trim(base64);
+    if (text.isEmpty())
+        return {};
+    const QString key = QStringLiteral("b64:%1:%2").arg(text.size()).arg(qHash(text));
+    return cached(key, [&text] {
+        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return QImage();
+        QByteArray bytes = *decoded;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        return readScaled(reader, kMemoryDecodeWidth);
+    });
+}
+
+void ReportImagePreview::reload()
+{
+    const bool had = hasImage();
+    m_image = decode(m_path, m_base64);
+    if (had != hasImage())
+        emit hasImageChanged();
+    update();
+}
+
+void ReportImagePreview::paint(QPainter *painter)
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF box(width(), height());
+    QSizeF size = QSizeF(m_image.size()).scaled(box, m_crop ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    const QRectF target((box.width() - size.width()) / 2, (box.height() - size.height()) / 2, size.width(), size.height());
+    painter->setClipRect(QRectF(QPointF(0, 0), box));
+    painter->drawImage(target, m_image);
+}
+
+} // namespace vek

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace vek {
+
+// Shows a report photo from its file, or, when there is no file or it cannot be shown, from its
+// Base64 text decoded at 640 pixels wide. hasImage is false when neither gives a picture, so that
+// the page shows its placeholder instead.
+class ReportImagePreview : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY sourceChanged)
+    Q_PROPERTY(QString base64 READ base64 WRITE setBase64 NOTIFY sourceChanged)
+    // Crop to fill the item (slots) or fit the whole picture into it (sign photo).
+    Q_PROPERTY(bool crop READ crop WRITE setCrop NOTIFY cropChanged)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY hasImageChanged)
+
+public:
+    explicit ReportImagePreview(QQuickItem *parent = nullptr);
+
+    const QString &path() const { return m_path; }
+    void setPath(const QString &path);
+    const QString &base64() const { return m_base64; }
+    void setBase64(const QString &base64);
+    bool crop() const { return m_crop; }
+    void setCrop(bool crop);
+    bool hasImage() const { return !m_image.isNull(); }
+
+    // The picture a preview shows for a path and a Base64 text (null for none).
+    static QImage decode(const QString &path, const QString &base64);
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void sourceChanged();
+    void cropChanged();
+    void hasImageChanged();
+
+private:
+    void reload();
+
+    QString m_path;
+    QString m_base64;
+    bool m_crop = true;
+    QImage m_image;
+};
+
+} // namespace vek

@@ -1,0 +1,624 @@
+#include "SiteReportScreenState.h"
+
+#include "Navigator.h"
+#include "PhotoCompression.h"
+#include "platform/AppFolders.h"
+#include "platform/PlatformServices.h"
+#include "services/JobStateApi.h"
+#include "text/Text.h"
+
+#include <QCoroSignal>
+#include <QMetaObject>
+#include <QScopeGuard>
+#include <QVariantMap>
+
+namespace vek {
+
+QString SiteReportScreenState::savedText()
+{
+    return QStringLiteral("Anleggsrapport lagret.");
+}
+
+QString SiteReportScreenState::savedLocallyText()
+{
+    return QStringLiteral("Anleggsrapport lagret lokalt på enheten.");
+}
+
+QString SiteReportScreenState::saveFailedText()
+{
+    return QStringLiteral("Kunne ikke lagre anleggsrapport akkurat nå.");
+}
+
+QString SiteReportScreenState::notSavedToServerText()
+{
+    return QStringLiteral(
+        "Anleggsrapporten ble ikke lagret til serveren. Prøv å lagre på nytt før du genererer Word-rapport.");
+}
+
+QString SiteReportScreenState::loadFailedText()
+{
+    return QStringLiteral("Kunne ikke laste anleggsrapporten.");
+}
+
+QString SiteReportScreenState::notLoadedText()
+{
+    return QStringLiteral("Anleggsrapporten er ikke lastet. Last den på nytt før du lagrer.");
+}
+
+QString SiteReportScreenState::tooLargeText()
+{
+    return QStringLiteral("Bildet er for stort. Velg et mindre bilde eller ta bildet på nytt.");
+}
+
+SiteReportScreenState::SiteReportScreenState(QObject *parent)
+    : QObject(parent)
+    , m_jobStateApi(std::make_shared<JobStateApi>())
+{
+}
+
+SiteReportScreenState::~SiteReportScreenState() = default;
+
+QVariant SiteReportScreenState::jobVariant() const
+{
+    return m_job ? QVariant::fromValue(*m_job) : QVariant();
+}
+
+void SiteReportScreenState::setJob(const QVariant &argument)
+{
+    std::optional<Job> job;
+    if (argument.metaType() == QMetaType::fromType<Job>())
+        job = argument.value<Job>();
+    m_job = std::move(job);
+    emit jobChanged();
+    if (!m_initialized) {
+        m_initialized = true;
+        m_form.jobName = m_job ? m_job->title : QString();
+        m_form.date = m_job ? m_job->scheduledDate : QString();
+    }
+    emit formChanged();
+    emit busyChanged();
+    if (!m_job || m_loadedJobId == m_job->id)
+        return;
+    m_loadedJobId = m_job->id;
+    // Right after the current frame, once the page is in place.
+    QPointer self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->loadReportState();
+        },
+        Qt::QueuedConnection);
+}
+
+void SiteReportScreenState::setJobName(const QString &text)
+{
+    if (m_form.jobName == text)
+        return;
+    m_form.jobName = text;
+    emit formChanged();
+}
+
+void SiteReportScreenState::setDate(const QString &text)
+{
+    if (m_form.date == text)
+        return;
+    m_form.date = text;
+    emit formChanged();
+}
+
+void SiteReportScreenState::setSerialNumber(const QString &text)
+{
+    if (m_form.serialNumber == text)
+        return;
+    m_form.serialNumber = text;
+    emit formChanged();
+}
+
+void SiteReportScreenState::setWorkDescription(const QString &text)
+{
+    if (m_form.workDescription == text)
+        return;
+    m_form.workDescription = text;
+    emit formChanged();
+}
+
+void SiteReportScreenState::setActivityTitle(const QString &text)
+{
+    if (m_activityTitle == text)
+        return;
+    m_activityTitle = text;
+    emit activityTitleChanged();
+}
+
+bool SiteReportScreenState::hasSignImage() const
+{
+    return sitereport::hasText(m_form.signImagePath) || sitereport::hasText(m_form.signImageBase64);
+}
+
+QString SiteReportScreenState::progressText() const
+{
+    if (m_saving)
+        return QStringLiteral("Lagrer anleggsrapport...");
+    if (m_loading)
+        return QStringLiteral("Laster anleggsrapport...");
+    return {};
+}
+
+QVariantList SiteReportScreenState::activities() const
+{
+    QVariantList list;
+    const int count = int(m_form.activities.size());
+    for (int i = 0; i < count; ++i) {
+        const SiteActivityEntry &activity = m_form.activities[i];
+        QVariantList slotViews;
+        for (int s = 0; s < activity.slotCount(); ++s) {
+            slotViews.append(QVariantMap{
+                {QStringLiteral("path"), activity.imagePaths[s].value_or(QString())},
+                {QStringLiteral("base64"), activity.imageBase64[s].value_or(QString())},
+                {QStringLiteral("caption"), activity.imageDescriptions[s]},
+                {QStringLiteral("hasPhoto"), activity.slotHasPhoto(s)},
+            });
+        }
+        QVariantList checks;
+        for (const SiteCheckEntry &check : activity.selectedChecks) {
+            checks.append(QVariantMap{
+                {QStringLiteral("label"), check.label},
+                {QStringLiteral("hasMoment"), check.hasMoment},
+                {QStringLiteral("momentValue"), check.momentValue},
+                {QStringLiteral("momentText"), check.momentText},
+            });
+        }
+        list.append(QVariantMap{
+            {QStringLiteral("uid"), activity.uid},
+            {QStringLiteral("title"), activity.title},
+            {QStringLiteral("description"), activity.description},
+            {QStringLiteral("deviation"), activity.deviation},
+            {QStringLiteral("slots"), slotViews},
+            {QStringLiteral("checks"), checks},
+            {QStringLiteral("pendingCheck"), activity.pendingCheck},
+            {QStringLiteral("customCheck"), activity.customCheck},
+            {QStringLiteral("momentValue"), activity.momentValue},
+            {QStringLiteral("momentText"), activity.momentText},
+            {QStringLiteral("canMoveUp"), i > 0},
+            {QStringLiteral("canMoveDown"), i < count - 1},
+            {QStringLiteral("canAddSlot"), sitereport::canAddSlot(m_form, i)},
+            {QStringLiteral("limitLine"), sitereport::slotLimitLine(m_form, i)},
+        });
+    }
+    return list;
+}
+
+Json SiteReportScreenState::serializeSiteReport() const
+{
+    return sitereport::serialize(m_form);
+}
+
+void SiteReportScreenState::applySiteReport(const Json &document)
+{
+    const auto rebuild = qScopeGuard([this] {
+        emit formChanged();
+        emit signImageChanged();
+        emit activitiesChanged();
+    });
+    sitereport::apply(m_form, document, m_job ? m_job->title : QString(), m_job ? m_job->scheduledDate : QString(),
+                      [this] { return ++m_nextUid; });
+}
+
+void SiteReportScreenState::notify(const QString &text)
+{
+    emit snackBarShown(text);
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->showSnackBar(text, 4000);
+}
+
+void SiteReportScreenState::setLoading(bool value)
+{
+    if (m_loading == value)
+        return;
+    m_loading = value;
+    emit busyChanged();
+}
+
+void SiteReportScreenState::setSaving(bool value)
+{
+    if (m_saving == value)
+        return;
+    m_saving = value;
+    emit busyChanged();
+}
+
+SiteActivityEntry *SiteReportScreenState::activity(int index)
+{
+    return index >= 0 && index < m_form.activities.size() ? &m_form.activities[index] : nullptr;
+}
+
+SiteActivityEntry *SiteReportScreenState::activityByUid(quint64 uid)
+{
+    for (SiteActivityEntry &entry : m_form.activities) {
+        if (entry.uid == uid)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// ---- activities and check points ----------------------------------------------------------------
+
+void SiteReportScreenState::setActivityText(int index, const QString &key, const QString &text)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (!entry)
+        return;
+    if (key == QLatin1String("description"))
+        entry->description = text;
+    else if (key == QLatin1String("deviation"))
+        entry->deviation = text;
+    else if (key == QLatin1String("customCheck"))
+        entry->customCheck = text;
+    else if (key == QLatin1String("momentValue"))
+        entry->momentValue = text;
+    else if (key == QLatin1String("momentText"))
+        entry->momentText = text;
+}
+
+void SiteReportScreenState::setSlotCaption(int index, int slot, const QString &text)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (entry && slot >= 0 && slot < entry->slotCount())
+        entry->imageDescriptions[slot] = text;
+}
+
+void SiteReportScreenState::setCheckText(int index, int check, const QString &key, const QString &text)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (!entry || check < 0 || check >= entry->selectedChecks.size() || !entry->selectedChecks[check].hasMoment)
+        return;
+    if (key == QLatin1String("momentValue"))
+        entry->selectedChecks[check].momentValue = text;
+    else if (key == QLatin1String("momentText"))
+        entry->selectedChecks[check].momentText = text;
+}
+
+void SiteReportScreenState::addActivity()
+{
+    const QString title = text::trim(m_activityTitle);
+    if (title.isEmpty()) {
+        notify(QStringLiteral("Skriv inn en aktivitet før du legger den til."));
+        return;
+    }
+    SiteActivityEntry entry = SiteActivityEntry::make(title);
+    entry.uid = ++m_nextUid;
+    m_form.activities.append(std::move(entry));
+    setActivityTitle(QString());
+    emit activitiesChanged();
+}
+
+void SiteReportScreenState::removeActivity(int index)
+{
+    if (!activity(index))
+        return;
+    m_form.activities.removeAt(index);
+    emit activitiesChanged();
+}
+
+void SiteReportScreenState::moveActivity(int index, int step)
+{
+    const int target = index + step;
+    if (!activity(index) || target < 0 || target >= m_form.activities.size())
+        return;
+    m_form.activities.move(index, target);
+    emit activitiesChanged();
+}
+
+void SiteReportScreenState::chooseCheckOption(int index, const QString &choice)
+{
+    setPendingCheck(index, choice);
+    if (choice != sitereport::customLabel() && choice != sitereport::momentLabel())
+        addCheckToActivity(index, choice);
+    emit activitiesChanged();
+}
+
+void SiteReportScreenState::setPendingCheck(int index, const QString &choice)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (!entry)
+        return;
+    entry->pendingCheck = choice;
+    if (choice != sitereport::customLabel())
+        entry->customCheck.clear();
+    if (choice != sitereport::momentLabel()) {
+        entry->momentValue.clear();
+        entry->momentText.clear();
+    }
+}
+
+void SiteReportScreenState::addCheckToActivity(int index, const QString &choice)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (!entry || choice.isEmpty())
+        return;
+    if (choice == sitereport::customLabel() || choice == sitereport::momentLabel()) {
+        entry->pendingCheck = choice;
+        return;
+    }
+    entry->pendingCheck.clear();
+    entry->customCheck.clear();
+    entry->selectedChecks.append(SiteCheckEntry::make(choice));
+}
+
+void SiteReportScreenState::addCustomCheckToActivity(int index)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (!entry)
+        return;
+    const QString label = text::trim(entry->customCheck);
+    if (label.isEmpty()) {
+        notify(QStringLiteral("Skriv inn et egendefinert sjekkpunkt."));
+        return;
+    }
+    entry->selectedChecks.append(SiteCheckEntry::make(label));
+    entry->customCheck.clear();
+    entry->pendingCheck.clear();
+    emit activitiesChanged();
+}
+
+void SiteReportScreenState::addMomentCheckToActivity(int index)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (!entry)
+        return;
+    const QString value = text::trim(entry->momentValue);
+    const QString text = text::trim(entry->momentText);
+    if (value.isEmpty() && text.isEmpty()) {
+        notify(QStringLiteral("Skriv inn moment eller fritekst for sjekkpunktet."));
+        return;
+    }
+    SiteCheckEntry check = SiteCheckEntry::make(sitereport::momentLabel());
+    check.momentValue = value;
+    check.momentText = text;
+    entry->selectedChecks.append(std::move(check));
+    entry->momentValue.clear();
+    entry->momentText.clear();
+    entry->pendingCheck.clear();
+    emit activitiesChanged();
+}
+
+void SiteReportScreenState::removeCheckFromActivity(int index, int check)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (!entry || check < 0 || check >= entry->selectedChecks.size())
+        return;
+    entry->selectedChecks.removeAt(check);
+    emit activitiesChanged();
+}
+
+// ---- photos ---------------------------------------------------------------------------------------
+
+void SiteReportScreenState::addImageSlot(int index)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (!entry)
+        return;
+    if (sitereport::imageSlotCount(m_form) >= sitereport::kMaxSlots
+        || sitereport::selectedImageCount(m_form) >= sitereport::kMaxPhotos) {
+        notify(QStringLiteral("Maks 40 bildebokser per anleggsrapport. Del heller bildene over flere rapporter."));
+        return;
+    }
+    if (entry->slotCount() >= sitereport::kMaxSlotsPerActivity) {
+        notify(QStringLiteral("Maks 8 bilder per aktivitet. Lag heller en ny aktivitet hvis du trenger flere bilder."));
+        return;
+    }
+    entry->imagePaths.append(std::nullopt);
+    entry->imageBase64.append(std::nullopt);
+    entry->imageDescriptions.append(QString());
+    emit activitiesChanged();
+}
+
+void SiteReportScreenState::removeImage(int index, int slot)
+{
+    SiteActivityEntry *entry = activity(index);
+    if (!entry || slot < 0 || slot >= entry->slotCount())
+        return;
+    if (entry->slotCount() > sitereport::kMinSlotsPerActivity) {
+        entry->imagePaths.removeAt(slot);
+        entry->imageBase64.removeAt(slot);
+        entry->imageDescriptions.removeAt(slot);
+    } else {
+        entry->imagePaths[slot].reset();
+        entry->imageBase64[slot].reset();
+        entry->imageDescriptions[slot].clear();
+    }
+    emit activitiesChanged();
+}
+
+void SiteReportScreenState::clearSignImage()
+{
+    m_form.signImagePath.reset();
+    m_form.signImageBase64.reset();
+    emit signImageChanged();
+}
+
+void SiteReportScreenState::pickImageForActivity(int index, int slot)
+{
+    runPickImageForActivity(index, slot);
+}
+
+void SiteReportScreenState::pickSignImage()
+{
+    runPickSignImage();
+}
+
+QCoro::Task<std::optional<QString>> SiteReportScreenState::pickImageAsset()
+{
+    QPointer self(this);
+    const QStringList files = co_await PlatformServices::instance().pickFiles(
+        QStringLiteral("Velg bilde"), {QStringLiteral("Bilder (*.png *.jpg *.jpeg *.webp *.bmp *.heic *.heif)")}, false);
+    if (!self || files.isEmpty())
+        co_return std::nullopt;
+    const photos::PreparedPhoto prepared = photos::preparePickedImageFile(files.first(), AppFolders::temp());
+    if (prepared.kind == photos::PreparedKind::TooLarge) {
+        notify(tooLargeText());
+        co_return std::nullopt;
+    }
+    co_return prepared.path;
+}
+
+QCoro::Task<> SiteReportScreenState::runPickImageForActivity(int index, int slot)
+{
+    QPointer self(this);
+    SiteActivityEntry *entry = activity(index);
+    if (!entry || slot < 0 || slot >= entry->slotCount())
+        co_return;
+    if (!sitereport::hasText(entry->imagePaths[slot])
+        && sitereport::selectedImageCount(m_form) >= sitereport::kMaxPhotos) {
+        notify(QStringLiteral("Maks 40 bilder per anleggsrapport. Del heller bildene over flere rapporter."));
+        co_return;
+    }
+    const quint64 uid = entry->uid;
+    const std::optional<QString> picked = co_await pickImageAsset();
+    if (!self || !picked)
+        co_return;
+    // The card may have moved or gone while the dialog was open.
+    entry = activityByUid(uid);
+    if (!entry || slot >= entry->slotCount())
+        co_return;
+    entry->imagePaths[slot] = *picked;
+    entry->imageBase64[slot].reset();
+    emit activitiesChanged();
+    const int count = sitereport::selectedImageCount(m_form);
+    if (count >= sitereport::kManyPhotosWarning)
+        notify(QStringLiteral("Rapporten har nå %1 bilder. Mange bilder kan gjøre appen treg på iPad.").arg(count));
+}
+
+QCoro::Task<> SiteReportScreenState::runPickSignImage()
+{
+    QPointer self(this);
+    const std::optional<QString> picked = co_await pickImageAsset();
+    if (!self || !picked)
+        co_return;
+    m_form.signImagePath = *picked;
+    m_form.signImageBase64.reset();
+    emit signImageChanged();
+}
+
+// ---- load and save --------------------------------------------------------------------------------
+
+void SiteReportScreenState::retryLoad()
+{
+    if (m_job && !m_loaded)
+        loadReportState();
+}
+
+void SiteReportScreenState::openGenerateReportDialog()
+{
+    emit generateReportRequested();
+}
+
+QCoro::Task<> SiteReportScreenState::loadReportState()
+{
+    QPointer self(this);
+    if (m_loading || !m_job)
+        co_return;
+    const std::int64_t jobId = m_job->id;
+    const std::shared_ptr<JobStateApi> api = m_jobStateApi;
+    m_loadFailed = false;
+    setLoading(true);
+    bool changed = false;
+    bool applied = false;
+    try {
+        const Json document = co_await api->fetchSiteReport(jobId);
+        if (!self)
+            co_return;
+        applySiteReport(document);
+        applied = true;
+        sitereport::releaseEmbeddedImageCache(m_form);
+        changed = sitereport::hydrateEmbeddedImages(m_form);
+    } catch (...) {
+        // A limit broken by the stored report shows at the next "Lagre"; a failed read shows the
+        // error line with its retry.
+    }
+    if (!self)
+        co_return;
+    m_loaded = applied;
+    m_loadFailed = !applied;
+    setLoading(false);
+    emit busyChanged();
+    emit signImageChanged();
+    emit activitiesChanged();
+    if (changed) {
+        try {
+            co_await persistReport(false);
+        } catch (...) {
+        }
+    }
+}
+
+void SiteReportScreenState::saveReport()
+{
+    persistReport(true);
+}
+
+QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback)
+{
+    if (!m_job)
+        co_return;
+    if (!m_loaded) {
+        // Saving a form that never received the stored report would overwrite that report.
+        if (!showFeedback)
+            throw std::runtime_error(notLoadedText().toStdString());
+        co_return;
+    }
+    std::shared_ptr<SiteReportSaveRun> run = m_saveRun;
+    if (!run) {
+        run = std::make_shared<SiteReportSaveRun>();
+        m_saveRun = run;
+        setSaving(true);
+        runSaveSequence(run, m_job->id, showFeedback);
+    }
+    if (!run->done)
+        co_await qCoro(run.get(), &SiteReportSaveRun::finished);
+    if (run->error)
+        std::rethrow_exception(run->error);
+}
+
+QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportSaveRun> run, std::int64_t jobId,
+                                                     bool showFeedback)
+{
+    QPointer self(this);
+    const std::shared_ptr<JobStateApi> api = m_jobStateApi;
+    try {
+        sitereport::hydrateEmbeddedImages(m_form);
+        const Json document = serializeSiteReport();
+        const SiteReportSaveResult result = co_await api->saveSiteReport(jobId, document);
+        if (self) {
+            sitereport::releaseEmbeddedImageCache(m_form);
+            emit signImageChanged();
+        }
+        if (!result.savedToServer && !showFeedback)
+            throw std::runtime_error(notSavedToServerText().toStdString());
+        if (self && showFeedback)
+            notify(result.savedToServer ? savedText() : savedLocallyText());
+    } catch (const SiteReportImageLimitException &limit) {
+        if (showFeedback) {
+            if (self)
+                notify(limit.message());
+        } else {
+            run->error = std::current_exception();
+        }
+    } catch (...) {
+        if (showFeedback) {
+            if (self)
+                notify(saveFailedText());
+        } else {
+            run->error = std::current_exception();
+        }
+    }
+    if (self) {
+        m_saveRun.reset();
+        setSaving(false);
+    }
+    run->done = true;
+    emit run->finished();
+}
+
+} // namespace vek

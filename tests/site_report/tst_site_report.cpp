@@ -1,0 +1,570 @@
+// The site report page through the route table against the stand-in server: the load with its
+// precedence and the silent save after it, the joined saves with their snack bars, saving only
+// after a load, the activities with their check points, and the photos (picking, limits, the
+// sign photo).
+
+#include "FakePlatformServices.h"
+#include "Navigator.h"
+#include "PageHarness.h"
+#include "SiteReportScreenState.h"
+#include "TestSupport.h"
+
+#include "config/Durations.h"
+#include "models/Job.h"
+#include "platform/AppFolders.h"
+#include "services/AuthSession.h"
+#include "services/JobsApi.h"
+#include "services/OfflineJobStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+Job listedJob(std::int64_t id)
+{
+    for (const Job &job : await(JobsApi().fetchJobs(true))) {
+        if (job.id == id)
+            return job;
+    }
+    qFatal("no demo job %lld", static_cast<long long>(id));
+    return {};
+}
+
+QString writeImage(const QString &path, QColor colour = Qt::red)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    image.save(path, "JPEG");
+    return path;
+}
+
+QString base64Of(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(file.readAll().toBase64());
+}
+
+enum class Setup { Server, OfflinePack, Draft, LocalCopy, Nothing };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class SiteReportTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<ServerFixture> m_fx;
+    std::unique_ptr<FakePlatformServices> m_platform;
+
+    StandinServer &server() { return m_fx->server; }
+    Json &stored(std::int64_t id) { return server().data()["site_reports"][std::to_string(id)]; }
+    QList<RecordedRequest> puts(std::int64_t id = 1)
+    {
+        return server().requestsTo("PUT", QStringLiteral("/jobs/%1/site-report").arg(id));
+    }
+
+    static SiteReportScreenState *state(PageHarness &h)
+    {
+        QQuickItem *page = h.currentPage();
+        return page ? page->findChild<SiteReportScreenState *>() : nullptr;
+    }
+    // Opens the page of a demo job and waits for its load to end.
+    static SiteReportScreenState *open(PageHarness &h, std::int64_t jobId = 1)
+    {
+        h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(jobId)));
+        if (!h.waitForPage(QStringLiteral("SiteReportScreen")))
+            return nullptr;
+        SiteReportScreenState *s = state(h);
+        if (!s || !QTest::qWaitFor([s] { return (s->loaded() || s->loadFailed()) && !s->loading(); }, 8000))
+            return nullptr;
+        return s;
+    }
+    static bool idle(SiteReportScreenState *s)
+    {
+        return QTest::qWaitFor([s] { return !s->saving(); }, 8000);
+    }
+    // Clicks once the layout has settled after the last change of the state.
+    static void tap(PageHarness &h, const QString &name)
+    {
+        QTest::qWait(40);
+        h.click(name);
+    }
+    // Replaces a field's whole text, as a user selecting it all and typing.
+    static void retype(PageHarness &h, const QString &name, const QString &text)
+    {
+        QTest::qWait(40);
+        h.typeInto(name, QString());
+        QTest::keyClick(h.window(), Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(h.window(), Qt::Key_Delete);
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QGuiApplication::sendEvent(h.window(), &press);
+            QGuiApplication::sendEvent(h.window(), &release);
+        }
+    }
+    static bool enabled(PageHarness &h, const QString &name)
+    {
+        QQuickItem *item = h.find(name);
+        return item && item->isEnabled() && item->isVisible();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        durations::setScale(0.1);
+    }
+    void init()
+    {
+        AuthSession::reset();
+        m_home = std::make_unique<TempHome>();
+        m_fx = std::make_unique<ServerFixture>();
+        m_fx->signIn(1);
+        m_platform = std::make_unique<FakePlatformServices>();
+    }
+    void cleanup()
+    {
+        m_platform.reset();
+        m_fx.reset();
+        m_home.reset();
+        AuthSession::reset();
+    }
+
+    // ---- load ----------------------------------------------------------------------------------
+
+    void loadsTheStoredReportWithoutSaving()
+    {
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        QVERIFY(s->loaded());
+        QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("TR-2026-0412"));
+        QCOMPARE(h.text(QStringLiteral("jobNameField")), QStringLiteral("Nytt trafo-anlegg"));
+        QCOMPARE(h.text(QStringLiteral("activityTitle1")), QStringLiteral("Kabelskjøting lavspent"));
+        QCOMPARE(h.text(QStringLiteral("checkMomentValue0_1")), QStringLiteral("45"));
+        QVERIFY(s->hasSignImage());
+        QVERIFY(!h.find(QStringLiteral("clearSignImageButton"))->isVisible()); // only Base64 text, no path
+        // Its photos have no file here: nothing to fill, so no save follows.
+        QTest::qWait(100);
+        QVERIFY(puts().isEmpty());
+        QVERIFY(enabled(h, QStringLiteral("saveButton")));
+        QVERIFY(!h.find(QStringLiteral("loadError"))->isVisible());
+    }
+
+    void loadPrecedence_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("server") << Setup::Server << "SERVER";
+        QTest::newRow("offline pack before the server") << Setup::OfflinePack << "PAKKE";
+        QTest::newRow("unsent draft before the server") << Setup::Draft << "UTKAST";
+        QTest::newRow("server down: the local copy") << Setup::LocalCopy << "LOKAL";
+        QTest::newRow("nothing anywhere") << Setup::Nothing << "";
+    }
+    void loadPrecedence()
+    {
+        QFETCH(Setup, setup);
+        QFETCH(QString, serial);
+        stored(1) = Json{{"serial_number", "SERVER"}};
+        const Job job = listedJob(1);
+        OfflineJobStore store;
+        if (setup == Setup::OfflinePack) {
+            await(store.enableOfflineForJob(job));
+            QVERIFY(await(store.cacheSiteReport(1, Json{{"serial_number", "PAKKE"}}, false)));
+        }
+        if (setup == Setup::Draft)
+            await(store.cacheLocalSiteReportDraft(1, Json{{"serial_number", "UTKAST"}}));
+        if (setup == Setup::LocalCopy)
+            await(store.cacheLocalSiteReport(1, Json{{"serial_number", "LOKAL"}}));
+        if (setup == Setup::LocalCopy || setup == Setup::Nothing)
+            server().script("GET", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 500));
+
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        QCOMPARE(s->serialNumber(), serial);
+        QCOMPARE(s->loaded(), setup != Setup::Nothing);
+        // Without a stored report the form keeps the job's title and date, and cannot be saved.
+        QCOMPARE(s->jobName(), job.title);
+        QCOMPARE(s->date(), job.scheduledDate);
+        QCOMPARE(enabled(h, QStringLiteral("saveButton")), setup != Setup::Nothing);
+        QCOMPARE(enabled(h, QStringLiteral("generateReportButton")), setup != Setup::Nothing);
+        QCOMPARE(h.find(QStringLiteral("loadError"))->isVisible(), setup == Setup::Nothing);
+    }
+
+    void failedLoadCanBeRetriedAndNeverSaves()
+    {
+        server().script("GET", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 500));
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        QVERIFY(s->loadFailed());
+        QCOMPARE(h.text(QStringLiteral("loadError")), QStringLiteral("Kunne ikke laste anleggsrapporten."));
+        // The export's save refuses too, so an empty form never replaces the stored report.
+        QCOMPARE(outcome([s] {
+                     await(s->persistReport(false));
+                     return QStringLiteral("saved");
+                 }),
+                 QStringLiteral("other: ") + SiteReportScreenState::notLoadedText());
+        s->saveReport();
+        QTest::qWait(50);
+        QVERIFY(puts().isEmpty());
+
+        tap(h, QStringLiteral("retryLoadButton"));
+        QTRY_VERIFY(s->loaded());
+        QCOMPARE(s->serialNumber(), QStringLiteral("TR-2026-0412"));
+        QVERIFY(!h.find(QStringLiteral("loadError"))->isVisible());
+        QVERIFY(enabled(h, QStringLiteral("saveButton")));
+    }
+
+    void readableFilesAreFilledAndSavedSilently()
+    {
+        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
+        stored(1)["sign_image_path"] = json::toStd(photo);
+        stored(1)["sign_image_base64"] = "";
+        server().setGlobalDelay(200);
+        PageHarness h;
+        QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
+        h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
+        SiteReportScreenState *s = state(h);
+        QTRY_VERIFY(s->saving());
+        QCOMPARE(h.text(QStringLiteral("progressLine")), QStringLiteral("Lagrer anleggsrapport..."));
+        QVERIFY(!enabled(h, QStringLiteral("saveButton")));
+        QVERIFY(idle(s));
+        QCOMPARE(puts().size(), 1);
+        QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
+        // The page holds the path again, without the text.
+        QCOMPARE(s->signImageBase64(), QString());
+        QVERIFY(h.find(QStringLiteral("clearSignImageButton"))->isVisible());
+        QCOMPARE(snacks.size(), 0);
+    }
+
+    void closingWhileLoadingDoesNothing()
+    {
+        server().setGlobalDelay(300);
+        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
+        stored(1)["sign_image_path"] = json::toStd(photo);
+        PageHarness h;
+        QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
+        h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
+        QTRY_VERIFY(state(h)->loading());
+        QCOMPARE(h.text(QStringLiteral("progressLine")), QStringLiteral("Laster anleggsrapport..."));
+        h.navigator()->pop();
+        QTRY_VERIFY(!server().requestsTo("GET", QStringLiteral("/jobs/1/site-report")).isEmpty());
+        QTest::qWait(600);
+        QVERIFY(puts().isEmpty());
+        QCOMPARE(snacks.size(), 0);
+    }
+
+    // ---- save ----------------------------------------------------------------------------------
+
+    void saveOutcomes_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("to the server") << false << false << SiteReportScreenState::savedText();
+        QTest::newRow("job held offline") << true << false << SiteReportScreenState::savedLocallyText();
+        QTest::newRow("server refusing") << false << true << SiteReportScreenState::savedLocallyText();
+    }
+    void saveOutcomes()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, serverDown);
+        QFETCH(QString, snack);
+        if (offline)
+            await(OfflineJobStore().enableOfflineForJob(listedJob(1)));
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        server().clearRequests();
+        if (serverDown)
+            server().script("PUT", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 503));
+        QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
+        retype(h, QStringLiteral("serialNumberField"), QStringLiteral(" SN-9 "));
+        tap(h, QStringLiteral("saveButton"));
+        QVERIFY(idle(s));
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.first().first().toString(), snack);
+        QCOMPARE(puts().isEmpty(), offline);
+        if (!offline && !serverDown)
+            QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-9"));
+
+        // The export's save fails when the report did not reach the server.
+        const QString exportSave = outcome([s] {
+            await(s->persistReport(false));
+            return QStringLiteral("saved");
+        });
+        QCOMPARE(exportSave, offline ? QStringLiteral("other: ") + SiteReportScreenState::notSavedToServerText()
+                                     : QStringLiteral("saved"));
+    }
+
+    void savesJoinTheRunningOne()
+    {
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        server().clearRequests();
+        server().setGlobalDelay(100);
+        QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
+        // A silent save runs; "Lagre" joins it and takes its outcome: no snack bar of its own.
+        // "Lagre" pressed twice quickly: one save.
+        s->saveReport();
+        s->saveReport();
+        QVERIFY(idle(s));
+        QCOMPARE(puts().size(), 1);
+        QTRY_COMPARE(snacks.size(), 1);
+        snacks.clear();
+        server().clearRequests();
+        bool silentDone = false;
+        auto silent = [&]() -> QCoro::Task<> {
+            co_await s->persistReport(false);
+            silentDone = true;
+        };
+        silent();
+        QVERIFY(s->saving());
+        QVERIFY(!enabled(h, QStringLiteral("saveButton")));
+        await(s->persistReport(true));
+        QVERIFY(silentDone);
+        QCOMPARE(puts().size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(snacks.size(), 0);
+        QVERIFY(enabled(h, QStringLiteral("saveButton")));
+    }
+
+    void photoLimitStopsTheSave()
+    {
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        server().clearRequests();
+        SiteReportForm &form = s->form();
+        form.activities.clear();
+        for (int i = 0; i < 14; ++i) {
+            SiteActivityEntry entry = SiteActivityEntry::make(QStringLiteral("A%1").arg(i));
+            entry.imagePaths.append(std::nullopt);
+            entry.imageBase64.append(std::nullopt);
+            entry.imageDescriptions.append(QString());
+            for (int slot = 0; slot < 3; ++slot)
+                entry.imageBase64[slot] = QStringLiteral("QUJD");
+            form.activities.append(entry);
+        }
+        QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
+        tap(h, QStringLiteral("saveButton"));
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.first().first().toString(),
+                 QStringLiteral("Anleggsrapporten har for mange bilder. Maks 40 bilder per rapport."));
+        QVERIFY(idle(s));
+        QVERIFY(puts().isEmpty());
+        QCOMPARE(thrownText<SiteReportImageLimitException>([s] { await(s->persistReport(false)); }),
+                 QStringLiteral("Anleggsrapporten har for mange bilder. Maks 40 bilder per rapport."));
+    }
+
+    // ---- activities and check points -----------------------------------------------------------
+
+    void activitiesAndCheckPoints()
+    {
+        stored(1) = Json::object();
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
+        retype(h, QStringLiteral("activityTitleField"), QStringLiteral("   "));
+        tap(h, QStringLiteral("addActivityButton"));
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.takeFirst().first().toString(), QStringLiteral("Skriv inn en aktivitet før du legger den til."));
+        QCOMPARE(s->form().activities.size(), 0);
+        QCOMPARE(s->activityTitle(), QStringLiteral("   "));
+
+        for (const char *title : {" Første ", "Andre", "Tredje"}) {
+            s->setActivityTitle(QString::fromUtf8(title));
+            tap(h, QStringLiteral("addActivityButton"));
+        }
+        QCOMPARE(s->activityTitle(), QString());
+        QTRY_VERIFY(h.find(QStringLiteral("activityCard2")));
+        QCOMPARE(h.text(QStringLiteral("activityTitle0")), QStringLiteral("Første"));
+        tap(h, QStringLiteral("moveUp2"));
+        tap(h, QStringLiteral("moveUp1"));
+        QCOMPARE(h.text(QStringLiteral("activityTitle0")), QStringLiteral("Tredje"));
+        QVERIFY(!h.find(QStringLiteral("moveUp0"))->isEnabled());
+        QVERIFY(!h.find(QStringLiteral("moveDown2"))->isEnabled());
+        tap(h, QStringLiteral("deleteActivity2"));
+        tap(h, QStringLiteral("deleteActivity1"));
+        QTRY_VERIFY(!h.find(QStringLiteral("activityCard1")));
+        QVERIFY(!h.find(QStringLiteral("moveUp0"))->isEnabled());
+        QVERIFY(!h.find(QStringLiteral("moveDown0"))->isEnabled());
+
+        // Fixed options twice; a custom text abandoned by switching to the torque check.
+        s->chooseCheckOption(0, QStringLiteral("Kontrollert for lekkasjer"));
+        s->chooseCheckOption(0, QStringLiteral("Kontrollert for lekkasjer"));
+        s->chooseCheckOption(0, QStringLiteral("Egendefinert"));
+        retype(h, QStringLiteral("customCheck0"), QStringLiteral("Skrevet"));
+        s->chooseCheckOption(0, QStringLiteral("Etterstrammet til angitt moment"));
+        s->chooseCheckOption(0, QStringLiteral("Egendefinert"));
+        QCOMPARE(h.text(QStringLiteral("customCheck0")), QString());
+        tap(h, QStringLiteral("addCustomCheck0"));
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.takeFirst().first().toString(), QStringLiteral("Skriv inn et egendefinert sjekkpunkt."));
+        retype(h, QStringLiteral("customCheck0"), QStringLiteral("  Egen kontroll "));
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QTRY_VERIFY(h.find(QStringLiteral("checkChip0_2")));
+
+        s->chooseCheckOption(0, QStringLiteral("Etterstrammet til angitt moment"));
+        tap(h, QStringLiteral("addMomentCheck0"));
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.takeFirst().first().toString(), QStringLiteral("Skriv inn moment eller fritekst for sjekkpunktet."));
+        retype(h, QStringLiteral("momentValue0"), QStringLiteral(" 45 "));
+        QTest::keyClick(h.window(), Qt::Key_Return); // Enter in "Moment" adds nothing
+        QCOMPARE(s->form().activities[0].selectedChecks.size(), 3);
+        retype(h, QStringLiteral("momentText0"), QStringLiteral("Flens"));
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QTRY_COMPARE(s->form().activities[0].selectedChecks.size(), 4);
+        s->chooseCheckOption(0, QStringLiteral("Etterstrammet til angitt moment"));
+        retype(h, QStringLiteral("momentText0"), QStringLiteral("Andre flens"));
+        tap(h, QStringLiteral("addMomentCheck0"));
+        // Two torque checks, two panels; deleting the first chip removes the first panel only.
+        QTRY_VERIFY(h.find(QStringLiteral("checkMomentText0_4")));
+        tap(h, QStringLiteral("removeCheck0_3"));
+        QTRY_COMPARE(h.text(QStringLiteral("checkMomentText0_3")), QStringLiteral("Andre flens"));
+        retype(h, QStringLiteral("checkMomentValue0_3"), QStringLiteral("12"));
+        retype(h, QStringLiteral("activityDeviation0"), QStringLiteral(" Ingen "));
+        tap(h, QStringLiteral("removeCheck0_0"));
+
+        tap(h, QStringLiteral("saveButton"));
+        QVERIFY(idle(s));
+        QCOMPARE(json::compact(stored(1)["activities"][0]["selected_checks"]),
+                 QByteArray(R"([{"label":"Kontrollert for lekkasjer","moment_value":"","moment_text":""},)"
+                            R"({"label":"Egen kontroll","moment_value":"","moment_text":""},)"
+                            R"({"label":"Etterstrammet til angitt moment","moment_value":"12","moment_text":"Andre flens"}])"));
+        QCOMPARE(stored(1)["activities"][0]["title"].get<std::string>(), std::string("Tredje"));
+        QCOMPARE(stored(1)["activities"][0]["deviation"].get<std::string>(), std::string("Ingen"));
+    }
+
+    // ---- photos --------------------------------------------------------------------------------
+
+    void pickingPhotos()
+    {
+        stored(1) = Json{{"activities", Json::array({Json{{"title", "A"}}})}};
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
+        const QString small = writeImage(m_home->path(QStringLiteral("pics/small.jpg")));
+
+        // Cancelled: nothing.
+        tap(h, QStringLiteral("slotBox0_0"));
+        QTRY_COMPARE(m_platform->pickCalls.size(), 1);
+        QCOMPARE(m_platform->pickCalls.first().nameFilters,
+                 QStringList{QStringLiteral("Bilder (*.png *.jpg *.jpeg *.webp *.bmp *.heic *.heif)")});
+        QVERIFY(!m_platform->pickCalls.first().multiple);
+        QVERIFY(!s->form().activities[0].slotHasPhoto(0));
+
+        // A small file is used from its own place.
+        m_platform->pickedFiles.enqueue({small});
+        tap(h, QStringLiteral("slotBox0_0"));
+        QTRY_COMPARE(s->form().activities[0].imagePaths[0], std::optional<QString>(small));
+        QTRY_VERIFY(h.find(QStringLiteral("removeImage0_0"))->isVisible());
+
+        // A large file that is no picture: refused, the slot unchanged.
+        const QString broken = m_home->path(QStringLiteral("pics/broken.jpg"));
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(5'000'000));
+        }
+        m_platform->pickedFiles.enqueue({broken});
+        tap(h, QStringLiteral("slotBox0_1"));
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.takeFirst().first().toString(), SiteReportScreenState::tooLargeText());
+        QVERIFY(!s->form().activities[0].slotHasPhoto(1));
+
+        // Slots: add up to 8, then the line; "Slett" removes a third slot, empties one of two.
+        for (int i = 0; i < 6; ++i)
+            tap(h, QStringLiteral("addSlot0"));
+        QTRY_COMPARE(s->form().activities[0].slotCount(), 8);
+        QVERIFY(!h.find(QStringLiteral("addSlot0"))->isVisible());
+        QCOMPARE(h.text(QStringLiteral("slotLimit0")), QStringLiteral("Maks 8 bildebokser er opprettet for denne aktiviteten."));
+        s->addImageSlot(0);
+        QCOMPARE(snacks.takeFirst().first().toString(),
+                 QStringLiteral("Maks 8 bilder per aktivitet. Lag heller en ny aktivitet hvis du trenger flere bilder."));
+        tap(h, QStringLiteral("clearSlot0_0"));
+        QTRY_COMPARE(s->form().activities[0].slotCount(), 7);
+        QVERIFY(!s->form().activities[0].slotHasPhoto(0));
+
+        // The sign photo: picked, then cleared with its button.
+        m_platform->pickedFiles.enqueue({small});
+        tap(h, QStringLiteral("signImageBox"));
+        QTRY_COMPARE(s->signImagePath(), small);
+        QTRY_VERIFY(h.find(QStringLiteral("clearSignImageButton"))->isVisible());
+        tap(h, QStringLiteral("clearSignImageButton"));
+        QTRY_VERIFY(!s->hasSignImage());
+
+        // A save right after a pick carries the picture; right after it the page holds the path.
+        m_platform->pickedFiles.enqueue({small});
+        tap(h, QStringLiteral("slotBox0_0"));
+        QTRY_VERIFY(s->form().activities[0].slotHasPhoto(0));
+        tap(h, QStringLiteral("saveButton"));
+        QVERIFY(idle(s));
+        QCOMPARE(QString::fromStdString(stored(1)["activities"][0]["image_base64"][0].get<std::string>()), base64Of(small));
+        QCOMPARE(s->form().activities[0].imageBase64[0], std::optional<QString>());
+    }
+
+    void photoCountWarnings_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<bool>("intoFilledSlot");
+        QTest::addColumn<QString>("snack");
+        const QString refused = QStringLiteral("Maks 40 bilder per anleggsrapport. Del heller bildene over flere rapporter.");
+        QTest::newRow("27 + 1 = 28") << 27 << false << QStringLiteral("Rapporten har nå 28 bilder. Mange bilder kan gjøre appen treg på iPad.");
+        QTest::newRow("replacing at 27") << 27 << true << QString();
+        QTest::newRow("39 + 1 = 40") << 39 << false << QStringLiteral("Rapporten har nå 40 bilder. Mange bilder kan gjøre appen treg på iPad.");
+        QTest::newRow("40: empty slot refused") << 40 << false << refused;
+        QTest::newRow("40: replacing allowed") << 40 << true << QStringLiteral("Rapporten har nå 40 bilder. Mange bilder kan gjøre appen treg på iPad.");
+    }
+    void photoCountWarnings()
+    {
+        QFETCH(int, photos);
+        QFETCH(bool, intoFilledSlot);
+        QFETCH(QString, snack);
+        const QString small = writeImage(m_home->path(QStringLiteral("pics/small.jpg")));
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        // 20 activities of two slots; photos fill them from the front, by path.
+        SiteReportForm &form = s->form();
+        form.activities.clear();
+        for (int i = 0; i < 21; ++i) {
+            form.activities.append(SiteActivityEntry::make(QStringLiteral("A%1").arg(i)));
+            form.activities.last().uid = 1000 + i;
+        }
+        for (int p = 0; p < photos; ++p)
+            form.activities[p / 2].imagePaths[p % 2] = small;
+        const int target = intoFilledSlot ? 0 : photos;
+        QSignalSpy snacks(s, &SiteReportScreenState::snackBarShown);
+        m_platform->pickedFiles.enqueue({small});
+        await(s->runPickImageForActivity(target / 2, target % 2));
+        QCOMPARE(snacks.size(), snack.isEmpty() ? 0 : 1);
+        if (!snack.isEmpty())
+            QCOMPARE(snacks.first().first().toString(), snack);
+        // A refused pick opens no dialog.
+        QCOMPARE(m_platform->pickCalls.size(), photos == 40 && !intoFilledSlot ? 0 : 1);
+    }
+};
+
+VEK_TEST_MAIN(SiteReportTest)
+#include "tst_site_report.moc"
