@@ -142,21 +142,12 @@ void initTestApplication();
 
 } // namespace vek::test
 
-// The program links Qt Widgets (its desktop dialogs); QtTest's mouse helpers then take qApp to be a
-// QApplication, so page tests must run one.
-#ifdef QT_WIDGETS_LIB
-#include <QApplication>
-#define VEK_TEST_APPLICATION QApplication
-#else
-#define VEK_TEST_APPLICATION QGuiApplication
-#endif
-
 #define VEK_TEST_MAIN(TestObject)                                                                  \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"             \
                                                                          : qgetenv("QT_QPA_PLATFORM")); \
-        VEK_TEST_APPLICATION app(argc, argv);                                                      \
+        QGuiApplication app(argc, argv);                                                           \
         vek::test::initTestApplication();                                                          \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
