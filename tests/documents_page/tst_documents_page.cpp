@@ -399,6 +399,9 @@ private slots:
         if (inFolder) {
             s->openFolder(inFolder);
             QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(inFolder));
+            // The header lays out the breadcrumb bar on the next frame; the tools move down then.
+            QTRY_VERIFY(visible(harness, QStringLiteral("breadcrumbBar")));
+            QTest::qWait(100);
         }
         harness.click(QStringLiteral("newFolderButton"));
         QTRY_VERIFY(dialogOpened(harness, "newFolderDialog"));
@@ -573,6 +576,9 @@ private slots:
         if (inFolder) {
             s->openFolder(inFolder);
             QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(inFolder));
+            // The header lays out the breadcrumb bar on the next frame; the tools move down then.
+            QTRY_VERIFY(visible(harness, QStringLiteral("breadcrumbBar")));
+            QTest::qWait(100);
         }
         QStringList paths;
         for (const QString &name : names) {
