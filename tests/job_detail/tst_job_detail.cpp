@@ -330,10 +330,16 @@ private slots:
 
         // Documents: true sets "VEK Tavle" at once, without reading the preference.
         const auto prefsReads = [&] { return fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).size(); };
-        const qsizetype before = prefsReads();
-        const qsizetype listings = fx.server.requestsTo("GET", QStringLiteral("/jobs/2/documents")).size();
+        const auto listingReads = [&] { return fx.server.requestsTo("GET", QStringLiteral("/jobs/2/documents")).size(); };
+        qsizetype before = prefsReads();
+        qsizetype listings = listingReads();
         harness.click(QStringLiteral("documentsCard"));
         QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
+        // The documents page's own reads (its listing and the preference) do not count here.
+        QTRY_COMPARE(listingReads(), listings + 1);
+        QTRY_COMPARE(prefsReads(), before + 1);
+        before = prefsReads();
+        listings = listingReads();
         harness.navigator()->pop(true);
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
         QTRY_COMPARE(harness.find(QStringLiteral("documentsCard"))->property("text").toString(), QStringLiteral("VEK Tavle"));
@@ -343,6 +349,8 @@ private slots:
         // Closed without an answer: the preference is read from the server again (false there).
         harness.click(QStringLiteral("documentsCard"));
         QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
+        QTRY_COMPARE(prefsReads(), before + 1);
+        before = prefsReads();
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
         QTRY_COMPARE(prefsReads(), before + 1);

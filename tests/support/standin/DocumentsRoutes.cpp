@@ -1,6 +1,7 @@
 // A job's documents and folders ("/jobs/<id>/documents", "/job-documents/...",
 // "/job-document-folders/...") and the PSI board ("/jobs/<id>/psi-signatures"). The demo data gives
-// job 1 a small nested folder tree with files at every level and two signatures.
+// job 1 a small nested folder tree with files at every level (a few with real PDF, PNG and CSV
+// bytes) and two signatures.
 
 #include "StandinServer.h"
 #include "time/DateTime.h"
@@ -38,6 +39,38 @@ QByteArray demoContent(const Json &doc)
     return QByteArray("Innhold i ") + QByteArray::fromStdString(name);
 }
 
+// A one-page PDF that shows its title.
+QByteArray demoPdf(const QByteArray &title)
+{
+    const QByteArray stream = "BT /F1 24 Tf 72 720 Td (" + title + ") Tj ET";
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A small green and white 8x8 PNG.
+QByteArray demoPng()
+{
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAgAAAAIAQMAAAD+wSzIAAAABlBMVEUpq2r////WFnLDAAAADklEQVR4nGNYxRDKgIQBIUQD/Ssjb98AAAAASUVORK5CYII=");
+}
+
 void seedDocuments(StandinServer &server)
 {
     if (server.data().contains("documents"))
@@ -68,6 +101,20 @@ void seedDocuments(StandinServer &server)
     Json contents = Json::object();
     for (const Json &doc : files)
         contents[std::to_string(doc["id"].get<std::int64_t>())] = demoContent(doc).toBase64().toStdString();
+    // Documents with real bytes of their kind, so that opening and downloading them by hand gives
+    // files other programs can read.
+    const auto addReal = [&](std::int64_t id, Json folderId, const char *name, const char *type, const char *ext,
+                             const QByteArray &bytes, const char *at) {
+        files.push_back(file(id, 1, std::move(folderId), name, type, ext, bytes.size(), at));
+        contents[std::to_string(id)] = bytes.toBase64().toStdString();
+    };
+    addReal(8, 1, "Sikkerhetsdatablad.pdf", "application/pdf", ".pdf", demoPdf("Sikkerhetsdatablad"),
+            "2024-03-05T07:40:00Z");
+    addReal(9, 4, "Befaring tavlerom.png", "image/png", ".png", demoPng(), "2024-03-05T08:05:00Z");
+    addReal(10, 1, "Materialliste.csv", "text/csv", ".csv",
+            QByteArray("Vare;Antall;Enhet\r\nKabel PFSP 3x2,5;120;m\r\nKoblingsboks IP65;8;stk\r\n"
+                       "Jordfeilbryter 40A;2;stk\r\n"),
+            "2024-03-05T09:15:00Z");
 
     Json psi = Json::array({
         Json{{"id", 1}, {"job_id", 1}, {"signer_name", "Per Arbeider"}, {"signed_by_name", "Ola Nordmann"},

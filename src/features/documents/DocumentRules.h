@@ -1,0 +1,45 @@
+#pragma once
+
+// Pure rules of the documents page: size and date texts, the grid's columns, the card's kind, the
+// MIME type guessed from a name, the name of a working copy and where an opened document goes.
+
+#include "models/JobDocuments.h"
+#include "time/DateTime.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vek::documents {
+
+// 512 B, 1.5 KB, 2.0 MB (one decimal, point as separator).
+QString formatSize(std::int64_t bytes);
+// dd.MM.yyyy in the value's own calendar fields; "" for 1970 and earlier (a missing time).
+QString formatDate(const DateTime &value);
+// 3 from 1100, 2 from 760, else 1.
+int columnsForWidth(double width);
+// Row height of the grid for that many columns.
+int rowHeightFor(int columns);
+
+enum class CardKind { Pdf, Picture, Table, Document };
+CardKind cardKindOf(const JobDocumentFile &document);
+QString iconOf(CardKind kind);
+QString accentOf(CardKind kind);
+
+// MIME type from the name's ending (14 known endings), "application/octet-stream" otherwise.
+QString guessContentType(const QString &name);
+
+// Where an opened document goes.
+enum class OpenTarget { PdfView, ImageView, OfficeView, PlatformApp, Refused };
+OpenTarget openTargetOf(const JobDocumentFile &document);
+
+// The file name part only (no folders, no path separators) with characters that no file system
+// accepts replaced by "_"; never empty, never "." or "..".
+QString safeFileName(const QString &name);
+// "<milliseconds>_<safe name>".
+QString workingCopyName(const QString &name, std::int64_t millis);
+
+// A move error that means the server has no move request.
+bool shouldUseLegacyMove(const QString &errorText);
+
+} // namespace vek::documents

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "models/Job.h"
+#include "models/JobDocuments.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vek {
+
+class DocumentsApi;
+class OfflineJobStore;
+class UserPreferencesApi;
+
+// The state of the documents page: one folder listing of the route's job at a time (from the
+// server, or from the job's offline pack when the server cannot be reached), the folder actions
+// (new folder, rename, delete, download, upload, move), opening a document, and the per-user
+// choice between the titles "Dokumenter" and "VEK Tavle" that the page answers when it closes.
+class DocumentsScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant job READ jobVariant WRITE setJob NOTIFY jobChanged)
+    Q_PROPERTY(bool hasJob READ hasJob NOTIFY jobChanged)
+    Q_PROPERTY(QString jobLine READ jobLine NOTIFY jobChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY jobChanged)
+    Q_PROPERTY(bool isGuest READ isGuest CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(bool showBoardTitle READ showBoardTitle NOTIFY titleChanged)
+    Q_PROPERTY(bool savingTitle READ savingTitle NOTIFY titleChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
+    Q_PROPERTY(bool hasListing READ hasListing NOTIFY listingChanged)
+    Q_PROPERTY(bool uploading READ uploading NOTIFY statusChanged)
+    Q_PROPERTY(bool creatingFolder READ creatingFolder NOTIFY statusChanged)
+    Q_PROPERTY(bool offlineCacheMode READ offlineCacheMode NOTIFY statusChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
+    Q_PROPERTY(QString folderDialogError READ folderDialogError NOTIFY folderDialogErrorChanged)
+    // Inside a folder (the breadcrumb bar's back button is enabled).
+    Q_PROPERTY(bool inFolder READ inFolder NOTIFY listingChanged)
+    Q_PROPERTY(bool showBreadcrumbs READ showBreadcrumbs NOTIFY listingChanged)
+    // [{id, name}] from the top folder down to the current one.
+    Q_PROPERTY(QVariantList breadcrumbs READ breadcrumbs NOTIFY listingChanged)
+    // Folders, then documents: [{key, isFolder, id, title, subtitle, icon, accent}].
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY listingChanged)
+    // Changes whenever an entry becomes busy or idle.
+    Q_PROPERTY(int busyRevision READ busyRevision NOTIFY busyChanged)
+
+public:
+    explicit DocumentsScreenState(QObject *parent = nullptr);
+    ~DocumentsScreenState() override;
+
+    // Where working copies of opened and downloaded documents are written: a folder of this user
+    // inside the application's temporary folder, removed when the program ends.
+    static QString workingCopyFolder();
+    // Writes a working copy and gives its path; throws std::runtime_error with the file system's text.
+    static QString writeWorkingCopy(const QString &name, const QByteArray &bytes);
+
+    QVariant jobVariant() const;
+    void setJob(const QVariant &argument);
+    bool hasJob() const { return m_job.has_value(); }
+    QString jobLine() const;
+    QString dateText() const { return m_job ? m_job->scheduledDate : QString(); }
+    bool isGuest() const;
+    QString title() const;
+    bool showBoardTitle() const { return m_showBoardTitle; }
+    bool savingTitle() const { return m_savingTitle; }
+    bool loading() const { return m_loading; }
+    bool hasListing() const { return m_browser.has_value(); }
+    bool uploading() const { return m_uploading; }
+    bool creatingFolder() const { return m_creatingFolder; }
+    bool offlineCacheMode() const { return m_offlineCacheMode; }
+    QString errorText() const { return m_errorText; }
+    QString folderDialogError() const { return m_folderDialogError; }
+    bool inFolder() const { return m_browser && m_browser->currentFolder.has_value(); }
+    bool showBreadcrumbs() const { return m_browser && (inFolder() || !m_browser->breadcrumbs.isEmpty()); }
+    QVariantList breadcrumbs() const;
+    QVariantList entries() const { return m_entries; }
+    int busyRevision() const { return m_busyRevision; }
+    const std::optional<JobDocumentBrowser> &browser() const { return m_browser; }
+
+    Q_INVOKABLE bool isBusy(bool isFolder, qint64 id) const;
+    // The answer when the page is closed by its back button.
+    Q_INVOKABLE bool closeResult() const;
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void openFolder(qint64 folderId);
+    Q_INVOKABLE void openRootFolder();
+    Q_INVOKABLE void openParentFolder();
+    Q_INVOKABLE void toggleTitlePreference();
+
+    Q_INVOKABLE void clearFolderDialogError();
+    // Validates and sends; folderCreated() on success, folderDialogError otherwise.
+    Q_INVOKABLE void submitNewFolder(const QString &name);
+    // "" when the name may be sent, else the dialog's error text.
+    Q_INVOKABLE static QString renameError(const QString &name);
+    Q_INVOKABLE QString entryName(bool isFolder, qint64 id) const;
+    Q_INVOKABLE QString deleteQuestion(bool isFolder, qint64 id) const;
+    Q_INVOKABLE void renameEntry(bool isFolder, qint64 id, const QString &name);
+    Q_INVOKABLE void deleteEntry(bool isFolder, qint64 id);
+    Q_INVOKABLE void downloadDocument(qint64 id);
+    Q_INVOKABLE void uploadFiles();
+    // Gathers the job's folders, then moveDialogReady() with what the dialog shows.
+    Q_INVOKABLE void prepareMove(qint64 documentId);
+    // targetFolderId < 0: the root.
+    Q_INVOKABLE void moveDocument(qint64 documentId, qint64 targetFolderId);
+    Q_INVOKABLE void openDocument(qint64 id);
+
+    // Awaitable forms (tests and the invokables above).
+    QCoro::Task<> loadDocuments(std::optional<std::int64_t> folderId);
+    QCoro::Task<QList<JobDocumentFolder>> fetchAllFolders(std::int64_t jobId);
+    QCoro::Task<QByteArray> readDocumentBytes(const JobDocumentFile &document);
+
+signals:
+    void jobChanged();
+    void titleChanged();
+    void statusChanged();
+    void listingChanged();
+    void busyChanged();
+    void folderDialogErrorChanged();
+    void folderCreated();
+    // {documentId, fileName, currentLabel, currentFolderId (-1: root), rootTitle, rootSubtitle,
+    //  options: [{id, title, subtitle}]}
+    void moveDialogReady(const QVariantMap &dialog);
+
+private:
+    enum class BusySet { Deleting, Downloading, Moving, Renaming };
+
+    QCoro::Task<> loadOfflineStatus();
+    QCoro::Task<> loadTitlePreference();
+    QCoro::Task<> runToggleTitle();
+    QCoro::Task<> runCreateFolder(QString name);
+    QCoro::Task<> runRename(bool isFolder, std::int64_t id, QString name);
+    QCoro::Task<> runDelete(bool isFolder, std::int64_t id);
+    QCoro::Task<> runDownload(JobDocumentFile document);
+    QCoro::Task<> runUpload();
+    QCoro::Task<> runPrepareMove(JobDocumentFile document);
+    QCoro::Task<> runMove(JobDocumentFile document, std::optional<std::int64_t> target);
+    QCoro::Task<> moveWithCopyFallback(const JobDocumentFile &document, std::optional<std::int64_t> target);
+    QCoro::Task<> runOpen(JobDocumentFile document);
+
+    std::optional<std::int64_t> currentFolderId() const;
+    const JobDocumentFile *findDocument(std::int64_t id) const;
+    const JobDocumentFolder *findFolder(std::int64_t id) const;
+    void setListing(JobDocumentBrowser browser);
+    void rebuildEntries();
+    void setLoading(bool value);
+    void setOfflineCacheMode(bool value);
+    void setError(const QString &text);
+    void showSnack(const QString &text);
+    QSet<QString> &busySet(BusySet which);
+    void addBusy(BusySet which, const QString &key);
+    void removeBusy(BusySet which, const QString &key);
+    static QString keyOf(bool isFolder, std::int64_t id);
+
+    std::shared_ptr<DocumentsApi> m_documentsApi;
+    std::shared_ptr<UserPreferencesApi> m_preferencesApi;
+    std::shared_ptr<OfflineJobStore> m_offlineStore;
+    std::optional<Job> m_job;
+    bool m_didReadRouteArgument = false;
+    std::optional<JobDocumentBrowser> m_browser;
+    QVariantList m_entries;
+    bool m_loading = false;
+    bool m_uploading = false;
+    bool m_creatingFolder = false;
+    bool m_offlineCacheMode = false;
+    bool m_showBoardTitle = false;
+    bool m_savingTitle = false;
+    QString m_errorText;
+    QString m_folderDialogError;
+    // Each listing load takes the next number; an answer of an older load is dropped.
+    int m_loadCounter = 0;
+    QSet<std::int64_t> m_openingIds;
+    QSet<QString> m_deletingKeys, m_downloadingKeys, m_movingKeys, m_renamingKeys;
+    int m_busyRevision = 0;
+};
+
+} // namespace vek

@@ -1,0 +1,902 @@
+// The documents page through the route table against the stand-in server: listing, breadcrumbs,
+// the offline cache, the title choice, and every card and tool action with its failures.
+
+#include "DocumentsScreenState.h"
+#include "FakePlatformServices.h"
+#include "Navigator.h"
+#include "PageHarness.h"
+#include "TestSupport.h"
+
+#include "config/Durations.h"
+#include "models/Job.h"
+#include "services/AuthSession.h"
+#include "services/DocumentsApi.h"
+#include "services/JobsApi.h"
+#include "services/OfflineJobStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+Job listedJob(std::int64_t id)
+{
+    for (const Job &job : await(JobsApi().fetchJobs(true))) {
+        if (job.id == id)
+            return job;
+    }
+    qFatal("no demo job %lld", static_cast<long long>(id));
+    return {};
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The job's pack with the server's root listing (and optionally one document's bytes).
+void writePack(std::int64_t jobId, const JobDocumentBrowser &root)
+{
+    const Json pack{{"browsers", Json{{"root", root.toJson()}}}};
+    writeFile(QDir(OfflineJobStore::jobFolderPath(jobId)).filePath(QStringLiteral("documents.json")),
+              QByteArray::fromStdString(pack.dump()));
+}
+
+QCoro::Task<> pushAndKeepResult(Navigator *navigator, Job job, QVariant *result, bool *done)
+{
+    *result = co_await navigator->pushNamed(QStringLiteral("/documents"), QVariant::fromValue(job));
+    *done = true;
+}
+
+QString jsonText(const Json &value)
+{
+    return QString::fromStdString(value.dump());
+}
+
+// A dialog of the current page once its opening transition has ended.
+bool dialogOpened(PageHarness &harness, const char *name)
+{
+    QQuickItem *page = harness.currentPage();
+    QObject *found = page ? page->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
+    return found && found->property("opened").toBool();
+}
+
+bool visible(PageHarness &harness, const QString &name)
+{
+    QQuickItem *item = harness.find(name, false);
+    return item && item->isVisible();
+}
+
+} // namespace
+
+class DocumentsPageTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+
+    static DocumentsScreenState *state(PageHarness &harness)
+    {
+        QQuickItem *page = harness.currentPage();
+        return page ? page->findChild<DocumentsScreenState *>() : nullptr;
+    }
+    // Opens the documents page of a demo job once its first listing is shown.
+    static DocumentsScreenState *openPage(ServerFixture &fx, PageHarness &harness, std::int64_t jobId = 1)
+    {
+        const Job job = listedJob(jobId);
+        fx.server.clearRequests();
+        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant::fromValue(job));
+        if (!harness.waitForPage(QStringLiteral("DocumentsScreen")))
+            return nullptr;
+        DocumentsScreenState *s = state(harness);
+        if (!QTest::qWaitFor([&] { return s && !s->loading() && (s->hasListing() || !s->errorText().isEmpty()); }, 5000))
+            return nullptr;
+        return s;
+    }
+    static QQuickItem *card(PageHarness &harness, const QString &key)
+    {
+        return harness.find(QStringLiteral("entry_") + key, false);
+    }
+    static QQuickItem *cardButton(PageHarness &harness, const QString &key, const QString &button)
+    {
+        QQuickItem *c = card(harness, key);
+        return c ? findItem(c, button) : nullptr;
+    }
+    static bool cardButtonShown(PageHarness &harness, const QString &key, const QString &button)
+    {
+        QQuickItem *b = cardButton(harness, key, button);
+        return b && b->isVisible();
+    }
+    static std::optional<std::int64_t> shownFolder(DocumentsScreenState *s)
+    {
+        return s->browser() && s->browser()->currentFolder ? std::optional<std::int64_t>(s->browser()->currentFolder->id)
+                                                           : std::nullopt;
+    }
+    static bool waitIdle(DocumentsScreenState *s)
+    {
+        return QTest::qWaitFor([&] { return !s->loading() && s->busyRevision() >= 0; }, 5000);
+    }
+    static QStringList listingTargets(StandinServer &server, std::int64_t jobId)
+    {
+        QStringList targets;
+        for (const RecordedRequest &r : server.requestsTo("GET", QStringLiteral("/jobs/%1/documents").arg(jobId)))
+            targets << r.queryValue(QStringLiteral("folder_id"));
+        return targets;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        durations::setScale(0.1);
+    }
+    void init()
+    {
+        AuthSession::reset();
+        m_home = std::make_unique<TempHome>();
+    }
+    void cleanup()
+    {
+        m_home.reset();
+        AuthSession::reset();
+    }
+
+    // ---- listing and navigation ---------------------------------------------------------------
+
+    void listingAndBreadcrumbs()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QCOMPARE(harness.text(QStringLiteral("jobLine")), s->jobLine());
+        QVERIFY(s->jobLine().startsWith(listedJob(1).title + QStringLiteral(" | ")));
+        // Folders first, then documents, each in the server's order.
+        QStringList keys;
+        for (const QVariant &entry : s->entries())
+            keys << entry.toMap().value(QStringLiteral("key")).toString();
+        QCOMPARE(keys.mid(0, 4), (QStringList{"folder-1", "folder-4", "document-1", "document-2"}));
+        QCOMPARE(findItem(card(harness, "document-1"), "entrySubtitle")->property("text").toString(),
+                 QStringLiteral("01.03.2024 | Ola Nordmann | 20.0 KB"));
+        QVERIFY(!visible(harness, QStringLiteral("breadcrumbBar")));
+        QVERIFY(!visible(harness, QStringLiteral("offlinePill")));
+
+        // Into Tegninger, then Elektro, by their cards.
+        harness.clickItem(card(harness, "folder-1"));
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
+        QTRY_VERIFY(visible(harness, QStringLiteral("breadcrumbBar")));
+        QVERIFY(harness.find(QStringLiteral("breadcrumbBack"), false)->isEnabled());
+        harness.clickItem(card(harness, "folder-2"));
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(2));
+        QCOMPARE(s->breadcrumbs().size(), 2);
+        // Back from [Tegninger, Elektro] goes to Tegninger; back from [Tegninger] to the root.
+        harness.click(QStringLiteral("breadcrumbBack"));
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
+        harness.click(QStringLiteral("breadcrumbBack"));
+        QTRY_COMPARE(shownFolder(s), std::nullopt);
+        QTRY_VERIFY(!s->loading());
+
+        // Chips: an upper folder and the root.
+        s->openFolder(3);
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(3));
+        QTRY_VERIFY(harness.find(QStringLiteral("crumb_1"), false));
+        harness.click(QStringLiteral("crumb_1"));
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
+        QTRY_VERIFY(!s->loading());
+        harness.click(QStringLiteral("crumbRoot"));
+        QTRY_COMPARE(shownFolder(s), std::nullopt);
+        QTRY_VERIFY(!s->loading());
+        QCOMPARE(listingTargets(fx.server, 1), (QStringList{"", "1", "2", "1", "", "3", "1", ""}));
+
+        // The refresh button reloads the folder shown.
+        QTest::qWait(50);
+        harness.click(QStringLiteral("refreshButton"));
+        QTRY_COMPARE(listingTargets(fx.server, 1), (QStringList{"", "1", "2", "1", "", "3", "1", "", ""}));
+    }
+
+    void emptyFolderShowsItsMessage()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QVERIFY(!visible(harness, QStringLiteral("emptyState")));
+        fx.server.script("GET", QStringLiteral("/jobs/1/documents"),
+                         StandinResponse::json(Json{{"folders", Json::array()}, {"documents", Json::array()}}));
+        s->reload();
+        QTRY_VERIFY(visible(harness, QStringLiteral("emptyState")));
+    }
+
+    // A load that a later one overtakes never replaces the later one's listing.
+    void supersededLoadIsDropped()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        StandinResponse slowRoot = StandinResponse::json(Json{{"folders", Json::array()}, {"documents", Json::array()}});
+        slowRoot.delayMs = 400;
+        fx.server.script("GET", QStringLiteral("/jobs/1/documents"), slowRoot);
+        s->reload();
+        s->openFolder(1);
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).size(), 3);
+        QTest::qWait(700);
+        QCOMPARE(shownFolder(s), std::optional<std::int64_t>(1));
+        QVERIFY(!s->entries().isEmpty());
+        QVERIFY(!s->loading());
+    }
+
+    void offlineCacheMode()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const JobDocumentBrowser root = await(DocumentsApi().fetchDocuments(1));
+        writePack(1, root);
+        fx.server.script("GET", QStringLiteral("/jobs/1/documents"), StandinResponse::dropped(), -1);
+        fx.server.script("DELETE", QStringLiteral("/job-documents/1"), StandinResponse::dropped(), -1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QTRY_VERIFY(s->offlineCacheMode());
+        QCOMPARE(s->browser()->documents.size(), root.documents.size());
+        QVERIFY(s->errorText().isEmpty());
+        QTRY_VERIFY(visible(harness, QStringLiteral("offlinePill")));
+        QVERIFY(!harness.find(QStringLiteral("uploadButton"), false)->isEnabled());
+        QVERIFY(!harness.find(QStringLiteral("newFolderButton"), false)->isEnabled());
+        QVERIFY(!cardButtonShown(harness, "document-1", "renameButton"));
+        QVERIFY(!cardButtonShown(harness, "document-1", "moveButton"));
+        QVERIFY(!cardButtonShown(harness, "folder-1", "renameButton"));
+        QVERIFY(cardButtonShown(harness, "document-1", "downloadButton"));
+        // Delete is still offered and reports the server's failure.
+        QVERIFY(cardButtonShown(harness, "document-1", "deleteButton"));
+        harness.clickItem(cardButton(harness, "document-1", "deleteButton"));
+        QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
+        harness.click(QStringLiteral("confirmDialogConfirm"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Kunne ikke kontakte serveren."));
+        QTRY_VERIFY(!s->isBusy(false, 1));
+
+        // A folder the pack lacks: the listing shown stays, with the failure in the error line.
+        s->openFolder(1);
+        QTRY_COMPARE(s->errorText(), QStringLiteral("Kunne ikke kontakte serveren."));
+        QTRY_VERIFY(!s->loading());
+        QCOMPARE(shownFolder(s), std::nullopt);
+        QVERIFY(visible(harness, QStringLiteral("errorLine")));
+        QVERIFY(card(harness, "document-1"));
+    }
+
+    void noCacheNoListing()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        // A pack that is not JSON counts as one without the listing.
+        writeFile(QDir(OfflineJobStore::jobFolderPath(1)).filePath(QStringLiteral("documents.json")), "{ikke json");
+        fx.server.script("GET", QStringLiteral("/jobs/1/documents"),
+                         StandinResponse::detail(QStringLiteral("Ingen tilgang til oppdraget."), 403), -1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QCOMPARE(s->errorText(), QStringLiteral("Ingen tilgang til oppdraget."));
+        QVERIFY(!s->hasListing());
+        QVERIFY(!s->offlineCacheMode());
+        QTRY_VERIFY(visible(harness, QStringLiteral("errorLine")));
+    }
+
+    void noJobArgument()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        fx.server.clearRequests();
+        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant(QStringLiteral("ikke en jobb")));
+        QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
+        QTRY_COMPARE(harness.text(QStringLiteral("noJobText")), QStringLiteral("Ingen oppdrag valgt."));
+        QTest::qWait(100);
+        QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
+    }
+
+    // ---- title choice and the page's answer ---------------------------------------------------
+
+    void titleChoiceAndAnswer()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        QVariant result;
+        bool done = false;
+        pushAndKeepResult(harness.navigator(), listedJob(1), &result, &done);
+        QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
+        DocumentsScreenState *s = state(harness);
+        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).isEmpty());
+        QCOMPARE(harness.text(QStringLiteral("appShellTitle")), QStringLiteral("Dokumenter"));
+
+        harness.click(QStringLiteral("titleToggle"));
+        QCOMPARE(s->title(), QStringLiteral("VEK Tavle"));
+        QTRY_VERIFY(!s->savingTitle());
+        const auto puts = fx.server.requestsTo("PUT", QStringLiteral("/users/me/preferences"));
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(jsonText(puts.first().json()), jsonText((Json{{"documents_show_vek_board", true}})));
+
+        // A save that fails puts the old title back; a tap while saving does nothing.
+        StandinResponse failing = StandinResponse::detail(QStringLiteral("nei"), 500);
+        failing.delayMs = 300;
+        fx.server.script("PUT", QStringLiteral("/users/me/preferences"), failing);
+        harness.click(QStringLiteral("titleToggle"));
+        QCOMPARE(s->title(), QStringLiteral("Dokumenter"));
+        QVERIFY(s->savingTitle());
+        harness.click(QStringLiteral("titleToggle"));
+        QTRY_VERIFY(!s->savingTitle());
+        QCOMPARE(s->title(), QStringLiteral("VEK Tavle"));
+        QCOMPARE(fx.server.requestsTo("PUT", QStringLiteral("/users/me/preferences")).size(), 2);
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Kunne ikke lagre valget på serveren."));
+
+        harness.click(QStringLiteral("backButton"));
+        QTRY_VERIFY(done);
+        QCOMPARE(result, QVariant(true));
+    }
+
+    void guestSeesReducedPage()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const Job job = listedJob(1);
+        fx.signIn(4);
+        fx.server.data()["preferences"]["4"] = Json{{"documents_show_vek_board", true}};
+        PageHarness harness;
+        QVariant result;
+        bool done = false;
+        pushAndKeepResult(harness.navigator(), job, &result, &done);
+        QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
+        DocumentsScreenState *s = state(harness);
+        QTRY_VERIFY(s->hasListing());
+        QTest::qWait(100);
+        QCOMPARE(s->title(), QStringLiteral("Dokumenter"));
+        QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).isEmpty());
+        QVERIFY(!visible(harness, QStringLiteral("titleToggle")));
+        QVERIFY(!cardButtonShown(harness, "document-1", "deleteButton"));
+        QVERIFY(!cardButtonShown(harness, "document-1", "renameButton"));
+        QVERIFY(!cardButtonShown(harness, "document-1", "moveButton"));
+        QVERIFY(cardButtonShown(harness, "document-1", "downloadButton"));
+        QVERIFY(harness.find(QStringLiteral("uploadButton"), false)->isEnabled());
+        QVERIFY(harness.find(QStringLiteral("newFolderButton"), false)->isEnabled());
+        harness.click(QStringLiteral("backButton"));
+        QTRY_VERIFY(done);
+        QCOMPARE(result, QVariant(false));
+    }
+
+    // ---- new folder, rename, delete -----------------------------------------------------------
+
+    void createFolder_data()
+    {
+        QTest::addColumn<int>("inFolder"); // 0: the root
+        QTest::newRow("root") << 0;
+        QTest::newRow("folder 1") << 1;
+    }
+    void createFolder()
+    {
+        QFETCH(int, inFolder);
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        if (inFolder) {
+            s->openFolder(inFolder);
+            QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(inFolder));
+            // The header lays out the breadcrumb bar on the next frame; the tools move down then.
+            QTRY_VERIFY(visible(harness, QStringLiteral("breadcrumbBar")));
+            QTest::qWait(100);
+        }
+        harness.click(QStringLiteral("newFolderButton"));
+        QTRY_VERIFY(dialogOpened(harness, "newFolderDialog"));
+        harness.typeInto(QStringLiteral("newFolderName"), QStringLiteral("   "));
+        harness.click(QStringLiteral("newFolderCreate"));
+        QTRY_COMPARE(harness.text(QStringLiteral("newFolderError")), QStringLiteral("Skriv inn et mappenavn."));
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/document-folders")).isEmpty());
+
+        // A failure stays inside the dialog.
+        fx.server.script("POST", QStringLiteral("/jobs/1/document-folders"),
+                         StandinResponse::detail(QStringLiteral("Mappen finnes allerede."), 409));
+        harness.find(QStringLiteral("newFolderName"), false)->setProperty("text", QStringLiteral("  Befaring  "));
+        harness.click(QStringLiteral("newFolderCreate"));
+        QTRY_COMPARE(harness.text(QStringLiteral("newFolderError")), QStringLiteral("Mappen finnes allerede."));
+        QVERIFY(visible(harness, QStringLiteral("newFolderCreate")));
+
+        harness.click(QStringLiteral("newFolderCreate"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Mappe opprettet."));
+        const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/document-folders"));
+        QCOMPARE(posts.size(), 2);
+        const Json parent = inFolder ? Json(inFolder) : Json(nullptr);
+        QCOMPARE(jsonText(posts.last().json()), jsonText((Json{{"name", "Befaring"}, {"parent_folder_id", parent}})));
+        QTRY_VERIFY(!visible(harness, QStringLiteral("newFolderCreate")));
+        QTRY_VERIFY(std::any_of(s->entries().cbegin(), s->entries().cend(), [](const QVariant &e) {
+            return e.toMap().value(QStringLiteral("title")).toString() == QStringLiteral("Befaring");
+        }));
+        QCOMPARE(shownFolder(s), inFolder ? std::optional<std::int64_t>(inFolder) : std::nullopt);
+    }
+
+    void renameEntries()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+
+        // The same name still goes to the server.
+        harness.clickItem(cardButton(harness, "document-1", "renameButton"));
+        QTRY_VERIFY(dialogOpened(harness, "renameDialog"));
+        QCOMPARE(harness.find(QStringLiteral("renameField"), false)->property("text").toString(),
+                 QStringLiteral("Risikovurdering.pdf"));
+        harness.click(QStringLiteral("renameSave"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokumentnavn oppdatert."));
+        QTRY_VERIFY(!visible(harness, QStringLiteral("renameSave")));
+        QCOMPARE(jsonText(fx.server.requestsTo("PUT", QStringLiteral("/job-documents/1/rename")).last().json()), jsonText((Json{{"filename", "Risikovurdering.pdf"}})));
+        QTRY_VERIFY(!s->isBusy(false, 1));
+
+        // An empty name is refused in the dialog.
+        harness.clickItem(cardButton(harness, "folder-1", "renameButton"));
+        QTRY_VERIFY(dialogOpened(harness, "renameDialog"));
+        harness.find(QStringLiteral("renameField"), false)->setProperty("text", QStringLiteral("  "));
+        harness.click(QStringLiteral("renameSave"));
+        QTRY_COMPARE(harness.text(QStringLiteral("renameError")), QStringLiteral("Navn kan ikke være tomt."));
+        harness.find(QStringLiteral("renameField"), false)->setProperty("text", QStringLiteral(" Tegninger 2024 "));
+        harness.click(QStringLiteral("renameSave"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Mappenavn oppdatert."));
+        QCOMPARE(jsonText(fx.server.requestsTo("PUT", QStringLiteral("/job-document-folders/1/rename")).last().json()), jsonText((Json{{"name", "Tegninger 2024"}})));
+        QTRY_COMPARE(s->entryName(true, 1), QStringLiteral("Tegninger 2024"));
+
+        // A failure shows the server's text and keeps the listing.
+        fx.server.script("PUT", QStringLiteral("/job-documents/2/rename"),
+                         StandinResponse::detail(QStringLiteral("Ugyldig filnavn."), 422));
+        const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).size();
+        s->renameEntry(false, 2, QStringLiteral("x"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Ugyldig filnavn."));
+        QTRY_VERIFY(!s->isBusy(false, 2));
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).size(), loads);
+    }
+
+    void deleteEntries()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QCOMPARE(s->deleteQuestion(true, 1),
+                 QStringLiteral("Mappen \"Tegninger\" og alt innholdet i den blir slettet permanent."));
+
+        // Dismissed beside the dialog: nothing is deleted.
+        harness.clickItem(cardButton(harness, "document-2", "deleteButton"));
+        QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
+        QCOMPARE(harness.find(QStringLiteral("deleteDialog"), false) ? 1 : 1, 1);
+        harness.tapAt(QPointF(5, harness.window()->height() - 5));
+        QTRY_VERIFY(!visible(harness, QStringLiteral("confirmDialogConfirm")));
+        // "Avbryt" neither.
+        harness.clickItem(cardButton(harness, "document-2", "deleteButton"));
+        QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
+        harness.click(QStringLiteral("confirmDialogCancel"));
+        QTRY_VERIFY(!visible(harness, QStringLiteral("confirmDialogCancel")));
+        QTest::qWait(100);
+        QVERIFY(fx.server.requestsTo("DELETE", QStringLiteral("/job-documents/2")).isEmpty());
+
+        harness.clickItem(cardButton(harness, "document-2", "deleteButton"));
+        QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
+        QCOMPARE(harness.text(QStringLiteral("confirmDialogConfirm")), QStringLiteral("Slett dokument"));
+        harness.click(QStringLiteral("confirmDialogConfirm"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokument slettet."));
+        QTRY_VERIFY(!card(harness, "document-2"));
+        QTRY_VERIFY(!visible(harness, QStringLiteral("confirmDialogConfirm")));
+
+        harness.clickItem(cardButton(harness, "folder-1", "deleteButton"));
+        QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
+        QCOMPARE(harness.text(QStringLiteral("confirmDialogConfirm")), QStringLiteral("Slett mappe"));
+        harness.click(QStringLiteral("confirmDialogConfirm"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Mappe slettet."));
+        QTRY_VERIFY(!card(harness, "folder-1"));
+        QCOMPARE(fx.server.requestsTo("DELETE", QStringLiteral("/job-document-folders/1")).size(), 1);
+    }
+
+    // ---- download -----------------------------------------------------------------------------
+
+    void download()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        const QByteArray bytes = await(DocumentsApi().downloadDocument(1));
+
+        const QString target = m_home->path(QStringLiteral("Nedlastet.pdf"));
+        platform.savePaths.enqueue(target);
+        harness.clickItem(cardButton(harness, "document-1", "downloadButton"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokument lastet ned."));
+        QCOMPARE(readFile(target), bytes);
+        QCOMPARE(platform.saveCalls.size(), 1);
+        QCOMPARE(platform.saveCalls.first().suggestedName, QStringLiteral("Risikovurdering.pdf"));
+        QTRY_VERIFY(!s->isBusy(false, 1));
+
+        // Cancelled: the message, and nothing written but the working copy.
+        QDir(DocumentsScreenState::workingCopyFolder()).removeRecursively();
+        harness.clickItem(cardButton(harness, "document-1", "downloadButton"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Nedlasting ble avbrutt."));
+        const QStringList copies = QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first().endsWith(QStringLiteral("_Risikovurdering.pdf")));
+
+        // Server down, bytes in the pack: the download works and the page enters the reduced mode.
+        fx.server.script("GET", QStringLiteral("/job-documents/2/download"), StandinResponse::dropped(), -1);
+        writeFile(QDir(OfflineJobStore::jobFolderPath(1)).filePath(QStringLiteral("documents/2.bin")), "fra pakken");
+        platform.savePaths.enqueue(m_home->path(QStringLiteral("ordre.docx")));
+        harness.clickItem(cardButton(harness, "document-2", "downloadButton"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokument lastet ned."));
+        QCOMPARE(readFile(m_home->path(QStringLiteral("ordre.docx"))), QByteArray("fra pakken"));
+        QVERIFY(s->offlineCacheMode());
+    }
+
+    // ---- upload -------------------------------------------------------------------------------
+
+    void upload_data()
+    {
+        QTest::addColumn<int>("inFolder");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("three at the root") << 0 << QStringList{"b.pdf", "RAPPORT.DOCX", "notat.txt"} << "3 filer lastet opp.";
+        QTest::newRow("one in a folder") << 1 << QStringList{"bilde.JPG"} << "1 fil lastet opp.";
+    }
+    void upload()
+    {
+        QFETCH(int, inFolder);
+        QFETCH(QStringList, names);
+        QFETCH(QString, message);
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        if (inFolder) {
+            s->openFolder(inFolder);
+            QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(inFolder));
+            // The header lays out the breadcrumb bar on the next frame; the tools move down then.
+            QTRY_VERIFY(visible(harness, QStringLiteral("breadcrumbBar")));
+            QTest::qWait(100);
+        }
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << m_home->path(QStringLiteral("valgt/") + name);
+            writeFile(paths.last(), name.toUtf8() + " innhold");
+        }
+        platform.pickedFiles.enqueue(paths);
+        fx.server.clearRequests();
+        harness.click(QStringLiteral("uploadButton"));
+        QTRY_COMPARE(harness.snackBarText(), message);
+        QCOMPARE(platform.pickCalls.size(), 1);
+        QVERIFY(platform.pickCalls.first().multiple);
+        QCOMPARE(platform.pickCalls.first().nameFilters,
+                 QStringList{"Dokumenter og bilder (*.pdf *.doc *.docx *.xls *.xlsx *.csv *.png *.jpg *.jpeg *.webp *.gif *.bmp *.heic *.heif)"});
+        const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload"));
+        QCOMPARE(posts.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const Json body = posts.at(i).json();
+            QCOMPARE(json::toQString(body["filename"].get<std::string>()), names.at(i));
+            QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["content_base64"].get<std::string>())),
+                     names.at(i).toUtf8() + " innhold");
+            QCOMPARE(jsonText(body["folder_id"]), jsonText(inFolder ? Json(inFolder) : Json(nullptr)));
+        }
+        if (names.size() == 3) {
+            QCOMPARE(posts.at(1).json()["content_type"].get<std::string>(),
+                     std::string("application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
+            QCOMPARE(posts.at(2).json()["content_type"].get<std::string>(), std::string("application/octet-stream"));
+        } else {
+            QCOMPARE(posts.at(0).json()["content_type"].get<std::string>(), std::string("image/jpeg"));
+        }
+        // The folder is reloaded with the new files.
+        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
+        QTRY_COMPARE(s->entryName(false, s->browser()->documents.last().id), names.last());
+        QTRY_VERIFY(!s->uploading());
+    }
+
+    void uploadCancelledAndFailed()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        // Cancelled picker: nothing sent, nothing shown.
+        harness.click(QStringLiteral("uploadButton"));
+        QTRY_COMPARE(platform.pickCalls.size(), 1);
+        QTRY_VERIFY(!s->uploading());
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).isEmpty());
+        QVERIFY(harness.snackBarText().isEmpty());
+
+        // The second of three cannot be read: the first stays, the third is not sent, no reload.
+        const QString first = m_home->path(QStringLiteral("a.pdf"));
+        const QString third = m_home->path(QStringLiteral("c.pdf"));
+        writeFile(first, "a");
+        writeFile(third, "c");
+        platform.pickedFiles.enqueue({first, m_home->path(QStringLiteral("borte.pdf")), third});
+        fx.server.clearRequests();
+        harness.click(QStringLiteral("uploadButton"));
+        QTRY_VERIFY(!s->errorText().isEmpty());
+        QTRY_VERIFY(!s->uploading());
+        const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().json()["filename"].get<std::string>(), std::string("a.pdf"));
+        QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
+        QVERIFY(visible(harness, QStringLiteral("errorLine")));
+
+        // A server failure shows its text in the error line.
+        platform.pickedFiles.enqueue({third});
+        fx.server.script("POST", QStringLiteral("/jobs/1/documents/upload"),
+                         StandinResponse::detail(QStringLiteral("Filen er for stor."), 413));
+        harness.click(QStringLiteral("uploadButton"));
+        QTRY_COMPARE(s->errorText(), QStringLiteral("Filen er for stor."));
+        QTRY_VERIFY(!s->uploading());
+    }
+
+    // Every file of a run goes to the folder shown when it started, also when the user moves on.
+    void uploadTargetIsFixedAtStart()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        s->openFolder(1);
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
+        QStringList paths;
+        for (const char *name : {"1.pdf", "2.pdf", "3.pdf"}) {
+            paths << m_home->path(QString::fromLatin1(name));
+            writeFile(paths.last(), name);
+        }
+        platform.pickedFiles.enqueue(paths);
+        fx.server.clearRequests();
+        fx.server.setGlobalDelay(150);
+        s->uploadFiles();
+        QTRY_VERIFY(!fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).isEmpty());
+        s->openRootFolder();
+        QTRY_VERIFY(!s->uploading());
+        fx.server.setGlobalDelay(0);
+        const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload"));
+        QCOMPARE(posts.size(), 3);
+        for (const RecordedRequest &post : posts)
+            QCOMPARE(jsonText(post.json()["folder_id"]), jsonText(Json(1)));
+    }
+
+    // ---- move ---------------------------------------------------------------------------------
+
+    void allFoldersBreadthFirst()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        fx.server.clearRequests();
+        const QList<JobDocumentFolder> folders = await(s->fetchAllFolders(1));
+        QCOMPARE(listingTargets(fx.server, 1), (QStringList{"", "1", "4", "2", "3"}));
+        QStringList paths;
+        for (const JobDocumentFolder &folder : folders)
+            paths << folder.relativePath;
+        QCOMPARE(paths, (QStringList{"Bilder", "Tegninger", "Tegninger/Elektro", "Tegninger/Elektro/Revisjon B"}));
+    }
+
+    void moveThroughDialog()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+
+        // At the root: the root option is chosen and the move is off until a folder is chosen.
+        harness.clickItem(cardButton(harness, "document-1", "moveButton"));
+        QTRY_VERIFY(dialogOpened(harness, "moveDialog"));
+        QCOMPARE(harness.text(QStringLiteral("moveCurrentLabel")), QStringLiteral("Dokumenter (rotmappe)"));
+        QVERIFY(!harness.find(QStringLiteral("moveConfirm"), false)->isEnabled());
+        QTRY_VERIFY(harness.find(QStringLiteral("moveOption_4"), false));
+        harness.click(QStringLiteral("moveOption_4"));
+        QTRY_VERIFY(harness.find(QStringLiteral("moveConfirm"), false)->isEnabled());
+        // Cancel moves nothing.
+        harness.click(QStringLiteral("moveCancel"));
+        QTRY_VERIFY(!visible(harness, QStringLiteral("moveConfirm")));
+        QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/job-documents/1/move")).isEmpty());
+
+        harness.clickItem(cardButton(harness, "document-1", "moveButton"));
+        QTRY_VERIFY(dialogOpened(harness, "moveDialog"));
+        QTRY_VERIFY(harness.find(QStringLiteral("moveOption_4"), false));
+        harness.click(QStringLiteral("moveOption_4"));
+        harness.click(QStringLiteral("moveConfirm"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokument flyttet til valgt mappe."));
+        QCOMPARE(jsonText(fx.server.requestsTo("PUT", QStringLiteral("/job-documents/1/move")).last().json()), jsonText((Json{{"folder_id", 4}})));
+        QTRY_VERIFY(!card(harness, "document-1"));
+        QTRY_VERIFY(!visible(harness, QStringLiteral("moveConfirm")));
+
+        // From a folder back to the root; choosing its own folder again turns the move off.
+        s->openFolder(1);
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
+        QTRY_VERIFY(card(harness, "document-3"));
+        // The snack bar may lie over the card's buttons.
+        QTRY_VERIFY_WITH_TIMEOUT(harness.snackBarText().isEmpty(), 10000);
+        harness.clickItem(cardButton(harness, "document-3", "moveButton"));
+        QTRY_VERIFY(dialogOpened(harness, "moveDialog"));
+        QCOMPARE(harness.text(QStringLiteral("moveCurrentLabel")), QStringLiteral("Tegninger"));
+        harness.click(QStringLiteral("moveOptionRoot"));
+        QTRY_VERIFY(harness.find(QStringLiteral("moveConfirm"), false)->isEnabled());
+        harness.click(QStringLiteral("moveOption_1"));
+        QTRY_VERIFY(!harness.find(QStringLiteral("moveConfirm"), false)->isEnabled());
+        harness.click(QStringLiteral("moveOptionRoot"));
+        harness.click(QStringLiteral("moveConfirm"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokument flyttet til Dokumenter."));
+        QCOMPARE(jsonText(fx.server.requestsTo("PUT", QStringLiteral("/job-documents/3/move")).last().json()), jsonText((Json{{"folder_id", nullptr}})));
+    }
+
+    void moveFallback_data()
+    {
+        QTest::addColumn<int>("moveStatus");
+        QTest::addColumn<bool>("truncated"); // the download gives fewer bytes than listed
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("404: copy and delete") << 404 << false << "Dokument flyttet til valgt mappe." << true << true;
+        QTest::newRow("404, short download") << 404 << true
+                                             << "Dokumentet ble ikke lastet ned helt, og ble ikke flyttet." << false << false;
+        QTest::newRow("500: no fallback") << 500 << false << "Serverfeil (500)." << false << false;
+    }
+    void moveFallback()
+    {
+        QFETCH(int, moveStatus);
+        QFETCH(bool, truncated);
+        QFETCH(QString, message);
+        QFETCH(bool, copied);
+        QFETCH(bool, deleted);
+        ServerFixture fx;
+        fx.signIn(1);
+        const QByteArray bytes("%PDF-1.4\nflyttes\n%%EOF\n");
+        const JobDocumentFile stored = await(DocumentsApi().uploadDocument(1, bytes, QStringLiteral("application/pdf"),
+                                                                           QStringLiteral("Flytt.pdf")));
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        const QString movePath = QStringLiteral("/job-documents/%1/move").arg(stored.id);
+        fx.server.script("PUT", movePath, StandinResponse::json(Json::object(), moveStatus));
+        if (truncated)
+            fx.server.script("GET", QStringLiteral("/job-documents/%1/download").arg(stored.id),
+                             StandinResponse::raw(bytes.left(5), 200, "application/pdf"));
+        s->moveDocument(stored.id, 4);
+        QTRY_COMPARE(harness.snackBarText(), message);
+        QTRY_VERIFY(!s->isBusy(false, stored.id));
+        const auto uploads = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload"));
+        QCOMPARE(uploads.size(), copied ? 1 : 0);
+        if (copied) {
+            const Json body = uploads.first().json();
+            QCOMPARE(jsonText(body["folder_id"]), jsonText(Json(4)));
+            QCOMPARE(body["filename"].get<std::string>(), std::string("Flytt.pdf"));
+            QCOMPARE(body["content_type"].get<std::string>(), std::string("application/pdf"));
+            QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["content_base64"].get<std::string>())), bytes);
+        }
+        QCOMPARE(fx.server.requestsTo("DELETE", QStringLiteral("/job-documents/%1").arg(stored.id)).size(), deleted ? 1 : 0);
+    }
+
+    // ---- opening ------------------------------------------------------------------------------
+
+    void openDocument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("outcome"); // "preview", "app" or "refused"
+        QTest::newRow("pdf by name") << "Tegning.PDF" << "application/octet-stream" << "preview";
+        QTest::newRow("picture") << "bilde.png" << "image/png" << "preview";
+        QTest::newRow("word") << "ordre.docx" << "" << "preview";
+        QTest::newRow("csv") << "liste.csv" << "text/csv" << "preview";
+        QTest::newRow("heic") << "IMG_1.heic" << "image/heic" << "app";
+        QTest::newRow("text") << "notat.txt" << "text/plain" << "app";
+        QTest::newRow("program") << "oppsett.exe" << "application/x-msdownload" << "refused";
+        QTest::newRow("script") << "kjør.sh" << "text/plain" << "refused";
+    }
+    void openDocument()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, outcome);
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        const QByteArray bytes("innhold");
+        const JobDocumentFile stored = await(DocumentsApi().uploadDocument(1, bytes, type, name));
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        const QString key = QStringLiteral("document-%1").arg(stored.id);
+        QTRY_VERIFY(card(harness, key));
+        const QString download = QStringLiteral("/job-documents/%1/download").arg(stored.id);
+        const auto copies = [] { return QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files).size(); };
+        const qsizetype copiesBefore = copies();
+        // Two quick taps open it once.
+        s->openDocument(stored.id);
+        s->openDocument(stored.id);
+        if (outcome == QLatin1String("preview")) {
+            QVERIFY(harness.waitForPage(QStringLiteral("DocumentPreviewPage")));
+            QCOMPARE(harness.text(QStringLiteral("previewFileName")), name);
+            QCOMPARE(harness.text(QStringLiteral("previewNote")), QStringLiteral("Forhåndsvisning kommer"));
+            QCOMPARE(fx.server.requestsTo("GET", download).size(), 1);
+            harness.navigator()->pop();
+            QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
+            QTRY_VERIFY(!s->isBusy(false, stored.id));
+            QVERIFY(platform.openedFiles.isEmpty());
+        } else if (outcome == QLatin1String("app")) {
+            QTRY_COMPARE(platform.openedFiles.size(), 1);
+            const QFileInfo copy(platform.openedFiles.first());
+            QCOMPARE(copy.absolutePath(), QFileInfo(DocumentsScreenState::workingCopyFolder()).absoluteFilePath());
+            QVERIFY(copy.fileName().endsWith(QLatin1Char('_') + name));
+            QCOMPARE(readFile(copy.filePath()), bytes);
+            QTRY_VERIFY(!s->isBusy(false, stored.id));
+            QCOMPARE(fx.server.requestsTo("GET", download).size(), 1);
+        } else {
+            QTRY_COMPARE(harness.snackBarText(),
+                         QStringLiteral("Denne filtypen åpnes ikke her. Last ned dokumentet for å bruke det."));
+            QVERIFY(platform.openedFiles.isEmpty());
+            QVERIFY(fx.server.requestsTo("GET", download).isEmpty());
+            QCOMPARE(copies(), copiesBefore);
+        }
+    }
+
+    void openFailures()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        // Neither server nor pack: the server's text.
+        fx.server.script("GET", QStringLiteral("/job-documents/1/download"),
+                         StandinResponse::detail(QStringLiteral("Document not found"), 404));
+        s->openDocument(1);
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Document not found"));
+        QTRY_VERIFY(!s->isBusy(false, 1));
+        QVERIFY(!s->offlineCacheMode());
+
+        // The platform takes no file.
+        s->openFolder(4);
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(4));
+        platform.openSucceeds = false;
+        s->openDocument(6);
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Kunne ikke åpne dokumentet."));
+
+        // Server down, bytes in the pack: opened, and the page enters the reduced mode.
+        s->openRootFolder();
+        QTRY_COMPARE(shownFolder(s), std::nullopt);
+        QTRY_VERIFY(!s->loading());
+        fx.server.script("GET", QStringLiteral("/job-documents/1/download"), StandinResponse::dropped(), -1);
+        writeFile(QDir(OfflineJobStore::jobFolderPath(1)).filePath(QStringLiteral("documents/1.bin")), "%PDF-1.4");
+        s->openDocument(1);
+        QVERIFY(harness.waitForPage(QStringLiteral("DocumentPreviewPage")));
+        QVERIFY(s->offlineCacheMode());
+    }
+};
+
+VEK_TEST_MAIN(DocumentsPageTest)
+#include "tst_documents_page.moc"
