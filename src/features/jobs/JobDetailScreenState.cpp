@@ -15,6 +15,20 @@ namespace vek {
 
 namespace {
 
+// Runs one of the page's actions without waiting for it: it starts only while the state lives
+// (the action itself checks again after every wait) and nothing it throws escapes.
+template<typename Action>
+void detach(JobDetailScreenState *state, Action action)
+{
+    [](QPointer<JobDetailScreenState> self, Action run) -> QCoro::Task<> {
+        try {
+            if (self)
+                co_await run(self.data());
+        } catch (...) {
+        }
+    }(state, std::move(action));
+}
+
 QString quoted(const QString &title)
 {
     return QLatin1Char('"') + title + QLatin1Char('"');
@@ -271,35 +285,17 @@ QCoro::Task<> JobDetailScreenState::loadDocumentsPresence()
 
 void JobDetailScreenState::openRiskAnalysis()
 {
-    [](QPointer<JobDetailScreenState> self) -> QCoro::Task<> {
-        try {
-            if (self)
-                co_await self->runOpenCard(QStringLiteral("/risk-analysis"));
-        } catch (...) {
-        }
-    }(this);
+    detach(this, [route = QStringLiteral("/risk-analysis")](JobDetailScreenState *state) { return state->runOpenCard(route); });
 }
 
 void JobDetailScreenState::openReport()
 {
-    [](QPointer<JobDetailScreenState> self) -> QCoro::Task<> {
-        try {
-            if (self)
-                co_await self->runOpenCard(QStringLiteral("/report"));
-        } catch (...) {
-        }
-    }(this);
+    detach(this, [route = QStringLiteral("/report")](JobDetailScreenState *state) { return state->runOpenCard(route); });
 }
 
 void JobDetailScreenState::openDocuments()
 {
-    [](QPointer<JobDetailScreenState> self) -> QCoro::Task<> {
-        try {
-            if (self)
-                co_await self->runOpenDocuments();
-        } catch (...) {
-        }
-    }(this);
+    detach(this, [](JobDetailScreenState *state) { return state->runOpenDocuments(); });
 }
 
 void JobDetailScreenState::openEditJob()
@@ -313,24 +309,12 @@ void JobDetailScreenState::openEditJob()
 
 void JobDetailScreenState::deleteJob()
 {
-    [](QPointer<JobDetailScreenState> self) -> QCoro::Task<> {
-        try {
-            if (self)
-                co_await self->runDelete();
-        } catch (...) {
-        }
-    }(this);
+    detach(this, [](JobDetailScreenState *state) { return state->runDelete(); });
 }
 
 void JobDetailScreenState::archiveJob()
 {
-    [](QPointer<JobDetailScreenState> self) -> QCoro::Task<> {
-        try {
-            if (self)
-                co_await self->runArchive();
-        } catch (...) {
-        }
-    }(this);
+    detach(this, [](JobDetailScreenState *state) { return state->runArchive(); });
 }
 
 QCoro::Task<> JobDetailScreenState::runOpenCard(QString route)
