@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "DesktopPlatformServices.h"
+#include "DocumentThumbnails.h"
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -99,6 +100,7 @@ bool VekRezedApp::load(QQmlApplicationEngine &engine)
 {
     registerTypes();
     engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.addImageProvider(QLatin1String(DocumentThumbnails::kProviderId), new DocumentThumbnails);
     engine.load(QUrl(QStringLiteral("qrc:/VekRezed/App/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }

@@ -14,7 +14,9 @@
 #include "services/JobsApi.h"
 #include "services/OfflineJobStore.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTest>
 
@@ -816,6 +818,39 @@ private slots:
         QTest::newRow("program") << "oppsett.exe" << "application/x-msdownload" << "refused";
         QTest::newRow("script") << "kjør.sh" << "text/plain" << "refused";
     }
+    // A picture card shows its own picture once loaded; bytes that are no picture leave the icon.
+    void pictureThumbnails()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        const JobDocumentFile good = await(DocumentsApi().uploadDocument(1, png, QStringLiteral("image/png"), QStringLiteral("foto.png")));
+        const JobDocumentFile broken = await(DocumentsApi().uploadDocument(1, QByteArray("ikke et bilde"), QStringLiteral("image/jpeg"), QStringLiteral("brutt.jpg")));
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QTRY_COMPARE(s->thumbnailStatus(good.id), 2);
+        QTRY_COMPARE(s->thumbnailStatus(broken.id), 3);
+        QVERIFY(s->thumbnailSource(good.id).startsWith(QStringLiteral("image://docthumbs/")));
+        QVERIFY(s->thumbnailSource(broken.id).isEmpty());
+        QQuickItem *goodThumb = findItem(card(harness, QStringLiteral("document-%1").arg(good.id)), QStringLiteral("entryThumbnail"));
+        QVERIFY(goodThumb);
+        QTRY_VERIFY(goodThumb->isVisible() && goodThumb->property("status").toInt() == 1); // Image.Ready
+        QVERIFY(!findItem(card(harness, QStringLiteral("document-%1").arg(broken.id)), QStringLiteral("entryThumbnail"))->isVisible());
+        // One load per picture for the page's life: a reload reuses it.
+        const QString download = QStringLiteral("/job-documents/%1/download").arg(good.id);
+        QCOMPARE(fx.server.requestsTo("GET", download).size(), 1);
+        s->reload();
+        QTRY_VERIFY(card(harness, QStringLiteral("document-%1").arg(good.id)));
+        QTest::qWait(100);
+        QCOMPARE(fx.server.requestsTo("GET", download).size(), 1);
+    }
+
     void openDocument()
     {
         QFETCH(QString, name);
@@ -834,6 +869,9 @@ private slots:
         const QString download = QStringLiteral("/job-documents/%1/download").arg(stored.id);
         const auto copies = [] { return QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files).size(); };
         const qsizetype copiesBefore = copies();
+        // A picture card loads its thumbnail with a request of its own first.
+        QTRY_VERIFY(s->thumbnailStatus(stored.id) != 1);
+        const qsizetype downloadsBefore = fx.server.requestsTo("GET", download).size();
         // Two quick taps open it once.
         s->openDocument(stored.id);
         s->openDocument(stored.id);
@@ -841,7 +879,7 @@ private slots:
             QVERIFY(harness.waitForPage(QStringLiteral("DocumentPreviewPage")));
             QCOMPARE(harness.text(QStringLiteral("previewFileName")), name);
             QCOMPARE(harness.text(QStringLiteral("previewNote")), QStringLiteral("Forhåndsvisning kommer"));
-            QCOMPARE(fx.server.requestsTo("GET", download).size(), 1);
+            QCOMPARE(fx.server.requestsTo("GET", download).size(), downloadsBefore + 1);
             harness.navigator()->pop();
             QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
             QTRY_VERIFY(!s->isBusy(false, stored.id));
@@ -853,7 +891,7 @@ private slots:
             QVERIFY(copy.fileName().endsWith(QLatin1Char('_') + name));
             QCOMPARE(readFile(copy.filePath()), bytes);
             QTRY_VERIFY(!s->isBusy(false, stored.id));
-            QCOMPARE(fx.server.requestsTo("GET", download).size(), 1);
+            QCOMPARE(fx.server.requestsTo("GET", download).size(), downloadsBefore + 1);
         } else {
             QTRY_COMPARE(harness.snackBarText(),
                          QStringLiteral("Denne filtypen åpnes ikke her. Last ned dokumentet for å bruke det."));

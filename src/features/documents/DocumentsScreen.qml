@@ -111,7 +111,38 @@ AppShell {
             color: Qt.rgba(0, 0, 0, 0.25)
             border.width: 1
             border.color: card.entry.accent
-            Icon { anchors.centerIn: parent; name: card.entry.icon; color: card.isFolder ? card.entry.accent : "#FFFFFF"; size: 28 }
+            clip: true
+            // Picture documents show their own picture once it has loaded: a tinted badge with a
+            // small ring while it loads, the kind icon when it cannot be read.
+            readonly property bool picture: !card.isFolder && card.entry.icon === "image"
+            readonly property int thumbStatus: {
+                screenState.thumbnailRevision
+                return picture ? screenState.thumbnailStatus(card.entry.id) : 0
+            }
+            Component.onCompleted: if (picture) screenState.requestThumbnail(card.entry.id)
+            Icon {
+                anchors.centerIn: parent
+                visible: badge.thumbStatus !== 1 && badge.thumbStatus !== 2
+                name: card.entry.icon
+                color: card.isFolder ? card.entry.accent : "#FFFFFF"
+                size: 28
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 24; height: 24
+                running: badge.thumbStatus === 1
+                visible: running
+            }
+            Image {
+                objectName: "entryThumbnail"
+                anchors.fill: parent
+                anchors.margins: 1
+                visible: badge.thumbStatus === 2
+                source: badge.thumbStatus === 2 ? screenState.thumbnailSource(card.entry.id) : ""
+                sourceSize: Qt.size(104, 104)
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: false
+            }
         }
         Column {
             anchors.left: badge.right

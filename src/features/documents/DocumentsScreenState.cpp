@@ -1,5 +1,7 @@
 #include "DocumentsScreenState.h"
 
+#include "DocumentThumbnails.h"
+
 #include "DocumentRules.h"
 #include "Navigator.h"
 
@@ -16,10 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vek {
@@ -60,11 +64,54 @@ DocumentsScreenState::DocumentsScreenState(QObject *parent)
       m_preferencesApi(std::make_shared<UserPreferencesApi>()),
       m_offlineStore(std::make_shared<OfflineJobStore>())
 {
+    static int pages = 0;
+    m_pageKey = QString::number(++pages);
     if (!isGuest())
         loadTitlePreference();
 }
 
-DocumentsScreenState::~DocumentsScreenState() = default;
+DocumentsScreenState::~DocumentsScreenState()
+{
+    DocumentThumbnails::dropPage(m_pageKey);
+}
+
+void DocumentsScreenState::requestThumbnail(qint64 id)
+{
+    if (m_thumbnails.contains(id) || !m_browser)
+        return;
+    const auto it = std::find_if(m_browser->documents.cbegin(), m_browser->documents.cend(),
+                                 [id](const JobDocumentFile &doc) { return doc.id == id; });
+    if (it == m_browser->documents.cend() || documents::cardKindOf(*it) != documents::CardKind::Picture)
+        return;
+    m_thumbnails.insert(id, 1);
+    ++m_thumbnailRevision;
+    emit thumbnailsChanged();
+    [](QPointer<DocumentsScreenState> self, JobDocumentFile document) -> QCoro::Task<> {
+        QImage image;
+        try {
+            const QByteArray bytes = co_await self->readDocumentBytes(document);
+            image.loadFromData(bytes);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        if (!image.isNull()) {
+            // Enough for the card's badge on a high-density screen; the bytes are not kept.
+            image = image.scaled(QSize(208, 208), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            DocumentThumbnails::put(self->m_pageKey, document.id, image);
+        }
+        self->m_thumbnails.insert(document.id, image.isNull() ? 3 : 2);
+        ++self->m_thumbnailRevision;
+        emit self->thumbnailsChanged();
+    }(this, *it);
+}
+
+QString DocumentsScreenState::thumbnailSource(qint64 id) const
+{
+    if (m_thumbnails.value(id) != 2)
+        return {};
+    return QStringLiteral("image://%1/%2/%3").arg(QLatin1String(DocumentThumbnails::kProviderId), m_pageKey).arg(id);
+}
 
 QString DocumentsScreenState::workingCopyFolder()
 {

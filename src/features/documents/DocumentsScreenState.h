@@ -50,6 +50,8 @@ class DocumentsScreenState : public QObject
     Q_PROPERTY(QVariantList breadcrumbs READ breadcrumbs NOTIFY listingChanged)
     // Folders, then documents: [{key, isFolder, id, title, subtitle, icon, accent}].
     Q_PROPERTY(QVariantList entries READ entries NOTIFY listingChanged)
+    // Changes whenever a thumbnail's status does (bindings read thumbnailStatus through it).
+    Q_PROPERTY(int thumbnailRevision READ thumbnailRevision NOTIFY thumbnailsChanged)
     // Changes whenever an entry becomes busy or idle.
     Q_PROPERTY(int busyRevision READ busyRevision NOTIFY busyChanged)
 
@@ -112,6 +114,12 @@ public:
     // targetFolderId < 0: the root.
     Q_INVOKABLE void moveDocument(qint64 documentId, qint64 targetFolderId);
     Q_INVOKABLE void openDocument(qint64 id);
+    // Picture cards: starts the document's one thumbnail load of this page (later calls reuse it);
+    // the status is 0 none, 1 loading, 2 ready (thumbnailSource), 3 failed (show the icon).
+    Q_INVOKABLE void requestThumbnail(qint64 id);
+    Q_INVOKABLE int thumbnailStatus(qint64 id) const { return m_thumbnails.value(id, 0); }
+    Q_INVOKABLE QString thumbnailSource(qint64 id) const;
+    int thumbnailRevision() const { return m_thumbnailRevision; }
 
     // Awaitable forms (tests and the invokables above).
     QCoro::Task<> loadDocuments(std::optional<std::int64_t> folderId);
@@ -129,6 +137,7 @@ signals:
     // {documentId, fileName, currentLabel, currentFolderId (-1: root), rootTitle, rootSubtitle,
     //  options: [{id, title, subtitle}]}
     void moveDialogReady(const QVariantMap &dialog);
+    void thumbnailsChanged();
 
 private:
     enum class BusySet { Deleting, Downloading, Moving, Renaming };
@@ -180,6 +189,11 @@ private:
     QSet<std::int64_t> m_openingIds;
     QSet<QString> m_deletingKeys, m_downloadingKeys, m_movingKeys, m_renamingKeys;
     int m_busyRevision = 0;
+    // Thumbnail status by document id, for the page's life (never emptied, as a reload keeps the
+    // pictures already loaded); the pictures themselves live in DocumentThumbnails under m_pageKey.
+    QHash<std::int64_t, int> m_thumbnails;
+    QString m_pageKey;
+    int m_thumbnailRevision = 0;
 };
 
 } // namespace vek
