@@ -534,6 +534,7 @@ AppShell {
                 objectName: "renameError"
                 visible: renameDialog.error !== ""
                 text: renameDialog.error
+                textFormat: Text.PlainText
                 color: page.errorRed
             }
         }

@@ -812,12 +812,14 @@ QCoro::Task<> DocumentsScreenState::moveWithCopyFallback(const JobDocumentFile &
 {
     const auto api = m_documentsApi;
     const JobDocumentFile original = document;
+    // Read before the first wait: the page may be gone when the download answers.
+    const std::int64_t jobId = original.jobId ? original.jobId : (m_job ? m_job->id : 0);
     // Only the server's own bytes are copied: a stale copy from the offline pack would silently
     // replace the stored file once the original is deleted.
     const QByteArray bytes = co_await api->downloadDocument(original.id);
     if (original.sizeBytes > 0 && bytes.size() != original.sizeBytes)
         throw std::runtime_error("Dokumentet ble ikke lastet ned helt, og ble ikke flyttet.");
-    const JobDocumentFile copy = co_await api->uploadDocument(original.jobId ? original.jobId : m_job->id, bytes,
+    const JobDocumentFile copy = co_await api->uploadDocument(jobId, bytes,
                                                               original.contentType, original.filename, target);
     // The original goes only when the copy holds all of its bytes.
     if (copy.sizeBytes != bytes.size())

@@ -202,6 +202,7 @@ Rectangle {
             objectName: "slotLimit" + card.activityIndex
             visible: text.length > 0
             text: card.activity.limitLine
+            textFormat: Text.PlainText
             color: card.mutedText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -320,7 +321,7 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.margins: 10
-                    Label { text: card.momentLabel; color: card.mutedText }
+                    Label { text: card.momentLabel; textFormat: Text.PlainText; color: card.mutedText }
                     TextField {
                         objectName: "checkMomentValue" + card.activityIndex + "_" + momentPanel.index
                         Layout.fillWidth: true

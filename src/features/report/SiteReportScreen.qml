@@ -173,6 +173,7 @@ Item {
             Label {
                 objectName: "progressLine"
                 text: screenState.progressText
+                textFormat: Text.PlainText
                 color: page.mutedText
             }
         }
