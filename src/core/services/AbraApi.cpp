@@ -1,6 +1,7 @@
 #include "services/AbraApi.h"
 
 #include "config/Durations.h"
+#include "config/TimeLimit.h"
 #include "services/ApiException.h"
 
 #include <QCoroTimer>
@@ -29,49 +30,15 @@ QHash<std::int64_t, AbraDetail> &abraDetailCache()
     return cache;
 }
 
-// One guarded call: the call runs on as a detached task; whichever comes first, its end or the
-// guard's timer, wakes the waiting coroutine through the timer (restarted at 0 ms when the call
-// ends). The timer is deleted later, never inside its own signal.
-struct GuardState
-{
-    GuardState() : timer(new QTimer)
-    {
-        timer->setSingleShot(true);
-    }
-    ~GuardState() { timer->deleteLater(); }
-    GuardState(const GuardState &) = delete;
-    GuardState &operator=(const GuardState &) = delete;
-
-    QTimer *timer;
-    bool finished = false;
-    std::optional<Json> value;
-    std::exception_ptr error;
-};
-
-QCoro::Task<> runGuarded(QCoro::Task<Json> call, std::shared_ptr<GuardState> state)
-{
-    try {
-        state->value.emplace(co_await std::move(call));
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->finished = true;
-    durations::start(*state->timer, std::chrono::milliseconds(0));
-}
-
+// One guarded call: the call runs on by itself, and the attempt stops waiting for it when the guard
+// runs out (the REST client's own time-out then ends the request).
 QCoro::Task<Json> guarded(QCoro::Task<Json> call)
 {
-    auto state = std::make_shared<GuardState>();
-    durations::startTimeout(*state->timer, AbraApi::kAttemptGuard);
-    QCoro::Task<> detached = runGuarded(std::move(call), state);
-    if (!state->finished)
-        co_await state->timer;
-    if (!state->finished)
+    try {
+        co_return co_await withTimeLimit(std::move(call), AbraApi::kAttemptGuard, LimitScale::Timeout);
+    } catch (const GuardTimeout &) {
         throw AbraAttemptTimeout();
-    state->timer->stop();
-    if (state->error)
-        std::rethrow_exception(state->error);
-    co_return std::move(*state->value);
+    }
 }
 
 // Runs attempt up to kAttempts times. A retryable failure of attempt n waits n x 700 ms; any

@@ -1,6 +1,7 @@
 #include "services/JobStateApi.h"
 
 #include "config/Durations.h"
+#include "config/TimeLimit.h"
 #include "services/ApiClient.h"
 #include "services/ApiException.h"
 #include "services/OfflineJobStore.h"
@@ -17,55 +18,16 @@ namespace vek {
 
 namespace {
 
-class GuardSignal : public QObject
-{
-    Q_OBJECT
-signals:
-    void settled();
-};
-
-struct GuardState
-{
-    GuardState() : timer(new QTimer) { timer->setSingleShot(true); }
-    ~GuardState() { timer->deleteLater(); }
-    GuardState(const GuardState &) = delete;
-    GuardState &operator=(const GuardState &) = delete;
-
-    // Deleted later, never inside its own signal: the waiting coroutine resumes within it.
-    QTimer *timer;
-    std::optional<Json> value;
-    std::exception_ptr error;
-    bool done = false;
-    GuardSignal signal;
-};
-
 // The request runs on its own; the guard stops waiting for it when the time is up. (The REST
 // client's own time-out then ends the request itself.)
 QCoro::Task<Json> guarded(QCoro::Task<Json> request, std::chrono::milliseconds limit)
 {
-    auto state = std::make_shared<GuardState>();
-    auto run = [](QCoro::Task<Json> task, std::shared_ptr<GuardState> s) -> QCoro::Task<> {
-        try {
-            s->value = co_await std::move(task);
-        } catch (...) {
-            s->error = std::current_exception();
-        }
-        s->done = true;
-        emit s->signal.settled();
-    };
-    auto detached = run(std::move(request), state);
-    if (!state->done) {
-        QObject::connect(state->timer, &QTimer::timeout, &state->signal, &GuardSignal::settled);
-        durations::startTimeout(*state->timer, limit);
-        co_await qCoro(&state->signal, &GuardSignal::settled);
-        state->timer->stop();
-    }
-    if (!state->done)
+    try {
+        co_return co_await withTimeLimit(std::move(request), limit, LimitScale::Timeout);
+    } catch (const GuardTimeout &) {
         throw AttemptTimeoutError("Forespørselen ble avbrutt etter " + std::to_string(limit.count() / 1000)
                                   + " sekunder.");
-    if (state->error)
-        std::rethrow_exception(state->error);
-    co_return std::move(*state->value);
+    }
 }
 
 QString statePath(std::int64_t jobId)
@@ -256,4 +218,3 @@ QCoro::Task<JobStateModel> JobStateApi::fetchHistoryJobState(std::int64_t jobId)
 
 } // namespace vek
 
-#include "JobStateApi.moc"

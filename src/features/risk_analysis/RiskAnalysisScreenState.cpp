@@ -4,7 +4,7 @@
 #include "json/JsonDocumentValue.h"
 #include "RiskRules.h"
 #include "SignatureDrawing.h"
-#include "Guard.h"
+#include "config/TimeLimit.h"
 #include "Navigator.h"
 #include "config/Durations.h"
 #include "services/AbraApi.h"

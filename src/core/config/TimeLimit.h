@@ -1,7 +1,7 @@
 #pragma once
 
-// A time limit around a task of the page: the task runs on by itself, and the page stops waiting
-// for it when the time is up (the request's own time-out then ends the request).
+// A time limit around a task: the task runs on by itself, and the caller stops waiting for it when
+// the time is up (a request's own time-out then ends the request).
 
 #include "config/Durations.h"
 
@@ -45,8 +45,11 @@ struct GuardRun
 } // namespace detail
 
 // T's value, the task's own error, or GuardTimeout when the limit ran out first.
+// The limit runs on the scale of waits, or, for a guard around a request, on that of time-outs.
+enum class LimitScale { Wait, Timeout };
+
 template<typename T>
-QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit)
+QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit, LimitScale scale = LimitScale::Wait)
 {
     auto run = std::make_shared<detail::GuardRun<T>>();
     run->timer.setSingleShot(true);
@@ -56,7 +59,10 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
         raw->timedOut = true;
         emit raw->signal.settled();
     });
-    durations::start(run->timer, limit);
+    if (scale == LimitScale::Timeout)
+        durations::startTimeout(run->timer, limit);
+    else
+        durations::start(run->timer, limit);
     auto body = [](QCoro::Task<T> t, std::shared_ptr<detail::GuardRun<T>> r) -> QCoro::Task<> {
         try {
             r->value.emplace(co_await std::move(t));
