@@ -7,6 +7,8 @@ import VekRezed.Widgets
 ColumnLayout {
     id: root
     property string label: ""
+    // Shown in the empty field.
+    property string hint: ""
     property bool locked: false
     property alias text: input.text
     signal edited(string text)
@@ -27,6 +29,7 @@ ColumnLayout {
         readOnly: root.locked
         color: root.locked ? "#B8C4CC" : "#FFFFFF"
         leftPadding: 12
+        placeholderText: root.hint
         Accessible.name: root.label
         background: Rectangle {
             implicitHeight: 48

@@ -8,6 +8,8 @@ import VekRezed.Widgets
 ColumnLayout {
     id: root
     property string label: ""
+    // Shown in the empty field; with no label it is also the field's accessible name.
+    property string hint: ""
     property string contextLabel: ""
     property int minimumLines: 3
     property int maximumLines: 3
@@ -22,6 +24,7 @@ ColumnLayout {
     readonly property real lineHeight: area.font.pixelSize * 1.5
 
     Label {
+        visible: root.label !== ""
         text: root.label
         textFormat: Text.PlainText
         color: Theme.onSurfaceVariant
@@ -45,7 +48,8 @@ ColumnLayout {
                 color: root.locked ? "#B8C4CC" : "#FFFFFF"
                 leftPadding: 12
                 rightPadding: 12
-                Accessible.name: root.label
+                placeholderText: root.hint
+                Accessible.name: root.label !== "" ? root.label : root.hint
                 background: Rectangle {
                     radius: 12
                     color: "#0A1822"

@@ -176,6 +176,67 @@ void seedJobStates(StandinServer &server)
     server.data()["job_states"] = Json{{"1", std::move(state)}};
 }
 
+// The demo job "Tavlebytte kontorbygg" (id 10) has filled-in electrical and confined-space
+// checklists: an electrical one saved half-way (live parts nearby, one tick left), a confined space
+// entry under way with two gas readings, and an approved electrical one on a disconnected
+// installation.
+void seedSwitchboardChecklists(Json &all)
+{
+    if (all.contains("10"))
+        return;
+    Json state = emptyState();
+    Json &checklists = state["selected_checklists"];
+    const Json questions = Json::array({"Direkte berøring av spenningsførende deler",
+                                        "At verktøy/materiell kan komme i kontakt med spenningsførende deler",
+                                        "At det kan oppstå en kortslutning/jordslutning på nærliggende "
+                                        "spenningsførende deler"});
+    checklists.push_back(Json{
+        {"base_name", "Elektrisk Arbeid"}, {"display_name", "Elektrisk Arbeid - 1"},
+        {"created_at", "2024-05-06T07:30:00.000"}, {"saved", true}, {"completed", false},
+        {"checks", Json::array({false, true, false})},
+        {"extra_fields",
+         Json{{"identified_risks", "Gammel tavle står spenningssatt ved siden av den nye. Trangt rom bak tavlene."},
+              {"selected_work_method", "Arbeid nær spenningssatt anlegg"},
+              {"issued_by", "Ola Nordmann"}, {"responsible_person", "Kari Prosjekt"}, {"lfs", "Per Arbeider"},
+              {"lfk", "Nils Kobling"}, {"valid_from", "07:30"}, {"valid_to", "15:00"},
+              {"pre_start_method_checks", Json::array({true, true, true, true, true, true})},
+              {"post_work_method_checks", Json::array({false})}}},
+        {"check_1", false}, {"check_2", true}, {"check_3", false}, {"points", questions},
+        {"completed_items", Json::array({questions[1]})}, {"answer_1", "nei"}, {"answer_2", "ja"}, {"answer_3", "nei"}});
+    checklists.push_back(Json{
+        {"base_name", "Confined Space"}, {"display_name", "Confined Space - 1"},
+        {"created_at", "2024-05-06T07:40:00.000"}, {"saved", true}, {"completed", false},
+        {"checks", Json::array()}, {"check_1", false}, {"check_2", false}, {"check_3", false},
+        {"completed_items", Json::array({"Alle energikilder er isolert (LOTO utført)",
+                                         "Ventilasjon er etablert og fungerer",
+                                         "Multigassmåler er testet, kalibrert og i kontinuerlig bruk under hele arbeidet"})},
+        {"extra_fields",
+         Json{{"work_description", "Inspeksjon og kabeltrekk i kabelkjeller under hovedtavlen, adkomst gjennom luke."},
+              {"issued_by", "Ola Nordmann"}, {"valid_from", "08:00"}, {"valid_to", "12:30"},
+              {"entrants", Json::array({"Per Arbeider", "Nils Kobling"})},
+              {"standby_people", Json::array({"Kari Prosjekt"})},
+              {"rescue_people", Json::array({""})},
+              {"rescue_checks", Json::array({true, true, false, false})},
+              {"rescue_plan_description", "Trekkes ut med sele og tripod. Ring 113."},
+              {"gas_readings", Json::array({Json{{"time", "00:15"}, {"o2", "20.9"}, {"lel", "0"}, {"co", "2"}, {"h2s", "0"}},
+                                            Json{{"time", "00:30"}, {"o2", "20.8"}, {"lel", "0"}, {"co", "3"}, {"h2s", ""}}})}}}});
+    checklists.push_back(Json{
+        {"base_name", "Elektrisk Arbeid"}, {"display_name", "Elektrisk Arbeid - 2"},
+        {"created_at", "2024-05-06T07:35:00.000"}, {"saved", false}, {"completed", true},
+        {"checks", Json::array({false, false, false})},
+        {"extra_fields",
+         Json{{"identified_risks", "Utskifting av kurs i frakoblet underfordeling."},
+              {"selected_work_method", "Arbeid på frakoblet anlegg"},
+              {"issued_by", "Ola Nordmann"}, {"responsible_person", "Kari Prosjekt"}, {"lfs", "Per Arbeider"},
+              {"lfk", "Nils Kobling"}, {"valid_from", "07:00"}, {"valid_to", "11:00"},
+              {"pre_start_method_checks", Json::array({true, true, true, true, true, true})},
+              {"post_work_method_checks", Json::array({true})}}},
+        {"check_1", false}, {"check_2", false}, {"check_3", false}, {"points", questions},
+        {"completed_items", Json::array()}, {"answer_1", "nei"}, {"answer_2", "nei"}, {"answer_3", "nei"},
+        {"completed_at", "2024-05-06T07:52:00.000"}});
+    all["10"] = std::move(state);
+}
+
 // More demo content, so that the job detail page shows lit and unlit cards: job 4 has one other
 // risk (job 1 its risk analysis above, unless a test seeded its own); the other jobs have no state.
 void seedDemoStates(StandinServer &server)
@@ -203,6 +264,7 @@ void seedDemoStates(StandinServer &server)
                                                  {"levels", Json{{"consequence", "Høy"}, {"likelihood", "Lav"}}}}});
         all["4"] = std::move(state);
     }
+    seedSwitchboardChecklists(all);
 }
 
 void install(StandinServer &server)
