@@ -747,10 +747,13 @@ private slots:
         harness.click(QStringLiteral("openSketchButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("LiftSketchEditorScreen")));
         QVERIFY(harness.find(QStringLiteral("sketchPadPicture"))->property("shown").toBool());
+        dragOnPad(harness, {{10, 10}, {30, 10}, {60, 10}});
+        harness.click(QStringLiteral("clearPadButton"));
         QVERIFY(harness.find(QStringLiteral("useSketchButton"))->isEnabled());
         harness.click(QStringLiteral("useSketchButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("LiftOperationsChecklistScreen")));
         QVERIFY(state->sketchImageData().has_value());
+        QVERIFY(state->sketchItems().isEmpty());
 
         harness.click(QStringLiteral("clearSketchButton"));
         QVERIFY(!state->sketchImageData());

@@ -89,6 +89,8 @@ ChecklistFrame {
         // The sketch as it stands: picture and strokes each fitted into the box; not touchable.
         Rectangle {
             objectName: "sketchPreview"
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Skisse av løftet"
             Layout.fillWidth: true
             Layout.preferredHeight: 240
             radius: 20

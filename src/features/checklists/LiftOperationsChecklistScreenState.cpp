@@ -151,10 +151,9 @@ QCoro::Task<> LiftOperationsChecklistScreenState::runPickSketchImage()
         emit message(unreadableFileText());
         co_return;
     }
-    const QByteArray bytes = file.readAll();
     // Stored small and uniform (the sketch travels inside the job state): at most 1800 by 1800,
     // JPEG at quality 70; a file that is no picture is refused rather than stored unseen.
-    const std::optional<QByteArray> jpeg = sketch::preparePicture(bytes);
+    const std::optional<QByteArray> jpeg = sketch::preparePicture(&file);
     if (!jpeg) {
         emit message(notAPictureText());
         co_return;

@@ -238,7 +238,12 @@ std::optional<QByteArray> preparePicture(const QByteArray &fileBytes)
     QBuffer input;
     input.setData(fileBytes);
     input.open(QIODevice::ReadOnly);
-    QImageReader reader(&input);
+    return preparePicture(&input);
+}
+
+std::optional<QByteArray> preparePicture(QIODevice *file)
+{
+    QImageReader reader(file);
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull())

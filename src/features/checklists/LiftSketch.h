@@ -18,6 +18,7 @@
 
 #include <optional>
 
+class QIODevice;
 class QPainter;
 class QImage;
 
@@ -75,6 +76,8 @@ inline constexpr int pictureQuality = 70;
 // fit 1800 by 1800, laid on white where it is transparent and encoded as JPEG at quality 70; none
 // when the bytes are no picture.
 std::optional<QByteArray> preparePicture(const QByteArray &fileBytes);
+// The same, read from an open device (a picked file is not read whole first).
+std::optional<QByteArray> preparePicture(QIODevice *file);
 
 // Paints the strokes: each in its first sample's colour and width, a single sample as a dot, more
 // as a path through the midpoints; fitted scales the whole sketch into the canvas (12 clear on

@@ -167,6 +167,8 @@ AppShell {
                 id: pad
                 objectName: "sketchPad"
                 anchors.fill: parent
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Tegneflate for skissen"
                 samples: editorState.points
                 editable: editorState.editable
                 color: editorState.selectedColor
