@@ -58,6 +58,7 @@ void ChecklistFormState::start(const QVariant &argument)
         m_validFrom = checklists::timePartsOf(extra, "valid_from");
         m_validTo = checklists::timePartsOf(extra, "valid_to");
     }
+    readEntry(m_entry, extra);
     m_loaded = true;
     emit loadedChanged();
     emit changed();
@@ -154,6 +155,7 @@ std::optional<Json> ChecklistFormState::result(bool approve) const
     extra["valid_from"] = json::toStd(validFromValue());
     extra["valid_to"] = json::toStd(validToValue());
     out["extra_fields"] = std::move(extra);
+    completeResult(out);
     return out;
 }
 

@@ -96,6 +96,14 @@ protected:
     virtual bool savesForm() const { return true; }
     // An empty time choice: kept as it was (false) or stored as "00" (true).
     virtual bool emptyChoiceIsZero() const { return false; }
+    // Reads what else the page keeps of the entry, once, before the page counts as loaded.
+    virtual void readEntry(const Json &entry, const Json &extraFields)
+    {
+        (void)entry;
+        (void)extraFields;
+    }
+    // The last word on the entry a "Lagre" page hands back (its own keys, their order).
+    virtual void completeResult(Json &result) const { (void)result; }
 
     bool allTicked() const;
     QString trimmedText(const char *key) const;

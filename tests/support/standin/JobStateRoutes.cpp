@@ -10,8 +10,10 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace vek::test {
 
@@ -237,6 +239,37 @@ void seedSwitchboardChecklists(Json &all)
     all["10"] = std::move(state);
 }
 
+// A lift sketch in the stored "draw2:" form: the ground, a crane with its boom, the hoist rope
+// and the load, each stroke sampled every few pixels as the editor records it.
+std::string demoLiftSketch()
+{
+    Json samples = Json::array();
+    const auto stroke = [&samples](std::initializer_list<std::pair<double, double>> corners, std::uint32_t color,
+                                   double width) {
+        const std::vector<std::pair<double, double>> points(corners);
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            const auto [ax, ay] = points[i];
+            const auto [bx, by] = points[i + 1];
+            const int steps = std::max(1, int(std::ceil(std::hypot(bx - ax, by - ay) / 6)));
+            for (int k = i == 0 ? 0 : 1; k <= steps; ++k) {
+                const double t = double(k) / steps;
+                samples.push_back(Json{{"x", std::round((ax + (bx - ax) * t) * 10) / 10.0},
+                                       {"y", std::round((ay + (by - ay) * t) * 10) / 10.0},
+                                       {"color", color}, {"width", width}, {"erase", false}});
+            }
+        }
+        samples.push_back(nullptr);
+    };
+    stroke({{40, 400}, {660, 400}}, 0xFF8FB8FFu, 4.0);                            // ground
+    stroke({{150, 400}, {150, 90}}, 0xFFFFD166u, 6.0);                            // mast
+    stroke({{110, 110}, {520, 110}}, 0xFFFFD166u, 6.0);                           // boom
+    stroke({{150, 90}, {330, 110}}, 0xFFD6FFF7u, 2.5);                            // stay
+    stroke({{460, 110}, {460, 250}}, 0xFFD6FFF7u, 2.5);                           // hoist rope
+    stroke({{400, 250}, {520, 250}, {520, 330}, {400, 330}, {400, 250}}, 0xFF7CEBDEu, 4.0); // load
+    stroke({{560, 330}, {600, 300}, {640, 330}}, 0xFFFF7A90u, 4.0);               // landing spot
+    return "draw2:" + samples.dump();
+}
+
 // More demo content, so that the job detail page shows lit and unlit cards: job 4 has one other
 // risk (job 1 its risk analysis above, unless a test seeded its own); the other jobs have no state.
 void seedDemoStates(StandinServer &server)
@@ -254,6 +287,22 @@ void seedDemoStates(StandinServer &server)
                                                 {"verification_history", Json::array({"2024-03-14T07:41:00.000"})},
                                                 {"risk_analysis_confirmed_at", "2024-03-14T07:45:00.000"}}});
         all["1"] = std::move(state);
+    }
+    // Job 6 lifts panels onto a roof: a saved lift operations checklist with a drawn sketch.
+    if (!all.contains("6")) {
+        Json state = emptyState();
+        state["selected_checklists"] = Json::array({Json{
+            {"base_name", "Løfteoperasjoner"}, {"display_name", "Løfteoperasjoner - 1"},
+            {"created_at", "2024-05-06T08:10:00.000"}, {"saved", true}, {"completed", false},
+            {"checks", Json::array({true, true, false, false})},
+            {"extra_fields",
+             Json{{"lift_description", "Løfte solcellepaneler i paller fra bil opp på taket med mobilkran."},
+                  {"weight", "ca. 850 kg per pall"}, {"lifting_points", "Fire løftestropper i pallens hjørner"},
+                  {"lift_sketch_data", demoLiftSketch()}, {"lift_sketch_image_data", nullptr},
+                  {"issued_by", "Ola Nordmann"}, {"lfs", ""}, {"crane_operator", "Nils Kran"},
+                  {"valid_from", "07:00"}, {"valid_to", "15:30"}}},
+            {"check_1", true}, {"check_2", true}, {"check_3", false}, {"check_4", false}, {"notes", ""}}});
+        all["6"] = std::move(state);
     }
     if (!all.contains("4")) {
         Json state = emptyState();
