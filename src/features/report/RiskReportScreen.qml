@@ -41,22 +41,6 @@ Item {
 
     // ---- parts -----------------------------------------------------------------------------------
 
-    component RiskReportBackground: Rectangle {
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#0C1D2A" }
-            GradientStop { position: 0.55; color: "#08141E" }
-            GradientStop { position: 1.0; color: "#050D14" }
-        }
-        Rectangle {
-            x: parent.width - width * 0.65; y: -height * 0.35; width: 380; height: 380; radius: 190
-            color: Qt.rgba(0.30, 0.85, 0.75, 0.09)
-        }
-        Rectangle {
-            x: -width * 0.4; y: parent.height - height * 0.6; width: 420; height: 420; radius: 210
-            color: Qt.rgba(0.30, 0.55, 1.0, 0.08)
-        }
-    }
-
     component ReportSectionCard: Rectangle {
         id: sectionCard
         property string title
@@ -194,7 +178,7 @@ Item {
 
     // ---- the page --------------------------------------------------------------------------------
 
-    RiskReportBackground { anchors.fill: parent }
+    ReportBackground { anchors.fill: parent }
 
     // Header: back, title, date pill.
     Item {
