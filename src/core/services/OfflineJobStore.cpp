@@ -5,6 +5,7 @@
 #include "services/ApiClient.h"
 #include "services/AuthSession.h"
 #include "services/DocumentsApi.h"
+#include "services/SiteReportAccessApi.h"
 #include "text/Text.h"
 
 #include <QCoroSignal>
@@ -126,6 +127,7 @@ const QString kSiteReport = QStringLiteral("site_report.json");
 const QString kSiteReportLocal = QStringLiteral("site_report_local.json");
 const QString kSiteReportDraft = QStringLiteral("site_report_draft.json");
 const QString kDocuments = QStringLiteral("documents.json");
+const QString kSiteReportAccess = QStringLiteral("site_report_access.json");
 const QString kDocumentsFolder = QStringLiteral("documents");
 
 // A file-system failure of the pack (a write or a deletion that did not succeed).
@@ -463,6 +465,15 @@ QCoro::Task<OfflineJobStatus> enableOffline(std::shared_ptr<ApiClient> api, std:
         siteReport = Json::object();
     }
 
+    // Whether the user may use the site report, as the server says now: the report menu of a job
+    // held offline asks the pack, never the server. A failed request stores nothing.
+    std::optional<bool> siteReportAccess;
+    try {
+        siteReportAccess = co_await SiteReportAccessApi().fetchCurrentUserHasAccess();
+    } catch (...) {
+        siteReportAccess.reset();
+    }
+
     const DocumentCache cache = co_await downloadDocumentCache(api, documents, jobId);
 
     PackLock lock = co_await lockPack(jobId);
@@ -495,6 +506,14 @@ QCoro::Task<OfflineJobStatus> enableOffline(std::shared_ptr<ApiClient> api, std:
         }
     }
     write(kDocuments, cache.toJson());
+    if (siteReportAccess) {
+        write(kSiteReportAccess, Json{{"enabled", *siteReportAccess}});
+    } else {
+        // An answer of an earlier download no longer stands for this one.
+        const QString path = jobFile(jobId, kSiteReportAccess);
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            throwWriteError(path, QStringLiteral("kunne ikke slettes"));
+    }
 
     // Everything the manifest vouches for is on disk before the manifest is: a pack with a
     // manifest is complete, and a download cut off before this point leaves none (or, over an
@@ -674,6 +693,20 @@ QCoro::Task<bool> OfflineJobStore::isOfflineAvailable(std::int64_t jobId) const
 {
     PackLock lock = co_await lockPack(jobId);
     co_return readStatus(jobId).isAvailable();
+}
+
+QCoro::Task<std::optional<bool>> OfflineJobStore::readSiteReportAccess(std::int64_t jobId) const
+{
+    PackLock lock = co_await lockPack(jobId);
+    if (!jobFolderExists(jobId))
+        co_return std::nullopt;
+    const auto stored = readJsonObject(jobFile(jobId, kSiteReportAccess));
+    if (!stored)
+        co_return std::nullopt;
+    const auto enabled = stored->find("enabled");
+    if (enabled == stored->end() || !enabled->is_boolean())
+        co_return std::nullopt;
+    co_return enabled->get<bool>();
 }
 
 QCoro::Task<QList<OfflineJobEntry>> OfflineJobStore::readAvailableJobs() const
@@ -904,7 +937,7 @@ QCoro::Task<> OfflineJobStore::disableOfflineForJob(std::int64_t jobId) const
     const QString folder = jobFolder(jobId);
     co_await deleteEntityIfExists(jobFile(jobId, kManifest));
     for (const QString &name : {kJob, kAbras, kAbraDetails, kJobState, kSiteReport, kSiteReportDraft,
-                                kSiteReportLocal, kDocuments})
+                                kSiteReportLocal, kDocuments, kSiteReportAccess})
         co_await deleteEntityIfExists(QDir(folder).filePath(name));
     co_await deleteEntityIfExists(QDir(folder).filePath(kDocumentsFolder), true);
     co_await deleteEntityIfExists(folder, true);

@@ -14,6 +14,8 @@
 //   offline_jobs/job_N/site_report_draft.json   a site report the server has not accepted (every job)
 //   offline_jobs/job_N/documents.json           {"browsers": {"root": listing, "<folder id>": listing}}
 //   offline_jobs/job_N/documents/<id>.bin       the bytes of one document
+//   offline_jobs/job_N/site_report_access.json  {"enabled": bool}: the user's site-report access
+//                                               as the server answered at download time
 //
 // The store keeps no state: every operation reads and writes the files. Files are replaced
 // atomically, and the operations on one job's pack run one at a time across the whole process
@@ -124,6 +126,9 @@ public:
     QCoro::Task<bool> isOfflineAvailable(std::int64_t jobId) const;
     // The jobs held offline, latest download first.
     QCoro::Task<QList<OfflineJobEntry>> readAvailableJobs() const;
+    // The site-report access stored with the pack at download time; none when nothing (or
+    // nothing readable) was stored, e.g. because the server could not be asked then.
+    QCoro::Task<std::optional<bool>> readSiteReportAccess(std::int64_t jobId) const;
     QCoro::Task<std::optional<JobStateModel>> readCachedJobState(std::int64_t jobId) const;
     QCoro::Task<std::optional<Json>> readCachedSiteReport(std::int64_t jobId) const;
     QCoro::Task<QList<AbraSummary>> readCachedAbraSummaries(std::int64_t jobId) const;
