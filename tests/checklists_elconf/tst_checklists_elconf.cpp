@@ -669,6 +669,12 @@ private slots:
         ConfinedSpaceChecklistScreenState reopened;
         reopened.start(argsOf<ConfinedSpaceChecklistArgs>("Confined Space", "Confined Space - 1", json::compact(saved)));
         QCOMPARE(reopened.peopleRows(entrants), QStringList({"Per"}));
+
+        // The caller merges on the name it passed: an empty one comes back empty, never renamed.
+        ConfinedSpaceChecklistScreenState unnamed;
+        unnamed.start(argsOf<ConfinedSpaceChecklistArgs>("Confined Space", "", R"({"display_name":""})"));
+        QCOMPARE(unnamed.displayName(), QString());
+        QCOMPARE(json::compact(unnamed.buildResult(false)["display_name"]), QByteArray(R"("")"));
     }
 
     void confinedLockedAndApproval()

@@ -166,22 +166,44 @@ ChecklistFrame {
                                     onClicked: screenState.removeGasRow(gasRow.index)
                                 }
                             }
-                            GridLayout {
-                                Layout.fillWidth: true
-                                columns: 2
-                                columnSpacing: 12
-                                rowSpacing: 8
-                                Repeater {
-                                    model: screenState.gasFields
-                                    ChecklistLineField {
-                                        required property var modelData
-                                        objectName: "gasRow_" + gasRow.index + "_" + modelData.key
-                                        label: modelData.label
-                                        hint: modelData.hint
-                                        text: gasRow.modelData[modelData.key]
-                                        locked: screenState.locked
-                                        Layout.preferredWidth: 1
-                                        onEdited: (value) => screenState.setGasValue(gasRow.index, modelData.key, value)
+                            // Two lines of two values (O₂ and LEL, then CO and H₂S), with thin
+                            // separators between the fields and between the lines.
+                            Repeater {
+                                model: 2
+                                ColumnLayout {
+                                    id: gasLine
+                                    required property int index
+                                    Layout.fillWidth: true
+                                    spacing: 8
+                                    Rule { visible: gasLine.index > 0 }
+                                    RowLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 12
+                                        Repeater {
+                                            model: screenState.gasFields.slice(gasLine.index * 2, gasLine.index * 2 + 2)
+                                            RowLayout {
+                                                id: gasCell
+                                                required property int index
+                                                required property var modelData
+                                                Layout.fillWidth: true
+                                                Layout.preferredWidth: 1
+                                                spacing: 12
+                                                Rectangle {
+                                                    visible: gasCell.index > 0
+                                                    implicitWidth: 1
+                                                    Layout.fillHeight: true
+                                                    color: page.separator
+                                                }
+                                                ChecklistLineField {
+                                                    objectName: "gasRow_" + gasRow.index + "_" + gasCell.modelData.key
+                                                    label: gasCell.modelData.label
+                                                    hint: gasCell.modelData.hint
+                                                    text: gasRow.modelData[gasCell.modelData.key]
+                                                    locked: screenState.locked
+                                                    onEdited: (value) => screenState.setGasValue(gasRow.index, gasCell.modelData.key, value)
+                                                }
+                                            }
+                                        }
                                     }
                                 }
                             }

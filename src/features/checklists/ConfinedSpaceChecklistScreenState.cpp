@@ -43,7 +43,9 @@ void ConfinedSpaceChecklistScreenState::start(const QVariant &argument)
         return;
     const std::optional<ChecklistArgsBase> args = detail::checklistArgs<ConfinedSpaceChecklistArgs>(argument);
     m_heading = args ? args->baseName : QStringLiteral("Sjekkliste");
-    m_displayName = args && !args->displayName.isEmpty() ? args->displayName : confined::defaultDisplayName();
+    // The display name goes back in the result and the caller merges on the name it passed, so it
+    // is kept as given (also an empty one): a default here would rename the stored entry.
+    m_displayName = args ? args->displayName : confined::defaultDisplayName();
     const bool hasEntry = args && args->entry.is_object();
     m_form = confined::loadForm(hasEntry ? &args->entry : nullptr, checklists::defaultIssuedBy());
     m_loaded = true;
