@@ -102,6 +102,16 @@ private:
     std::unique_ptr<FakePlatformServices> m_platform;
 
     StandinServer &server() { return m_fx->server; }
+
+    // Pictures for review, taken when VEK_REPORT_SHOTS names a folder (run under xcb).
+    static void shot(PageHarness &h, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("VEK_REPORT_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(400);
+        h.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
     QList<RecordedRequest> posts(const QString &path) { return server().requestsTo("POST", path); }
 
     template<typename State>
@@ -632,13 +642,42 @@ private slots:
                     && dialog->property("opened").toBool());
         auto *state = dialog->findChild<GenerateSiteReportDialogState *>();
         QTRY_VERIFY(!state->recipients()->loadingDirectory());
+        QVERIFY(!h.find(QStringLiteral("recipientManualField"), false)->isVisible());
+        shot(h, QStringLiteral("site-download"));
         h.click(QStringLiteral("deliveryEmail"));
         QTRY_VERIFY(h.find(QStringLiteral("recipientManualField"), false)->isVisible());
         QVERIFY(h.waitForFrame());
-        h.typeInto(QStringLiteral("recipientManualField"), QStringLiteral("kunde@firma.no"));
-        QTest::keyClick(h.window(), Qt::Key_Return);
-        QCOMPARE(state->recipients()->extraEmails(), QStringList{QStringLiteral("kunde@firma.no")});
+        QVERIFY(h.find(QStringLiteral("ownEmailChip"), false)->isVisible());
+        QCOMPARE(h.find(QStringLiteral("ownEmailChip"), false)->property("label").toString(),
+                 QStringLiteral("ola@rezed.no (kopi til deg)"));
+
+        h.typeInto(QStringLiteral("recipientSearchField"), QStringLiteral("kari"));
+        QTRY_VERIFY(h.find(QStringLiteral("searchResult_kari@rezed.no"), false));
         QVERIFY(h.waitForFrame());
+        shot(h, QStringLiteral("site-email-search"));
+        h.click(QStringLiteral("searchResult_kari@rezed.no"));
+        QTRY_VERIFY(h.find(QStringLiteral("recipientChip_kari@rezed.no"), false));
+        QCOMPARE(h.text(QStringLiteral("recipientSearchField")), QString());
+
+        h.typeInto(QStringLiteral("recipientManualField"), QStringLiteral("kunde@firma"));
+        h.click(QStringLiteral("recipientAddButton"));
+        QTRY_COMPARE(h.text(QStringLiteral("generateErrorText")), recipients::invalidEmailText());
+        QVERIFY(h.find(QStringLiteral("generateErrorText"), false)->isVisible());
+        shot(h, QStringLiteral("site-email-error"));
+        QCOMPARE(h.text(QStringLiteral("recipientManualField")), QStringLiteral("kunde@firma"));
+        h.typeInto(QStringLiteral("recipientManualField"), QString());
+        QTest::keyClick(h.window(), Qt::Key_End);
+        for (QChar ch : QStringLiteral(".no")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QGuiApplication::sendEvent(h.window(), &press);
+        }
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QCOMPARE(state->recipients()->extraEmails(), (QStringList{"kari@rezed.no", "kunde@firma.no"}));
+        QTRY_VERIFY(!h.find(QStringLiteral("generateErrorText"), false)->isVisible());
+        h.click(QStringLiteral("removeRecipient_kari@rezed.no"));
+        QTRY_VERIFY(!h.find(QStringLiteral("recipientChip_kari@rezed.no"), false));
+        QVERIFY(h.waitForFrame());
+        shot(h, QStringLiteral("site-email-chosen"));
         server().clearRequests();
         h.click(QStringLiteral("generateActionButton"));
         QTRY_COMPARE(h.snackBarText(), QStringLiteral("Word-rapporten er sendt på e-post."));
@@ -649,6 +688,7 @@ private slots:
         for (const RecordedRequest &request : server().requests())
             order.append(QString::fromLatin1(request.method + ' ' + request.rawPath));
         QCOMPARE(order, (QStringList{"PUT /jobs/1/site-report", "POST /jobs/1/generate-site-report-docx"}));
+        QCOMPARE(server().lastRequest().body, QByteArray(R"({"email_to":["ola@rezed.no","kunde@firma.no"]})"));
     }
 
     // ---- risk report PDF export ----------------------------------------------------------------
@@ -712,6 +752,47 @@ private slots:
         QCOMPARE(posts(path).size(), 2);
         QCOMPARE(posts(path).at(1).body, QByteArray(R"({"email_to":["ola@rezed.no","kunde@firma.no"]})"));
         QCOMPARE(state->result()->emailTo, (QStringList{"ola@rezed.no", "kunde@firma.no"}));
+    }
+
+    // The dialog on the page: its panes, a failure in its red line, the recipients row with the
+    // own address first.
+    void riskDialogOnPage()
+    {
+        PageHarness h;
+        h.navigator()->openNamed(QStringLiteral("/report/risk"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("RiskReportScreen")));
+        h.click(QStringLiteral("generatePdfButton"));
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = h.currentPage()->findChild<QObject *>(QStringLiteral("generateRiskReportDialog")))
+                    && dialog->property("opened").toBool());
+        auto *state = dialog->findChild<GenerateRiskReportDialogState *>();
+        QVERIFY(directoryLoaded(*state));
+        QVERIFY(h.waitForFrame());
+        QVERIFY(h.find(QStringLiteral("recipientChip_ola@rezed.no"), false));
+        QVERIFY(!h.find(QStringLiteral("removeRecipient_ola@rezed.no"), false)->isVisible());
+        h.typeInto(QStringLiteral("recipientSearchField"), QStringLiteral("o"));
+        QTRY_VERIFY(h.find(QStringLiteral("searchResult_ola@rezed.no"), false)); // listed like anyone
+        QVERIFY(h.waitForFrame());
+        shot(h, QStringLiteral("risk-generate"));
+
+        server().script("POST", QStringLiteral("/jobs/1/generate-report-pdf"),
+                        StandinResponse::detail(QStringLiteral("Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk."), 504));
+        h.click(QStringLiteral("riskSaveButton"));
+        QTRY_COMPARE(h.text(QStringLiteral("riskErrorText")),
+                     QStringLiteral("Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk."));
+        QTRY_VERIFY(h.find(QStringLiteral("riskSaveButton"), false)->isEnabled());
+        QTRY_VERIFY(!h.find(QStringLiteral("riskRecipientsPane"), false)->isVisible());
+        QVERIFY(h.find(QStringLiteral("riskSavePane"), false)->isVisible());
+        shot(h, QStringLiteral("risk-save-error"));
+
+        h.click(QStringLiteral("riskGenerateButton"));
+        QTRY_VERIFY(h.find(QStringLiteral("riskRecipientsPane"), false)->isVisible());
+        QVERIFY(!h.find(QStringLiteral("riskErrorText"), false)->isVisible());
+        QCOMPARE(posts(QStringLiteral("/jobs/1/generate-report-pdf")).size(), 1);
+
+        h.click(QStringLiteral("riskCloseButton"));
+        QTRY_VERIFY(!h.currentPage()->findChild<QObject *>(QStringLiteral("generateRiskReportDialog")));
+        QCOMPARE(h.currentPage()->objectName(), QStringLiteral("RiskReportScreen"));
     }
 
     // The stored report is looked for in the root listing up to four times, with growing waits.

@@ -16,6 +16,8 @@ Dialog {
     signal completedWith(GenerateRiskReportDialogState state)
 
     readonly property color selectedEdge: "#4CD964"
+    // The usual dimming of the page behind a dialog.
+    readonly property color dimColor: Qt.rgba(0, 0, 0, 0.54)
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -23,6 +25,7 @@ Dialog {
     modal: true
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: dialog.dimColor }
     onClosed: {
         exportState.markClosed()
         dialog.destroy()
@@ -42,33 +45,22 @@ Dialog {
     component ActionButton: Button {
         id: actionButton
         property int paneAction: 0
+        property string label: ""
         readonly property bool running: exportState.submitAction === paneAction
         readonly property bool selected: exportState.selectedAction === paneAction
+        text: running ? "" : label
+        leftPadding: 8
+        rightPadding: 8
+        font.capitalization: Font.MixedCase
         enabled: !exportState.busy
-        Accessible.name: text
+        Accessible.name: label
         Layout.fillWidth: true
-        contentItem: Item {
-            implicitHeight: 20
-            implicitWidth: actionLabel.implicitWidth
-            Label {
-                id: actionLabel
-                anchors.fill: parent
-                visible: !actionButton.running
-                text: actionButton.text
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                font: actionButton.font
-                color: actionButton.enabled ? Theme.onSurface : Theme.onSurfaceVariant
-            }
-            BusyIndicator {
-                anchors.centerIn: parent
-                visible: actionButton.running
-                running: visible
-                implicitWidth: 22
-                implicitHeight: 22
-            }
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: actionButton.running
+            running: visible
+            implicitWidth: 24
+            implicitHeight: 24
         }
         Rectangle {
             anchors.fill: parent
@@ -171,14 +163,14 @@ Dialog {
                 objectName: "riskSaveButton"
                 Layout.preferredWidth: 3
                 paneAction: 1
-                text: "Lagre i Dokumenter"
+                label: "Lagre i Dokumenter"
                 onClicked: exportState.onSelectSaveToDocuments()
             }
             ActionButton {
                 objectName: "riskGenerateButton"
                 Layout.preferredWidth: 2.4
                 paneAction: 0
-                text: "Generer rapport"
+                label: "Generer rapport"
                 onClicked: exportState.onSelectGenerate()
             }
             Button {
@@ -187,6 +179,7 @@ Dialog {
                 Layout.preferredWidth: 1.6
                 text: "Lukk"
                 flat: true
+                font.capitalization: Font.MixedCase
                 enabled: !exportState.busy
                 Accessible.name: text
                 onClicked: dialog.close()

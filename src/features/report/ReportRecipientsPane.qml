@@ -68,7 +68,14 @@ ColumnLayout {
                 padding: 0
                 Accessible.name: "Fjern " + chip.label
                 onClicked: chip.deleteTapped()
-                contentItem: Icon { name: "close"; size: 16; color: Theme.onSurfaceVariant }
+                contentItem: Item {
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "close"
+                        size: 16
+                        color: Theme.onSurfaceVariant
+                    }
+                }
             }
         }
     }
