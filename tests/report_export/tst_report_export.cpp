@@ -372,6 +372,23 @@ private slots:
         QCOMPARE(sitereportexport::wordFilename(server), expected);
     }
 
+    // The save dialog never starts in a folder the server's name points at.
+    void suggestedSaveName_data()
+    {
+        QTest::addColumn<QString>("wordName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Anlegg 12.docx" << "Anlegg 12.docx";
+        QTest::newRow("folders") << "../../Oppstart/Rapport.docx" << "Rapport.docx";
+        QTest::newRow("Windows folders") << "C:\\Temp\\Rapport.docx" << "Rapport.docx";
+        QTest::newRow("nothing left but the extension") << "rapporter/.docx" << "Anleggsrapport.docx";
+    }
+    void suggestedSaveName()
+    {
+        QFETCH(QString, wordName);
+        QFETCH(QString, expected);
+        QCOMPARE(sitereportexport::suggestedSaveName(wordName), expected);
+    }
+
     void siteOutcomeTexts_data()
     {
         QTest::addColumn<int>("mode");

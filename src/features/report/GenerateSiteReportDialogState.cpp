@@ -7,6 +7,7 @@
 #include "services/ReportApi.h"
 #include "text/Text.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -33,6 +34,16 @@ QString wordFilename(const QString &serverName)
     if (name.toLower().endsWith(QLatin1String(".docx")))
         return name;
     return name + QStringLiteral(".docx");
+}
+
+QString suggestedSaveName(const QString &wordName)
+{
+    QString name = wordName;
+    name.replace(u'\\', u'/');
+    name = text::trim(QFileInfo(name).fileName());
+    if (name.isEmpty() || name.compare(QLatin1String(".docx"), Qt::CaseInsensitive) == 0)
+        return defaultWordFilename();
+    return name;
 }
 
 QString outcomeText(const ReportGenerateResult &result, DeliveryMode mode)
@@ -212,7 +223,8 @@ QCoro::Task<> GenerateSiteReportDialogState::downloadWordReport()
         if (!self || !shown())
             co_return;
         const QString path = co_await PlatformServices::instance().pickSaveFile(
-            QStringLiteral("Lagre Word-rapport"), filename, {QStringLiteral("Word-dokument (*.docx)")});
+            QStringLiteral("Lagre Word-rapport"), sitereportexport::suggestedSaveName(filename),
+            {QStringLiteral("Word-dokument (*.docx)")});
         if (!self || !shown())
             co_return;
         if (path.isEmpty()) {

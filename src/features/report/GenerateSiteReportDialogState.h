@@ -27,6 +27,8 @@ QString defaultWordFilename();
 QString wordContentType();
 // The file name a Word report is saved and stored under, from the name the server gave.
 QString wordFilename(const QString &serverName);
+// The name the save dialog suggests: the Word name without any folder part the server put in it.
+QString suggestedSaveName(const QString &wordName);
 // The page's snack bar after the dialog closed with a result.
 QString outcomeText(const ReportGenerateResult &result, DeliveryMode mode);
 
