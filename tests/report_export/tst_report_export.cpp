@@ -695,6 +695,15 @@ private slots:
         QTRY_VERIFY(!h.find(QStringLiteral("recipientChip_kari@rezed.no"), false));
         QVERIFY(h.waitForFrame());
         shot(h, QStringLiteral("site-email-chosen"));
+        // The typed address was remembered: removed, it comes back as a recent chip.
+        h.click(QStringLiteral("removeRecipient_kunde@firma.no"));
+        QTRY_VERIFY(h.find(QStringLiteral("recentChip_kunde@firma.no"), false));
+        QVERIFY(h.waitForFrame());
+        shot(h, QStringLiteral("site-email-recent"));
+        h.click(QStringLiteral("recentChip_kunde@firma.no"));
+        QTRY_VERIFY(h.find(QStringLiteral("recipientChip_kunde@firma.no"), false));
+        QVERIFY(!h.find(QStringLiteral("recentChip_kunde@firma.no"), false));
+        QVERIFY(h.waitForFrame());
         server().clearRequests();
         h.click(QStringLiteral("generateActionButton"));
         QTRY_COMPARE(h.snackBarText(), QStringLiteral("Word-rapporten er sendt på e-post."));

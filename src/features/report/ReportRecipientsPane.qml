@@ -28,6 +28,7 @@ ColumnLayout {
         property bool deletable: false
         property bool highlight: false
         property string deleteName: ""
+        property string deleteLabel: "Fjern"
         signal tapped()
         signal deleteTapped()
         implicitWidth: Math.min(chipRow.implicitWidth + 20, pane.width)
@@ -66,7 +67,7 @@ ColumnLayout {
                 implicitWidth: 28
                 implicitHeight: 28
                 padding: 0
-                Accessible.name: "Fjern " + chip.label
+                Accessible.name: chip.deleteLabel + " " + chip.label
                 onClicked: chip.deleteTapped()
                 contentItem: Item {
                     Icon {
@@ -242,6 +243,7 @@ ColumnLayout {
                 required property string modelData
                 objectName: "recentChip_" + modelData
                 deleteName: "forgetRecent_" + modelData
+                deleteLabel: "Glem"
                 label: modelData
                 leadingIcon: "history"
                 deletable: true
