@@ -633,10 +633,10 @@ private slots:
     {
         PageHarness h;
         QVERIFY(openRiskReport(h, QVariant::fromValue(listedJob(1))));
-        QSignalSpy requested(h.currentPage(), SIGNAL(generateRequested()));
-        QVERIFY(requested.isValid());
         h.click(QStringLiteral("generatePdfButton"));
-        QCOMPARE(requested.size(), 1);
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = h.currentPage()->findChild<QObject *>(QStringLiteral("generateRiskReportDialog")))
+                    && dialog->property("opened").toBool());
         QCOMPARE(h.navigator()->current()->name(), QStringLiteral("/report/risk"));
         QCOMPARE(h.snackBarText(), QString());
     }

@@ -10,6 +10,8 @@ ReportGenerateResult ReportGenerateResult::fromJson(const Json &json)
     if (document != json.end() && !document->is_null()) {
         json::requireObject(*document, "document");
         result.documentId = json::readInt(*document, "id", 0);
+        const auto name = document->find("filename");
+        result.filenameGiven = name != document->end() && name->is_string();
         result.filename = json::readString(*document, "filename", result.filename);
     }
     const auto sent = json.find("email_sent");

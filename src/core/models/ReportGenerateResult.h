@@ -18,6 +18,9 @@ struct ReportGenerateResult
     bool emailSent = false;
     QStringList emailTo;
     QString emailError;
+    // The answer named the document's file; without a name, filename holds the PDF default, which a
+    // Word export must not take over.
+    bool filenameGiven = false;
 
     static ReportGenerateResult fromJson(const Json &json);
 };

@@ -12,11 +12,12 @@ Item {
     objectName: "RiskReportScreen"
     property var route
 
-    // Asks for the PDF export of this job; the export dialog answers it.
-    signal generateRequested()
+    // The PDF export of this job: its dialog, then the way out of the report.
     function openGenerateDialog() {
-        page.generateRequested()
+        riskExport.open(page.route ? page.route.argument : undefined)
     }
+
+    RiskReportExport { id: riskExport }
 
     readonly property color textColor: "#F4FCFF"
     readonly property color mutedText: Qt.rgba(1, 1, 1, 0.7)

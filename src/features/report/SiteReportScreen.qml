@@ -23,6 +23,17 @@ Item {
         id: screenState
         objectName: "siteReportState"
         job: page.route ? page.route.argument : undefined
+        onGenerateReportRequested: {
+            const dialog = generateDialogComponent.createObject(page, { job: screenState.job, reportState: screenState })
+            dialog.open()
+        }
+    }
+
+    Component {
+        id: generateDialogComponent
+        GenerateSiteReportDialog {
+            onCompletedWith: snackText => Navigator.showSnackBar(snackText, 4000)
+        }
     }
 
     // ---- parts -----------------------------------------------------------------------------------

@@ -511,6 +511,9 @@ void SiteReportScreenState::retryLoad()
 
 void SiteReportScreenState::openGenerateReportDialog()
 {
+    // The export saves the report first; while a save runs the button waits for it.
+    if (!m_job || m_saving)
+        return;
     emit generateReportRequested();
 }
 

@@ -3,6 +3,11 @@
 
 #include "StandinServer.h"
 
+#include <QBuffer>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
 namespace vek::test {
 
 namespace {
@@ -10,6 +15,76 @@ namespace {
 Json &generated(StandinServer &server)
 {
     return server.data()["reports"]["documents"];
+}
+
+// A one-page PDF that shows its title, as the server's generated risk report.
+QByteArray reportPdf(const QByteArray &title)
+{
+    const QByteArray stream = "BT /F1 20 Tf 72 720 Td (" + title + ") Tj ET";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A minimal Word document with one paragraph, as the server's generated site report.
+QByteArray reportDocx(const QByteArray &text)
+{
+    const QList<QPair<QString, QByteArray>> parts{
+        {QStringLiteral("[Content_Types].xml"),
+         "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>"
+         "<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
+         "<Default Extension='rels' ContentType='application/vnd.openxmlformats-package.relationships+xml'/>"
+         "<Default Extension='xml' ContentType='application/xml'/>"
+         "<Override PartName='/word/document.xml' "
+         "ContentType='application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
+         "</Types>"},
+        {QStringLiteral("_rels/.rels"),
+         "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>"
+         "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+         "<Relationship Id='rId1' "
+         "Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument' "
+         "Target='word/document.xml'/></Relationships>"},
+        {QStringLiteral("word/document.xml"),
+         "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>"
+         "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>"
+         "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body></w:document>"},
+    };
+    QBuffer buffer;
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate))
+        return {};
+    for (const auto &[name, bytes] : parts) {
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
+            return {};
+        entry.write(bytes);
+        entry.close();
+    }
+    zip.close();
+    return buffer.data();
+}
+
+// Addresses at a ".invalid" domain stand for a mail server that refuses the message.
+bool refusedAddress(const Json &address)
+{
+    return address.is_string() && address.get<std::string>().ends_with(".invalid");
 }
 
 // Stores a generated document and answers as the server does, with the e-mail outcome.
@@ -21,11 +96,13 @@ StandinResponse generate(StandinServer &server, const RecordedRequest &request, 
     const std::int64_t id = server.nextId("report_document");
     generated(server)[std::to_string(id)] = Json{{"job_id", jobId.toLongLong()}, {"filename", filename},
                                                  {"content_base64", bytes.toBase64().toStdString()}};
-    const Json recipients = request.json().value("email_to", Json::array());
+    const Json body = request.json();
+    const Json recipients = body.is_object() ? body.value("email_to", Json::array()) : Json::array();
+    const bool refused = std::any_of(recipients.begin(), recipients.end(), refusedAddress);
     return StandinResponse::json(Json{{"document", Json{{"id", id}, {"filename", filename}}},
-                                      {"email_sent", !recipients.empty()},
+                                      {"email_sent", !recipients.empty() && !refused},
                                       {"email_to", recipients},
-                                      {"email_error", nullptr}});
+                                      {"email_error", refused ? Json("SMTP: mottaker avvist") : Json(nullptr)}});
 }
 
 void install(StandinServer &server)
@@ -35,22 +112,33 @@ void install(StandinServer &server)
 
     server.route("POST", "/jobs/(\\d+)/generate-report-pdf",
                  [](StandinServer &s, const RecordedRequest &request, const QRegularExpressionMatch &m) {
-                     return generate(s, request, m.captured(1), "Risikorapport.pdf", "%PDF-1.4 risikorapport");
+                     return generate(s, request, m.captured(1), "Risikorapport.pdf", reportPdf("Risikorapport"));
                  });
     server.route("POST", "/jobs/(\\d+)/generate-site-report-docx",
                  [](StandinServer &s, const RecordedRequest &request, const QRegularExpressionMatch &m) {
-                     return generate(s, request, m.captured(1), "Anleggsrapport.docx", "PK\x03\x04 anleggsrapport");
+                     return generate(s, request, m.captured(1), "Anleggsrapport.docx", reportDocx("Anleggsrapport"));
                  });
+    // Stores the risk report among the job's documents (root folder) and answers the stored file.
     server.route("POST", "/jobs/(\\d+)/generate-report-pdf-to-documents",
                  [](StandinServer &s, const RecordedRequest &request, const QRegularExpressionMatch &m) {
-                     if (!s.userFor(request))
+                     const Json *user = s.userFor(request);
+                     if (!user)
                          return StandinServer::unauthorized();
-                     return StandinResponse::json(Json{{"id", s.nextId("job_document")},
-                                                       {"job_id", m.captured(1).toLongLong()},
-                                                       {"filename", "Risikorapport.pdf"},
-                                                       {"content_type", "application/pdf"},
-                                                       {"folder_id", nullptr},
-                                                       {"created_at", "2024-03-01T10:00:00Z"}});
+                     const QByteArray bytes = reportPdf("Risikorapport");
+                     const std::int64_t id = s.nextId("job_documents");
+                     Json doc{{"id", id},
+                              {"job_id", m.captured(1).toLongLong()},
+                              {"folder_id", nullptr},
+                              {"filename", "Risikorapport.pdf"},
+                              {"content_type", "application/pdf"},
+                              {"file_extension", ".pdf"},
+                              {"size_bytes", bytes.size()},
+                              {"created_at", "2024-03-01T10:00:00Z"},
+                              {"uploaded_by_name", user->value("full_name", std::string())}};
+                     Json &documents = s.data()["documents"];
+                     documents["files"].push_back(doc);
+                     documents["contents"][std::to_string(id)] = bytes.toBase64().toStdString();
+                     return StandinResponse::json(doc);
                  });
     server.route("GET", "/report-documents/(\\d+)/download",
                  [](StandinServer &s, const RecordedRequest &request, const QRegularExpressionMatch &m) {

@@ -1,0 +1,293 @@
+#include "GenerateSiteReportDialogState.h"
+
+#include "SiteReportScreenState.h"
+#include "platform/PlatformServices.h"
+#include "services/ApiException.h"
+#include "services/DocumentsApi.h"
+#include "services/ReportApi.h"
+#include "text/Text.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace vek {
+
+namespace sitereportexport {
+
+QString defaultWordFilename()
+{
+    return QStringLiteral("Anleggsrapport.docx");
+}
+
+QString wordContentType()
+{
+    return QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+}
+
+QString wordFilename(const QString &serverName)
+{
+    const QString name = text::trim(serverName);
+    if (name.isEmpty())
+        return defaultWordFilename();
+    if (name.toLower().endsWith(QLatin1String(".docx")))
+        return name;
+    return name + QStringLiteral(".docx");
+}
+
+QString suggestedSaveName(const QString &wordName)
+{
+    QString name = wordName;
+    name.replace(u'\\', u'/');
+    name = text::trim(QFileInfo(name).fileName());
+    if (name.isEmpty() || name.compare(QLatin1String(".docx"), Qt::CaseInsensitive) == 0)
+        return defaultWordFilename();
+    return name;
+}
+
+QString outcomeText(const ReportGenerateResult &result, DeliveryMode mode)
+{
+    switch (mode) {
+    case DeliveryMode::Download:
+        return QStringLiteral("Word-rapporten er klar for lokal lagring.");
+    case DeliveryMode::Documents:
+        return QStringLiteral("Word-rapporten er lagret i Dokumenter: ") + result.filename;
+    case DeliveryMode::Email:
+        break;
+    }
+    if (result.emailSent)
+        return QStringLiteral("Word-rapporten er sendt på e-post.");
+    const QString error = text::trim(result.emailError);
+    if (!error.isEmpty())
+        return QStringLiteral("Word-rapporten ble generert, men e-postsendingen feilet: ") + error;
+    return QStringLiteral("Word-rapporten ble generert, men e-postsendingen feilet.");
+}
+
+} // namespace sitereportexport
+
+namespace {
+
+// The server's name when it gave one; the PDF default of an answer without a name is no Word name.
+QString wordFilenameOf(const ReportGenerateResult &result)
+{
+    return sitereportexport::wordFilename(result.filenameGiven ? result.filename : QString());
+}
+
+QString failureText(const std::exception &error)
+{
+    return text::withoutExceptionPrefix(errorText(error));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+} // namespace
+
+GenerateSiteReportDialogState::GenerateSiteReportDialogState(QObject *parent)
+    : QObject(parent)
+    , m_recipients(new ReportRecipientsState(recipients::OwnAddress::Separate, this))
+{
+    connect(m_recipients, &ReportRecipientsState::errorReported, this, &GenerateSiteReportDialogState::setErrorText);
+    m_recipients->start();
+}
+
+QVariant GenerateSiteReportDialogState::jobVariant() const
+{
+    return m_job ? QVariant::fromValue(*m_job) : QVariant();
+}
+
+void GenerateSiteReportDialogState::setJob(const QVariant &argument)
+{
+    if (argument.metaType() == QMetaType::fromType<Job>())
+        m_job = argument.value<Job>();
+    else
+        m_job.reset();
+    emit jobChanged();
+}
+
+void GenerateSiteReportDialogState::setReportState(SiteReportScreenState *state)
+{
+    if (m_reportState == state)
+        return;
+    m_reportState = state;
+    QPointer<SiteReportScreenState> page(state);
+    m_saveCallback = [page]() -> QCoro::Task<> {
+        if (!page)
+            throw std::runtime_error(SiteReportScreenState::notSavedToServerText().toStdString());
+        co_await page->persistReport(false);
+    };
+    emit reportStateChanged();
+}
+
+QString GenerateSiteReportDialogState::actionLabel() const
+{
+    switch (m_mode) {
+    case Mode::Download:
+        return m_downloading ? QStringLiteral("Lagrer...") : QStringLiteral("Lagre Word lokalt");
+    case Mode::Documents:
+        return m_savingToDocuments ? QStringLiteral("Lagrer...") : QStringLiteral("Lagre i Dokumenter");
+    case Mode::Email:
+        break;
+    }
+    return m_sending ? QStringLiteral("Sender...") : QStringLiteral("Send Word-rapport");
+}
+
+void GenerateSiteReportDialogState::setErrorText(const QString &text)
+{
+    if (m_errorText == text)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
+}
+
+void GenerateSiteReportDialogState::selectDeliveryMode(int mode)
+{
+    if (busy() || mode < int(Mode::Download) || mode > int(Mode::Email))
+        return;
+    if (m_mode != Mode(mode)) {
+        m_mode = Mode(mode);
+        emit deliveryModeChanged();
+        emit busyChanged(); // the action label follows the mode
+    }
+    setErrorText(QString());
+}
+
+void GenerateSiteReportDialogState::submit()
+{
+    if (busy() || !m_job)
+        return;
+    switch (m_mode) {
+    case Mode::Download:
+        downloadWordReport();
+        break;
+    case Mode::Documents:
+        saveWordReportToDocuments();
+        break;
+    case Mode::Email:
+        generate();
+        break;
+    }
+}
+
+void GenerateSiteReportDialogState::markClosed()
+{
+    m_closed = true;
+}
+
+void GenerateSiteReportDialogState::fail(bool &flag, const std::exception &error)
+{
+    setErrorText(failureText(error));
+    flag = false;
+    emit busyChanged();
+}
+
+void GenerateSiteReportDialogState::finish(ReportGenerateResult result)
+{
+    const QString text = sitereportexport::outcomeText(result, m_mode);
+    m_result = std::move(result);
+    m_closed = true;
+    emit completed(text);
+}
+
+QCoro::Task<ReportGenerateResult> GenerateSiteReportDialogState::generateWordReport(QStringList emailTo)
+{
+    // The server builds the document from its own copy of the report: that copy must be this one.
+    const SaveCallback save = m_saveCallback;
+    const std::int64_t jobId = m_job->id;
+    if (save)
+        co_await save();
+    const ReportApi api;
+    co_return co_await api.generateSiteReportDocx(jobId, std::move(emailTo));
+}
+
+QCoro::Task<> GenerateSiteReportDialogState::downloadWordReport()
+{
+    if (busy() || !m_job)
+        co_return;
+    QPointer self(this);
+    m_downloading = true;
+    setErrorText(QString());
+    emit busyChanged();
+    try {
+        ReportGenerateResult result = co_await generateWordReport({});
+        if (!self || !shown())
+            co_return;
+        const QString filename = wordFilenameOf(result);
+        const ReportApi api;
+        const QByteArray bytes = co_await api.downloadReportDocument(result.documentId);
+        if (!self || !shown())
+            co_return;
+        const QString path = co_await PlatformServices::instance().pickSaveFile(
+            QStringLiteral("Lagre Word-rapport"), sitereportexport::suggestedSaveName(filename),
+            {QStringLiteral("Word-dokument (*.docx)")});
+        if (!self || !shown())
+            co_return;
+        if (path.isEmpty()) {
+            m_downloading = false;
+            emit busyChanged();
+            co_return;
+        }
+        writeFile(path, bytes);
+        finish(std::move(result));
+    } catch (const std::exception &error) {
+        if (self && shown())
+            fail(m_downloading, error);
+    }
+}
+
+QCoro::Task<> GenerateSiteReportDialogState::saveWordReportToDocuments()
+{
+    if (busy() || !m_job)
+        co_return;
+    QPointer self(this);
+    const std::int64_t jobId = m_job->id;
+    m_savingToDocuments = true;
+    setErrorText(QString());
+    emit busyChanged();
+    try {
+        ReportGenerateResult result = co_await generateWordReport({});
+        if (!self || !shown())
+            co_return;
+        const QString filename = wordFilenameOf(result);
+        const ReportApi reports;
+        const QByteArray bytes = co_await reports.downloadReportDocument(result.documentId);
+        if (!self || !shown())
+            co_return;
+        DocumentsApi documents;
+        co_await documents.uploadDocument(jobId, bytes, sitereportexport::wordContentType(), filename);
+        if (!self || !shown())
+            co_return;
+        result.filename = filename;
+        finish(std::move(result));
+    } catch (const std::exception &error) {
+        if (self && shown())
+            fail(m_savingToDocuments, error);
+    }
+}
+
+QCoro::Task<> GenerateSiteReportDialogState::generate()
+{
+    if (busy() || !m_job)
+        co_return;
+    QPointer self(this);
+    const QStringList emailTo = m_recipients->allRecipientEmails();
+    m_sending = true;
+    setErrorText(QString());
+    emit busyChanged();
+    try {
+        ReportGenerateResult result = co_await generateWordReport(emailTo);
+        if (!self || !shown())
+            co_return;
+        finish(std::move(result));
+    } catch (const std::exception &error) {
+        if (self && shown())
+            fail(m_sending, error);
+    }
+}
+
+} // namespace vek

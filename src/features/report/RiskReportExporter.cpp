@@ -1,0 +1,118 @@
+#include "RiskReportExporter.h"
+
+#include "Navigator.h"
+#include "config/Durations.h"
+#include "services/ApiException.h"
+#include "services/DocumentsApi.h"
+#include "services/ReportApi.h"
+#include "text/Text.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace vek {
+
+namespace riskreportexport {
+
+QString notListedText()
+{
+    return QStringLiteral("Rapporten ble lastet opp, men vises ikke i dokumentlisten ennå.");
+}
+
+QString generatedText(const ReportGenerateResult &result)
+{
+    if (result.emailTo.isEmpty())
+        return QStringLiteral("Rapport generert: ") + result.filename;
+    if (result.emailSent)
+        return QStringLiteral("Rapport generert og sendt: ") + result.filename;
+    if (!result.emailError.isEmpty())
+        return QStringLiteral("Rapport generert, men e-post feilet: ") + result.emailError;
+    return QStringLiteral("Rapport generert: ") + result.filename;
+}
+
+QString storedText(const ReportGenerateResult &result)
+{
+    return QStringLiteral("Rapport lagret under Dokumenter: ") + result.filename;
+}
+
+QString storeFailedText(const QString &failure)
+{
+    return QStringLiteral("Kunne ikke lagre rapporten i Dokumenter: ") + failure;
+}
+
+QCoro::Task<> ensureDocumentVisibleInList(DocumentsApi &documents, std::int64_t jobId, QString filename)
+{
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        const JobDocumentBrowser listing = co_await documents.fetchDocuments(jobId);
+        for (const JobDocumentFile &file : listing.documents) {
+            if (file.filename == filename)
+                co_return;
+        }
+        // The server may list a stored file a moment after it answered; each wait is longer.
+        co_await durations::sleep(std::chrono::milliseconds(350 * attempt));
+    }
+    throw std::runtime_error(notListedText().toStdString());
+}
+
+} // namespace riskreportexport
+
+RiskReportExporter::RiskReportExporter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void RiskReportExporter::dialogCompleted(GenerateRiskReportDialogState *dialog)
+{
+    if (!dialog || !dialog->job() || !dialog->result())
+        return;
+    continueAfterDialog(*dialog->job(), *dialog->result(), dialog->selectedAction());
+}
+
+void RiskReportExporter::notify(const QString &text)
+{
+    emit snackBarShown(text);
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->showSnackBar(text, 4000);
+}
+
+void RiskReportExporter::openRoute(const QString &name, const Job &job)
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    navigator->pushNamedAndRemoveUntil(
+        name, [](const RouteEntry &entry) { return entry.name() == QLatin1String("/jobs"); },
+        QVariant::fromValue(job));
+}
+
+QCoro::Task<> RiskReportExporter::continueAfterDialog(Job job, ReportGenerateResult result,
+                                                      riskreportexport::DialogAction action)
+{
+    using riskreportexport::DialogAction;
+    if (action == DialogAction::Generate) {
+        notify(riskreportexport::generatedText(result));
+        openRoute(QStringLiteral("/job-detail"), job);
+        co_return;
+    }
+    QPointer self(this);
+    try {
+        // The dialog's generation made the PDF; this second request puts it among the documents.
+        const ReportApi reports;
+        DocumentsApi documents;
+        const JobDocumentFile stored = co_await reports.saveGeneratedReportToDocuments(job.id);
+        if (!self)
+            co_return;
+        co_await riskreportexport::ensureDocumentVisibleInList(documents, job.id, stored.filename);
+        if (!self)
+            co_return;
+    } catch (const std::exception &error) {
+        if (self)
+            notify(riskreportexport::storeFailedText(text::withoutExceptionPrefix(errorText(error))));
+        co_return;
+    }
+    notify(riskreportexport::storedText(result));
+    openRoute(QStringLiteral("/documents"), job);
+}
+
+} // namespace vek

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "GenerateRiskReportDialogState.h"
+#include "models/Job.h"
+#include "models/ReportGenerateResult.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+
+namespace vek {
+
+class DocumentsApi;
+
+namespace riskreportexport {
+
+QString notListedText();
+// The snack bar after a generation with e-mail.
+QString generatedText(const ReportGenerateResult &result);
+QString storedText(const ReportGenerateResult &result);
+QString storeFailedText(const QString &failure);
+
+// Waits until a document of exactly this file name is listed in the job's root folder: up to four
+// reads, each miss followed by a wait of 350 ms times the attempt. A failing read ends it with that
+// failure; four misses with notListedText().
+QCoro::Task<> ensureDocumentVisibleInList(DocumentsApi &documents, std::int64_t jobId, QString filename);
+
+} // namespace riskreportexport
+
+// What follows the risk report's export dialog on the page: the snack bar and the way to the
+// job's detail page after a generation; after "save only" the storing of the PDF among the job's
+// documents, the wait until it is listed, and the way to the documents page. Both ways keep the
+// route history up to the job list. Lives on the page; a page that has gone stops the flow.
+class RiskReportExporter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit RiskReportExporter(QObject *parent = nullptr);
+
+    // The dialog completed: carry on with its result and action.
+    Q_INVOKABLE void dialogCompleted(vek::GenerateRiskReportDialogState *dialog);
+
+    QCoro::Task<> continueAfterDialog(Job job, ReportGenerateResult result, riskreportexport::DialogAction action);
+
+signals:
+    // Every snack bar of the flow, also when no navigator is there.
+    void snackBarShown(const QString &text);
+
+private:
+    void notify(const QString &text);
+    void openRoute(const QString &name, const Job &job);
+};
+
+} // namespace vek
