@@ -1,0 +1,238 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import VekRezed.Widgets
+import VekRezed.Features.Documents
+
+// A PDF file shown from memory: its pages one under the other in one scroll, fitted to the width
+// at zoom 1.0; "Zoom ut" and "Zoom inn" in the title bar step the zoom by 0.1 between 1.0 and 3.0,
+// a pinch or Ctrl + wheel zooms too, dragging pans, and a tapped link opens outside the program.
+AppShell {
+    id: page
+    objectName: "PdfPreviewScreen"
+    property var route
+
+    readonly property color textColor: "#F4FCFF"
+    readonly property color dimmedColor: "#5A7384"
+    readonly property color paperColor: "#FFFFFF"
+    readonly property color errorRed: "#FF8A80"
+
+    title: screenState.title
+    padBody: false
+
+    PdfPreviewScreenState {
+        id: screenState
+        objectName: "pdfPreviewState"
+        argument: page.route ? page.route.argument : undefined
+        window: page.Window.window
+        onPageRequested: function (index) { viewer.showPage(index) }
+    }
+
+    actions: [
+        ToolButton {
+            id: zoomOutButton
+            objectName: "zoomOutButton"
+            enabled: screenState.canZoomOut
+            focusPolicy: Qt.TabFocus
+            Accessible.name: "Zoom ut"
+            ToolTip.text: "Zoom ut"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            onClicked: screenState.zoomOut()
+            contentItem: Icon {
+                name: "remove"
+                color: zoomOutButton.enabled ? page.textColor : page.dimmedColor
+            }
+        },
+        ToolButton {
+            id: zoomInButton
+            objectName: "zoomInButton"
+            enabled: screenState.canZoomIn
+            focusPolicy: Qt.TabFocus
+            Accessible.name: "Zoom inn"
+            ToolTip.text: "Zoom inn"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            onClicked: screenState.zoomIn()
+            contentItem: Icon {
+                name: "add"
+                color: zoomInButton.enabled ? page.textColor : page.dimmedColor
+            }
+        },
+        Item { width: 4; height: 1 }
+    ]
+
+    BusyIndicator {
+        objectName: "pdfLoading"
+        anchors.centerIn: parent
+        running: screenState.loading
+        visible: running
+    }
+
+    Label {
+        objectName: "pdfError"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 480)
+        visible: screenState.errorText !== ""
+        text: screenState.errorText
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: page.errorRed
+        font.pixelSize: 16
+    }
+
+    Flickable {
+        id: viewer
+        objectName: "pdfViewer"
+        anchors.fill: parent
+        visible: screenState.pageCount > 0
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.AutoFlickIfNeeded
+        Accessible.role: Accessible.List
+        Accessible.name: screenState.title
+
+        readonly property real margin: 12
+        readonly property real zoom: screenState.controller.zoomLevel
+        // Points to pixels at zoom 1.0: the widest page fills the width.
+        readonly property real fitScale: screenState.maxPageWidth > 0
+            ? Math.max(0.05, (width - 2 * margin) / screenState.maxPageWidth) : 1
+        readonly property real pixelsPerPoint: fitScale * zoom
+        readonly property real deviceRatio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
+        // The zoom that sharp page pictures are drawn for; it follows the zoom once it rests, so a
+        // pinch does not start a render per step.
+        property real renderZoom: 1
+
+        contentWidth: Math.max(width, screenState.maxPageWidth * pixelsPerPoint + 2 * margin)
+        contentHeight: pageColumn.height + 2 * margin
+
+        ScrollBar.vertical: ScrollBar { objectName: "pdfVerticalScrollBar" }
+        ScrollBar.horizontal: ScrollBar { objectName: "pdfHorizontalScrollBar" }
+
+        function showPage(index) {
+            const item = pages.itemAt(index)
+            if (item)
+                contentY = Math.max(0, Math.min(contentHeight - height, pageColumn.y + item.y - margin))
+        }
+
+        // Keeps the point in the middle of the view in the middle while the zoom changes.
+        property real lastPixelsPerPoint: pixelsPerPoint
+        onPixelsPerPointChanged: {
+            if (lastPixelsPerPoint > 0 && width > 0 && height > 0) {
+                const ratio = pixelsPerPoint / lastPixelsPerPoint
+                const cx = (contentX + width / 2) * ratio - width / 2
+                const cy = (contentY + height / 2 - margin) * ratio + margin - height / 2
+                contentX = Math.max(0, Math.min(contentWidth - width, cx))
+                contentY = Math.max(0, Math.min(contentHeight - height, cy))
+            }
+            lastPixelsPerPoint = pixelsPerPoint
+        }
+        onZoomChanged: renderTimer.restart()
+        Timer {
+            id: renderTimer
+            interval: 150
+            onTriggered: viewer.renderZoom = viewer.zoom
+        }
+
+        Column {
+            id: pageColumn
+            y: viewer.margin
+            width: viewer.contentWidth
+            spacing: viewer.margin
+
+            Repeater {
+                id: pages
+                model: screenState.pageCount
+                delegate: Item {
+                    id: pageItem
+                    required property int index
+                    objectName: "pdfPage_" + index
+                    readonly property real pointWidth: screenState.pageWidth(index)
+                    readonly property real pointHeight: screenState.pageHeight(index)
+                    x: (pageColumn.width - width) / 2
+                    width: Math.round(pointWidth * viewer.pixelsPerPoint)
+                    height: Math.round(pointHeight * viewer.pixelsPerPoint)
+                    // Pages within a screen of the visible part are drawn; the others wait.
+                    readonly property bool near: pageColumn.y + y + height >= viewer.contentY - viewer.height
+                        && pageColumn.y + y <= viewer.contentY + 2 * viewer.height
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Side " + (index + 1)
+
+                    Rectangle {
+                        anchors.fill: parent
+                        color: page.paperColor
+                    }
+                    // The page fitted to the width: always there, so a zoom never shows a blank page.
+                    Image {
+                        id: basePicture
+                        objectName: "pdfPageBase"
+                        anchors.fill: parent
+                        asynchronous: true
+                        cache: false
+                        smooth: true
+                        source: pageItem.near
+                            ? screenState.pageImageUrl(pageItem.index, Math.ceil(pageItem.pointWidth * viewer.fitScale * viewer.deviceRatio))
+                            : ""
+                    }
+                    // The page at the zoom's resolution, over the fitted one once it is drawn.
+                    Image {
+                        id: sharpPicture
+                        objectName: "pdfPageSharp"
+                        anchors.fill: parent
+                        asynchronous: true
+                        cache: false
+                        smooth: true
+                        visible: status === Image.Ready
+                        source: pageItem.near && viewer.renderZoom > 1
+                            ? screenState.pageImageUrl(pageItem.index, Math.ceil(pageItem.pointWidth * viewer.fitScale * viewer.renderZoom * viewer.deviceRatio))
+                            : ""
+                    }
+                    Repeater {
+                        model: {
+                            screenState.linksRevision
+                            return pageItem.near ? screenState.linksOf(pageItem.index) : []
+                        }
+                        delegate: MouseArea {
+                            required property var modelData
+                            required property int index
+                            objectName: "pdfLink_" + pageItem.index + "_" + index
+                            x: modelData.x * pageItem.width
+                            y: modelData.y * pageItem.height
+                            width: modelData.width * pageItem.width
+                            height: modelData.height * pageItem.height
+                            cursorShape: Qt.PointingHandCursor
+                            Accessible.role: Accessible.Link
+                            Accessible.name: modelData.url !== "" ? modelData.url : "Side " + (modelData.page + 1)
+                            onClicked: screenState.openLink(modelData.url, modelData.page)
+                        }
+                    }
+                }
+            }
+        }
+
+        PinchHandler {
+            target: null
+            property real startZoom: 1
+            property real startScale: 1
+            onActiveChanged: {
+                if (active) {
+                    startZoom = viewer.zoom
+                    startScale = scale > 0 ? scale : 1
+                }
+            }
+            onScaleChanged: {
+                if (active)
+                    screenState.controller.reportUserZoom(Math.max(1, Math.min(3, startZoom * scale / startScale)))
+            }
+        }
+        WheelHandler {
+            target: null
+            acceptedModifiers: Qt.ControlModifier
+            onWheel: function (event) {
+                const factor = event.angleDelta.y > 0 ? 1.1 : event.angleDelta.y < 0 ? 1 / 1.1 : 1
+                screenState.controller.reportUserZoom(Math.max(1, Math.min(3, viewer.zoom * factor)))
+            }
+        }
+    }
+}
