@@ -120,7 +120,7 @@ QByteArray demoManualPdf()
     page1 += "0 0.3 0.8 rg\n" + textOps({
         {50, 552, 11, false, QStringLiteral("https://rezed.no/hms/sikkerhetsdatablad")},
         {50, 534, 11, false, QStringLiteral("www.rezed.no/kontakt")},
-    }) + "0 0.3 0.8 RG 0.8 w 50 549 m 262 549 l S 50 531 m 156 531 l S 0 0 0 RG 0 0 0 rg\n";
+    }) + "0 0.3 0.8 RG 0.8 w 50 549 m 246 549 l S 50 531 m 156 531 l S 0 0 0 RG 0 0 0 rg\n";
     // A warning box.
     page1 += "1 0.93 0.75 rg 50 400 495 90 re f 0.85 0.55 0 RG 2 w 50 400 495 90 re S 0 0 0 RG 1 w 0 0 0 rg\n";
     page1 += textOps({
@@ -193,7 +193,7 @@ QByteArray demoManualPdf()
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
         stream(page3),
-        "<< /Type /Annot /Subtype /Link /Rect [48 546 264 564] /Border [0 0 0] "
+        "<< /Type /Annot /Subtype /Link /Rect [48 546 248 564] /Border [0 0 0] "
         "/A << /S /URI /URI (https://rezed.no/hms/sikkerhetsdatablad) >> >>",
         "<< /Type /Annot /Subtype /Link /Rect [48 528 158 546] /Border [0 0 0] "
         "/A << /S /URI /URI (www.rezed.no/kontakt) >> >>",
