@@ -47,43 +47,62 @@ std::shared_ptr<PreviewSource> findSource(const QString &key)
     return r.sources.value(key);
 }
 
-class PreviewResponse final : public QQuickImageResponse, public QRunnable
+// What a response and the worker drawing its image share: the worker hands its image over only
+// while the response still exists (the engine may delete a response it no longer needs).
+struct ResponseLink
+{
+    QMutex mutex;
+    class PreviewResponse *response = nullptr;
+    QAtomicInt cancelled;
+};
+
+class PreviewResponse final : public QQuickImageResponse
 {
 public:
-    PreviewResponse(QString id) : m_id(std::move(id)) { setAutoDelete(false); }
+    explicit PreviewResponse(std::shared_ptr<ResponseLink> link) : m_link(std::move(link))
+    {
+        m_link->response = this;
+    }
+    ~PreviewResponse() override
+    {
+        QMutexLocker lock(&m_link->mutex);
+        m_link->response = nullptr;
+    }
 
     QQuickTextureFactory *textureFactory() const override
     {
         return QQuickTextureFactory::textureFactoryForImage(m_image);
     }
-    void cancel() override { m_cancelled.storeRelaxed(1); }
+    void cancel() override { m_link->cancelled.storeRelaxed(1); }
 
-    void run() override
+    // Called by the worker with the link's mutex held.
+    void deliver(QImage image)
     {
-        if (!m_cancelled.loadRelaxed()) {
-            const QStringList parts = m_id.split(QLatin1Char('/'));
-            bool pageOk = false;
-            bool widthOk = false;
-            const int page = parts.size() == 3 ? parts.at(1).toInt(&pageOk) : -1;
-            const int width = parts.size() == 3 ? parts.at(2).toInt(&widthOk) : 0;
-            if (pageOk && widthOk && page >= 0 && width >= 0) {
-                if (std::shared_ptr<PreviewSource> source = findSource(parts.at(0)))
-                    m_image = source->image(page, std::min(width, maxPreviewPixels));
-            }
-            // A page that cannot be drawn shows blank rather than making the view report an error.
-            if (m_image.isNull()) {
-                m_image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-                m_image.fill(Qt::white);
-            }
-        }
+        m_image = std::move(image);
         emit finished();
     }
 
 private:
-    QString m_id;
+    std::shared_ptr<ResponseLink> m_link;
     QImage m_image;
-    QAtomicInt m_cancelled;
 };
+
+QImage drawPreview(const QString &id, const QAtomicInt &cancelled)
+{
+    QImage image;
+    if (cancelled.loadRelaxed())
+        return image;
+    const QStringList parts = id.split(QLatin1Char('/'));
+    bool pageOk = false;
+    bool widthOk = false;
+    const int page = parts.size() == 3 ? parts.at(1).toInt(&pageOk) : -1;
+    const int width = parts.size() == 3 ? parts.at(2).toInt(&widthOk) : 0;
+    if (pageOk && widthOk && page >= 0 && width >= 0) {
+        if (std::shared_ptr<PreviewSource> source = findSource(parts.at(0)))
+            image = source->image(page, std::min(width, maxPreviewPixels));
+    }
+    return image;
+}
 
 class PreviewImageProvider final : public QQuickAsyncImageProvider
 {
@@ -93,8 +112,19 @@ public:
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &) override
     {
-        auto *response = new PreviewResponse(id);
-        m_pool.start(response);
+        auto link = std::make_shared<ResponseLink>();
+        auto *response = new PreviewResponse(link);
+        m_pool.start([link, id] {
+            QImage image = drawPreview(id, link->cancelled);
+            // A page that cannot be drawn shows blank rather than making the view report an error.
+            if (image.isNull()) {
+                image = QImage(1, 1, QImage::Format_RGB32);
+                image.fill(Qt::white);
+            }
+            QMutexLocker lock(&link->mutex);
+            if (link->response)
+                link->response->deliver(std::move(image));
+        });
         return response;
     }
 
