@@ -20,6 +20,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -366,6 +369,51 @@ private slots:
         QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
         auto *documents = harness.currentPage()->findChild<DocumentsScreenState *>();
         QTRY_VERIFY(!documents->isBusy(false, 8));
+    }
+
+    // A long document opens without drawing (or even laying out) pages far from the visible part.
+    void longPdfDrawsOnlyNearPages()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&writer);
+            for (int page = 0; page < 120; ++page) {
+                if (page > 0)
+                    writer.newPage();
+                painter.fillRect(QRect(0, 0, 2000, 300 + page * 10), Qt::darkBlue);
+            }
+        }
+        const JobDocumentFile stored = await(DocumentsApi().uploadDocument(1, pdf, QStringLiteral("application/pdf"),
+                                                                           QStringLiteral("Lang.pdf")));
+        PageHarness harness;
+        QVERIFY(openDocument(fx, harness, stored.id, QStringLiteral("PdfPreviewScreen")));
+        PdfPreviewScreenState *s = pdfState(harness);
+        QTRY_COMPARE(s->pageCount(), 120);
+        QQuickItem *viewer = harness.find(QStringLiteral("pdfViewer"));
+        const auto drawnPages = [&] {
+            int count = 0;
+            for (int page = 0; page < 120; ++page) {
+                QQuickItem *item = harness.find(QStringLiteral("pdfPage_%1").arg(page));
+                if (item && findItem(item, QStringLiteral("pdfPageBase")))
+                    ++count;
+            }
+            return count;
+        };
+        QTRY_VERIFY(findItem(harness.find(QStringLiteral("pdfPage_0")), QStringLiteral("pdfPageBase")));
+        QVERIFY(drawnPages() < 10);
+        // At the end, the last page is drawn and the first is not.
+        viewer->setProperty("contentY", viewer->property("contentHeight").toDouble() - viewer->height());
+        QQuickItem *last = harness.find(QStringLiteral("pdfPage_119"));
+        QTRY_VERIFY(findItem(last, QStringLiteral("pdfPageBase")));
+        QTRY_COMPARE(findItem(last, QStringLiteral("pdfPageBase"))->property("status").toInt(), 1);
+        QVERIFY(!findItem(harness.find(QStringLiteral("pdfPage_0")), QStringLiteral("pdfPageBase")));
+        QVERIFY(drawnPages() < 10);
     }
 
     void pictureViewOpensAndScales()

@@ -146,6 +146,11 @@ std::shared_ptr<PdfSource> PdfSource::load(const QByteArray &bytes)
     if (source->m_document->status() != QPdfDocument::Status::Ready
         || source->m_document->error() != QPdfDocument::Error::None || source->m_document->pageCount() <= 0)
         return nullptr;
+    // Loaded on a worker; the document belongs to the UI thread like the state that keeps it.
+    if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() != QThread::currentThread()) {
+        source->m_document->moveToThread(app->thread());
+        source->m_buffer->moveToThread(app->thread());
+    }
     const int count = source->m_document->pageCount();
     source->m_pageSizes.reserve(count);
     for (int page = 0; page < count; ++page) {

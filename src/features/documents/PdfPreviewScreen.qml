@@ -62,6 +62,17 @@ AppShell {
         Item { width: 4; height: 1 }
     ]
 
+    Shortcut {
+        sequences: [StandardKey.ZoomIn]
+        enabled: screenState.canZoomIn
+        onActivated: screenState.zoomIn()
+    }
+    Shortcut {
+        sequences: [StandardKey.ZoomOut]
+        enabled: screenState.canZoomOut
+        onActivated: screenState.zoomOut()
+    }
+
     BusyIndicator {
         objectName: "pdfLoading"
         anchors.centerIn: parent
@@ -159,52 +170,59 @@ AppShell {
                     Accessible.role: Accessible.Graphic
                     Accessible.name: "Side " + (index + 1)
 
-                    Rectangle {
+                    // Only pages near the visible part have content: a long document opens at once.
+                    Loader {
                         anchors.fill: parent
-                        color: page.paperColor
-                    }
-                    // The page fitted to the width: always there, so a zoom never shows a blank page.
-                    Image {
-                        id: basePicture
-                        objectName: "pdfPageBase"
-                        anchors.fill: parent
-                        asynchronous: true
-                        cache: false
-                        smooth: true
-                        source: pageItem.near
-                            ? screenState.pageImageUrl(pageItem.index, Math.ceil(pageItem.pointWidth * viewer.fitScale * viewer.deviceRatio))
-                            : ""
-                    }
-                    // The page at the zoom's resolution, over the fitted one once it is drawn.
-                    Image {
-                        id: sharpPicture
-                        objectName: "pdfPageSharp"
-                        anchors.fill: parent
-                        asynchronous: true
-                        cache: false
-                        smooth: true
-                        visible: status === Image.Ready
-                        source: pageItem.near && viewer.renderZoom > 1
-                            ? screenState.pageImageUrl(pageItem.index, Math.ceil(pageItem.pointWidth * viewer.fitScale * viewer.renderZoom * viewer.deviceRatio))
-                            : ""
-                    }
-                    Repeater {
-                        model: {
-                            screenState.linksRevision
-                            return pageItem.near ? screenState.linksOf(pageItem.index) : []
-                        }
-                        delegate: MouseArea {
-                            required property var modelData
-                            required property int index
-                            objectName: "pdfLink_" + pageItem.index + "_" + index
-                            x: modelData.x * pageItem.width
-                            y: modelData.y * pageItem.height
-                            width: modelData.width * pageItem.width
-                            height: modelData.height * pageItem.height
-                            cursorShape: Qt.PointingHandCursor
-                            Accessible.role: Accessible.Link
-                            Accessible.name: modelData.url !== "" ? modelData.url : "Side " + (modelData.page + 1)
-                            onClicked: screenState.openLink(modelData.url, modelData.page)
+                        active: pageItem.near
+                        sourceComponent: Item {
+                            Rectangle {
+                                anchors.fill: parent
+                                color: page.paperColor
+                            }
+                            // The page fitted to the width: always there, so a zoom never shows a blank page.
+                            Image {
+                                id: basePicture
+                                objectName: "pdfPageBase"
+                                anchors.fill: parent
+                                asynchronous: true
+                                cache: false
+                                smooth: true
+                                source: pageItem.near
+                                    ? screenState.pageImageUrl(pageItem.index, Math.ceil(pageItem.pointWidth * viewer.fitScale * viewer.deviceRatio))
+                                    : ""
+                            }
+                            // The page at the zoom's resolution, over the fitted one once it is drawn.
+                            Image {
+                                id: sharpPicture
+                                objectName: "pdfPageSharp"
+                                anchors.fill: parent
+                                asynchronous: true
+                                cache: false
+                                smooth: true
+                                visible: status === Image.Ready
+                                source: pageItem.near && viewer.renderZoom > 1
+                                    ? screenState.pageImageUrl(pageItem.index, Math.ceil(pageItem.pointWidth * viewer.fitScale * viewer.renderZoom * viewer.deviceRatio))
+                                    : ""
+                            }
+                            Repeater {
+                                model: {
+                                    screenState.linksRevision
+                                    return pageItem.near ? screenState.linksOf(pageItem.index) : []
+                                }
+                                delegate: MouseArea {
+                                    required property var modelData
+                                    required property int index
+                                    objectName: "pdfLink_" + pageItem.index + "_" + index
+                                    x: modelData.x * pageItem.width
+                                    y: modelData.y * pageItem.height
+                                    width: modelData.width * pageItem.width
+                                    height: modelData.height * pageItem.height
+                                    cursorShape: Qt.PointingHandCursor
+                                    Accessible.role: Accessible.Link
+                                    Accessible.name: modelData.url !== "" ? modelData.url : "Side " + (modelData.page + 1)
+                                    onClicked: screenState.openLink(modelData.url, modelData.page)
+                                }
+                            }
                         }
                     }
                 }
