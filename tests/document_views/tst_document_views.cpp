@@ -306,6 +306,24 @@ private slots:
         QCOMPARE(state.zoomLevel(), 1.2);
     }
 
+    // A link to another page of the document scrolls there; one to a page it lacks does nothing.
+    void pdfJumpLinks()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PdfPreviewScreenState state;
+        state.setArgument(QVariant::fromValue(DocumentPreviewArgs{QStringLiteral("Datablad.pdf"), demoManual()}));
+        QTRY_COMPARE(state.pageCount(), 3);
+        QSignalSpy jumps(&state, &PdfPreviewScreenState::pageRequested);
+        state.openLink(QString(), 2);
+        state.openLink(QString(), 3);
+        state.openLink(QString(), -1);
+        QCOMPARE(jumps.size(), 1);
+        QCOMPARE(jumps.first().first().toInt(), 2);
+        QVERIFY(platform.openedUrls.isEmpty());
+    }
+
     // ---- the pages opened from the documents page ---------------------------------------------
 
     void pdfViewOpensRendersZoomsAndFollowsLinks()
@@ -407,8 +425,13 @@ private slots:
         };
         QTRY_VERIFY(findItem(harness.find(QStringLiteral("pdfPage_0")), QStringLiteral("pdfPageBase")));
         QVERIFY(drawnPages() < 10);
-        // At the end, the last page is drawn and the first is not.
-        viewer->setProperty("contentY", viewer->property("contentHeight").toDouble() - viewer->height());
+        // End scrolls to the end: the last page is drawn and the first is not. A tap on the page
+        // keeps the keys with the document.
+        QTRY_VERIFY(viewer->hasActiveFocus());
+        harness.clickItem(viewer);
+        QVERIFY(viewer->hasActiveFocus());
+        QTest::keyClick(harness.window(), Qt::Key_End);
+        QCOMPARE(viewer->property("contentY").toDouble(), viewer->property("contentHeight").toDouble() - viewer->height());
         QQuickItem *last = harness.find(QStringLiteral("pdfPage_119"));
         QTRY_VERIFY(findItem(last, QStringLiteral("pdfPageBase")));
         QTRY_COMPARE(findItem(last, QStringLiteral("pdfPageBase"))->property("status").toInt(), 1);

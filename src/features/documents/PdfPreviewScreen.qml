@@ -19,6 +19,8 @@ AppShell {
 
     title: screenState.title
     padBody: false
+    // The keys scroll the document as soon as it is shown.
+    StackView.onActivated: viewer.forceActiveFocus()
 
     PdfPreviewScreenState {
         id: screenState
@@ -103,6 +105,29 @@ AppShell {
         flickableDirection: Flickable.AutoFlickIfNeeded
         Accessible.role: Accessible.List
         Accessible.name: screenState.title
+        focus: true
+        // Arrow keys, Page Up/Down, Home and End scroll like in any document.
+        Keys.onPressed: function (event) {
+            const step = 48
+            const maxY = Math.max(0, contentHeight - height)
+            const maxX = Math.max(0, contentWidth - width)
+            let y = contentY
+            let x = contentX
+            switch (event.key) {
+            case Qt.Key_Down: y += step; break
+            case Qt.Key_Up: y -= step; break
+            case Qt.Key_PageDown: y += height - step; break
+            case Qt.Key_PageUp: y -= height - step; break
+            case Qt.Key_Home: y = 0; break
+            case Qt.Key_End: y = maxY; break
+            case Qt.Key_Right: x += step; break
+            case Qt.Key_Left: x -= step; break
+            default: return
+            }
+            contentY = Math.max(0, Math.min(maxY, y))
+            contentX = Math.max(0, Math.min(maxX, x))
+            event.accepted = true
+        }
 
         readonly property real margin: 12
         readonly property real zoom: screenState.controller.zoomLevel
@@ -229,6 +254,10 @@ AppShell {
             }
         }
 
+        // A tap on the document gives the keys back to it.
+        TapHandler {
+            onTapped: viewer.forceActiveFocus()
+        }
         PinchHandler {
             target: null
             property real startZoom: 1
