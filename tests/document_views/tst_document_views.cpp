@@ -263,6 +263,11 @@ private slots:
         QCOMPARE(state.zoomLevel(), 3.0);
         QVERIFY(!state.canZoomIn());
         QCOMPARE(viewer->zoomLevel(), 3.0);
+        // Sharp pictures are drawn for the level the zoom rests at, not for every step on the way.
+        QSignalSpy renderZooms(&state, &PdfPreviewScreenState::renderZoomChanged);
+        QCOMPARE(state.renderZoom(), 1.0);
+        QTRY_COMPARE(state.renderZoom(), 3.0);
+        QCOMPARE(renderZooms.size(), 1);
         for (int i = 0; i < 20; ++i) {
             QVERIFY(state.canZoomOut());
             state.zoomOut();

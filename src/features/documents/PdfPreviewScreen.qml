@@ -136,9 +136,7 @@ AppShell {
             ? Math.max(0.05, (width - 2 * margin) / screenState.maxPageWidth) : 1
         readonly property real pixelsPerPoint: fitScale * zoom
         readonly property real deviceRatio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
-        // The zoom that sharp page pictures are drawn for; it follows the zoom once it rests, so a
-        // pinch does not start a render per step.
-        property real renderZoom: 1
+        readonly property real renderZoom: screenState.renderZoom
 
         contentWidth: Math.max(width, screenState.maxPageWidth * pixelsPerPoint + 2 * margin)
         contentHeight: pageColumn.height + 2 * margin
@@ -163,12 +161,6 @@ AppShell {
                 contentY = Math.max(0, Math.min(contentHeight - height, cy))
             }
             lastPixelsPerPoint = pixelsPerPoint
-        }
-        onZoomChanged: renderTimer.restart()
-        Timer {
-            id: renderTimer
-            interval: 150
-            onTriggered: viewer.renderZoom = viewer.zoom
         }
 
         Column {

@@ -3,6 +3,7 @@
 #include "DocumentPreview.h"
 #include "DocumentPreviewImages.h"
 #include "Navigator.h"
+#include "config/Durations.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -22,6 +23,16 @@ PdfPreviewScreenState::PdfPreviewScreenState(QObject *parent)
     : QObject(parent), m_controller(new PdfViewerController(this))
 {
     connect(m_controller, &PdfViewerController::zoomLevelChanged, this, &PdfPreviewScreenState::handleZoomChanged);
+    m_renderZoomTimer.setSingleShot(true);
+    connect(m_controller, &PdfViewerController::zoomLevelChanged, this,
+            [this] { durations::start(m_renderZoomTimer, std::chrono::milliseconds(150)); });
+    connect(&m_renderZoomTimer, &QTimer::timeout, this, [this] {
+        const double level = documents::clampPdfZoom(m_controller->zoomLevel());
+        if (level == m_renderZoom)
+            return;
+        m_renderZoom = level;
+        emit renderZoomChanged();
+    });
 }
 
 PdfPreviewScreenState::~PdfPreviewScreenState()

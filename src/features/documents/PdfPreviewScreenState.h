@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -59,6 +60,9 @@ class PdfPreviewScreenState : public QObject
     Q_PROPERTY(bool canZoomIn READ canZoomIn NOTIFY zoomChanged)
     Q_PROPERTY(bool applying READ applying NOTIFY applyingChanged)
     Q_PROPERTY(vek::PdfViewerController *controller READ controller CONSTANT)
+    // The zoom that sharp page pictures are drawn for: the viewer's zoom once it has rested a
+    // moment, so that a pinch does not start a render per step.
+    Q_PROPERTY(double renderZoom READ renderZoom NOTIFY renderZoomChanged)
     // Changes whenever the links of another page have been read.
     Q_PROPERTY(int linksRevision READ linksRevision NOTIFY linksChanged)
 
@@ -80,6 +84,7 @@ public:
     bool canZoomIn() const;
     bool applying() const { return m_applying; }
     PdfViewerController *controller() const { return m_controller; }
+    double renderZoom() const { return m_renderZoom; }
     int linksRevision() const { return m_linksRevision; }
 
     // Page size in points.
@@ -107,6 +112,7 @@ signals:
     void zoomChanged();
     void applyingChanged();
     void linksChanged();
+    void renderZoomChanged();
     void pageRequested(int page);
 
 private:
@@ -126,6 +132,8 @@ private:
     bool m_applying = false;
     double m_applyingLevel = 1.0;
     PdfViewerController *m_controller;
+    double m_renderZoom = 1.0;
+    QTimer m_renderZoomTimer;
     QPointer<QQuickWindow> m_window;
     QHash<int, QVariantList> m_links; // pages whose links have been read
     QSet<int> m_linksRequested;
