@@ -808,9 +808,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("outcome"); // "preview", "app" or "refused"
-        QTest::newRow("pdf by name") << "Tegning.PDF" << "application/octet-stream" << "preview";
-        QTest::newRow("picture") << "bilde.png" << "image/png" << "preview";
+        QTest::addColumn<QString>("outcome"); // "pdf", "image", "preview", "app" or "refused"
+        QTest::newRow("pdf by name") << "Tegning.PDF" << "application/octet-stream" << "pdf";
+        QTest::newRow("picture") << "bilde.png" << "image/png" << "image";
         QTest::newRow("word") << "ordre.docx" << "" << "preview";
         QTest::newRow("csv") << "liste.csv" << "text/csv" << "preview";
         QTest::newRow("heic") << "IMG_1.heic" << "image/heic" << "app";
@@ -875,7 +875,17 @@ private slots:
         // Two quick taps open it once.
         s->openDocument(stored.id);
         s->openDocument(stored.id);
-        if (outcome == QLatin1String("preview")) {
+        if (outcome == QLatin1String("pdf") || outcome == QLatin1String("image")) {
+            QVERIFY(harness.waitForPage(outcome == QLatin1String("pdf") ? QStringLiteral("PdfPreviewScreen")
+                                                                        : QStringLiteral("ImagePreviewScreen")));
+            QQuickItem *title = findItem(harness.currentPage(), QStringLiteral("appShellTitle"));
+            QCOMPARE(title->property("text").toString(), name);
+            QCOMPARE(fx.server.requestsTo("GET", download).size(), downloadsBefore + 1);
+            harness.navigator()->pop();
+            QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
+            QTRY_VERIFY(!s->isBusy(false, stored.id));
+            QVERIFY(platform.openedFiles.isEmpty());
+        } else if (outcome == QLatin1String("preview")) {
             QVERIFY(harness.waitForPage(QStringLiteral("DocumentPreviewPage")));
             QCOMPARE(harness.text(QStringLiteral("previewFileName")), name);
             QCOMPARE(harness.text(QStringLiteral("previewNote")), QStringLiteral("Forhåndsvisning kommer"));
@@ -931,7 +941,7 @@ private slots:
         fx.server.script("GET", QStringLiteral("/job-documents/1/download"), StandinResponse::dropped(), -1);
         writeFile(QDir(OfflineJobStore::jobFolderPath(1)).filePath(QStringLiteral("documents/1.bin")), "%PDF-1.4");
         s->openDocument(1);
-        QVERIFY(harness.waitForPage(QStringLiteral("DocumentPreviewPage")));
+        QVERIFY(harness.waitForPage(QStringLiteral("PdfPreviewScreen")));
         QVERIFY(s->offlineCacheMode());
     }
 };

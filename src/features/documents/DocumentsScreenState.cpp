@@ -2,6 +2,7 @@
 
 #include "DocumentThumbnails.h"
 
+#include "DocumentPreview.h"
 #include "DocumentRules.h"
 #include "Navigator.h"
 
@@ -882,6 +883,13 @@ QCoro::Task<> DocumentsScreenState::runOpen(JobDocumentFile document)
             const QString path = writeWorkingCopy(document.filename, bytes);
             if (!PlatformServices::instance().openFile(path))
                 throw std::runtime_error("Kunne ikke åpne dokumentet.");
+        } else if (target == documents::OpenTarget::PdfView || target == documents::OpenTarget::ImageView) {
+            if (Navigator *navigator = Navigator::of(this)) {
+                const QUrl view(target == documents::OpenTarget::PdfView
+                                    ? QStringLiteral("qrc:/VekRezed/Features/Documents/PdfPreviewScreen.qml")
+                                    : QStringLiteral("qrc:/VekRezed/Features/Documents/ImagePreviewScreen.qml"));
+                co_await navigator->pushPage(view, QVariant::fromValue(DocumentPreviewArgs{document.filename, bytes}));
+            }
         } else if (Navigator *navigator = Navigator::of(this)) {
             const QString kind = target == documents::OpenTarget::PdfView     ? QStringLiteral("pdf")
                                : target == documents::OpenTarget::ImageView ? QStringLiteral("image")

@@ -6,8 +6,14 @@
 #include "StandinServer.h"
 #include "time/DateTime.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+#include <QRadialGradient>
 
 namespace vek::test {
 
@@ -65,10 +71,197 @@ QByteArray demoPdf(const QByteArray &title)
     return pdf;
 }
 
-// A small green and white 8x8 PNG.
-QByteArray demoPng()
+// Text for a PDF string in WinAnsi (Latin-1 for the letters used here), with ( ) \ escaped.
+QByteArray pdfText(const QString &text)
 {
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAgAAAAIAQMAAAD+wSzIAAAABlBMVEUpq2r////WFnLDAAAADklEQVR4nGNYxRDKgIQBIUQD/Ssjb98AAAAASUVORK5CYII=");
+    QByteArray out;
+    for (const char c : text.toLatin1()) {
+        if (c == '(' || c == ')' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// A three-page A4 safety data sheet drawn with PDF operators: headings, text, a table and a
+// diagram, and two links on the first page (a full https address and a bare "www." one).
+QByteArray demoManualPdf()
+{
+    struct Line
+    {
+        double x, y, size;
+        bool bold;
+        QString text;
+    };
+    const auto textOps = [](const QList<Line> &lines) {
+        QByteArray ops;
+        for (const Line &l : lines)
+            ops += "BT /" + QByteArray(l.bold ? "F2 " : "F1 ") + QByteArray::number(l.size) + " Tf "
+                 + QByteArray::number(l.x) + ' ' + QByteArray::number(l.y) + " Td (" + pdfText(l.text) + ") Tj ET\n";
+        return ops;
+    };
+    const QByteArray header = "0.08 0.32 0.42 rg 0 782 595 60 re f\n"
+                              "1 1 1 rg BT /F2 22 Tf 50 805 Td (VEK Rezed - Sikkerhetsdatablad) Tj ET\n0 0 0 rg\n";
+    const auto footer = [](int page) {
+        return "0.4 0.4 0.4 rg BT /F1 9 Tf 50 30 Td (Side " + QByteArray::number(page) + " av 3) Tj ET 0 0 0 rg\n";
+    };
+
+    QByteArray page1 = header;
+    page1 += textOps({
+        {50, 740, 16, true, QStringLiteral("1. Identifikasjon")},
+        {50, 716, 11, false, QStringLiteral("Produkt: Kabelsmøremiddel KS-200")},
+        {50, 700, 11, false, QStringLiteral("Bruk: Smøring ved trekking av kabel i rør")},
+        {50, 684, 11, false, QStringLiteral("Leverandør: Nordisk Kabelteknikk AS")},
+        {50, 650, 16, true, QStringLiteral("2. Fareidentifikasjon")},
+        {50, 626, 11, false, QStringLiteral("Kan gi hudirritasjon ved langvarig kontakt.")},
+        {50, 610, 11, false, QStringLiteral("Bruk vernehansker og vernebriller.")},
+        {50, 576, 16, true, QStringLiteral("Mer informasjon")},
+    });
+    page1 += "0 0.3 0.8 rg\n" + textOps({
+        {50, 552, 11, false, QStringLiteral("https://rezed.no/hms/sikkerhetsdatablad")},
+        {50, 534, 11, false, QStringLiteral("www.rezed.no/kontakt")},
+    }) + "0 0.3 0.8 RG 0.8 w 50 549 m 246 549 l S 50 531 m 156 531 l S 0 0 0 RG 0 0 0 rg\n";
+    // A warning box.
+    page1 += "1 0.93 0.75 rg 50 400 495 90 re f 0.85 0.55 0 RG 2 w 50 400 495 90 re S 0 0 0 RG 1 w 0 0 0 rg\n";
+    page1 += textOps({
+        {66, 462, 13, true, QStringLiteral("Viktig")},
+        {66, 440, 11, false, QStringLiteral("Oppbevares utilgjengelig for barn. Unngå utslipp til avløp.")},
+        {66, 422, 11, false, QStringLiteral("Ved søl: tørk opp med absorberende materiale.")},
+    });
+    page1 += footer(1);
+
+    QByteArray page2 = header;
+    page2 += textOps({{50, 740, 16, true, QStringLiteral("3. Sammensetning")}});
+    const QList<QStringList> rows{
+        {QStringLiteral("Stoff"), QStringLiteral("CAS-nr."), QStringLiteral("Andel")},
+        {QStringLiteral("Mineralolje"), QStringLiteral("64742-65-0"), QStringLiteral("40-60 %")},
+        {QStringLiteral("Vann"), QStringLiteral("7732-18-5"), QStringLiteral("30-50 %")},
+        {QStringLiteral("Emulgator"), QStringLiteral("9016-45-9"), QStringLiteral("1-5 %")},
+    };
+    for (int r = 0; r < rows.size(); ++r) {
+        const double y = 700 - r * 26;
+        if (r == 0)
+            page2 += "0.85 0.92 0.95 rg 50 " + QByteArray::number(y - 8) + " 495 26 re f 0 0 0 rg\n";
+        page2 += "0.6 0.6 0.6 RG 50 " + QByteArray::number(y - 8) + " 495 26 re S 0 0 0 RG\n";
+        for (int c = 0; c < 3; ++c)
+            page2 += textOps({{58.0 + c * 165, y, 11, r == 0, rows.at(r).at(c)}});
+    }
+    page2 += textOps({
+        {50, 540, 16, true, QStringLiteral("4. Førstehjelp")},
+        {50, 516, 11, false, QStringLiteral("Hud: vask med såpe og vann.")},
+        {50, 500, 11, false, QStringLiteral("Øyne: skyll med rikelig vann i minst 15 minutter.")},
+        {50, 484, 11, false, QStringLiteral("Svelging: skyll munnen, kontakt lege ved ubehag.")},
+    });
+    page2 += footer(2);
+
+    QByteArray page3 = header;
+    page3 += textOps({{50, 740, 16, true, QStringLiteral("5. Lagring og verneutstyr")}});
+    // Three round symbols with their labels.
+    const auto circle = [](double cx, double cy, double r) {
+        const double k = r * 0.5523;
+        const auto n = [](double v) { return QByteArray::number(v, 'f', 2); };
+        return n(cx + r) + ' ' + n(cy) + " m " + n(cx + r) + ' ' + n(cy + k) + ' ' + n(cx + k) + ' ' + n(cy + r) + ' '
+             + n(cx) + ' ' + n(cy + r) + " c " + n(cx - k) + ' ' + n(cy + r) + ' ' + n(cx - r) + ' ' + n(cy + k) + ' '
+             + n(cx - r) + ' ' + n(cy) + " c " + n(cx - r) + ' ' + n(cy - k) + ' ' + n(cx - k) + ' ' + n(cy - r) + ' '
+             + n(cx) + ' ' + n(cy - r) + " c " + n(cx + k) + ' ' + n(cy - r) + ' ' + n(cx + r) + ' ' + n(cy - k) + ' '
+             + n(cx + r) + ' ' + n(cy) + " c f\n";
+    };
+    page3 += "0.1 0.4 0.8 rg " + circle(130, 640, 50) + "0.1 0.6 0.3 rg " + circle(297, 640, 50) + "0.85 0.2 0.15 rg "
+           + circle(464, 640, 50) + "0 0 0 rg\n";
+    page3 += textOps({
+        {98, 570, 11, false, QStringLiteral("Vernehansker")},
+        {262, 570, 11, false, QStringLiteral("Vernebriller")},
+        {440, 570, 11, false, QStringLiteral("Ikke røyk")},
+        {50, 520, 11, false, QStringLiteral("Lagres tørt og frostfritt mellom 5 og 30 grader.")},
+        {50, 504, 11, false, QStringLiteral("Holdes adskilt fra sterke oksidasjonsmidler.")},
+    });
+    page3 += footer(3);
+
+    const auto stream = [](const QByteArray &ops) {
+        return "<< /Length " + QByteArray::number(ops.size()) + " >>\nstream\n" + ops + "\nendstream";
+    };
+    const QByteArray resources = "/Resources << /Font << /F1 8 0 R /F2 9 0 R >> >>";
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 6 0 R " + resources
+            + " /Annots [11 0 R 12 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 7 0 R " + resources + " >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 10 0 R " + resources + " >>",
+        stream(page1),
+        stream(page2),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
+        stream(page3),
+        "<< /Type /Annot /Subtype /Link /Rect [48 546 248 564] /Border [0 0 0] "
+        "/A << /S /URI /URI (https://rezed.no/hms/sikkerhetsdatablad) >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [48 528 158 546] /Border [0 0 0] "
+        "/A << /S /URI /URI (www.rezed.no/kontakt) >> >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A 640x420 picture of a switchboard room: walls, floor, a cabinet with breakers and a lamp.
+QByteArray demoPhoto()
+{
+    QImage image(640, 420, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wall(0, 0, 0, 300);
+    wall.setColorAt(0, QColor(0xD9, 0xDE, 0xE3));
+    wall.setColorAt(1, QColor(0xB4, 0xBC, 0xC4));
+    p.fillRect(0, 0, 640, 300, wall);
+    QLinearGradient floor(0, 300, 0, 420);
+    floor.setColorAt(0, QColor(0x6B, 0x6F, 0x73));
+    floor.setColorAt(1, QColor(0x3E, 0x41, 0x44));
+    p.fillRect(0, 300, 640, 120, floor);
+    // Cabinet with two rows of breakers.
+    p.setPen(QPen(QColor(0x55, 0x5B, 0x60), 3));
+    p.setBrush(QColor(0xEC, 0xEE, 0xF0));
+    p.drawRoundedRect(QRectF(180, 60, 280, 250), 8, 8);
+    p.setPen(Qt::NoPen);
+    for (int row = 0; row < 2; ++row) {
+        p.setBrush(QColor(0x2F, 0x34, 0x38));
+        p.drawRect(QRectF(205, 95 + row * 90, 230, 56));
+        for (int i = 0; i < 9; ++i) {
+            p.setBrush(i % 4 == 0 ? QColor(0xE5, 0x39, 0x35) : QColor(0xF5, 0xF5, 0xF5));
+            p.drawRect(QRectF(212 + i * 25, 101 + row * 90, 16, 44));
+        }
+    }
+    // Warning sign.
+    p.setBrush(QColor(0xFF, 0xC1, 0x07));
+    p.setPen(QPen(Qt::black, 3));
+    p.drawPolygon(QPolygonF({QPointF(540, 90), QPointF(590, 175), QPointF(490, 175)}));
+    p.setPen(QPen(Qt::black, 6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(540, 118), QPointF(540, 150));
+    p.drawPoint(QPointF(540, 163));
+    // Ceiling lamp and its light.
+    p.setPen(Qt::NoPen);
+    QRadialGradient light(320, 0, 260);
+    light.setColorAt(0, QColor(255, 250, 220, 150));
+    light.setColorAt(1, QColor(255, 250, 220, 0));
+    p.setBrush(light);
+    p.drawRect(0, 0, 640, 300);
+    p.setBrush(QColor(0xFA, 0xFA, 0xF0));
+    p.drawRect(QRectF(260, 0, 120, 12));
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 void seedDocuments(StandinServer &server)
@@ -108,9 +301,9 @@ void seedDocuments(StandinServer &server)
         files.push_back(file(id, 1, std::move(folderId), name, type, ext, bytes.size(), at));
         contents[std::to_string(id)] = bytes.toBase64().toStdString();
     };
-    addReal(8, 1, "Sikkerhetsdatablad.pdf", "application/pdf", ".pdf", demoPdf("Sikkerhetsdatablad"),
+    addReal(8, 1, "Sikkerhetsdatablad.pdf", "application/pdf", ".pdf", demoManualPdf(),
             "2024-03-05T07:40:00Z");
-    addReal(9, 4, "Befaring tavlerom.png", "image/png", ".png", demoPng(), "2024-03-05T08:05:00Z");
+    addReal(9, 4, "Befaring tavlerom.png", "image/png", ".png", demoPhoto(), "2024-03-05T08:05:00Z");
     addReal(10, 1, "Materialliste.csv", "text/csv", ".csv",
             QByteArray("Vare;Antall;Enhet\r\nKabel PFSP 3x2,5;120;m\r\nKoblingsboks IP65;8;stk\r\n"
                        "Jordfeilbryter 40A;2;stk\r\n"),
