@@ -269,6 +269,8 @@ private slots:
         QTest::newRow("only lifts") << "draw:[null,null]" << "--";
         QTest::newRow("element of another kind") << R"(draw:[{"x":1,"y":2},5])" << "";
         QTest::newRow("coordinate not a number") << R"(draw:[{"x":"1","y":2}])" << "";
+        QTest::newRow("missing coordinate lifts the pen before any kind check") << R"(draw:[{"x":1,"y":2},{"y":"a"}])" << "p-";
+        QTest::newRow("null coordinate lifts the pen") << R"(draw:[{"x":null,"y":2},{"x":1,"y":2}])" << "-p";
         QTest::newRow("not a list") << R"(draw:{"x":1})" << "";
         QTest::newRow("not JSON") << "draw:[{" << "";
         QTest::newRow("typed name") << "Ola Nordmann" << "";

@@ -211,14 +211,17 @@ QList<SignatureEntry> decodePoints(const QString &signature)
         }
         if (!element.is_object())
             return {};
-        const auto x = element.find("x");
-        const auto y = element.find("y");
-        if ((x != element.end() && !x->is_number()) || (y != element.end() && !y->is_number()))
-            return {};
-        if (x == element.end() || y == element.end())
+        // A missing (or null) coordinate lifts the pen whatever the other one holds; only two
+        // present coordinates must both be numbers.
+        const Json *x = present(element, "x");
+        const Json *y = present(element, "y");
+        if (!x || !y) {
             out.append(std::nullopt);
-        else
-            out.append(QPointF(x->get<double>(), y->get<double>()));
+            continue;
+        }
+        if (!x->is_number() || !y->is_number())
+            return {};
+        out.append(QPointF(x->get<double>(), y->get<double>()));
     }
     return out;
 }
