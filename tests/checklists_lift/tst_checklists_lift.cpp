@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -272,6 +273,19 @@ private slots:
         QTest::addColumn<QSize>("stored");
         QTest::newRow("wide PNG scaled to 1800") << pictureBytes(QSize(3600, 900), "PNG") << QSize(1800, 450);
         QTest::newRow("tall BMP scaled to 1800") << pictureBytes(QSize(500, 2000), "BMP") << QSize(450, 1800);
+        QTest::newRow("wide JPEG scaled to 1800") << pictureBytes(QSize(4000, 3000), "JPEG") << QSize(1800, 1350);
+        {
+            // Stored lying on its side with an orientation tag: it is stored upright.
+            QImage lying(QSize(4000, 1000), QImage::Format_RGB32);
+            lying.fill(Qt::red);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setTransformation(QImageIOHandler::TransformationRotate90);
+            writer.write(lying);
+            QTest::newRow("turned JPEG stored upright") << bytes << QSize(450, 1800);
+        }
         QTest::newRow("small picture kept at its size") << pictureBytes(QSize(40, 30), "PNG") << QSize(40, 30);
         QTest::newRow("text file refused") << QByteArray("Dette er ikke et bilde.") << QSize();
         QTest::newRow("truncated PNG refused") << pictureBytes(QSize(40, 30), "PNG").left(30) << QSize();

@@ -274,6 +274,11 @@ std::optional<QByteArray> preparePicture(QIODevice *file)
 {
     QImageReader reader(file);
     reader.setAutoTransform(true);
+    // A camera picture is decoded straight at the stored size (JPEG scales while decoding), not
+    // whole first; the bound is square, so the orientation tag does not change the fit.
+    const QSize stored = reader.size();
+    if (stored.width() > maxPictureSide || stored.height() > maxPictureSide)
+        reader.setScaledSize(stored.scaled(maxPictureSide, maxPictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage picture = reader.read();
     if (picture.isNull())
         return std::nullopt;
