@@ -20,10 +20,14 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace vek;
 using namespace vek::test;
@@ -269,6 +273,19 @@ private slots:
         QTest::addColumn<QSize>("stored");
         QTest::newRow("wide PNG scaled to 1800") << pictureBytes(QSize(3600, 900), "PNG") << QSize(1800, 450);
         QTest::newRow("tall BMP scaled to 1800") << pictureBytes(QSize(500, 2000), "BMP") << QSize(450, 1800);
+        QTest::newRow("wide JPEG scaled to 1800") << pictureBytes(QSize(4000, 3000), "JPEG") << QSize(1800, 1350);
+        {
+            // Stored lying on its side with an orientation tag: it is stored upright.
+            QImage lying(QSize(4000, 1000), QImage::Format_RGB32);
+            lying.fill(Qt::red);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setTransformation(QImageIOHandler::TransformationRotate90);
+            writer.write(lying);
+            QTest::newRow("turned JPEG stored upright") << bytes << QSize(450, 1800);
+        }
         QTest::newRow("small picture kept at its size") << pictureBytes(QSize(40, 30), "PNG") << QSize(40, 30);
         QTest::newRow("text file refused") << QByteArray("Dette er ikke et bilde.") << QSize();
         QTest::newRow("truncated PNG refused") << pictureBytes(QSize(40, 30), "PNG").left(30) << QSize();
@@ -398,6 +415,88 @@ private slots:
         QCOMPARE(canvas.pixelColor(50, 27), QColor(Qt::blue));
         QCOMPARE(canvas.pixelColor(50, 22), QColor(Qt::black));
         QCOMPARE(canvas.pixelColor(50, 78), QColor(Qt::black));
+    }
+
+    // The pad's cached painting shows what painting the whole list shows, through a drag that
+    // appends to it, a stroke continued across the cached part, and a list rewritten by erasing.
+    void strokeCacheMatchesFullPaint()
+    {
+        const QSize size(120, 80);
+        sketch::StrokeCache cache;
+        const auto check = [&](const SketchList &items, qsizetype liveFrom, qreal ratio) {
+            QImage cached(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            cached.setDevicePixelRatio(ratio);
+            cached.fill(Qt::transparent);
+            QImage direct = cached;
+            QPainter a(&cached);
+            cache.paint(a, items, liveFrom, QSizeF(size));
+            a.end();
+            QPainter b(&direct);
+            sketch::paintSketch(b, items, QSizeF(size), false);
+            b.end();
+            for (int y = 0; y < cached.height(); ++y) {
+                for (int x = 0; x < cached.width(); ++x) {
+                    const QRgb p = cached.pixel(x, y);
+                    const QRgb q = direct.pixel(x, y);
+                    const int diff = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                    if (diff > 2)
+                        QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs by %3").arg(x).arg(y).arg(diff)));
+                }
+            }
+        };
+        SketchList items{sampleAt(10, 10, 0xFFFF0000u, 4), sampleAt(60, 10, 0xFFFF0000u, 4), std::nullopt};
+        check(items, items.size(), 1);
+        // A second stroke under way: only it is painted over the picture of the first.
+        items << sampleAt(10, 40, 0xFF00FF00u, 6);
+        check(items, 3, 1);
+        items << sampleAt(50, 60) << sampleAt(100, 40);
+        check(items, 3, 1);
+        items << std::nullopt;
+        check(items, items.size(), 1);
+        // Samples appended to the last cached stroke without a break continue it.
+        items.removeLast();
+        cache.invalidate();
+        check(items, items.size(), 1);
+        items << sampleAt(110, 75);
+        check(items, items.size(), 1);
+        // Erasing rewrites the list; so does a new pixel ratio.
+        items = SketchList{sampleAt(100, 40, 0xFF0000FFu, 9), sampleAt(20, 70, 0xFF0000FFu, 9)};
+        cache.invalidate();
+        check(items, items.size(), 1);
+        check(items, items.size(), 2);
+    }
+
+    void sameSketch_data()
+    {
+        QTest::addColumn<QVariant>("a");
+        QTest::addColumn<QVariant>("b");
+        QTest::addColumn<bool>("same");
+        const SketchList base{sampleAt(1, 2), std::nullopt, sampleAt(3, 4, 0xFF00FF00u, 6)};
+        SketchList erased = base;
+        erased[0]->erase = true;
+        QTest::newRow("equal copies") << QVariant::fromValue(base) << QVariant::fromValue(SketchList(base)) << true;
+        QTest::newRow("a break for a sample")
+            << QVariant::fromValue(base) << QVariant::fromValue(SketchList{sampleAt(1, 2), sampleAt(1, 2), base[2]})
+            << false;
+        QTest::newRow("another width") << QVariant::fromValue(SketchList{sampleAt(1, 2, sketch::defaultColor, 4)})
+                                       << QVariant::fromValue(SketchList{sampleAt(1, 2, sketch::defaultColor, 4.0001)})
+                                       << false;
+        QTest::newRow("another colour") << QVariant::fromValue(SketchList{sampleAt(1, 2, 0xFF000000u)})
+                                        << QVariant::fromValue(SketchList{sampleAt(1, 2, 0x00000000u)}) << false;
+        QTest::newRow("erase flag") << QVariant::fromValue(base) << QVariant::fromValue(erased) << false;
+        QTest::newRow("shorter") << QVariant::fromValue(base) << QVariant::fromValue(base.mid(0, 2)) << false;
+    }
+    void sameSketch()
+    {
+        QFETCH(QVariant, a);
+        QFETCH(QVariant, b);
+        QFETCH(bool, same);
+        const SketchList x = a.value<SketchList>();
+        const SketchList y = b.value<SketchList>();
+        QCOMPARE(sketch::sameSketch(x, y), same);
+        // The pad's comparison tells lists apart exactly as their signatures do.
+        QCOMPARE(sketch::signatureOf(x) == sketch::signatureOf(y), same);
     }
 
     // -----------------------------------------------------------------------------------------
@@ -815,6 +914,34 @@ private slots:
         harness.click(QStringLiteral("backButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("LiftOperationsChecklistScreen")));
         QCOMPARE(sketch::signatureOf(state->sketchItems()), before);
+    }
+
+    // What the pad shows follows erasing, also when the erased list is as long as before (a
+    // sample turned into a break).
+    void padRepaintsAfterErasing()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/checklists/lift-operations"),
+                                       liftArgs("{`extra_fields`:{`lift_sketch_data`:"
+                                                "`draw2:[{'x':30,'y':30},{'x':60,'y':30},{'x':90,'y':30}]`}}"));
+        QVERIFY(harness.waitForPage(QStringLiteral("LiftOperationsChecklistScreen")));
+        harness.click(QStringLiteral("openSketchButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("LiftSketchEditorScreen")));
+        QQuickItem *pad = harness.find(QStringLiteral("sketchPad"));
+        const auto greenAt = [&](QPointF p) {
+            const QImage shot = harness.window()->grabWindow();
+            return shot.pixelColor(pad->mapToScene(p).toPoint()).green();
+        };
+        QVERIFY(greenAt({45, 30}) > 200); // the line between the first two samples
+        harness.click(QStringLiteral("eraserChip"));
+        dragOnPad(harness, {{60, 5}, {60, 20}, {60, 22}});
+        auto *editor = stateOf<LiftSketchEditorScreenState>(harness, "editorState");
+        QTRY_COMPARE(shape(editor->pointList()), QStringLiteral("30,30 | 90,30"));
+        QTRY_VERIFY(greenAt({45, 30}) < 100);
+        QVERIFY(greenAt({30, 30}) > 200); // what is left: two dots
+        QVERIFY(greenAt({90, 30}) > 200);
     }
 
     // An approved entry: the banner, "Se skisse" alone, and a read-only editor closed by "Lukk".

@@ -38,43 +38,56 @@ QString numberText(double value)
     return QString::number(value, 'g', 17);
 }
 
-void drawStroke(QPainter &painter, const QList<SketchSample> &stroke)
+// Draws the stroke items[begin, end) (samples only): in its first sample's colour and width.
+void drawStroke(QPainter &painter, const SketchList &items, qsizetype begin, qsizetype end)
 {
-    if (stroke.isEmpty())
+    if (begin >= end)
         return;
     // A stroke keeps the look it started with.
-    const QColor color = QColor::fromRgba(stroke.first().color);
-    const double width = stroke.first().width;
-    if (stroke.size() == 1) {
+    const SketchSample &first = *items[begin];
+    const QColor color = QColor::fromRgba(first.color);
+    const double width = first.width;
+    if (end - begin == 1) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        painter.drawEllipse(stroke.first().position, width / 2, width / 2);
+        painter.drawEllipse(first.position, width / 2, width / 2);
         return;
     }
-    QPainterPath path(stroke.first().position);
-    for (qsizetype i = 1; i + 1 < stroke.size(); ++i) {
-        const QPointF control = stroke[i].position;
-        const QPointF next = stroke[i + 1].position;
+    QPainterPath path(first.position);
+    path.reserve(int(end - begin));
+    for (qsizetype i = begin + 1; i + 1 < end; ++i) {
+        const QPointF control = items[i]->position;
+        const QPointF next = items[i + 1]->position;
         path.quadTo(control, (control + next) / 2);
     }
-    path.lineTo(stroke.last().position);
+    path.lineTo(items[end - 1]->position);
     painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
 }
 
-void drawStrokes(QPainter &painter, const SketchList &items)
+// Draws the strokes of items[from, to), split at the breaks, in list order.
+void drawStrokes(QPainter &painter, const SketchList &items, qsizetype from, qsizetype to)
 {
-    QList<SketchSample> stroke;
-    for (const SketchItem &item : items) {
-        if (item) {
-            stroke.append(*item);
-        } else {
-            drawStroke(painter, stroke);
-            stroke.clear();
+    qsizetype begin = from;
+    for (qsizetype i = from; i < to; ++i) {
+        if (!items[i]) {
+            drawStroke(painter, items, begin, i);
+            begin = i + 1;
         }
     }
-    drawStroke(painter, stroke);
+    drawStroke(painter, items, begin, to);
+}
+
+void drawStrokes(QPainter &painter, const SketchList &items)
+{
+    drawStrokes(painter, items, 0, items.size());
+}
+
+// Equal numbers in the sense of their texts in a signature.
+bool sameNumber(double a, double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
 }
 
 bool isHexText(const QString &text)
@@ -191,6 +204,22 @@ QString signatureOf(const SketchList &items)
     return parts.join(QLatin1Char(';'));
 }
 
+bool sameSketch(const SketchList &a, const SketchList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const SketchItem &x = a[i];
+        const SketchItem &y = b[i];
+        if (x.has_value() != y.has_value())
+            return false;
+        if (x && !(sameNumber(x->position.x(), y->position.x()) && sameNumber(x->position.y(), y->position.y())
+                   && x->color == y->color && sameNumber(x->width, y->width) && x->erase == y->erase))
+            return false;
+    }
+    return true;
+}
+
 bool hasSample(const SketchList &items)
 {
     return std::any_of(items.begin(), items.end(), [](const SketchItem &item) { return item.has_value(); });
@@ -245,6 +274,11 @@ std::optional<QByteArray> preparePicture(QIODevice *file)
 {
     QImageReader reader(file);
     reader.setAutoTransform(true);
+    // A camera picture is decoded straight at the stored size (JPEG scales while decoding), not
+    // whole first; the bound is square, so the orientation tag does not change the fit.
+    const QSize stored = reader.size();
+    if (stored.width() > maxPictureSide || stored.height() > maxPictureSide)
+        reader.setScaledSize(stored.scaled(maxPictureSide, maxPictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage picture = reader.read();
     if (picture.isNull())
         return std::nullopt;
@@ -320,6 +354,41 @@ void paintSketch(QPainter &painter, const SketchList &items, const QSizeF &canva
     painter.restore();
 }
 
+void StrokeCache::paint(QPainter &painter, const SketchList &items, qsizetype liveFrom, const QSizeF &canvas)
+{
+    liveFrom = std::clamp(liveFrom, qsizetype(0), items.size());
+    // Device pixels per logical pixel of the target (the window's pixel ratio).
+    const qreal scale = std::max(painter.deviceTransform().m11(), 0.01);
+    const QSize pixels(int(std::ceil(canvas.width() * scale)), int(std::ceil(canvas.height() * scale)));
+    if (pixels.isEmpty()) {
+        paintSketch(painter, items, canvas, false);
+        return;
+    }
+    if (m_image.size() != pixels || m_scale != scale || m_count > liveFrom)
+        m_count = -1;
+    // Appending onto the picture is right only when no stroke runs across its end.
+    if (m_count > 0 && m_count < liveFrom && items[m_count - 1].has_value() && items[m_count].has_value())
+        m_count = -1;
+    if (m_count < 0) {
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(scale);
+        m_image.fill(Qt::transparent);
+        m_scale = scale;
+        m_count = 0;
+    }
+    if (m_count < liveFrom) {
+        QPainter cached(&m_image);
+        cached.setRenderHint(QPainter::Antialiasing);
+        drawStrokes(cached, items, m_count, liveFrom);
+        m_count = liveFrom;
+    }
+    painter.save();
+    painter.drawImage(QPointF(0, 0), m_image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawStrokes(painter, items, liveFrom, items.size());
+    painter.restore();
+}
+
 void paintPictureFitted(QPainter &painter, const QImage &picture, const QSizeF &canvas)
 {
     if (picture.isNull() || !(canvas.width() > 0) || !(canvas.height() > 0))
@@ -339,6 +408,15 @@ double eraserRadius(double strokeWidth)
 }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+// Steps of at most 2 along a move, never more than maxSteps (held as a real first: a wild point
+// must not overflow the count).
+int stepsFor(double distance)
+{
+    return int(std::clamp(std::ceil(distance / 2), 1.0, double(SketchPadModel::maxSteps)));
+}
+} // namespace
 
 void SketchPadModel::startAt(QPointF p)
 {
@@ -401,15 +479,14 @@ void SketchPadModel::appendInterpolatedPoints(QPointF a, QPointF b)
         return;
     }
     // At most 2 apart, and never more than maxSteps samples for one move.
-    const int n = std::clamp(int(std::ceil(distance / 2)), 1, maxSteps);
+    const int n = stepsFor(distance);
     for (int i = 1; i <= n; ++i)
         addPoint(a + (b - a) * (double(i) / n));
 }
 
 void SketchPadModel::eraseInterpolated(QPointF a, QPointF b)
 {
-    const double distance = QLineF(a, b).length();
-    const int n = std::clamp(int(std::ceil(distance / 2)), 1, maxSteps);
+    const int n = stepsFor(QLineF(a, b).length());
     for (int i = 0; i <= n; ++i)
         eraseAt(a + (b - a) * (double(i) / n));
 }
@@ -417,6 +494,15 @@ void SketchPadModel::eraseInterpolated(QPointF a, QPointF b)
 void SketchPadModel::eraseAt(QPointF p)
 {
     const double radius = eraserRadius(strokeWidth);
+    // Most steps of an erasing drag touch nothing: when no sample is in reach and no break would
+    // go (none at either end, none after another), the list stays as it is, uncopied.
+    bool untouched = items.isEmpty() || (items.first().has_value() && items.last().has_value());
+    for (qsizetype i = 0; untouched && i < items.size(); ++i) {
+        const SketchItem &item = items[i];
+        untouched = item ? QLineF(item->position, p).length() > radius : items[i - 1].has_value();
+    }
+    if (untouched)
+        return;
     SketchList out;
     out.reserve(items.size());
     const auto appendBreak = [&out] {
@@ -436,6 +522,7 @@ void SketchPadModel::eraseAt(QPointF p)
     while (!out.isEmpty() && !out.last().has_value())
         out.removeLast();
     items = std::move(out);
+    ++m_rewrites;
 }
 
 QPointF SketchPadModel::clampToCanvas(QPointF p) const

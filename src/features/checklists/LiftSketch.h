@@ -8,6 +8,7 @@
 #include "json/Json.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QMetaType>
 #include <QPointF>
@@ -20,7 +21,6 @@
 
 class QIODevice;
 class QPainter;
-class QImage;
 
 namespace vek::sketch {
 
@@ -58,6 +58,8 @@ SketchItem decodeSketchSample(const Json &element);
 std::optional<QRgb> parseColor(const Json &value);
 // The items' signatures ("|" for a break) joined by ";".
 QString signatureOf(const SketchList &items);
+// The same lists as signatureOf tells them apart, compared without building the texts.
+bool sameSketch(const SketchList &a, const SketchList &b);
 // True when at least one item is a sample.
 bool hasSample(const SketchList &items);
 
@@ -83,6 +85,22 @@ std::optional<QByteArray> preparePicture(QIODevice *file);
 // as a path through the midpoints; fitted scales the whole sketch into the canvas (12 clear on
 // every side) and draws nothing outside it.
 void paintSketch(QPainter &painter, const SketchList &items, const QSizeF &canvas, bool fitted);
+// Paints a sketch at its own coordinates as paintSketch does, keeping its finished part as one
+// picture: a repaint during a drag then draws only the stroke under way over that picture. The
+// items before liveFrom must not change but by appending; after any other change, invalidate().
+class StrokeCache
+{
+public:
+    void paint(QPainter &painter, const SketchList &items, qsizetype liveFrom, const QSizeF &canvas);
+    void invalidate() { m_count = -1; }
+
+private:
+    QImage m_image;
+    qreal m_scale = 0;
+    // How many leading items the picture holds; -1 when it holds nothing valid.
+    qsizetype m_count = -1;
+};
+
 // Paints a picture scaled to fit entirely inside the canvas, centred.
 void paintPictureFitted(QPainter &painter, const QImage &picture, const QSizeF &canvas);
 
@@ -101,6 +119,8 @@ public:
     bool eraser = false;
 
     bool drawing() const { return m_drawing; }
+    // Counts the changes of items other than appending (erasing), for painters that keep a copy.
+    quint64 rewrites() const { return m_rewrites; }
 
     void startAt(QPointF p);
     void updateAt(QPointF p);
@@ -119,6 +139,7 @@ public:
 private:
     bool m_drawing = false;
     std::optional<QPointF> m_last;
+    quint64 m_rewrites = 0;
 };
 
 // Where the three sketch buttons of the checklist page go in a row of that width: "Åpne skisse",

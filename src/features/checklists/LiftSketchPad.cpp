@@ -18,9 +18,10 @@ LiftSketchPad::LiftSketchPad(QQuickItem *parent)
 void LiftSketchPad::setSamples(const QVariant &samples)
 {
     const sketch::SketchList given = samples.value<sketch::SketchList>();
-    if (sketch::signatureOf(given) == sketch::signatureOf(m_model.items))
+    if (sketch::sameSketch(given, m_model.items))
         return;
     m_model.items = given;
+    m_cache.invalidate();
     emit samplesChanged();
     update();
 }
@@ -62,7 +63,13 @@ void LiftSketchPad::setEraser(bool eraser)
 
 void LiftSketchPad::paint(QPainter *painter)
 {
-    sketch::paintSketch(*painter, m_model.items, size(), false);
+    if (m_model.rewrites() != m_cachedRewrites) {
+        m_cachedRewrites = m_model.rewrites();
+        m_cache.invalidate();
+    }
+    // While a stroke is drawn, everything before it is one cached picture.
+    const bool live = m_model.drawing() && !m_model.eraser && m_liveFrom >= 0;
+    m_cache.paint(*painter, m_model.items, live ? m_liveFrom : m_model.items.size(), size());
 }
 
 void LiftSketchPad::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -95,6 +102,7 @@ void LiftSketchPad::mouseMoveEvent(QMouseEvent *event)
         // A drag is recognised: the stroke starts where that happened.
         setKeepMouseGrab(true);
         m_model.startAt(p);
+        m_liveFrom = m_model.eraser ? -1 : m_model.items.size() - 1;
         emit drawingChanged();
         redraw();
     }
@@ -120,6 +128,7 @@ void LiftSketchPad::finishGesture()
 {
     setKeepMouseGrab(false);
     m_model.end();
+    m_liveFrom = -1;
     emit drawingChanged();
     redraw();
     emit edited(QVariant::fromValue(m_model.items));

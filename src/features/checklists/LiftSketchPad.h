@@ -65,6 +65,10 @@ private:
     void redraw();
 
     sketch::SketchPadModel m_model;
+    // The finished strokes, painted once; the stroke under way starts at m_liveFrom.
+    sketch::StrokeCache m_cache;
+    quint64 m_cachedRewrites = 0;
+    qsizetype m_liveFrom = -1;
     bool m_editable = false;
     std::optional<QPointF> m_pressedAt;
 };
