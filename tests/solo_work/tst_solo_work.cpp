@@ -136,6 +136,20 @@ QString lastMessage(const QSignalSpy &spy)
     return spy.isEmpty() ? QString() : spy.last().at(0).toString();
 }
 
+// The first shown item of that name (every job card carries a solo-work banner; one is shown).
+QQuickItem *findShown(QQuickItem *root, const QString &objectName)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findShown(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 bool visibleItem(PageHarness &harness, const QString &name)
 {
     QQuickItem *item = harness.find(name);
@@ -733,6 +747,41 @@ private slots:
         QCOMPARE(result["completed"].get<bool>(), false);
         QCOMPARE(result["check_in_interval_minutes"].get<std::int64_t>(), 120);
         QVERIFY(postedPaths(fx.server).isEmpty());
+    }
+
+    // From the job list's solo-work banner and back: the page's answer reaches the job state.
+    void jobListStoresWhatThePageHandsBack()
+    {
+        ServerFixture fx;
+        Json entry = filledEntry(Json{{"created_at", "2024-02-11T08:30:00.000"}, {"saved", true}, {"completed", false}});
+        fx.server.data()["job_states"]["2"] = Json{{"selected_checklists", Json::array({entry})}};
+        fx.signIn(3);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/jobs"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QTRY_VERIFY(findShown(harness.currentPage(), QStringLiteral("soloWorkBanner")));
+        harness.clickItem(findShown(harness.currentPage(), QStringLiteral("soloWorkBanner")));
+        QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen"), 15000));
+        auto *state = harness.currentPage()->findChild<SoloWorkChecklistScreenState *>(QStringLiteral("checklistState"));
+        QVERIFY(state);
+        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).isEmpty() && !state->isHydratingSession());
+        QVERIFY(harness.waitForFrame());
+        harness.click(QStringLiteral("checkRow_3"));
+        QTRY_VERIFY(state->checks().at(3).toBool());
+
+        harness.click(QStringLiteral("soloWorkBack"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QTRY_COMPARE(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).size(), 1);
+        const Json stored = fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).first().json();
+        const Json saved = stored["selected_checklists"][0];
+        QCOMPARE(saved["display_name"].get<std::string>(), std::string("Alenearbeid - 1"));
+        QCOMPARE(saved["created_at"].get<std::string>(), std::string("2024-02-11T08:30:00.000"));
+        QCOMPARE(saved["check_4"].get<bool>(), true);
+        QCOMPARE(saved["saved"].get<bool>(), true);
+        QCOMPARE(saved["completed"].get<bool>(), false);
+        QCOMPARE(saved["monitoring_active"].get<bool>(), true);
+        QCOMPARE(json::compact(saved.contains("solo_work_session_id") ? saved["solo_work_session_id"] : saved["session_id"]),
+                 QByteArray("501"));
     }
 };
 
