@@ -350,6 +350,25 @@ private slots:
         QCOMPARE(open.closing.size(), 1);
     }
 
+    // An active session turns red once the interval has passed since the last "Alt bra", also
+    // while the page stays open.
+    void overdueWhileOpen()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        const DateTime almost = DateTime::nowLocal().addMicroseconds(-(std::int64_t(60) * 60 - 1) * 1000 * 1000);
+        OpenState open(fx.server, soloArgs(6, QStringLiteral("Alenearbeid - 1"),
+                                           filledEntry(Json{{"session_id", 12}, {"monitoring_active", true},
+                                                            {"last_check_in_at", json::toStd(almost.toIso())}})));
+        QVERIFY(open.settle());
+        QCOMPARE(open.state.statusTitle(), QStringLiteral("Aktiv oppfølging"));
+        // What the page shows is what it read at its last change notice.
+        QString shown = open.state.statusTitle();
+        connect(&open.state, &SoloWorkChecklistScreenState::changed, this,
+                [&] { shown = open.state.statusTitle(); });
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QStringLiteral("Aktiv oppfølging - mangler status"), 10000);
+    }
+
     // The back arrow keeps the approval the entry had; "Lagre" never approves.
     void closingKeepsApproval_data()
     {
@@ -673,6 +692,10 @@ private slots:
         open.state.answerApproval(true);
         QVERIFY(open.state.isApproving());
         QVERIFY(!open.state.closeAllowed());
+        QVERIFY(!open.state.followUpEnabled());
+        QVERIFY(!open.state.checkInEnabled());
+        open.state.checkIn();
+        open.state.deactivateMonitoring();
         open.state.closeWithCurrentPayload();
         open.state.saveChecklist(false);
         open.state.saveChecklist(true);
@@ -680,6 +703,7 @@ private slots:
         QTRY_COMPARE(open.closing.size(), 1);
         QCOMPARE(resultOf(open.closing.first().at(0))["completed"].get<bool>(), true);
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/2/solo-work-sessions/deactivate")).size(), 1);
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/solo-work-sessions/501/check-in")).isEmpty());
     }
 
     // ---- The page ---------------------------------------------------------------------------------

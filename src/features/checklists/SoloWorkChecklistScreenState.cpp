@@ -277,6 +277,8 @@ QString SoloWorkChecklistScreenState::shownContactText() const
 
 bool SoloWorkChecklistScreenState::followUpEnabled() const
 {
+    if (m_isApproving)
+        return false;
     if (followUpRunning())
         return !m_isUpdatingMonitoring && !m_isOfflineMode;
     return !m_isUpdatingMonitoring && !m_isOfflineMode && !m_completed && allChecksCompleted();
@@ -289,7 +291,7 @@ bool SoloWorkChecklistScreenState::monitorDeactivateEnabled() const
 
 bool SoloWorkChecklistScreenState::checkInEnabled() const
 {
-    return !m_isOfflineMode && m_monitoringActive && !m_isCheckingIn && !m_isHydratingSession;
+    return !m_isOfflineMode && m_monitoringActive && !m_isCheckingIn && !m_isHydratingSession && !m_isApproving;
 }
 
 bool SoloWorkChecklistScreenState::overdue() const
@@ -478,7 +480,7 @@ void SoloWorkChecklistScreenState::activateMonitoring()
 
 QCoro::Task<> SoloWorkChecklistScreenState::activateMonitoringTask()
 {
-    if (m_isUpdatingMonitoring || m_completed || m_closing)
+    if (m_isUpdatingMonitoring || m_completed || m_closing || m_isApproving)
         co_return;
     if (m_isOfflineMode) {
         emit message(offlineFollowUpText());
@@ -531,7 +533,7 @@ void SoloWorkChecklistScreenState::checkIn()
 
 QCoro::Task<> SoloWorkChecklistScreenState::checkInTask()
 {
-    if (!m_sessionId || m_isCheckingIn || m_completed)
+    if (!m_sessionId || m_isCheckingIn || m_completed || m_isApproving)
         co_return;
     if (m_isOfflineMode) {
         emit message(QStringLiteral("Alt bra-oppdatering er deaktivert når prosjektet er satt i offline-modus."));
@@ -567,7 +569,7 @@ void SoloWorkChecklistScreenState::deactivateMonitoring()
 
 QCoro::Task<> SoloWorkChecklistScreenState::deactivateMonitoringTask()
 {
-    if (!m_hasArguments || m_isUpdatingMonitoring || m_completed || m_closing)
+    if (!m_hasArguments || m_isUpdatingMonitoring || m_completed || m_closing || m_isApproving)
         co_return;
     if (m_isOfflineMode) {
         emit message(offlineFollowUpText());
