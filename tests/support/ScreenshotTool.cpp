@@ -3,9 +3,11 @@
 // scripts/screenshot under Xvfb.
 //   screenshot-tool OUT.png [ROUTE] [--signed-in] [--user ID] [--job ID] [--size WxH]
 //                   [--click OBJECTNAME]... [--type OBJECTNAME=TEXT]... [--wait MS]
+//                   [--set /JSON/POINTER=JSON]...
 // --user signs in as that demo user (implies --signed-in; default user 1); --job passes that demo
 // job as the route's argument; --click and --type act in the order given, 500 ms apart, once the
-// page has settled; --wait is the pause before the picture (default 1500 ms).
+// page has settled; --wait is the pause before the picture (default 1500 ms); --set replaces one
+// value of the stand-in's demo data before anything starts (e.g. an old last check-in).
 
 #include "StandinServer.h"
 
@@ -46,6 +48,21 @@ void tap(QQuickWindow *window, QQuickItem *item)
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre, 20);
 }
 
+// The first shown item of that name: a list's cards all carry the same names, and only a shown
+// one can be tapped.
+QQuickItem *findShown(QQuickItem *root, const QString &objectName)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findShown(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,6 +78,7 @@ int main(int argc, char **argv)
     int waitMs = 1500;
     QSize size;
     QList<Action> actions;
+    QList<QPair<QString, QString>> dataEdits;
     for (int i = 2; i + 1 < args.size(); ++i) {
         const QString &option = args.at(i);
         const QString value = args.at(i + 1);
@@ -76,6 +94,9 @@ int main(int argc, char **argv)
             size = QSize(parts.value(0).toInt(), parts.value(1).toInt());
         } else if (option == QLatin1String("--click")) {
             actions.append({true, value, {}});
+        } else if (option == QLatin1String("--set")) {
+            const int eq = value.indexOf(QLatin1Char('='));
+            dataEdits.append({value.left(eq), value.mid(eq + 1)});
         } else if (option == QLatin1String("--type")) {
             const int eq = value.indexOf(QLatin1Char('='));
             actions.append({false, value.left(eq), value.mid(eq + 1)});
@@ -87,6 +108,14 @@ int main(int argc, char **argv)
 
     vek::test::StandinServer server;
     server.installDefaultRoutes();
+    for (const auto &[pointer, value] : dataEdits) {
+        const std::optional<vek::Json> parsed = vek::json::tryParse(value.toUtf8());
+        if (!parsed) {
+            std::fprintf(stderr, "--set %s: no JSON value\n", qPrintable(pointer));
+            return 1;
+        }
+        server.data()[vek::Json::json_pointer(pointer.toStdString())] = *parsed;
+    }
     server.listen();
     vek::AuthSession::setBaseUrl(server.baseUrl());
     // The sign-in page puts its remembered address (none here) into the session when it opens:
@@ -134,7 +163,9 @@ int main(int argc, char **argv)
     int at = 1000;
     for (const Action &action : actions) {
         QTimer::singleShot(at, &app, [window, action] {
-            QQuickItem *item = vek::test::findItem(window->contentItem(), action.objectName);
+            QQuickItem *item = findShown(window->contentItem(), action.objectName);
+            if (!item)
+                item = vek::test::findItem(window->contentItem(), action.objectName);
             if (!item) {
                 std::fprintf(stderr, "no item named %s\n", qPrintable(action.objectName));
                 return;

@@ -3,6 +3,7 @@
 #include "JobListRules.h"
 #include "Navigator.h"
 #include "config/Durations.h"
+#include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "models/JobStateModel.h"
 #include "platform/PushNotificationsService.h"
@@ -462,6 +463,11 @@ void JobsScreenState::openSoloWork(int row)
 
 std::optional<Json> JobsScreenState::checklistResultOf(const QVariant &result)
 {
+    // The solo-work page hands back the ordered entry itself.
+    if (result.metaType() == QMetaType::fromType<JsonDocumentValue>()) {
+        const Json &value = result.value<JsonDocumentValue>().value;
+        return value.is_object() ? std::optional<Json>(value) : std::nullopt;
+    }
     if (result.metaType() == QMetaType::fromType<Json>()) {
         const Json value = result.value<Json>();
         return value.is_object() ? std::optional<Json>(value) : std::nullopt;

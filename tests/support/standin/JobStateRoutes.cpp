@@ -271,7 +271,8 @@ std::string demoLiftSketch()
 }
 
 // More demo content, so that the job detail page shows lit and unlit cards: job 4 has one other
-// risk (job 1 its risk analysis above, unless a test seeded its own); the other jobs have no state.
+// risk and a saved solo-work checklist (job 1 its risk analysis above, unless a test seeded its
+// own); the other jobs have no state.
 void seedDemoStates(StandinServer &server)
 {
     Json &all = states(server);
@@ -311,6 +312,19 @@ void seedDemoStates(StandinServer &server)
                                                  {"likelihood", "Lav"}, {"risk_label", "Middels"}, {"index", 1},
                                                  {"created_at", "2024-02-11T09:00:00.000"}, {"collapsed", false},
                                                  {"levels", Json{{"consequence", "Høy"}, {"likelihood", "Lav"}}}}});
+        // Per's solo-work permit, filled in and saved, with Kari chosen to follow up: ready for
+        // the follow-up to be switched on.
+        state["selected_checklists"] = Json::array(
+            {Json{{"base_name", "Alenearbeid"}, {"display_name", "Alenearbeid - 1"},
+                  {"created_at", "2024-02-11T08:30:00.000"}, {"saved", true}, {"completed", false},
+                  {"checks", Json::array()}, {"extra_fields", Json::object()},
+                  {"points", Json::array()}, {"check_1", true}, {"check_2", true}, {"check_3", true},
+                  {"check_4", false}, {"note_1", "Arbeidet må gjøres i helgen mens boligene står tomme."},
+                  {"note_2", "Fall i trapp og kutt ved montering; ingen andre på stedet."},
+                  {"note_3", "Ringer Kari ved oppstart og hver andre time; ferdig innen kl. 16."},
+                  {"note_4", ""}, {"contact_user_id", 2}, {"contact_user_name", "Kari Prosjekt"},
+                  {"session_id", nullptr}, {"monitoring_active", false}, {"check_in_interval_minutes", 120},
+                  {"last_check_in_at", ""}}});
         all["4"] = std::move(state);
     }
     seedSwitchboardChecklists(all);

@@ -2,8 +2,8 @@
 // job and checklist display name, check-in and deactivation.
 //
 // State: data()["solo_work"] = {"sessions": [session, ...]}. A session belongs to the worker who
-// activated it; the worker and the contact person both see it. Times are written as the server
-// does, in UTC without a zone.
+// activated it; the worker and the contact person both see it, and only they may end it (the
+// bearer token decides). Times are written as the server does, in UTC without a zone.
 
 #include "StandinServer.h"
 
@@ -122,7 +122,23 @@ StandinResponse invalid(const QString &what)
 
 StandinResponse notFound()
 {
-    return StandinResponse::detail(QStringLiteral("Økten finnes ikke."), 404);
+    return StandinResponse::detail(QStringLiteral("Økten ble ikke funnet."), 404);
+}
+
+// The session of a job's checklist that the signed-in user may end: the user's own session, or,
+// for the follow-up person, the session of the worker named in the body (otherUserId).
+Json *findForDeactivation(StandinServer &server, std::int64_t jobId, const std::string &displayName,
+                          std::int64_t userId, std::int64_t otherUserId)
+{
+    if (Json *own = findByChecklist(server, jobId, displayName, userId))
+        return own;
+    for (Json &session : sessions(server)) {
+        if (session["job_id"].get<std::int64_t>() == jobId && session["checklist_display_name"] == displayName
+            && session["contact_user_id"].get<std::int64_t>() == userId
+            && session["owner_user_id"].get<std::int64_t>() == otherUserId)
+            return &session;
+    }
+    return nullptr;
 }
 
 // Checks the body of an upsert or deactivation; empty when it is sound.
@@ -244,8 +260,10 @@ void install(StandinServer &server)
                      const Json body = request.json();
                      if (const QString problem = bodyProblem(body, false); !problem.isEmpty())
                          return invalid(problem);
-                     Json *session = findByChecklist(s, match.captured(1).toLongLong(),
-                                                     body["checklist_display_name"], idOf(*user));
+                     // Only the worker and the follow-up person may end a session.
+                     Json *session = findForDeactivation(s, match.captured(1).toLongLong(),
+                                                         body["checklist_display_name"], idOf(*user),
+                                                         body["contact_user_id"].get<std::int64_t>());
                      if (!session)
                          return notFound();
                      (*session)["is_active"] = false;

@@ -1,0 +1,738 @@
+#include "SoloWorkChecklistScreenState.h"
+
+#include "Navigator.h"
+#include "SoloWorkRules.h"
+#include "config/Durations.h"
+#include "json/JsonDocumentValue.h"
+#include "platform/PushNotificationsService.h"
+#include "services/ApiException.h"
+#include "services/AuthSession.h"
+#include "services/OfflineJobStore.h"
+#include "services/SoloWorkApi.h"
+#include "services/UserDirectoryApi.h"
+#include "text/Text.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <chrono>
+#include <string>
+
+namespace vek {
+
+namespace {
+
+// Runs a task that nobody waits for; whatever it throws ends here.
+QCoro::Task<> detached(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+QString offlineFollowUpText()
+{
+    return QStringLiteral("Oppfølging av kommunikasjon er deaktivert når prosjektet er satt i offline-modus.");
+}
+
+// An integer under that key; none when missing, null or of another kind.
+std::optional<std::int64_t> integerOf(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !json::isInteger(*it))
+        return std::nullopt;
+    if (it->is_number_unsigned())
+        return std::int64_t(it->get<std::uint64_t>());
+    return it->get<std::int64_t>();
+}
+
+bool isTrue(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+QString textFormOf(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? QString() : json::anyAsText(*it);
+}
+
+std::optional<std::int64_t> signedInUserId()
+{
+    const std::optional<UserProfile> &user = AuthSession::currentUser();
+    return user ? std::optional<std::int64_t>(user->id) : std::nullopt;
+}
+
+} // namespace
+
+const QStringList &SoloWorkChecklistScreenState::checkPointTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("Er det vurdert om arbeidet kan planlegges eller organiseres slik at alenearbeid unngås?"),
+        QStringLiteral("Er det gjennomført en relevant risikovurdering, og er ABRA gjennomgått før arbeidet starter?"),
+        QStringLiteral("Er reiserute, forventet varighet og plan for oppfølging avklart og kommunisert?"),
+        QStringLiteral("Dersom appen ikke kan benyttes, er alternative kommunikasjonsmidler og eskaleringsrutiner "
+                       "avklart og tilgjengelige?"),
+    };
+    return texts;
+}
+
+const QStringList &SoloWorkChecklistScreenState::noteLabelTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("Hva er vurdert?"),
+        QStringLiteral("Beskriv kort de identifiserte risikoene ved alenearbeidet"),
+        QStringLiteral("Beskriv oppfølgingsplanen"),
+        QStringLiteral("Beskriv alternative kommunikasjonsmidler"),
+    };
+    return texts;
+}
+
+SoloWorkChecklistScreenState::SoloWorkChecklistScreenState(QObject *parent)
+    : QObject(parent)
+    , m_directoryApi(std::make_shared<UserDirectoryApi>())
+    , m_offlineStore(std::make_shared<OfflineJobStore>())
+    , m_soloWorkApi(std::make_shared<SoloWorkApi>())
+{
+    m_overdueTimer.setSingleShot(true);
+    connect(&m_overdueTimer, &QTimer::timeout, this, &SoloWorkChecklistScreenState::changedState);
+}
+
+SoloWorkChecklistScreenState::~SoloWorkChecklistScreenState() = default;
+
+void SoloWorkChecklistScreenState::start(const QVariant &argument)
+{
+    if (m_loaded)
+        return;
+    std::optional<SoloWorkChecklistArgs> args;
+    if (argument.canConvert<SoloWorkChecklistArgs>())
+        args = argument.value<SoloWorkChecklistArgs>();
+    m_hasArguments = args.has_value();
+    m_heading = args ? args->baseName : QStringLiteral("Sjekkliste");
+    m_displayName = args ? args->displayName : QStringLiteral("Alenearbeid - 1");
+    const Json entry = args && args->payload.is_object() ? args->payload : Json::object();
+    if (args)
+        m_jobId = args->jobId;
+
+    detached(loadDirectoryUsers());
+    if (args)
+        detached(loadOfflineStatus(args->jobId));
+
+    m_completed = isTrue(entry, "completed");
+    for (std::size_t i = 0; i < m_checks.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        m_checks[i] = isTrue(entry, ("check_" + n).c_str());
+        m_notes[i] = textFormOf(entry, ("note_" + n).c_str());
+    }
+    m_contactUserId = integerOf(entry, "contact_user_id");
+    m_contactUserName = textFormOf(entry, "contact_user_name");
+    m_sessionId = integerOf(entry, "session_id");
+    if (!m_sessionId) {
+        const auto stored = entry.find("session_id");
+        if (stored == entry.end() || stored->is_null())
+            m_sessionId = integerOf(entry, "solo_work_session_id");
+    }
+    m_monitoringActive = isTrue(entry, "monitoring_active");
+    const auto interval = entry.find("check_in_interval_minutes");
+    m_checkInIntervalMinutes = solowork::coerceCheckInInterval(interval == entry.end() ? nullptr : &*interval);
+    m_lastCheckInAt = DateTime::parseIso(textFormOf(entry, "last_check_in_at"));
+
+    m_loaded = true;
+    emit loadedChanged();
+    changedState();
+
+    // The session on the server may have moved on since the entry was stored: look it up once the
+    // page stands.
+    if (args) {
+        QPointer self(this);
+        QMetaObject::invokeMethod(
+            this, [self] {
+                if (self)
+                    detached(self->hydrateActiveSession());
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SoloWorkChecklistScreenState::changedState()
+{
+    rearmOverdueTimer();
+    emit changed();
+}
+
+void SoloWorkChecklistScreenState::rearmOverdueTimer()
+{
+    m_overdueTimer.stop();
+    if (!m_monitoringActive || !m_lastCheckInAt)
+        return;
+    const DateTime now = DateTime::nowLocal();
+    if (solowork::isMonitoringOverdue(true, m_lastCheckInAt, m_checkInIntervalMinutes, now))
+        return;
+    const std::int64_t dueMicros =
+        m_lastCheckInAt->microsecondsSinceEpoch() + m_checkInIntervalMinutes * 60 * 1000 * 1000;
+    const std::int64_t waitMs = (dueMicros - now.microsecondsSinceEpoch() + 999) / 1000;
+    durations::start(m_overdueTimer, std::chrono::milliseconds(std::max<std::int64_t>(waitMs, 1)));
+}
+
+QVariantList SoloWorkChecklistScreenState::checks() const
+{
+    QVariantList out;
+    for (bool value : m_checks)
+        out.append(value);
+    return out;
+}
+
+bool SoloWorkChecklistScreenState::allChecksCompleted() const
+{
+    return m_checks[0] && m_checks[1] && m_checks[2];
+}
+
+bool SoloWorkChecklistScreenState::requiredNotesCompleted() const
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (text::trim(m_notes[i]).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool SoloWorkChecklistScreenState::canApprove() const
+{
+    const bool followUpUsed = m_sessionId.has_value() || m_lastCheckInAt.has_value() || m_monitoringActive;
+    return allChecksCompleted() && requiredNotesCompleted() && m_contactUserId.has_value() && followUpUsed;
+}
+
+bool SoloWorkChecklistScreenState::isCurrentUserMonitor() const
+{
+    const std::optional<std::int64_t> me = signedInUserId();
+    return m_monitoringActive && me && m_contactUserId == me && m_sessionId.has_value();
+}
+
+QVariantList SoloWorkChecklistScreenState::intervalChoices() const
+{
+    QVariantList out;
+    for (std::int64_t minutes : solowork::checkInIntervals())
+        out.append(QVariantMap{{QStringLiteral("value"), int(minutes)},
+                               {QStringLiteral("label"), solowork::formatCheckInInterval(minutes)}});
+    return out;
+}
+
+bool SoloWorkChecklistScreenState::intervalEnabled() const
+{
+    return !m_isOfflineMode && !m_completed && !m_monitoringActive && !m_isHydratingSession;
+}
+
+bool SoloWorkChecklistScreenState::contactLocked() const
+{
+    // While a session runs the server keeps its contact: a new choice here would not reach it.
+    return m_isOfflineMode || m_completed || isCurrentUserMonitor() || m_monitoringActive;
+}
+
+QList<UserProfile> SoloWorkChecklistScreenState::listedUsers() const
+{
+    const std::optional<std::int64_t> me = signedInUserId();
+    QList<UserProfile> out;
+    for (const UserProfile &user : m_users) {
+        if (!me || user.id != *me)
+            out.append(user);
+    }
+    return out;
+}
+
+std::optional<std::int64_t> SoloWorkChecklistScreenState::resolvedContactUserId() const
+{
+    return solowork::resolveSelectedContactUserId(listedUsers(), m_contactUserId, m_contactUserName);
+}
+
+std::optional<UserProfile> SoloWorkChecklistScreenState::shownContact() const
+{
+    const QList<UserProfile> users = listedUsers();
+    if (const std::optional<std::int64_t> id = solowork::resolveSelectedContactUserId(users, m_contactUserId,
+                                                                                       m_contactUserName)) {
+        for (const UserProfile &user : users) {
+            if (user.id == *id)
+                return user;
+        }
+    }
+    if (m_contactUserId && !text::isBlank(m_contactUserName)) {
+        UserProfile made;
+        made.id = *m_contactUserId;
+        made.fullName = m_contactUserName;
+        made.admin = 0;
+        made.isActive = true;
+        return made;
+    }
+    return std::nullopt;
+}
+
+QString SoloWorkChecklistScreenState::shownContactText() const
+{
+    const std::optional<UserProfile> contact = shownContact();
+    if (!contact)
+        return QStringLiteral("Søk etter navn eller e-post");
+    return contact->fullName + QStringLiteral(" (") + contact->email + QLatin1Char(')');
+}
+
+bool SoloWorkChecklistScreenState::followUpEnabled() const
+{
+    if (m_isApproving)
+        return false;
+    if (followUpRunning())
+        return !m_isUpdatingMonitoring && !m_isOfflineMode;
+    return !m_isUpdatingMonitoring && !m_isOfflineMode && !m_completed && allChecksCompleted();
+}
+
+bool SoloWorkChecklistScreenState::monitorDeactivateEnabled() const
+{
+    return !m_isUpdatingMonitoring && m_monitoringActive && !m_isHydratingSession;
+}
+
+bool SoloWorkChecklistScreenState::checkInEnabled() const
+{
+    return !m_isOfflineMode && m_monitoringActive && !m_isCheckingIn && !m_isHydratingSession && !m_isApproving;
+}
+
+bool SoloWorkChecklistScreenState::overdue() const
+{
+    return solowork::isMonitoringOverdue(m_monitoringActive, m_lastCheckInAt, m_checkInIntervalMinutes,
+                                         DateTime::nowLocal());
+}
+
+QString SoloWorkChecklistScreenState::statusTitle() const
+{
+    if (m_monitoringActive)
+        return overdue() ? QStringLiteral("Aktiv oppfølging - mangler status") : QStringLiteral("Aktiv oppfølging");
+    return QStringLiteral("Oppfølging ikke aktivert");
+}
+
+QString SoloWorkChecklistScreenState::statusRecipient() const
+{
+    if (text::trim(m_contactUserName).isEmpty())
+        return QStringLiteral("Velg en person som skal følge opp kommunikasjonen.");
+    return QStringLiteral("Mottaker: ") + m_contactUserName;
+}
+
+QString SoloWorkChecklistScreenState::statusLastCheckIn() const
+{
+    return QStringLiteral("Siste ") + QLatin1Char('"') + QStringLiteral("Alt bra") + QLatin1Char('"')
+        + QStringLiteral(": ") + solowork::formatDateTime(m_lastCheckInAt);
+}
+
+QString SoloWorkChecklistScreenState::statusInterval() const
+{
+    return QStringLiteral("Varsel etter: ") + solowork::formatCheckInInterval(m_checkInIntervalMinutes)
+        + QStringLiteral(" uten bekreftelse.");
+}
+
+void SoloWorkChecklistScreenState::setCheck(int index, bool value)
+{
+    if (m_completed || index < 0 || std::size_t(index) >= m_checks.size() || m_checks[std::size_t(index)] == value)
+        return;
+    m_checks[std::size_t(index)] = value;
+    changedState();
+}
+
+QString SoloWorkChecklistScreenState::note(int index) const
+{
+    return index >= 0 && std::size_t(index) < m_notes.size() ? m_notes[std::size_t(index)] : QString();
+}
+
+void SoloWorkChecklistScreenState::setNote(int index, const QString &value)
+{
+    if (m_completed || index < 0 || std::size_t(index) >= m_notes.size() || m_notes[std::size_t(index)] == value)
+        return;
+    m_notes[std::size_t(index)] = value;
+    changedState();
+}
+
+QVariantList SoloWorkChecklistScreenState::searchContacts(const QString &query) const
+{
+    const QList<UserProfile> users = listedUsers();
+    const std::optional<std::int64_t> resolved =
+        solowork::resolveSelectedContactUserId(users, m_contactUserId, m_contactUserName);
+    QVariantList rows;
+    for (const UserProfile &user : solowork::filterContacts(users, query)) {
+        rows.append(QVariantMap{{QStringLiteral("userId"), qint64(user.id)},
+                                {QStringLiteral("fullName"), user.fullName},
+                                {QStringLiteral("email"), user.email},
+                                {QStringLiteral("isGuest"), user.isGuest},
+                                {QStringLiteral("selected"), resolved == user.id}});
+    }
+    return rows;
+}
+
+void SoloWorkChecklistScreenState::chooseContact(qint64 userId)
+{
+    if (contactLocked())
+        return;
+    for (const UserProfile &user : listedUsers()) {
+        if (user.id == userId) {
+            m_contactUserId = user.id;
+            m_contactUserName = user.fullName;
+            changedState();
+            return;
+        }
+    }
+}
+
+void SoloWorkChecklistScreenState::clearContact()
+{
+    if (contactLocked())
+        return;
+    m_contactUserId.reset();
+    m_contactUserName.clear();
+    changedState();
+}
+
+void SoloWorkChecklistScreenState::setCheckInInterval(int minutes)
+{
+    if (!intervalEnabled() || !solowork::checkInIntervals().contains(minutes) || m_checkInIntervalMinutes == minutes)
+        return;
+    m_checkInIntervalMinutes = minutes;
+    changedState();
+}
+
+QCoro::Task<> SoloWorkChecklistScreenState::loadOfflineStatus(std::int64_t jobId)
+{
+    QPointer self(this);
+    std::shared_ptr<OfflineJobStore> store = m_offlineStore;
+    bool offline = false;
+    try {
+        offline = co_await store->isOfflineAvailable(jobId);
+    } catch (...) {
+        offline = false;
+    }
+    if (!self)
+        co_return;
+    m_isOfflineMode = offline;
+    changedState();
+}
+
+QCoro::Task<> SoloWorkChecklistScreenState::loadDirectoryUsers()
+{
+    QPointer self(this);
+    std::shared_ptr<UserDirectoryApi> api = m_directoryApi;
+    const quint64 load = ++m_directoryLoads;
+    const std::optional<std::int64_t> jobId = m_jobId;
+    QList<UserProfile> users;
+    bool failed = false;
+    try {
+        users = co_await api->fetchDirectory(jobId);
+    } catch (...) {
+        failed = true;
+    }
+    // Only the latest load counts; a failed reload keeps the list there is.
+    if (!self || load != m_directoryLoads || failed)
+        co_return;
+    m_users = users;
+    changedState();
+}
+
+void SoloWorkChecklistScreenState::refreshDirectoryUsers()
+{
+    detached(loadDirectoryUsers());
+}
+
+QCoro::Task<> SoloWorkChecklistScreenState::hydrateActiveSession()
+{
+    if (m_isHydratingSession || !m_hasArguments)
+        co_return;
+    QPointer self(this);
+    m_isHydratingSession = true;
+    changedState();
+    std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
+    std::optional<SoloWorkSession> found;
+    try {
+        const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
+        if (self) {
+            const qsizetype index = solowork::findChecklistSession(sessions, m_jobId.value_or(0), m_displayName);
+            if (index >= 0)
+                found = sessions[index];
+        }
+    } catch (...) {
+        // The page shows what the entry stored.
+    }
+    if (!self)
+        co_return;
+    if (found)
+        applySession(*found);
+    m_isHydratingSession = false;
+    changedState();
+}
+
+void SoloWorkChecklistScreenState::applySession(const SoloWorkSession &session)
+{
+    m_sessionId = session.id;
+    m_monitoringActive = session.isActive;
+    m_lastCheckInAt = session.lastCheckInAt;
+    m_contactUserId = session.contactUserId;
+    m_contactUserName = session.contactName;
+    m_checkInIntervalMinutes = solowork::fitCheckInInterval(session.checkInIntervalMinutes);
+    changedState();
+}
+
+void SoloWorkChecklistScreenState::activateMonitoring()
+{
+    detached(activateMonitoringTask());
+}
+
+QCoro::Task<> SoloWorkChecklistScreenState::activateMonitoringTask()
+{
+    if (m_isUpdatingMonitoring || m_completed || m_closing || m_isApproving)
+        co_return;
+    if (m_isOfflineMode) {
+        emit message(offlineFollowUpText());
+        co_return;
+    }
+    if (!allChecksCompleted()) {
+        emit message(QStringLiteral("Huk av de tre første punktene før oppfølging av kommunikasjon aktiveres."));
+        co_return;
+    }
+    if (!m_hasArguments || !m_contactUserId) {
+        emit message(QStringLiteral("Velg oppfølgingsperson først."));
+        co_return;
+    }
+    QPointer self(this);
+    m_isUpdatingMonitoring = true;
+    changedState();
+    std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
+    const std::int64_t jobId = m_jobId.value_or(0);
+    const QString displayName = m_displayName;
+    const std::int64_t contactId = *m_contactUserId;
+    const std::int64_t interval = m_checkInIntervalMinutes;
+    QString failure;
+    try {
+        const SoloWorkSession session = co_await api->upsertSession(jobId, displayName, contactId, true, interval);
+        if (!self)
+            co_return;
+        applySession(session);
+        refreshDirectoryUsers();
+        co_await IosLocalAlerts::showSoloWorkActivated(session.contactName, displayName);
+        if (!self)
+            co_return;
+        emit message(QStringLiteral("Oppfølging aktivert for %1.").arg(session.contactName));
+    } catch (const ApiException &error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QStringLiteral("Kunne ikke aktivere oppfølging akkurat nå.");
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        emit message(failure);
+    m_isUpdatingMonitoring = false;
+    changedState();
+}
+
+void SoloWorkChecklistScreenState::checkIn()
+{
+    detached(checkInTask());
+}
+
+QCoro::Task<> SoloWorkChecklistScreenState::checkInTask()
+{
+    if (!m_sessionId || m_isCheckingIn || m_completed || m_isApproving)
+        co_return;
+    if (m_isOfflineMode) {
+        emit message(QStringLiteral("Alt bra-oppdatering er deaktivert når prosjektet er satt i offline-modus."));
+        co_return;
+    }
+    QPointer self(this);
+    m_isCheckingIn = true;
+    changedState();
+    std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
+    bool ok = true;
+    try {
+        co_await api->checkIn(*m_sessionId);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        m_lastCheckInAt = DateTime::nowLocal();
+        m_monitoringActive = true;
+        emit message(QStringLiteral("Status oppdatert: Alt bra."));
+    } else {
+        emit message(QStringLiteral("Kunne ikke oppdatere status akkurat nå."));
+    }
+    m_isCheckingIn = false;
+    changedState();
+}
+
+void SoloWorkChecklistScreenState::deactivateMonitoring()
+{
+    detached(deactivateMonitoringTask());
+}
+
+QCoro::Task<> SoloWorkChecklistScreenState::deactivateMonitoringTask()
+{
+    if (!m_hasArguments || m_isUpdatingMonitoring || m_completed || m_closing || m_isApproving)
+        co_return;
+    if (m_isOfflineMode) {
+        emit message(offlineFollowUpText());
+        co_return;
+    }
+    QPointer self(this);
+    m_isUpdatingMonitoring = true;
+    changedState();
+    QString failure;
+    try {
+        const SoloWorkSession session = co_await deactivateMonitoringSession();
+        if (!self)
+            co_return;
+        applySession(session);
+        refreshDirectoryUsers();
+        emit message(QStringLiteral("Oppfølging deaktivert."));
+    } catch (const ApiException &error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QStringLiteral("Kunne ikke deaktivere oppfølging akkurat nå.");
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        emit message(failure);
+    m_isUpdatingMonitoring = false;
+    changedState();
+}
+
+QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringSession()
+{
+    QPointer self(this);
+    std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
+    const std::int64_t jobId = m_jobId.value_or(0);
+    const QString displayName = m_displayName;
+
+    const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
+    if (!self)
+        throw ApiException(QStringLiteral("Kunne ikke deaktivere oppfølging akkurat nå."));
+    const qsizetype index = solowork::findChecklistSession(sessions, jobId, displayName);
+    const std::optional<SoloWorkSession> found =
+        index >= 0 ? std::optional<SoloWorkSession>(sessions[index]) : std::nullopt;
+
+    // The other party of the session: the owner when the follow-up person ends it, else the contact.
+    std::optional<std::int64_t> userId;
+    if (found) {
+        const std::int64_t id = isCurrentUserMonitor() ? found->ownerUserId : found->contactUserId;
+        if (id != 0)
+            userId = id;
+    }
+    if (!userId)
+        userId = m_contactUserId;
+    if (!userId)
+        throw ApiException(QStringLiteral("Fant ikke aktiv oppfølging å deaktivere."));
+    const std::optional<std::int64_t> sessionId = m_sessionId ? m_sessionId : (found ? std::optional(found->id) : std::nullopt);
+
+    try {
+        const SoloWorkSession ended = co_await api->deactivateSessionForJobChecklist(jobId, displayName, *userId);
+        co_return ended;
+    } catch (const ApiException &error) {
+        if (!solowork::isNotFoundError(error.message()))
+            throw;
+    }
+    // The server no longer knows the session under this checklist: end it by its id, or, without
+    // one, send the checklist as inactive.
+    if (sessionId) {
+        const SoloWorkSession ended = co_await api->deactivateSession(*sessionId);
+        co_return ended;
+    }
+    const SoloWorkSession ended = co_await api->upsertSession(jobId, displayName, *userId, false);
+    co_return ended;
+}
+
+void SoloWorkChecklistScreenState::saveChecklist(bool approve)
+{
+    if (!m_loaded || m_completed || m_closing || m_isApproving || isCurrentUserMonitor())
+        return;
+    if (!approve) {
+        close(buildPayload(false));
+        return;
+    }
+    if (!canApprove() || m_awaitingConfirmation)
+        return;
+    m_awaitingConfirmation = true;
+    emit approvalConfirmationRequested();
+}
+
+void SoloWorkChecklistScreenState::answerApproval(bool confirmed)
+{
+    if (!m_awaitingConfirmation)
+        return;
+    m_awaitingConfirmation = false;
+    if (confirmed)
+        detached(approveTask());
+}
+
+QCoro::Task<> SoloWorkChecklistScreenState::approveTask()
+{
+    if (m_completed || m_closing || m_isApproving)
+        co_return;
+    QPointer self(this);
+    bool endFailed = false;
+    if (m_hasArguments && (m_monitoringActive || m_sessionId)) {
+        // Until the follow-up has ended the page neither closes nor takes another action.
+        m_isApproving = true;
+        changedState();
+        try {
+            const SoloWorkSession session = co_await deactivateMonitoringSession();
+            if (self)
+                applySession(session);
+        } catch (...) {
+            endFailed = true;
+        }
+        if (!self)
+            co_return;
+        m_isApproving = false;
+    }
+    close(buildPayload(true, true));
+    // The approval stands; only the follow-up is left running.
+    if (endFailed)
+        emit message(QStringLiteral("Sjekklisten ble godkjent, men oppfølgingen kunne ikke avsluttes akkurat nå."));
+}
+
+void SoloWorkChecklistScreenState::closeWithCurrentPayload()
+{
+    if (!m_loaded || !closeAllowed())
+        return;
+    close(buildPayload(false, m_completed));
+}
+
+void SoloWorkChecklistScreenState::close(const Json &entry)
+{
+    if (m_closing)
+        return;
+    // A second tap while the page goes away must not close the page below it.
+    m_closing = true;
+    m_overdueTimer.stop();
+    const QVariant result = QVariant::fromValue(JsonDocumentValue{entry});
+    emit changed();
+    emit closing(result);
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop(result);
+}
+
+Json SoloWorkChecklistScreenState::buildPayload(bool completed, bool forceCompleted) const
+{
+    Json points = Json::array();
+    for (const QString &text : checkPointTexts())
+        points.push_back(json::toStd(text));
+    Json out = Json::object();
+    out["points"] = std::move(points);
+    out["completed"] = forceCompleted || (completed && canApprove());
+    out["contact_user_id"] = m_contactUserId ? Json(*m_contactUserId) : Json(nullptr);
+    out["contact_user_name"] = json::toStd(m_contactUserName);
+    out["session_id"] = m_sessionId ? Json(*m_sessionId) : Json(nullptr);
+    out["monitoring_active"] = m_monitoringActive;
+    out["check_in_interval_minutes"] = m_checkInIntervalMinutes;
+    out["last_check_in_at"] = m_lastCheckInAt ? json::toStd(m_lastCheckInAt->toIso()) : std::string();
+    for (std::size_t i = 0; i < m_checks.size(); ++i)
+        out["check_" + std::to_string(i + 1)] = bool(m_checks[i]);
+    for (std::size_t i = 0; i < m_notes.size(); ++i)
+        out["note_" + std::to_string(i + 1)] = json::toStd(text::trim(m_notes[i]));
+    return out;
+}
+
+} // namespace vek

@@ -1,0 +1,813 @@
+// The solo-work checklist and its follow-up: the matching of sessions to checklists, intervals and
+// the overdue rule; reading an entry and the entry handed back; the approval rule; activation,
+// "Alt bra" and deactivation against the stand-in server (by the worker and by the follow-up
+// person), approval that ends the follow-up with its fallbacks, and the page itself.
+
+#include "PageHarness.h"
+#include "SoloWorkChecklistScreenState.h"
+#include "SoloWorkRules.h"
+#include "Navigator.h"
+#include "TestSupport.h"
+
+#include "json/JsonDocumentValue.h"
+#include "models/ChecklistArgs.h"
+#include "models/Job.h"
+#include "services/ApiException.h"
+#include "services/AuthSession.h"
+#include "services/OfflineJobStore.h"
+#include "services/SoloWorkApi.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+SoloWorkSession session(std::int64_t id, std::int64_t jobId, const QString &displayName)
+{
+    SoloWorkSession s;
+    s.id = id;
+    s.jobId = jobId;
+    s.checklistDisplayName = displayName;
+    return s;
+}
+
+Json serverSession(std::int64_t id, std::int64_t jobId, const char *displayName, std::int64_t owner,
+                   std::int64_t contact, bool active)
+{
+    return Json{{"id", id}, {"job_id", jobId}, {"job_title", ""}, {"customer", ""}, {"project_number", ""},
+                {"checklist_display_name", displayName}, {"owner_user_id", owner}, {"owner_name", ""},
+                {"contact_user_id", contact}, {"contact_name", contact == 2 ? "Kari Prosjekt" : "Per Arbeider"},
+                {"is_active", active}, {"check_in_interval_minutes", 60},
+                {"last_check_in_at", "2025-03-15T09:00:00.000"}, {"is_overdue", false}};
+}
+
+QVariant soloArgs(std::int64_t jobId, const QString &displayName, const Json &entry)
+{
+    SoloWorkChecklistArgs args;
+    args.jobId = jobId;
+    args.baseName = QStringLiteral("Alenearbeid");
+    args.displayName = displayName;
+    args.payload = entry;
+    return QVariant::fromValue(args);
+}
+
+// A filled-in entry: checks 1 to 3, notes 1 to 3, Kari as follow-up person; more keys on top.
+Json filledEntry(const Json &extra = Json::object())
+{
+    Json entry{{"base_name", "Alenearbeid"}, {"display_name", "Alenearbeid - 1"}, {"check_1", true},
+               {"check_2", true},  {"check_3", true}, {"note_1", "Vurdert"}, {"note_2", "Fall"},
+               {"note_3", "Ringer hver time"}, {"contact_user_id", 2}, {"contact_user_name", "Kari Prosjekt"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        entry[it.key()] = it.value();
+    return entry;
+}
+
+// The entry the job list hands over for Per's demo session 501 on job 2.
+Json sessionEntry()
+{
+    return filledEntry(Json{{"session_id", 501}, {"monitoring_active", true}, {"check_in_interval_minutes", 60}});
+}
+
+Json resultOf(const QVariant &value)
+{
+    return value.value<JsonDocumentValue>().value;
+}
+
+QList<Json> bodiesOf(StandinServer &server, const QString &path)
+{
+    QList<Json> bodies;
+    for (const RecordedRequest &request : server.requestsTo("POST", path))
+        bodies.append(request.json());
+    return bodies;
+}
+
+QStringList postedPaths(StandinServer &server)
+{
+    QStringList paths;
+    for (const RecordedRequest &request : server.requests()) {
+        if (request.method == "POST")
+            paths.append(request.path());
+    }
+    return paths;
+}
+
+const Json *serverSessionById(StandinServer &server, std::int64_t id)
+{
+    for (const Json &s : server.data()["solo_work"]["sessions"]) {
+        if (s["id"].get<std::int64_t>() == id)
+            return &s;
+    }
+    return nullptr;
+}
+
+// A state started on the arguments, once its directory and its session lookup have answered.
+struct OpenState
+{
+    OpenState(StandinServer &server, const QVariant &argument) : m_server(server)
+    {
+        state.start(argument);
+    }
+    bool settle()
+    {
+        const bool answered = QTest::qWaitFor(
+            [this] {
+                return !m_server.requestsTo("GET", QStringLiteral("/users/directory")).isEmpty()
+                    && !m_server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).isEmpty()
+                    && !state.isHydratingSession();
+            },
+            10000);
+        QTest::qWait(20);
+        return answered && !state.isHydratingSession();
+    }
+    SoloWorkChecklistScreenState state;
+    QSignalSpy messages{&state, &SoloWorkChecklistScreenState::message};
+    QSignalSpy closing{&state, &SoloWorkChecklistScreenState::closing};
+
+private:
+    StandinServer &m_server;
+};
+
+QString lastMessage(const QSignalSpy &spy)
+{
+    return spy.isEmpty() ? QString() : spy.last().at(0).toString();
+}
+
+// The first shown item of that name (every job card carries a solo-work banner; one is shown).
+QQuickItem *findShown(QQuickItem *root, const QString &objectName)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findShown(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+bool visibleItem(PageHarness &harness, const QString &name)
+{
+    QQuickItem *item = harness.find(name);
+    return item && item->isVisible();
+}
+
+} // namespace
+
+class SoloWorkTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // ---- Rules ----------------------------------------------------------------------------------
+
+    void normaliseDisplayName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("normalised");
+        QTest::newRow("number suffix") << "Alenearbeid - 2" << "alenearbeid";
+        QTest::newRow("no blanks") << "alenearbeid-7" << "alenearbeid";
+        QTest::newRow("no suffix") << "Alenearbeid" << "alenearbeid";
+        QTest::newRow("outer blanks and BOM") << QStringLiteral("\uFEFF Alenearbeid  -  12 ") << "alenearbeid";
+        QTest::newRow("non-breaking space") << QStringLiteral("Alenearbeid\u00A0-\u00A03") << "alenearbeid";
+        QTest::newRow("only the last suffix") << "Alenearbeid - 2 - 3" << "alenearbeid - 2";
+        QTest::newRow("number without dash") << "Alenearbeid 2" << "alenearbeid 2";
+        QTest::newRow("dash without number") << "Alenearbeid -x" << "alenearbeid -x";
+    }
+    void normaliseDisplayName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, normalised);
+        QCOMPARE(solowork::normaliseChecklistDisplayName(name), normalised);
+    }
+
+    // Two checklists of one job never share a session; the loose match serves a lone session.
+    void findChecklistSession_data()
+    {
+        QTest::addColumn<QList<SoloWorkSession>>("sessions");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<qsizetype>("index");
+        const QList<SoloWorkSession> two = {session(1, 5, "Alenearbeid - 1"), session(2, 5, "Alenearbeid - 2")};
+        QTest::newRow("exact name of the second") << two << "Alenearbeid - 2" << qsizetype(1);
+        QTest::newRow("exact ignores case and blanks") << two << " alenearbeid - 1 " << qsizetype(0);
+        QTest::newRow("loose with two candidates") << two << "Alenearbeid - 3" << qsizetype(-1);
+        QTest::newRow("loose with one candidate")
+            << QList<SoloWorkSession>{session(1, 4, "Alenearbeid - 1"), session(2, 5, "alenearbeid-4")}
+            << "Alenearbeid" << qsizetype(1);
+        QTest::newRow("exact before an earlier loose one")
+            << QList<SoloWorkSession>{session(1, 5, "Alenearbeid"), session(2, 5, "Alenearbeid - 1")}
+            << "Alenearbeid - 1" << qsizetype(1);
+        QTest::newRow("other job only") << QList<SoloWorkSession>{session(1, 4, "Alenearbeid - 1")}
+                                        << "Alenearbeid - 1" << qsizetype(-1);
+        QTest::newRow("none") << QList<SoloWorkSession>{} << "Alenearbeid - 1" << qsizetype(-1);
+    }
+    void findChecklistSession()
+    {
+        QFETCH(QList<SoloWorkSession>, sessions);
+        QFETCH(QString, displayName);
+        QFETCH(qsizetype, index);
+        QCOMPARE(solowork::findChecklistSession(sessions, 5, displayName), index);
+    }
+
+    void coerceInterval_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<qint64>("minutes");
+        QTest::newRow("missing") << QByteArray() << qint64(60);
+        QTest::newRow("null") << QByteArray("null") << qint64(60);
+        QTest::newRow("zero") << QByteArray("0") << qint64(60);
+        QTest::newRow("negative") << QByteArray("-5") << qint64(60);
+        QTest::newRow("60") << QByteArray("60") << qint64(60);
+        QTest::newRow("61") << QByteArray("61") << qint64(120);
+        QTest::newRow("90") << QByteArray("90") << qint64(120);
+        QTest::newRow("121") << QByteArray("121") << qint64(180);
+        QTest::newRow("180 as text") << QByteArray("\"180\"") << qint64(180);
+        QTest::newRow("181") << QByteArray("181") << qint64(240);
+        QTest::newRow("500") << QByteArray("500") << qint64(240);
+        QTest::newRow("huge") << QByteArray("18446744073709551615") << qint64(240);
+        QTest::newRow("real") << QByteArray("90.0") << qint64(60);
+        QTest::newRow("words") << QByteArray("\"to timer\"") << qint64(60);
+        QTest::newRow("flag") << QByteArray("true") << qint64(60);
+    }
+    void coerceInterval()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(qint64, minutes);
+        const Json value = stored.isEmpty() ? Json() : json::parse(stored);
+        QCOMPARE(solowork::coerceCheckInInterval(stored.isEmpty() ? nullptr : &value), minutes);
+    }
+
+    void overdue_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("checkedIn");
+        QTest::addColumn<qint64>("elapsedSeconds");
+        QTest::addColumn<qint64>("interval");
+        QTest::addColumn<bool>("overdue");
+        QTest::newRow("59 of 60 minutes") << true << true << qint64(59 * 60) << qint64(60) << false;
+        QTest::newRow("a second short") << true << true << qint64(60 * 60 - 1) << qint64(60) << false;
+        QTest::newRow("60 of 60 minutes") << true << true << qint64(60 * 60) << qint64(60) << true;
+        QTest::newRow("119 of 120 minutes") << true << true << qint64(119 * 60) << qint64(120) << false;
+        QTest::newRow("long past") << true << true << qint64(10 * 3600) << qint64(240) << true;
+        QTest::newRow("never checked in") << true << false << qint64(10 * 3600) << qint64(60) << false;
+        QTest::newRow("not active") << false << true << qint64(10 * 3600) << qint64(60) << false;
+    }
+    void overdue()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, checkedIn);
+        QFETCH(qint64, elapsedSeconds);
+        QFETCH(qint64, interval);
+        QFETCH(bool, overdue);
+        const DateTime last = DateTime::local(2025, 3, 15, 10, 0);
+        const DateTime now = last.addMicroseconds(elapsedSeconds * 1000 * 1000);
+        QCOMPARE(solowork::isMonitoringOverdue(active, checkedIn ? std::optional(last) : std::nullopt, interval, now),
+                 overdue);
+    }
+
+    void statusTexts()
+    {
+        QCOMPARE(solowork::formatCheckInInterval(60), QStringLiteral("1 time"));
+        QCOMPARE(solowork::formatCheckInInterval(180), QStringLiteral("3 timer"));
+        QCOMPARE(solowork::formatDateTime(std::nullopt), QStringLiteral("Ikke registrert ennå"));
+        QCOMPARE(solowork::formatDateTime(DateTime::local(2025, 3, 5, 7, 4, 59)), QStringLiteral("05.03.2025 07:04"));
+    }
+
+    void contactSearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("empty query lists all") << "  " << QStringList{"Ola Nordmann", "Kari Prosjekt"};
+        QTest::newRow("e-mail only") << "kari@" << QStringList{"Kari Prosjekt"};
+        QTest::newRow("anywhere, any case") << " NORD " << QStringList{"Ola Nordmann"};
+        QTest::newRow("across name and e-mail") << "prosjekt kari" << QStringList{"Kari Prosjekt"};
+        QTest::newRow("no match") << "zz" << QStringList{};
+    }
+    void contactSearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, names);
+        UserProfile ola;
+        ola.id = 1;
+        ola.fullName = QStringLiteral("Ola Nordmann");
+        ola.email = QStringLiteral("ola@rezed.no");
+        UserProfile kari;
+        kari.id = 2;
+        kari.fullName = QStringLiteral("Kari Prosjekt");
+        kari.email = QStringLiteral("kari@rezed.no");
+        QStringList found;
+        for (const UserProfile &user : solowork::filterContacts({ola, kari}, query))
+            found.append(user.fullName);
+        QCOMPARE(found, names);
+
+        // The chosen person: by id, else by name.
+        QCOMPARE(solowork::resolveSelectedContactUserId({ola, kari}, 2, QString()), std::optional<std::int64_t>(2));
+        QCOMPARE(solowork::resolveSelectedContactUserId({ola, kari}, 9, QStringLiteral(" ola nordmann ")),
+                 std::optional<std::int64_t>(1));
+        QCOMPARE(solowork::resolveSelectedContactUserId({ola, kari}, 9, QStringLiteral(" ")), std::nullopt);
+    }
+
+    // ---- Reading and handing back ---------------------------------------------------------------
+
+    // A stored entry read strictly and handed back as a new map; a contact outside the directory
+    // is shown from its stored id and name and goes back unchanged.
+    void readsEntryAndHandsBackCurrentState()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        const Json entry = json::parse(R"({"base_name":"Alenearbeid","display_name":"Alenearbeid - 1",)"
+                                       R"("created_at":"2024-02-11T08:30:00.000","completed":false,"check_1":true,)"
+                                       R"("check_2":"true","check_4":1,"note_1":"  a  ","note_3":5,)"
+                                       R"("contact_user_id":9,"contact_user_name":"Ukjent Person",)"
+                                       R"("session_id":null,"solo_work_session_id":77,"monitoring_active":"true",)"
+                                       R"("check_in_interval_minutes":90,"last_check_in_at":"2025-03-15T10:20:30.000Z"})");
+        OpenState open(fx.server, soloArgs(6, QStringLiteral("Alenearbeid - 1"), entry));
+        QVERIFY(open.settle());
+        QCOMPARE(open.state.shownContactText(), QStringLiteral("Ukjent Person ()"));
+        QCOMPARE(open.state.checkInIntervalMinutes(), 120);
+        QVERIFY(!open.state.monitoringActive());
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/users/directory")).first().target,
+                 QByteArray("/users/directory?job_id=6"));
+
+        open.state.closeWithCurrentPayload();
+        QCOMPARE(open.closing.size(), 1);
+        const QByteArray points = R"(["Er det vurdert om arbeidet kan planlegges eller organiseres slik at alenearbeid unngås?",)"
+                                  R"("Er det gjennomført en relevant risikovurdering, og er ABRA gjennomgått før arbeidet starter?",)"
+                                  R"("Er reiserute, forventet varighet og plan for oppfølging avklart og kommunisert?",)"
+                                  R"("Dersom appen ikke kan benyttes, er alternative kommunikasjonsmidler og eskaleringsrutiner avklart og tilgjengelige?"])";
+        QCOMPARE(json::compact(resultOf(open.closing.first().at(0))),
+                 QByteArray(R"({"points":)" + points + R"(,"completed":false,"contact_user_id":9,)"
+                            R"("contact_user_name":"Ukjent Person","session_id":77,"monitoring_active":false,)"
+                            R"("check_in_interval_minutes":120,"last_check_in_at":"2025-03-15T10:20:30.000Z",)"
+                            R"("check_1":true,"check_2":false,"check_3":false,"check_4":false,)"
+                            R"("note_1":"a","note_2":"","note_3":"5","note_4":""})"));
+        // Closing twice hands back once.
+        open.state.closeWithCurrentPayload();
+        QCOMPARE(open.closing.size(), 1);
+    }
+
+    // An active session turns red once the interval has passed since the last "Alt bra", also
+    // while the page stays open.
+    void overdueWhileOpen()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        const DateTime almost = DateTime::nowLocal().addMicroseconds(-(std::int64_t(60) * 60 - 1) * 1000 * 1000);
+        OpenState open(fx.server, soloArgs(6, QStringLiteral("Alenearbeid - 1"),
+                                           filledEntry(Json{{"session_id", 12}, {"monitoring_active", true},
+                                                            {"last_check_in_at", json::toStd(almost.toIso())}})));
+        QVERIFY(open.settle());
+        QCOMPARE(open.state.statusTitle(), QStringLiteral("Aktiv oppfølging"));
+        // What the page shows is what it read at its last change notice.
+        QString shown = open.state.statusTitle();
+        connect(&open.state, &SoloWorkChecklistScreenState::changed, this,
+                [&] { shown = open.state.statusTitle(); });
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QStringLiteral("Aktiv oppfølging - mangler status"), 10000);
+    }
+
+    // The back arrow keeps the approval the entry had; "Lagre" never approves.
+    void closingKeepsApproval_data()
+    {
+        QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("back on a new entry") << false << false << false;
+        QTest::newRow("back on an approved entry") << true << false << true;
+        QTest::newRow("Lagre on an approvable entry") << false << true << false;
+    }
+    void closingKeepsApproval()
+    {
+        QFETCH(bool, approved);
+        QFETCH(bool, save);
+        QFETCH(bool, completed);
+        ServerFixture fx;
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(6, QStringLiteral("Alenearbeid - 1"),
+                                           filledEntry(Json{{"completed", approved}, {"session_id", 12}})));
+        QVERIFY(open.settle());
+        QCOMPARE(open.state.completed(), approved);
+        if (save)
+            open.state.saveChecklist(false);
+        else
+            open.state.closeWithCurrentPayload();
+        QCOMPARE(open.closing.size(), 1);
+        QCOMPARE(resultOf(open.closing.first().at(0))["completed"].get<bool>(), completed);
+        QVERIFY(postedPaths(fx.server).isEmpty());
+    }
+
+    void approvalRule_data()
+    {
+        QTest::addColumn<QByteArray>("changes");
+        QTest::addColumn<bool>("approvable");
+        QTest::newRow("follow-up never used") << QByteArray("{}") << false;
+        QTest::newRow("with a session id") << QByteArray(R"({"session_id":4})") << true;
+        QTest::newRow("with a check-in only") << QByteArray(R"({"last_check_in_at":"2025-03-15T10:20:30.000"})") << true;
+        QTest::newRow("active only") << QByteArray(R"({"monitoring_active":true})") << true;
+        QTest::newRow("check 3 open") << QByteArray(R"({"session_id":4,"check_3":false})") << false;
+        QTest::newRow("note 2 only blanks") << QByteArray(R"({"session_id":4,"note_2":"  \t"})") << false;
+        QTest::newRow("no follow-up person") << QByteArray(R"({"session_id":4,"contact_user_id":null})") << false;
+        QTest::newRow("point 4 and its note are free")
+            << QByteArray(R"({"session_id":4,"check_4":false,"note_4":""})") << true;
+    }
+    void approvalRule()
+    {
+        QFETCH(QByteArray, changes);
+        QFETCH(bool, approvable);
+        SoloWorkChecklistScreenState state;
+        state.start(soloArgs(0, QStringLiteral("Alenearbeid - 1"), filledEntry(json::parse(changes))));
+        QCOMPARE(state.canApprove(), approvable);
+        QCOMPARE(state.buildPayload(true)["completed"].get<bool>(), approvable);
+    }
+
+    // ---- The follow-up against the server ---------------------------------------------------------
+
+    // The page finds the session of its checklist after it opens.
+    void hydration_data()
+    {
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QByteArray>("sessions");
+        QTest::addColumn<qint64>("sessionId");
+        const QByteArray one = json::compact(Json::array({serverSession(601, 4, "alenearbeid-1", 3, 2, true)}));
+        const QByteArray two = json::compact(Json::array({serverSession(601, 4, "Alenearbeid - 1", 3, 2, true),
+                                                          serverSession(602, 4, "Alenearbeid - 2", 3, 1, true)}));
+        QTest::newRow("lone session, name differs by case and suffix") << "Alenearbeid" << one << qint64(601);
+        QTest::newRow("second checklist of two") << "Alenearbeid - 2" << two << qint64(602);
+        QTest::newRow("third checklist matches neither") << "Alenearbeid - 3" << two << qint64(0);
+    }
+    void hydration()
+    {
+        QFETCH(QString, displayName);
+        QFETCH(QByteArray, sessions);
+        QFETCH(qint64, sessionId);
+        ServerFixture fx;
+        fx.server.data()["solo_work"]["sessions"] = json::parse(sessions);
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(4, displayName, Json::object()));
+        QVERIFY(open.settle());
+        QCOMPARE(open.state.sessionId().value_or(0), sessionId);
+        QCOMPARE(open.state.monitoringActive(), sessionId != 0);
+        if (sessionId == 602)
+            QCOMPARE(open.state.contactUserName(), QStringLiteral("Per Arbeider"));
+    }
+
+    // Activation, "Alt bra" and deactivation of Per's demo checklist on job 4.
+    void activationCheckInDeactivation()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        const Json demo = fx.server.data()["job_states"]["4"]["selected_checklists"][0];
+        OpenState open(fx.server, soloArgs(4, QStringLiteral("Alenearbeid - 1"), demo));
+        QVERIFY(open.settle());
+        SoloWorkChecklistScreenState &state = open.state;
+        QVERIFY(!state.followUpRunning());
+        QVERIFY(state.followUpEnabled());
+        QVERIFY(!state.checkInEnabled());
+        QVERIFY(!state.canApprove());
+        QCOMPARE(state.statusTitle(), QStringLiteral("Oppfølging ikke aktivert"));
+        const qsizetype directoryLoads = fx.server.requestsTo("GET", QStringLiteral("/users/directory")).size();
+
+        await(state.activateMonitoringTask());
+        QCOMPARE(bodiesOf(fx.server, QStringLiteral("/jobs/4/solo-work-sessions")),
+                 QList<Json>{json::parse(R"({"checklist_display_name":"Alenearbeid - 1","contact_user_id":2,)"
+                                         R"("is_active":true,"check_in_interval_minutes":120})")});
+        QCOMPARE(lastMessage(open.messages), QStringLiteral("Oppfølging aktivert for Kari Prosjekt."));
+        QVERIFY(state.followUpRunning());
+        QVERIFY(state.sessionId());
+        QVERIFY(state.canApprove());
+        QVERIFY(state.contactLocked());
+        QVERIFY(!state.intervalEnabled());
+        QCOMPARE(state.statusTitle(), QStringLiteral("Aktiv oppfølging"));
+        QCOMPARE(state.statusRecipient(), QStringLiteral("Mottaker: Kari Prosjekt"));
+        QCOMPARE(state.statusInterval(), QStringLiteral("Varsel etter: 2 timer uten bekreftelse."));
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/users/directory")).size(), directoryLoads + 1);
+        const std::int64_t id = *state.sessionId();
+
+        // A new choice of person would not reach the running session.
+        state.chooseContact(1);
+        QCOMPARE(state.contactUserId(), std::optional<std::int64_t>(2));
+
+        const DateTime before = DateTime::nowLocal();
+        await(state.checkInTask());
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/solo-work-sessions/%1/check-in").arg(id)).size(), 1);
+        QCOMPARE(lastMessage(open.messages), QStringLiteral("Status oppdatert: Alt bra."));
+        QVERIFY(state.lastCheckInAt() && *state.lastCheckInAt() >= before);
+
+        await(state.deactivateMonitoringTask());
+        QCOMPARE(bodiesOf(fx.server, QStringLiteral("/jobs/4/solo-work-sessions/deactivate")),
+                 QList<Json>{json::parse(R"({"checklist_display_name":"Alenearbeid - 1","contact_user_id":2,"is_active":false})")});
+        QCOMPARE(lastMessage(open.messages), QStringLiteral("Oppfølging deaktivert."));
+        QVERIFY(!state.monitoringActive());
+        QCOMPARE(state.sessionId(), std::optional<std::int64_t>(id));
+        QVERIFY(!(*serverSessionById(fx.server, id))["is_active"].get<bool>());
+        // Ended: switched on again for the same checklist.
+        QVERIFY(state.followUpEnabled());
+        QVERIFY(!state.followUpRunning());
+        QVERIFY(state.intervalEnabled());
+
+        // Failures: the server's text for activation; always the fixed text for "Alt bra".
+        fx.server.script("POST", QStringLiteral("/jobs/4/solo-work-sessions"),
+                         StandinResponse::detail(QStringLiteral("Kontaktpersonen er ikke aktiv."), 422));
+        await(state.activateMonitoringTask());
+        QCOMPARE(lastMessage(open.messages), QStringLiteral("Kontaktpersonen er ikke aktiv."));
+        QVERIFY(!state.monitoringActive());
+        QVERIFY(!state.isUpdatingMonitoring());
+        await(state.activateMonitoringTask());
+        QVERIFY(state.monitoringActive());
+        fx.server.script("POST", QStringLiteral("/solo-work-sessions/%1/check-in").arg(id),
+                         StandinResponse::detail(QStringLiteral("Økten er ikke aktiv."), 409));
+        const std::optional<DateTime> lastCheckIn = state.lastCheckInAt();
+        await(state.checkInTask());
+        QCOMPARE(lastMessage(open.messages), QStringLiteral("Kunne ikke oppdatere status akkurat nå."));
+        QCOMPARE(state.lastCheckInAt(), lastCheckIn);
+        QVERIFY(!state.isCheckingIn());
+    }
+
+    void activationRefused_data()
+    {
+        QTest::addColumn<QByteArray>("changes");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no follow-up person") << QByteArray(R"({"contact_user_id":null})") << true
+                                             << "Velg oppfølgingsperson først.";
+        QTest::newRow("check 3 open") << QByteArray(R"({"check_3":false})") << false
+                                      << "Huk av de tre første punktene før oppfølging av kommunikasjon aktiveres.";
+    }
+    void activationRefused()
+    {
+        QFETCH(QByteArray, changes);
+        QFETCH(bool, enabled);
+        QFETCH(QString, text);
+        ServerFixture fx;
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(4, QStringLiteral("Alenearbeid - 1"), filledEntry(json::parse(changes))));
+        QVERIFY(open.settle());
+        QCOMPARE(open.state.followUpEnabled(), enabled);
+        await(open.state.activateMonitoringTask());
+        QCOMPARE(lastMessage(open.messages), text);
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/4/solo-work-sessions")).isEmpty());
+    }
+
+    // A job held offline: no follow-up at all, and the person cannot be changed.
+    void offlineJobRefusesFollowUp()
+    {
+        TempHome home;
+        ServerFixture fx;
+        fx.signIn(1);
+        Job job;
+        for (const Json &j : fx.server.data()["jobs"])
+            if (j["id"].get<std::int64_t>() == 2)
+                job = Job::fromJson(j);
+        await(OfflineJobStore().enableOfflineForJob(job));
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
+        QVERIFY(open.settle());
+        QTRY_VERIFY(open.state.isOfflineMode());
+        QVERIFY(open.state.contactLocked());
+        QVERIFY(!open.state.followUpEnabled());
+        QVERIFY(!open.state.checkInEnabled());
+        QVERIFY(!open.state.intervalEnabled());
+        fx.server.clearRequests();
+        await(open.state.checkInTask());
+        QCOMPARE(lastMessage(open.messages),
+                 QStringLiteral("Alt bra-oppdatering er deaktivert når prosjektet er satt i offline-modus."));
+        await(open.state.deactivateMonitoringTask());
+        QCOMPARE(lastMessage(open.messages),
+                 QStringLiteral("Oppfølging av kommunikasjon er deaktivert når prosjektet er satt i offline-modus."));
+        QVERIFY(postedPaths(fx.server).isEmpty());
+    }
+
+    // The follow-up person ends the session with the worker's id; only the two of them may.
+    void followUpPersonDeactivates()
+    {
+        ServerFixture fx;
+        fx.signIn(2);
+        Json entry = sessionEntry();
+        OpenState open(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), entry));
+        QVERIFY(open.settle());
+        QVERIFY(open.state.isCurrentUserMonitor());
+        QVERIFY(!open.state.showsSaveRow());
+        QVERIFY(open.state.contactLocked());
+        QVERIFY(open.state.monitorDeactivateEnabled());
+        open.state.saveChecklist(false);
+        QVERIFY(open.closing.isEmpty());
+
+        await(open.state.deactivateMonitoringTask());
+        QCOMPARE(bodiesOf(fx.server, QStringLiteral("/jobs/2/solo-work-sessions/deactivate")),
+                 QList<Json>{json::parse(R"({"checklist_display_name":"Alenearbeid - 1","contact_user_id":3,"is_active":false})")});
+        QCOMPARE(lastMessage(open.messages), QStringLiteral("Oppfølging deaktivert."));
+        QVERIFY(!(*serverSessionById(fx.server, 501))["is_active"].get<bool>());
+        QVERIFY(!open.state.isCurrentUserMonitor());
+
+        // Anyone else is turned away by both ways of ending a session.
+        (*const_cast<Json *>(serverSessionById(fx.server, 501)))["is_active"] = true;
+        fx.signIn(1);
+        QCOMPARE(thrownText<ApiException>([] {
+                     await(SoloWorkApi().deactivateSessionForJobChecklist(2, QStringLiteral("Alenearbeid - 1"), 3));
+                 }),
+                 QStringLiteral("Økten ble ikke funnet."));
+        QCOMPARE(thrownText<ApiException>([] { await(SoloWorkApi().deactivateSession(501)); }),
+                 QStringLiteral("Økten ble ikke funnet."));
+        QVERIFY((*serverSessionById(fx.server, 501))["is_active"].get<bool>());
+    }
+
+    // "Godkjenn" ends the follow-up first; a session the server does not know under the checklist
+    // is ended by its id, or sent as inactive; any failure still approves, with a warning.
+    void approvalEndsFollowUp_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("sessionsListed");
+        QTest::addColumn<int>("deactivateStatus");
+        QTest::addColumn<QString>("deactivateText");
+        QTest::addColumn<QStringList>("posts");
+        QTest::addColumn<QString>("warning");
+        const QString byChecklist = QStringLiteral("/jobs/2/solo-work-sessions/deactivate");
+        const QString warning = QStringLiteral("Sjekklisten ble godkjent, men oppfølgingen kunne ikke avsluttes akkurat nå.");
+        const QByteArray withSession = json::compact(sessionEntry());
+        QTest::newRow("ended by checklist") << withSession << true << 0 << QString()
+                                            << QStringList{byChecklist} << QString();
+        QTest::newRow("not found: by the stored id")
+            << withSession << true << 404 << QStringLiteral("Solo work session Not Found")
+            << QStringList{byChecklist, QStringLiteral("/solo-work-sessions/501/deactivate")} << QString();
+        QTest::newRow("ikke funnet, no id anywhere: sent as inactive")
+            << json::compact(filledEntry(Json{{"monitoring_active", true}, {"session_id", nullptr}})) << false << 404
+            << QStringLiteral("Økten ble ikke funnet.")
+            << QStringList{byChecklist, QStringLiteral("/jobs/2/solo-work-sessions")} << QString();
+        QTest::newRow("other failure") << withSession << true << 500 << QStringLiteral("Intern feil")
+                                       << QStringList{byChecklist} << warning;
+    }
+    void approvalEndsFollowUp()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, sessionsListed);
+        QFETCH(int, deactivateStatus);
+        QFETCH(QString, deactivateText);
+        QFETCH(QStringList, posts);
+        QFETCH(QString, warning);
+        ServerFixture fx;
+        if (!sessionsListed)
+            fx.server.data()["solo_work"]["sessions"] = Json::array();
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), json::parse(entry)));
+        QVERIFY(open.settle());
+        QVERIFY(open.state.canApprove());
+        if (deactivateStatus)
+            fx.server.script("POST", QStringLiteral("/jobs/2/solo-work-sessions/deactivate"),
+                             StandinResponse::detail(deactivateText, deactivateStatus));
+        QSignalSpy asked(&open.state, &SoloWorkChecklistScreenState::approvalConfirmationRequested);
+        open.state.saveChecklist(true);
+        QCOMPARE(asked.size(), 1);
+        open.state.answerApproval(true);
+        QTRY_COMPARE(open.closing.size(), 1);
+        QCOMPARE(postedPaths(fx.server), posts);
+        const Json result = resultOf(open.closing.first().at(0));
+        QCOMPARE(result["completed"].get<bool>(), true);
+        QCOMPARE(result["monitoring_active"].get<bool>(), !warning.isEmpty());
+        QCOMPARE(lastMessage(open.messages), warning);
+        if (posts.last() == QLatin1String("/jobs/2/solo-work-sessions"))
+            QCOMPARE(json::compact(fx.server.lastRequest().json()),
+                     QByteArray(R"({"checklist_display_name":"Alenearbeid - 1","contact_user_id":2,)"
+                                R"("is_active":false,"check_in_interval_minutes":60})"));
+    }
+
+    // While approval ends the follow-up nothing closes the page; "Avbryt" sends nothing.
+    void closeRefusedWhileApproving()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
+        QVERIFY(open.settle());
+        open.state.saveChecklist(true);
+        open.state.answerApproval(false);
+        QVERIFY(postedPaths(fx.server).isEmpty());
+        QVERIFY(open.closing.isEmpty());
+
+        StandinResponse slow = StandinResponse::json(serverSession(501, 2, "Alenearbeid - 1", 3, 2, false));
+        slow.delayMs = 300;
+        fx.server.script("POST", QStringLiteral("/jobs/2/solo-work-sessions/deactivate"), slow);
+        open.state.saveChecklist(true);
+        open.state.answerApproval(true);
+        QVERIFY(open.state.isApproving());
+        QVERIFY(!open.state.closeAllowed());
+        QVERIFY(!open.state.followUpEnabled());
+        QVERIFY(!open.state.checkInEnabled());
+        open.state.checkIn();
+        open.state.deactivateMonitoring();
+        open.state.closeWithCurrentPayload();
+        open.state.saveChecklist(false);
+        open.state.saveChecklist(true);
+        QVERIFY(open.closing.isEmpty());
+        QTRY_COMPARE(open.closing.size(), 1);
+        QCOMPARE(resultOf(open.closing.first().at(0))["completed"].get<bool>(), true);
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/2/solo-work-sessions/deactivate")).size(), 1);
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/solo-work-sessions/501/check-in")).isEmpty());
+    }
+
+    // ---- The page ---------------------------------------------------------------------------------
+
+    // The follow-up person's view: no "Lagre" or "Godkjenn", only "Deaktiver", the person locked.
+    void pageForFollowUpPerson()
+    {
+        ServerFixture fx;
+        fx.signIn(2);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/checklists/solo-work"),
+                                       soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
+        QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen")));
+        auto *state = harness.currentPage()->findChild<SoloWorkChecklistScreenState *>(QStringLiteral("checklistState"));
+        QVERIFY(state);
+        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).isEmpty() && !state->isHydratingSession());
+        QVERIFY(harness.waitForFrame());
+        QVERIFY(!visibleItem(harness, QStringLiteral("saveButton")));
+        QVERIFY(!visibleItem(harness, QStringLiteral("approveButton")));
+        QVERIFY(!visibleItem(harness, QStringLiteral("followUpButton")));
+        QVERIFY(visibleItem(harness, QStringLiteral("monitorDeactivateButton")));
+        QVERIFY(harness.find(QStringLiteral("contactField"))->property("locked").toBool());
+        QVERIFY(!visibleItem(harness, QStringLiteral("contactFieldClear")));
+        QCOMPARE(harness.text(QStringLiteral("statusTitle")), QStringLiteral("Aktiv oppfølging"));
+    }
+
+    // The worker's page: the person search (never the worker, e-mail matches), the live approval
+    // rule, and the back arrow handing the current state to the caller.
+    void pageSearchAndBack()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        PageHarness harness;
+        const Json demo = fx.server.data()["job_states"]["4"]["selected_checklists"][0];
+        harness.navigator()->openNamed(QStringLiteral("/checklists/solo-work"),
+                                       soloArgs(4, QStringLiteral("Alenearbeid - 1"), demo));
+        QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen")));
+        RouteEntry *route = harness.navigator()->current();
+        QSignalSpy finished(route, &RouteEntry::finished);
+        QTRY_COMPARE(harness.text(QStringLiteral("contactFieldText")), QStringLiteral("Kari Prosjekt (kari@rezed.no)"));
+        QCOMPARE(harness.find(QStringLiteral("noteField_0Input"))->property("text").toString(),
+                 QStringLiteral("Arbeidet må gjøres i helgen mens boligene står tomme."));
+        QVERIFY(visibleItem(harness, QStringLiteral("saveButton")));
+        QVERIFY(!harness.find(QStringLiteral("approveButton"))->isEnabled());
+
+        harness.click(QStringLiteral("contactField"));
+        QTRY_VERIFY(harness.find(QStringLiteral("contactSearchField"), false)
+                    && harness.find(QStringLiteral("contactSearchField"), false)->hasActiveFocus());
+        harness.typeInto(QStringLiteral("contactSearchField"), QStringLiteral("per"));
+        QTRY_VERIFY(harness.find(QStringLiteral("contactSearchEmpty"), false)->isVisible());
+        QQuickItem *search = harness.find(QStringLiteral("contactSearchField"), false);
+        search->setProperty("text", QString());
+        harness.typeInto(QStringLiteral("contactSearchField"), QStringLiteral("ola@"));
+        QTRY_VERIFY(harness.find(QStringLiteral("contactResult_0"), false));
+        QVERIFY(!harness.find(QStringLiteral("contactResult_1"), false));
+        harness.clickItem(harness.find(QStringLiteral("contactResult_0"), false));
+        QTRY_COMPARE(harness.text(QStringLiteral("contactFieldText")), QStringLiteral("Ola Nordmann (ola@rezed.no)"));
+        QTRY_VERIFY(!search->isVisible());
+
+        harness.click(QStringLiteral("soloWorkBack"));
+        QTRY_COMPARE(finished.size(), 1);
+        const Json result = resultOf(finished.first().at(0));
+        QCOMPARE(result["contact_user_id"].get<std::int64_t>(), 1);
+        QCOMPARE(result["contact_user_name"].get<std::string>(), std::string("Ola Nordmann"));
+        QCOMPARE(result["completed"].get<bool>(), false);
+        QCOMPARE(result["check_in_interval_minutes"].get<std::int64_t>(), 120);
+        QVERIFY(postedPaths(fx.server).isEmpty());
+    }
+
+    // From the job list's solo-work banner and back: the page's answer reaches the job state.
+    void jobListStoresWhatThePageHandsBack()
+    {
+        ServerFixture fx;
+        Json entry = filledEntry(Json{{"created_at", "2024-02-11T08:30:00.000"}, {"saved", true}, {"completed", false}});
+        fx.server.data()["job_states"]["2"] = Json{{"selected_checklists", Json::array({entry})}};
+        fx.signIn(3);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/jobs"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QTRY_VERIFY(findShown(harness.currentPage(), QStringLiteral("soloWorkBanner")));
+        harness.clickItem(findShown(harness.currentPage(), QStringLiteral("soloWorkBanner")));
+        QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen"), 15000));
+        auto *state = harness.currentPage()->findChild<SoloWorkChecklistScreenState *>(QStringLiteral("checklistState"));
+        QVERIFY(state);
+        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).isEmpty() && !state->isHydratingSession());
+        QVERIFY(harness.waitForFrame());
+        harness.click(QStringLiteral("checkRow_3"));
+        QTRY_VERIFY(state->checks().at(3).toBool());
+
+        harness.click(QStringLiteral("soloWorkBack"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QTRY_COMPARE(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).size(), 1);
+        const Json stored = fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).first().json();
+        const Json saved = stored["selected_checklists"][0];
+        QCOMPARE(saved["display_name"].get<std::string>(), std::string("Alenearbeid - 1"));
+        QCOMPARE(saved["created_at"].get<std::string>(), std::string("2024-02-11T08:30:00.000"));
+        QCOMPARE(saved["check_4"].get<bool>(), true);
+        QCOMPARE(saved["saved"].get<bool>(), true);
+        QCOMPARE(saved["completed"].get<bool>(), false);
+        QCOMPARE(saved["monitoring_active"].get<bool>(), true);
+        QCOMPARE(json::compact(saved.contains("solo_work_session_id") ? saved["solo_work_session_id"] : saved["session_id"]),
+                 QByteArray("501"));
+    }
+};
+
+VEK_TEST_MAIN(SoloWorkTest)
+#include "tst_solo_work.moc"
