@@ -93,9 +93,7 @@ QQuickItem *PageHarness::find(const QString &objectName, bool inCurrentPage) con
     return findItem(inCurrentPage ? currentPage() : m_window->contentItem(), objectName);
 }
 
-// Scrolls every flickable the item lies in so that the item's centre is in view, as a person
-// scrolls to a button before tapping it. True when anything moved.
-static bool scrollIntoView(QQuickItem *item)
+bool scrollIntoView(QQuickItem *item)
 {
     bool moved = false;
     for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {

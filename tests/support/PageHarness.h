@@ -55,5 +55,8 @@ private:
 
 // Depth-first search over childItems (which, unlike findChild, reaches view delegates).
 QQuickItem *findItem(QQuickItem *root, const QString &objectName);
+// Scrolls every flickable the item lies in so that the item's centre is in view, as a person
+// scrolls to a button before tapping it. True when anything moved.
+bool scrollIntoView(QQuickItem *item);
 
 } // namespace vek::test

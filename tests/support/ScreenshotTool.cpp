@@ -23,6 +23,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QKeyEvent>
@@ -171,7 +172,14 @@ int main(int argc, char **argv)
                 return;
             }
             if (action.click) {
-                tap(window, item);
+                // Scroll the item into view first, then tap once the moved frame is laid out.
+                if (vek::test::scrollIntoView(item))
+                    QTimer::singleShot(100, window, [window, item = QPointer<QQuickItem>(item)] {
+                        if (item)
+                            tap(window, item);
+                    });
+                else
+                    tap(window, item);
             } else {
                 item->forceActiveFocus();
                 for (const QChar ch : action.text) {
