@@ -28,6 +28,23 @@ AppShell {
         job: page.route ? page.route.argument : undefined
         onFolderCreated: newFolderDialog.close()
         onMoveDialogReady: function (info) { moveDialog.show(info) }
+        onPsiDialogRequested: page.showPsiDialog()
+    }
+
+    // The PSI board's dialog: made for each opening and dropped when it closes.
+    Component {
+        id: psiDialogComponent
+        PsiChecklistDialog {
+            onClosed: {
+                screenState.psiDialogClosed()
+                destroy()
+            }
+        }
+    }
+    function showPsiDialog() {
+        const dialog = psiDialogComponent.createObject(page)
+        screenState.startPsiDialog(dialog.dialogState)
+        dialog.begin()
     }
 
     actions: [
@@ -409,6 +426,14 @@ AppShell {
                     Accessible.name: text
                     onClicked: newFolderDialog.open()
                 }
+            }
+            PsiBoardBar {
+                objectName: "psiBoardBar"
+                visible: screenState.showPsiBar
+                width: parent.width
+                signed: screenState.psiSigned
+                statusLine: screenState.psiStatusLine
+                onActivated: screenState.openPsiChecklist()
             }
             Label {
                 objectName: "errorLine"
