@@ -24,9 +24,6 @@ Item {
     Rectangle {
         id: bar
         objectName: "snackBar"
-        // Above open dialogs too: a dialog's own messages must not land under its veil.
-        parent: Overlay.overlay
-        z: 10000
         opacity: 0
         visible: opacity > 0
         anchors.horizontalCenter: parent.horizontalCenter
