@@ -289,9 +289,16 @@ private slots:
         QVERIFY(s);
         QCOMPARE(visible(harness, QStringLiteral("psiBoardBar")), shown);
         if (!shown && userId != 4) {
-            // Switching the board title on shows the bar at once.
+            // Switching the board title on shows the bar at once; in a window the cards overflow,
+            // the grown header keeps the view at its top with the job line in sight.
+            harness.window()->resize(900, 600);
+            QVERIFY(harness.waitForFrame());
             harness.click(QStringLiteral("titleToggle"));
             QTRY_VERIFY(visible(harness, QStringLiteral("psiBoardBar")));
+            QVERIFY(harness.waitForFrame());
+            QQuickItem *grid = harness.find(QStringLiteral("documentsGrid"), false);
+            QQuickItem *jobLine = harness.find(QStringLiteral("jobLine"), false);
+            QTRY_VERIFY(jobLine->mapToScene(QPointF(0, 0)).y() >= grid->mapToScene(QPointF(0, 0)).y() - 1);
         }
         // The page never loads the list on its own.
         QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/psi-signatures")).isEmpty());

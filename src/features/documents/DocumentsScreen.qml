@@ -316,6 +316,15 @@ AppShell {
             width: grid.width
             spacing: 12
             bottomPadding: 12
+            // The view keeps its cards in place when the header grows (the PSI bar appearing, an
+            // error line): a view that was at the top stays at the top, with the job line shown.
+            property real lastHeight: 0
+            onHeightChanged: {
+                const grown = height - lastHeight
+                lastHeight = height
+                if (grown > 0 && grid.contentY - grid.originY <= grown + 1)
+                    Qt.callLater(grid.positionViewAtBeginning)
+            }
             Label {
                 objectName: "jobLine"
                 width: parent.width
