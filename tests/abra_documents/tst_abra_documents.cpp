@@ -1033,13 +1033,18 @@ void AbraDocumentsTest::documentRequests_data()
     QTest::newRow("delete folder") << "delete folder" << QByteArray("DELETE") << QByteArray("/job-document-folders/1")
                                    << QByteArray() << "ok";
     QTest::newRow("psi list") << "psi list" << QByteArray("GET") << QByteArray("/jobs/1/psi-signatures") << QByteArray()
-                              << "Per Arbeider: (10,20) (30.5,22.25) - (12,40) (28,41); Kari Prosjekt: (5,5) (50,8)";
+                              << "Per Arbeider: (25,56) (36,38) (47,55) (71,80) (102,77) (124,51) (135,37) (147,52) (172,71) "
+                                 "(202,67) (224,46) (235,37) - (36,108) (232,100); "
+                                 "Kari Prosjekt: (18,30) (24,44) (42,71) (68,73) (89,47) (97,29) (104,42) (122,63) (149,63) "
+                                 "(169,41) (176,29) (183,39) - (29,100) (186,92); "
+                                 "Jonas Berg: (11,49) (29,77) (60,92) (91,73) (109,47) (120,48) (140,72) (171,82) (201,65) "
+                                 "(218,45) (230,47) (250,65) - (40,114) (255,106)";
     QTest::newRow("psi sign") << "psi sign" << QByteArray("POST") << QByteArray("/jobs/1/psi-signatures")
                               << QByteArray("{\"signer_name\":\"Gunn Gjest\",\"checklist_items\":[\"Punkt 1\",\"Punkt 2\"],"
                                             "\"signature_points\":[{\"x\":1.0,\"y\":2.0},null,{\"x\":3.5,\"y\":4.0}]}")
                               << "Gunn Gjest: (1,2) - (3.5,4)";
     QTest::newRow("psi pdf") << "psi pdf" << QByteArray("POST") << QByteArray("/jobs/1/psi-signatures/pdf") << QByteArray("{}")
-                             << "file PSI-signaturer.pdf in root, 34 bytes, .pdf";
+                             << "file PSI-signaturer.pdf in root, 619 bytes, .pdf";
 }
 
 void AbraDocumentsTest::documentRequests()

@@ -3,11 +3,14 @@
 // scripts/screenshot under Xvfb.
 //   screenshot-tool OUT.png [ROUTE] [--signed-in] [--user ID] [--job ID] [--size WxH]
 //                   [--click OBJECTNAME]... [--type OBJECTNAME=TEXT]... [--wait MS]
-//                   [--set /JSON/POINTER=JSON]...
+//                   [--set /JSON/POINTER=JSON]... [--drag OBJECTNAME=X,Y X,Y ...]... [--scroll OBJECTNAME=Y]...
 // --user signs in as that demo user (implies --signed-in; default user 1); --job passes that demo
 // job as the route's argument; --click and --type act in the order given, 500 ms apart, once the
-// page has settled; --wait is the pause before the picture (default 1500 ms); --set replaces one
-// value of the stand-in's demo data before anything starts (e.g. an old last check-in).
+// page has settled (a click scrolls its item into view first); --drag presses at the first point
+// (in the item's coordinates), moves through the others and releases; --scroll moves a
+// flickable's content to that position; --wait is the pause before the picture (default
+// 1500 ms); --set replaces one value of the stand-in's demo data before anything starts (e.g. an
+// old last check-in).
 
 #include "StandinServer.h"
 
@@ -31,6 +34,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -39,6 +43,8 @@ struct Action
     bool click = true;
     QString objectName;
     QString text;
+    QList<QPointF> drag;
+    std::optional<qreal> scrollTo;
 };
 
 void tap(QQuickWindow *window, QQuickItem *item)
@@ -94,13 +100,25 @@ int main(int argc, char **argv)
             const auto parts = value.split(QLatin1Char('x'));
             size = QSize(parts.value(0).toInt(), parts.value(1).toInt());
         } else if (option == QLatin1String("--click")) {
-            actions.append({true, value, {}});
+            actions.append({true, value, {}, {}, {}});
         } else if (option == QLatin1String("--set")) {
             const int eq = value.indexOf(QLatin1Char('='));
             dataEdits.append({value.left(eq), value.mid(eq + 1)});
         } else if (option == QLatin1String("--type")) {
             const int eq = value.indexOf(QLatin1Char('='));
-            actions.append({false, value.left(eq), value.mid(eq + 1)});
+            actions.append({false, value.left(eq), value.mid(eq + 1), {}, {}});
+        } else if (option == QLatin1String("--drag")) {
+            const int eq = value.indexOf(QLatin1Char('='));
+            QList<QPointF> path;
+            for (const QString &pair : value.mid(eq + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QStringList xy = pair.split(QLatin1Char(','));
+                path.append(QPointF(xy.value(0).toDouble(), xy.value(1).toDouble()));
+            }
+            if (!path.isEmpty())
+                actions.append({false, value.left(eq), {}, path, {}});
+        } else if (option == QLatin1String("--scroll")) {
+            const int eq = value.indexOf(QLatin1Char('='));
+            actions.append({false, value.left(eq), {}, {}, value.mid(eq + 1).toDouble()});
         } else {
             continue;
         }
@@ -171,7 +189,15 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "no item named %s\n", qPrintable(action.objectName));
                 return;
             }
-            if (action.click) {
+            if (action.scrollTo) {
+                item->setProperty("contentY", *action.scrollTo);
+            } else if (!action.drag.isEmpty()) {
+                const auto scene = [item](QPointF p) { return item->mapToScene(p).toPoint(); };
+                QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, scene(action.drag.first()));
+                for (const QPointF &p : action.drag.mid(1))
+                    QTest::mouseMove(window, scene(p), 5);
+                QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, scene(action.drag.last()), 5);
+            } else if (action.click) {
                 // Scroll the item into view first, then tap once the moved frame is laid out.
                 if (vek::test::scrollIntoView(item))
                     QTimer::singleShot(100, window, [window, item = QPointer<QQuickItem>(item)] {

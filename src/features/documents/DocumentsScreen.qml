@@ -28,6 +28,23 @@ AppShell {
         job: page.route ? page.route.argument : undefined
         onFolderCreated: newFolderDialog.close()
         onMoveDialogReady: function (info) { moveDialog.show(info) }
+        onPsiDialogRequested: page.showPsiDialog()
+    }
+
+    // The PSI board's dialog: made for each opening and dropped when it closes.
+    Component {
+        id: psiDialogComponent
+        PsiChecklistDialog {
+            onClosed: {
+                screenState.psiDialogClosed()
+                destroy()
+            }
+        }
+    }
+    function showPsiDialog() {
+        const dialog = psiDialogComponent.createObject(page)
+        screenState.startPsiDialog(dialog.dialogState)
+        dialog.begin()
     }
 
     actions: [
@@ -299,6 +316,15 @@ AppShell {
             width: grid.width
             spacing: 12
             bottomPadding: 12
+            // The view keeps its cards in place when the header grows (the PSI bar appearing, an
+            // error line): a view that was at the top stays at the top, with the job line shown.
+            property real lastHeight: 0
+            onHeightChanged: {
+                const grown = height - lastHeight
+                lastHeight = height
+                if (grown > 0 && grid.contentY - grid.originY <= grown + 1)
+                    Qt.callLater(grid.positionViewAtBeginning)
+            }
             Label {
                 objectName: "jobLine"
                 width: parent.width
@@ -409,6 +435,14 @@ AppShell {
                     Accessible.name: text
                     onClicked: newFolderDialog.open()
                 }
+            }
+            PsiBoardBar {
+                objectName: "psiBoardBar"
+                visible: screenState.showPsiBar
+                width: parent.width
+                signed: screenState.psiSigned
+                statusLine: screenState.psiStatusLine
+                onActivated: screenState.openPsiChecklist()
             }
             Label {
                 objectName: "errorLine"

@@ -2,6 +2,7 @@
 
 #include "models/Job.h"
 #include "models/JobDocuments.h"
+#include "PsiChecklistDialogState.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -54,6 +55,11 @@ class DocumentsScreenState : public QObject
     Q_PROPERTY(int thumbnailRevision READ thumbnailRevision NOTIFY thumbnailsChanged)
     // Changes whenever an entry becomes busy or idle.
     Q_PROPERTY(int busyRevision READ busyRevision NOTIFY busyChanged)
+    // The PSI board's bar: shown to non-guests under the board title; signed once the latest
+    // signer's name and time are known (after the board was opened or signed on this visit).
+    Q_PROPERTY(bool showPsiBar READ showPsiBar NOTIFY titleChanged)
+    Q_PROPERTY(bool psiSigned READ psiSigned NOTIFY psiChanged)
+    Q_PROPERTY(QString psiStatusLine READ psiStatusLine NOTIFY psiChanged)
 
 public:
     explicit DocumentsScreenState(QObject *parent = nullptr);
@@ -121,6 +127,23 @@ public:
     Q_INVOKABLE QString thumbnailSource(qint64 id) const;
     int thumbnailRevision() const { return m_thumbnailRevision; }
 
+    // PSI board (PsiBoardDocumentsState.cpp).
+    bool showPsiBar() const { return !isGuest() && m_showBoardTitle; }
+    bool psiSigned() const { return m_latestPsiSignerName && m_latestPsiSignedAt; }
+    QString psiStatusLine() const;
+    const QList<PsiSignature> &psiSignatures() const { return m_psiSignatures; }
+    // Loads the signatures, then psiDialogRequested() when the page is still shown.
+    Q_INVOKABLE void openPsiChecklist();
+    // Fills the dialog the page has just made with what it starts with and the two actions.
+    Q_INVOKABLE void startPsiDialog(vek::PsiChecklistDialogState *dialog);
+    // The dialog has closed: the list is loaded again.
+    Q_INVOKABLE void psiDialogClosed();
+    // Answers the job's signatures and keeps them (the old list when the load fails).
+    QCoro::Task<QList<PsiSignature>> loadPsiSignatures();
+    QCoro::Task<PsiSignature> submitPsiSignature(QString signerName, QStringList checklistItems,
+                                                 QList<SignaturePoint> signaturePoints);
+    QCoro::Task<JobDocumentFile> generatePsiPdf();
+
     // Awaitable forms (tests and the invokables above).
     QCoro::Task<> loadDocuments(std::optional<std::int64_t> folderId);
     QCoro::Task<QList<JobDocumentFolder>> fetchAllFolders(std::int64_t jobId);
@@ -138,6 +161,8 @@ signals:
     //  options: [{id, title, subtitle}]}
     void moveDialogReady(const QVariantMap &dialog);
     void thumbnailsChanged();
+    void psiChanged();
+    void psiDialogRequested();
 
 private:
     enum class BusySet { Deleting, Downloading, Moving, Renaming };
@@ -154,6 +179,8 @@ private:
     QCoro::Task<> runMove(JobDocumentFile document, std::optional<std::int64_t> target);
     QCoro::Task<> moveWithCopyFallback(const JobDocumentFile &document, std::optional<std::int64_t> target);
     QCoro::Task<> runOpen(JobDocumentFile document);
+    QCoro::Task<> runOpenPsiChecklist();
+    void setPsiSignatures(QList<PsiSignature> list);
 
     std::optional<std::int64_t> currentFolderId() const;
     const JobDocumentFile *findDocument(std::int64_t id) const;
@@ -194,6 +221,10 @@ private:
     QHash<std::int64_t, int> m_thumbnails;
     QString m_pageKey;
     int m_thumbnailRevision = 0;
+    std::optional<QString> m_latestPsiSignerName;
+    std::optional<DateTime> m_latestPsiSignedAt;
+    QList<PsiSignature> m_psiSignatures;
+    bool m_openingPsi = false;
 };
 
 } // namespace vek

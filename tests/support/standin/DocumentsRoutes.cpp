@@ -1,9 +1,10 @@
 // A job's documents and folders ("/jobs/<id>/documents", "/job-documents/...",
 // "/job-document-folders/...") and the PSI board ("/jobs/<id>/psi-signatures"). The demo data gives
 // job 1 a small nested folder tree with files at every level (a few with real PDF, PNG and CSV
-// bytes) and two signatures.
+// bytes) and three PSI signatures.
 
 #include "StandinServer.h"
+#include "text/Text.h"
 #include "time/DateTime.h"
 
 #include <QBuffer>
@@ -14,6 +15,9 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vek::test {
 
@@ -264,6 +268,37 @@ QByteArray demoPhoto()
     return png;
 }
 
+// The statements a signer confirms on the PSI board, as the program sends them.
+Json psiStatements()
+{
+    return Json::array({
+        "Jeg har gjort meg kjent med VEK tavle og prosjektets rutiner.",
+        "Jeg følger krav til ryddighet, avfallshåndtering og orden.",
+        "Jeg vet hvor førstehjelpsutstyr, brannutstyr og beredskapsplan finnes.",
+        "Jeg har nødvendig opplæring og sertifikater, og melder fra om mangler.",
+        "Jeg bruker påbudt verneutstyr og varsler eller retter farlige forhold.",
+        "Jeg rapporterer skader, sykdom og uønskede hendelser straks.",
+        "Jeg er kjent med forbud mot rusmidler og følger sikkerhetsbestemmelsene.",
+    });
+}
+
+// A handwritten-looking PSI signature in pad coordinates: a looping stroke and an underline, varied
+// per signer so that the thumbnails do not look alike. Whole numbers keep the demo lists short.
+Json psiDemoPoints(double stretch, double lift, double phase)
+{
+    Json points = Json::array();
+    for (int i = 0; i <= 11; ++i) {
+        const double t = i / 11.0;
+        const double x = 16 + t * 220 * stretch + 9 * std::cos(t * 14 + phase);
+        const double y = 64 - lift - 26 * std::sin(t * 14 + phase) * (1 - 0.4 * t) - 12 * t;
+        points.push_back(Json{{"x", std::lround(x)}, {"y", std::lround(y)}});
+    }
+    points.push_back(nullptr);
+    points.push_back(Json{{"x", std::lround(36 * stretch)}, {"y", std::lround(108 - lift)}});
+    points.push_back(Json{{"x", std::lround(232 * stretch)}, {"y", std::lround(100 - lift)}});
+    return points;
+}
+
 void seedDocuments(StandinServer &server)
 {
     if (server.data().contains("documents"))
@@ -309,18 +344,20 @@ void seedDocuments(StandinServer &server)
                        "Jordfeilbryter 40A;2;stk\r\n"),
             "2024-03-05T09:15:00Z");
 
+    // The server lists a job's signatures newest first.
+    const Json items = psiStatements();
     Json psi = Json::array({
-        Json{{"id", 1}, {"job_id", 1}, {"signer_name", "Per Arbeider"}, {"signed_by_name", "Ola Nordmann"},
-             {"signed_at", "2024-03-04T07:30:00Z"},
-             {"checklist_items", Json::array({"Rømningsveier gjennomgått", "Verneutstyr kontrollert"})},
-             {"signature_points", Json::array({Json{{"x", 10}, {"y", 20}}, Json{{"x", 30.5}, {"y", 22.25}}, nullptr,
-                                               Json{{"x", 12}, {"y", 40}}, Json{{"x", 28}, {"y", 41}}})}},
+        Json{{"id", 3}, {"job_id", 1}, {"signer_name", "Per Arbeider"}, {"signed_by_name", "Per Arbeider"},
+             {"signed_at", "2024-03-06T07:05:00"}, {"checklist_items", items},
+             {"signature_points", psiDemoPoints(1.0, 0.0, 0.3)}},
         Json{{"id", 2}, {"job_id", 1}, {"signer_name", "Kari Prosjekt"}, {"signed_by_name", "Kari Prosjekt"},
-             {"signed_at", "2024-03-04T07:45:00"},
-             {"checklist_items", Json::array({"Rømningsveier gjennomgått"})},
-             {"signature_points", Json::array({Json{{"x", 5}, {"y", 5}}, Json{{"x", 50}, {"y", 8}}})}},
+             {"signed_at", "2024-03-05T06:58:00"}, {"checklist_items", items},
+             {"signature_points", psiDemoPoints(0.8, 8.0, 1.4)}},
+        Json{{"id", 1}, {"job_id", 1}, {"signer_name", "Jonas Berg"}, {"signed_by_name", "Ola Nordmann"},
+             {"signed_at", "2024-03-04T07:45:00Z"}, {"checklist_items", items},
+             {"signature_points", psiDemoPoints(1.1, -6.0, 2.2)}},
     });
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         server.nextId("psi_signatures");
 
     state(server) = Json{{"folders", std::move(folders)}, {"files", std::move(files)},
@@ -414,6 +451,27 @@ void deleteFolderTree(StandinServer &server, std::int64_t folderId)
             break;
         }
     }
+}
+
+// A job of the jobs resource (every id when that resource is not installed).
+bool jobKnown(StandinServer &server, std::int64_t id)
+{
+    const auto jobs = server.data().find("jobs");
+    if (jobs == server.data().end())
+        return true;
+    for (const Json &job : *jobs) {
+        if (job.value("id", std::int64_t(0)) == id)
+            return true;
+    }
+    return false;
+}
+
+DateTime signedAt(const Json &signature)
+{
+    const auto it = signature.find("signed_at");
+    if (it == signature.end() || !it->is_string())
+        return DateTime();
+    return DateTime::parseIso(json::toQString(it->get<std::string>())).value_or(DateTime());
 }
 
 StandinResponse notFound(const char *what)
@@ -619,42 +677,71 @@ void install(StandinServer &server)
         if (!s.userFor(request))
             return StandinServer::unauthorized();
         const std::int64_t jobId = match.captured(1).toLongLong();
-        Json list = Json::array();
+        if (!jobKnown(s, jobId))
+            return StandinResponse::detail(QStringLiteral("Fant ikke jobben."), 404);
+        QList<Json> list;
         for (const Json &signature : state(s)["psi"]) {
             if (signature.value("job_id", std::int64_t(0)) == jobId)
-                list.push_back(signature);
+                list.append(signature);
         }
-        return StandinResponse::json(list);
+        // Newest first; the later id first at the same moment.
+        std::stable_sort(list.begin(), list.end(), [](const Json &a, const Json &b) {
+            const DateTime at = signedAt(a), bt = signedAt(b);
+            if (!at.isSameMoment(bt))
+                return at > bt;
+            return a.value("id", std::int64_t(0)) > b.value("id", std::int64_t(0));
+        });
+        Json out = Json::array();
+        for (const Json &signature : list)
+            out.push_back(signature);
+        return StandinResponse::json(out);
     });
 
     server.route("POST", "/jobs/(\\d+)/psi-signatures", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
         const Json *user = s.userFor(request);
         if (!user)
             return StandinServer::unauthorized();
+        const std::int64_t jobId = match.captured(1).toLongLong();
+        if (!jobKnown(s, jobId))
+            return StandinResponse::detail(QStringLiteral("Fant ikke jobben."), 404);
         const Json body = request.json();
         if (!body.is_object() || !body.value("signer_name", Json()).is_string()
-            || body["signer_name"].get<std::string>().empty())
+            || text::isBlank(json::toQString(body["signer_name"].get<std::string>())))
             return StandinResponse::detail(QStringLiteral("Navn mangler."), 422);
+        if (!body.value("checklist_items", Json()).is_array() || body["checklist_items"].empty())
+            return StandinResponse::detail(QStringLiteral("Sjekkpunktene mangler."), 422);
+        if (!body.value("signature_points", Json()).is_array() || body["signature_points"].empty())
+            return StandinResponse::detail(QStringLiteral("Signatur mangler."), 422);
         Json signature{{"id", s.nextId("psi_signatures")},
-                       {"job_id", match.captured(1).toLongLong()},
-                       {"signer_name", body["signer_name"]},
+                       {"job_id", jobId},
+                       {"signer_name", json::toStd(text::trim(json::toQString(body["signer_name"].get<std::string>())))},
                        {"signed_by_name", userName(*user)},
                        {"signed_at", nowText()},
-                       {"checklist_items", body.value("checklist_items", Json::array())},
-                       {"signature_points", body.value("signature_points", Json::array())}};
+                       {"checklist_items", body["checklist_items"]},
+                       {"signature_points", body["signature_points"]}};
         state(s)["psi"].push_back(signature);
-        return StandinResponse::json(signature);
+        return StandinResponse::json(signature, 201);
     });
 
+    // A one-page PDF naming the signers, filed at the job's top level.
     server.route("POST", "/jobs/(\\d+)/psi-signatures/pdf", [](StandinServer &s, const RecordedRequest &request, const auto &match) {
         const Json *user = s.userFor(request);
         if (!user)
             return StandinServer::unauthorized();
         const std::int64_t jobId = match.captured(1).toLongLong();
-        int count = 0;
-        for (const Json &signature : state(s)["psi"])
-            count += signature.value("job_id", std::int64_t(0)) == jobId ? 1 : 0;
-        const QByteArray pdf = QByteArray("%PDF-1.4\n% PSI ") + QByteArray::number(count) + " signatures\n%%EOF\n";
+        if (!jobKnown(s, jobId))
+            return StandinResponse::detail(QStringLiteral("Fant ikke jobben."), 404);
+        QByteArray names;
+        for (const Json &signature : state(s)["psi"]) {
+            if (signature.value("job_id", std::int64_t(0)) != jobId)
+                continue;
+            QByteArray name = QByteArray::fromStdString(signature.value("signer_name", std::string()));
+            name.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+            names += (names.isEmpty() ? "" : ", ") + name;
+        }
+        if (names.isEmpty())
+            return StandinResponse::detail(QStringLiteral("Ingen har signert PSI ennå."), 400);
+        const QByteArray pdf = demoPdf("PSI: " + names);
         return StandinResponse::json(storeFile(s, jobId, nullptr, "PSI-signaturer.pdf", "application/pdf", pdf, *user));
     });
 }
