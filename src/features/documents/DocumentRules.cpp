@@ -1,5 +1,7 @@
 #include "DocumentRules.h"
 
+#include "office/OfficeText.h"
+
 #include <QFileInfo>
 
 #include <array>
@@ -158,6 +160,32 @@ bool shouldUseLegacyMove(const QString &errorText)
     const QString lower = errorText.toLower();
     return lower.contains(QLatin1String("not found")) || lower.contains(QLatin1String("serverfeil (404)"))
         || lower.contains(QLatin1String("404"));
+}
+
+} // namespace vek::documents
+
+namespace vek::documents {
+
+std::optional<QUrl> normalizeDocumentLink(const QString &text)
+{
+    QString link = office::trimmed(text);
+    if (link.isEmpty())
+        return std::nullopt;
+    if (!link.contains(QLatin1String("://")) && !link.startsWith(QLatin1String("mailto:"))
+        && !link.startsWith(QLatin1String("tel:")) && link.startsWith(QLatin1String("www.")))
+        link.prepend(QLatin1String("https://"));
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+bool isOpenableDocumentLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return scheme == QLatin1String("mailto") && !url.path().isEmpty();
 }
 
 } // namespace vek::documents

@@ -7,6 +7,9 @@
 #include "time/DateTime.h"
 
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 #include <cstdint>
 
@@ -41,5 +44,17 @@ QString workingCopyName(const QString &name, std::int64_t millis);
 
 // A move error that means the server has no move request.
 bool shouldUseLegacyMove(const QString &errorText);
+
+} // namespace vek::documents
+
+namespace vek::documents {
+
+// A link found in a viewed document as the URL to hand to another application: trimmed, with
+// "https://" put before a bare "www." (case-sensitive, as written in the document); nullopt for a
+// blank text or one that is no valid URL.
+std::optional<QUrl> normalizeDocumentLink(const QString &text);
+// Only web pages and e-mail leave the program from a document; any other scheme (file:, tel:,
+// javascript:, ...) is never handed on.
+bool isOpenableDocumentLink(const QUrl &url);
 
 } // namespace vek::documents

@@ -1,6 +1,7 @@
 #include "DocumentsScreenState.h"
 
 #include "DocumentThumbnails.h"
+#include "OfficePreviewScreenState.h"
 
 #include "DocumentRules.h"
 #include "Navigator.h"
@@ -857,6 +858,15 @@ QCoro::Task<QByteArray> DocumentsScreenState::readDocumentBytes(const JobDocumen
     std::rethrow_exception(failure);
 }
 
+// The simple view's open-in-app action: a working copy handed to the system's own program.
+QCoro::Task<> DocumentsScreenState::openWorkingCopy(QString name, QByteArray bytes)
+{
+    const QString path = writeWorkingCopy(name, bytes);
+    if (!PlatformServices::instance().openFile(path))
+        throw std::runtime_error("Kunne ikke åpne dokumentet.");
+    co_return;
+}
+
 void DocumentsScreenState::openDocument(qint64 id)
 {
     const JobDocumentFile *doc = findDocument(id);
@@ -882,6 +892,14 @@ QCoro::Task<> DocumentsScreenState::runOpen(JobDocumentFile document)
             const QString path = writeWorkingCopy(document.filename, bytes);
             if (!PlatformServices::instance().openFile(path))
                 throw std::runtime_error("Kunne ikke åpne dokumentet.");
+        } else if (target == documents::OpenTarget::OfficeView) {
+            if (Navigator *navigator = Navigator::of(this)) {
+                const QString name = document.filename;
+                co_await navigator->pushPage(
+                    QUrl(QStringLiteral("qrc:/VekRezed/Features/Documents/OfficePreviewScreen.qml")),
+                    QVariant::fromValue(OfficePreviewArgs{
+                        document, bytes, [name, bytes] { return openWorkingCopy(name, bytes); }}));
+            }
         } else if (Navigator *navigator = Navigator::of(this)) {
             const QString kind = target == documents::OpenTarget::PdfView     ? QStringLiteral("pdf")
                                : target == documents::OpenTarget::ImageView ? QStringLiteral("image")
