@@ -41,7 +41,7 @@ ColumnLayout {
         Label {
             text: "Ark"
             color: Theme.onSurfaceVariant
-            font.pixelSize: 12.5
+            font.pixelSize: 12
         }
         ComboBox {
             id: sheetChooser
@@ -157,6 +157,6 @@ ColumnLayout {
         text: "Dra tabellen med touch, musehjul eller scrollbar for å se flere rader og kolonner."
         wrapMode: Text.Wrap
         color: Theme.onSurfaceVariant
-        font.pixelSize: 12.5
+        font.pixelSize: 12
     }
 }

@@ -35,7 +35,7 @@ Rectangle {
             text: chip.text
             textFormat: Text.PlainText
             color: chip.textColor
-            font.pixelSize: 12.5
+            font.pixelSize: 12
         }
     }
 }

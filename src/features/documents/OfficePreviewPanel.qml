@@ -122,6 +122,9 @@ Rectangle {
                 implicitWidth: documentPage.pageWidth
                 implicitHeight: topPad + blockLoader.implicitHeight + spaceBelow + bottomPad
                 color: panel.sheetColor
+                // The view sizes a row once when it makes it; text that wraps and pictures that
+                // learn their width later change the height afterwards.
+                onImplicitHeightChanged: Qt.callLater(documentPage.forceLayout)
 
                 Loader {
                     id: blockLoader
@@ -199,7 +202,7 @@ Rectangle {
                                         textFormat: Text.PlainText
                                         wrapMode: Text.Wrap
                                         color: parent.modelData.darkText ? panel.nearBlack : "white"
-                                        font.pixelSize: parent.headerRow ? 13 : 12.5
+                                        font.pixelSize: parent.headerRow ? 13 : 12
                                         font.weight: parent.headerRow ? 800 : 500
                                         lineHeightMode: Text.ProportionalHeight
                                         lineHeight: 1.35
@@ -291,7 +294,7 @@ Rectangle {
                             maximumLineCount: parent.isHeader ? 1 : 4
                             elide: Text.ElideRight
                             color: panel.nearBlack
-                            font.pixelSize: parent.isHeader ? 12.5 : 13
+                            font.pixelSize: parent.isHeader ? 12 : 13
                             font.weight: parent.isHeader ? 800 : 500
                             lineHeightMode: Text.ProportionalHeight
                             lineHeight: 1.3
@@ -305,7 +308,7 @@ Rectangle {
                 text: panel.screenState.rowsNote
                 wrapMode: Text.Wrap
                 color: Theme.onSurfaceVariant
-                font.pixelSize: 12.5
+                font.pixelSize: 12
             }
         }
     }

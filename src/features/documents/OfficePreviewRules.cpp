@@ -49,9 +49,7 @@ office::OfficePreviewData loadOfficePreview(const QString &normalizedExtension, 
         }
     } catch (...) {
         // Whatever the reader met (a broken archive, malformed XML, memory), the page stays usable.
-        return office::OfficePreviewData::unavailable(
-            QStringLiteral("Kunne ikke lese innholdet i dokumentet for enkel visning. Du kan fortsatt åpne filen direkte i ")
-            + appLabel + QLatin1Char('.'));
+        return office::OfficePreviewData::readFailed(appLabel);
     }
     return office::OfficePreviewData::unavailable(
         QStringLiteral("Enkel visning er tilgjengelig for .docx, .xlsx og .csv. Denne filtypen kan fortsatt åpnes direkte i ")

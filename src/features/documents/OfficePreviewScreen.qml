@@ -86,7 +86,7 @@ AppShell {
                         Label {
                             text: "Enkel visning"
                             color: Theme.onSurfaceVariant
-                            font.pixelSize: 12.5
+                            font.pixelSize: 12
                         }
                         Label {
                             objectName: "typeLabel"

@@ -84,7 +84,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             color: box.darkText
-            font.pixelSize: 12.5
+            font.pixelSize: 12
         }
         RowLayout {
             id: controls

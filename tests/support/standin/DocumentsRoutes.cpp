@@ -3,6 +3,7 @@
 // job 1 a small nested folder tree with files at every level (a few with real PDF, PNG and CSV
 // bytes) and two signatures.
 
+#include "OfficeDemoDocuments.h"
 #include "StandinServer.h"
 #include "time/DateTime.h"
 
@@ -76,7 +77,7 @@ void seedDocuments(StandinServer &server)
     if (server.data().contains("documents"))
         return;
     // Counters start above the demo ids.
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 12; ++i) {
         server.nextId("document_folders");
         server.nextId("job_documents");
     }
@@ -115,6 +116,11 @@ void seedDocuments(StandinServer &server)
             QByteArray("Vare;Antall;Enhet\r\nKabel PFSP 3x2,5;120;m\r\nKoblingsboks IP65;8;stk\r\n"
                        "Jordfeilbryter 40A;2;stk\r\n"),
             "2024-03-05T09:15:00Z");
+    addReal(11, nullptr, "Arbeidsbeskrivelse tavlerom.docx",
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document", ".docx", demoDocx(),
+            "2024-03-05T10:20:00Z");
+    addReal(12, nullptr, "Materialer og timer.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+            ".xlsx", demoXlsx(), "2024-03-06T14:45:00Z");
 
     Json psi = Json::array({
         Json{{"id", 1}, {"job_id", 1}, {"signer_name", "Per Arbeider"}, {"signed_by_name", "Ola Nordmann"},
