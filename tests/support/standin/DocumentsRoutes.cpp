@@ -1,6 +1,6 @@
 // A job's documents and folders ("/jobs/<id>/documents", "/job-documents/...",
 // "/job-document-folders/...") and the PSI board ("/jobs/<id>/psi-signatures"). The demo data gives
-// job 1 a small nested folder tree with files at every level (a few with real PDF, PNG and CSV
+// job 1 a small nested folder tree with files at every level (a few with real PDF, PNG, CSV, Word and Excel
 // bytes) and two signatures.
 
 #include "OfficeDemoDocuments.h"
@@ -116,10 +116,10 @@ void seedDocuments(StandinServer &server)
             QByteArray("Vare;Antall;Enhet\r\nKabel PFSP 3x2,5;120;m\r\nKoblingsboks IP65;8;stk\r\n"
                        "Jordfeilbryter 40A;2;stk\r\n"),
             "2024-03-05T09:15:00Z");
-    addReal(11, nullptr, "Arbeidsbeskrivelse tavlerom.docx",
+    addReal(11, 1, "Arbeidsbeskrivelse tavlerom.docx",
             "application/vnd.openxmlformats-officedocument.wordprocessingml.document", ".docx", demoDocx(),
             "2024-03-05T10:20:00Z");
-    addReal(12, nullptr, "Materialer og timer.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+    addReal(12, 1, "Materialer og timer.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
             ".xlsx", demoXlsx(), "2024-03-06T14:45:00Z");
 
     Json psi = Json::array({
