@@ -51,6 +51,21 @@ ColumnLayout {
             currentIndex: card.cardState.selectedIndex
             Accessible.name: "Ark"
             onActivated: function (index) { card.cardState.selectSheet(index) }
+            delegate: ItemDelegate {
+                required property int index
+                required property string modelData
+                objectName: "sheetOption" + index
+                width: sheetChooser.width
+                text: modelData
+                highlighted: sheetChooser.highlightedIndex === index
+                Accessible.name: text
+                contentItem: Label {
+                    text: parent.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
         }
     }
 
