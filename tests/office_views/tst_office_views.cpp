@@ -146,6 +146,11 @@ private:
         harness.waitForFrame();
         return s;
     }
+    static bool visible(PageHarness &harness, const QString &name)
+    {
+        QQuickItem *item = harness.find(name, false);
+        return item && item->isVisible();
+    }
     static bool shown(PageHarness &harness, const QString &name)
     {
         QQuickItem *item = harness.find(name);
@@ -629,7 +634,10 @@ private slots:
         QVERIFY(table->property("contentX").toDouble() > 0);
         harness.waitForFrame();
         // Choose through the drop-down as a user would: open it, pick the second entry.
-        QVERIFY(QMetaObject::invokeMethod(chooser, "activated", Q_ARG(int, 1)));
+        harness.click(QStringLiteral("sheetChooser"));
+        QTRY_VERIFY(visible(harness, QStringLiteral("sheetOption1")));
+        harness.click(QStringLiteral("sheetOption1"));
+        QTRY_COMPARE(card->selectedIndex(), 1);
         QCOMPARE(card->selectedIndex(), 1);
         QCOMPARE(chooser->property("currentText").toString(), QStringLiteral("Timer"));
         QCOMPARE(table->property("contentX").toDouble(), 0.0);

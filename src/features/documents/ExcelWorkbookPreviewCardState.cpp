@@ -45,9 +45,4 @@ bool ExcelWorkbookPreviewCardState::hasData() const
     return sheet().rowCount() > 0 && sheet().columnCount() > 0;
 }
 
-int ExcelWorkbookPreviewCardState::tableWidth() const
-{
-    return int(150 * sheet().columnCount() + 92);
-}
-
 } // namespace vek

@@ -23,7 +23,6 @@ class ExcelWorkbookPreviewCardState : public QObject
     Q_PROPERTY(QStringList chips READ chips NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool hasData READ hasData NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool truncated READ truncated NOTIFY selectedIndexChanged)
-    Q_PROPERTY(int tableWidth READ tableWidth NOTIFY selectedIndexChanged)
     Q_PROPERTY(vek::OfficeTableModel *table READ table CONSTANT)
 public:
     explicit ExcelWorkbookPreviewCardState(office::ExcelPreviewData workbook, QObject *parent = nullptr);
@@ -39,8 +38,6 @@ public:
     bool hasData() const;
     // The reader cut this sheet to stay within memory.
     bool truncated() const { return sheet().truncated; }
-    // The least width of the table: 150 per column and the row-number column.
-    int tableWidth() const;
     OfficeTableModel *table() const { return m_table; }
 
     const office::ExcelPreviewSheet &sheet() const;
