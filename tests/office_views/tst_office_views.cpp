@@ -651,6 +651,35 @@ private slots:
         QCOMPARE(harness.text(QStringLiteral("emptySheetText")), QStringLiteral("Ingen data i dette arket."));
     }
 
+    // A big sheet makes view items only for the cells on screen.
+    void bigSheetStaysVirtual()
+    {
+        PageHarness harness;
+        fx::Workbook book;
+        book.sheets = {{"Stor", bigSheet(2000, 20)}};
+        OfficePreviewScreenState *s = openPage(harness, {documentNamed(QStringLiteral("Stor.xlsx"), QStringLiteral("xlsx")), book.bytes(), {}});
+        QVERIFY(s);
+        QCOMPARE(s->workbook()->table()->rowCount(), 2001);
+        QQuickItem *table = harness.find(QStringLiteral("workbookTable"));
+        QVERIFY(table);
+        const auto cells = [&] { return table->property("contentItem").value<QQuickItem *>()->childItems(); };
+        QTRY_VERIFY(!cells().isEmpty());
+        QVERIFY(cells().size() < 2000);
+        // At the end (the view learns the rows' heights as it goes), the last row's cells are made.
+        const auto lastRowShown = [&] {
+            for (QQuickItem *cell : cells())
+                if (cell->property("cellText").toString() == QLatin1String("r2000c0"))
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < 20 && !lastRowShown(); ++i) {
+            table->setProperty("contentY", table->property("contentHeight").toDouble() - table->height());
+            QVERIFY(harness.waitForFrame());
+        }
+        QVERIFY(lastRowShown());
+        QVERIFY(cells().size() < 2000);
+    }
+
     void singleSheetWorkbook()
     {
         PageHarness harness;
