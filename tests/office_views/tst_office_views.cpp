@@ -569,6 +569,8 @@ private slots:
         QTRY_COMPARE(s->blocks()->zoomAt(4), 1.2);
         harness.clickItem(findItem(pageView, QStringLiteral("zoomResetButton")));
         QTRY_COMPARE(s->blocks()->zoomAt(4), 1.0);
+        s->blocks()->setZoom(4, 1.4);
+        QTRY_COMPARE(findItem(pageView, QStringLiteral("zoomableImage"))->property("zoomText").toString(), QStringLiteral("140%"));
         s->blocks()->setZoom(4, 0.8);
         QTRY_VERIFY(!findItem(pageView, QStringLiteral("zoomOutButton"))->isEnabled());
         s->blocks()->setZoom(4, 3.0);

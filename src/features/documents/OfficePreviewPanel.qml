@@ -223,7 +223,9 @@ Rectangle {
                 Component {
                     id: imageBlock
                     OfficePreviewZoomableImage {
+                        objectName: "zoomableImage"
                         width: blockLoader.width
+                        zoomText: panel.screenState.zoomText(blockItem.zoom)
                         image: blockItem.image
                         name: blockItem.imageName
                         zoom: blockItem.zoom

@@ -14,6 +14,8 @@ Rectangle {
     property string name: ""
     property real zoom: 1.0
     property color accent: Theme.primary
+    // The zoom as the slider's label shows it ("140%").
+    property string zoomText: ""
     signal zoomRequested(real value)
 
     readonly property color darkText: "#1E293B"
@@ -123,7 +125,7 @@ Rectangle {
                     objectName: "zoomLabel"
                     parent: slider.handle
                     visible: slider.pressed
-                    text: Math.round(box.zoom * 100) + "%"
+                    text: box.zoomText
                 }
             }
             ToolButton {
