@@ -20,12 +20,16 @@ Rectangle {
     readonly property color headerTint: "#E1ECF6"
     readonly property color rowTint: "#EEF3F8"
 
+    // The height of the title, the message and the hint with the margins.
+    readonly property real textsHeight: column.implicitHeight + 32
+
     radius: 18
     color: "#0E2130"
     border.width: 1
     border.color: "#1E3A4C"
 
     ColumnLayout {
+        id: column
         anchors.fill: parent
         anchors.margins: 16
         spacing: 10
@@ -61,10 +65,6 @@ Rectangle {
                      : kind === "rows" ? rowsComponent
                      : kind === "workbook" ? workbookComponent : null
             }
-        }
-        Item {
-            visible: panel.screenState !== null && panel.screenState.contentKind === ""
-            Layout.fillHeight: true
         }
 
         RowLayout {

@@ -220,12 +220,15 @@ AppShell {
             objectName: "previewPanel"
             visible: !screenState.loading
             Layout.fillWidth: true
-            Layout.fillHeight: true
+            // Only texts (a file without a simple view): the panel keeps to their height.
+            Layout.fillHeight: screenState.contentKind !== ""
+            implicitHeight: contentKind === "" ? textsHeight : 0
+            readonly property string contentKind: screenState.contentKind
             screenState: screenState
         }
 
         Item {
-            visible: screenState.loading
+            visible: screenState.loading || screenState.contentKind === ""
             Layout.fillHeight: true
         }
     }
