@@ -806,6 +806,23 @@ private slots:
         QTRY_VERIFY(harness.find(QStringLiteral("openExternalButton"))->isEnabled());
     }
 
+    // Closing the page while its file is still being read: the read's end touches nothing of it.
+    void closedWhileLoading()
+    {
+        PageHarness harness;
+        fx::Workbook book;
+        book.sheets = {{"Stor", bigSheet(3000, 20)}};
+        harness.navigator()->pushPage(kPage, QVariant::fromValue(OfficePreviewArgs{
+            documentNamed(QStringLiteral("Stor.xlsx"), QStringLiteral("xlsx")), book.bytes(), {}}));
+        QVERIFY(harness.waitForPage(QStringLiteral("OfficePreviewScreen")));
+        QPointer<OfficePreviewScreenState> alive(state(harness));
+        QVERIFY(alive);
+        harness.navigator()->pop();
+        QTRY_VERIFY(!alive);
+        // Long enough for the read to end on the worker.
+        QTest::qWait(1500);
+    }
+
     // Closing the page while the open action runs: the action's end touches nothing of it.
     void closedWhileOpening()
     {
