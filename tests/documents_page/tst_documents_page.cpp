@@ -808,11 +808,11 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("outcome"); // "pdf", "image", "preview", "app" or "refused"
+        QTest::addColumn<QString>("outcome"); // "pdf", "image", "office", "app" or "refused"
         QTest::newRow("pdf by name") << "Tegning.PDF" << "application/octet-stream" << "pdf";
         QTest::newRow("picture") << "bilde.png" << "image/png" << "image";
-        QTest::newRow("word") << "ordre.docx" << "" << "preview";
-        QTest::newRow("csv") << "liste.csv" << "text/csv" << "preview";
+        QTest::newRow("word") << "ordre.docx" << "" << "office";
+        QTest::newRow("csv") << "liste.csv" << "text/csv" << "office";
         QTest::newRow("heic") << "IMG_1.heic" << "image/heic" << "app";
         QTest::newRow("text") << "notat.txt" << "text/plain" << "app";
         QTest::newRow("program") << "oppsett.exe" << "application/x-msdownload" << "refused";
@@ -885,10 +885,8 @@ private slots:
             QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
             QTRY_VERIFY(!s->isBusy(false, stored.id));
             QVERIFY(platform.openedFiles.isEmpty());
-        } else if (outcome == QLatin1String("preview")) {
-            QVERIFY(harness.waitForPage(QStringLiteral("DocumentPreviewPage")));
-            QCOMPARE(harness.text(QStringLiteral("previewFileName")), name);
-            QCOMPARE(harness.text(QStringLiteral("previewNote")), QStringLiteral("Forhåndsvisning kommer"));
+        } else if (outcome == QLatin1String("office")) {
+            QVERIFY(harness.waitForPage(QStringLiteral("OfficePreviewScreen")));
             QCOMPARE(fx.server.requestsTo("GET", download).size(), downloadsBefore + 1);
             harness.navigator()->pop();
             QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));

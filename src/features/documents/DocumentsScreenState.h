@@ -70,6 +70,7 @@ public:
     static QString workingCopyFolder();
     // Writes a working copy and gives its path; throws std::runtime_error with the file system's text.
     static QString writeWorkingCopy(const QString &name, const QByteArray &bytes);
+    static QCoro::Task<> openWorkingCopy(QString name, QByteArray bytes);
 
     QVariant jobVariant() const;
     void setJob(const QVariant &argument);

@@ -1,8 +1,9 @@
 // A job's documents and folders ("/jobs/<id>/documents", "/job-documents/...",
 // "/job-document-folders/...") and the PSI board ("/jobs/<id>/psi-signatures"). The demo data gives
-// job 1 a small nested folder tree with files at every level (a few with real PDF, PNG and CSV
-// bytes) and three PSI signatures.
+// job 1 a small nested folder tree with files at every level (a few with real PDF, PNG, CSV, Word
+// and Excel bytes) and three PSI signatures.
 
+#include "OfficeDemoDocuments.h"
 #include "StandinServer.h"
 #include "text/Text.h"
 #include "time/DateTime.h"
@@ -304,7 +305,7 @@ void seedDocuments(StandinServer &server)
     if (server.data().contains("documents"))
         return;
     // Counters start above the demo ids.
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 12; ++i) {
         server.nextId("document_folders");
         server.nextId("job_documents");
     }
@@ -343,6 +344,11 @@ void seedDocuments(StandinServer &server)
             QByteArray("Vare;Antall;Enhet\r\nKabel PFSP 3x2,5;120;m\r\nKoblingsboks IP65;8;stk\r\n"
                        "Jordfeilbryter 40A;2;stk\r\n"),
             "2024-03-05T09:15:00Z");
+    addReal(11, 1, "Arbeidsbeskrivelse tavlerom.docx",
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document", ".docx", demoDocx(),
+            "2024-03-05T10:20:00Z");
+    addReal(12, 1, "Materialer og timer.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+            ".xlsx", demoXlsx(), "2024-03-06T14:45:00Z");
 
     // The server lists a job's signatures newest first.
     const Json items = psiStatements();

@@ -1,0 +1,221 @@
+#include "OfficePreviewModels.h"
+
+#include "OfficePreviewRules.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace vek {
+
+using namespace documents;
+
+// ---- blocks -----------------------------------------------------------------------------------
+
+OfficeBlocksModel::OfficeBlocksModel(QList<office::OfficePreviewBlock> blocks, QObject *parent)
+    : QAbstractListModel(parent), m_blocks(std::move(blocks))
+{
+    m_images.resize(m_blocks.size());
+    m_zooms.fill(1.0, m_blocks.size());
+    for (qsizetype i = 0; i < m_blocks.size(); ++i) {
+        if (m_blocks[i].image)
+            m_images[i] = QImage::fromData(m_blocks[i].image->bytes);
+    }
+}
+
+int OfficeBlocksModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_blocks.size());
+}
+
+namespace {
+
+QVariantList tableRows(const office::OfficePreviewTable &table, int columns)
+{
+    QVariantList rows;
+    rows.reserve(table.rows.size());
+    for (const auto &row : table.rows) {
+        QVariantList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            const office::OfficePreviewTableCell cell = c < row.size() ? row[c] : office::OfficePreviewTableCell{};
+            cells.append(QVariantMap{{QStringLiteral("text"), cell.text.isEmpty() ? QStringLiteral(" ") : cell.text},
+                                     {QStringLiteral("fill"), cell.fillColor.value_or(QColor(Qt::transparent))},
+                                     {QStringLiteral("hasFill"), cell.fillColor.has_value()},
+                                     {QStringLiteral("darkText"), wordCellTextIsDark(cell.fillColor)}});
+        }
+        rows.append(QVariant(cells));
+    }
+    return rows;
+}
+
+int tableColumns(const office::OfficePreviewTable &table)
+{
+    qsizetype columns = 0;
+    for (const auto &row : table.rows)
+        columns = std::max(columns, row.size());
+    return int(columns);
+}
+
+} // namespace
+
+QVariant OfficeBlocksModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const office::OfficePreviewBlock &block = m_blocks[index.row()];
+    switch (role) {
+    case KindRole:
+        return block.image ? QStringLiteral("image") : block.table ? QStringLiteral("table") : QStringLiteral("text");
+    case TextRole:
+        if (!block.text)
+            return QString();
+        return block.isListItem ? QStringLiteral("• ") + *block.text : *block.text;
+    case HeadingLevelRole:
+        return block.headingLevel;
+    case TableRowsRole:
+        return block.table ? tableRows(*block.table, tableColumns(*block.table)) : QVariantList();
+    case TableColumnsRole:
+        return block.table ? tableColumns(*block.table) : 0;
+    case ImageRole:
+        return m_images[index.row()];
+    case ImageNameRole:
+        return block.image ? block.image->name : QString();
+    case ZoomRole:
+        return m_zooms[index.row()];
+    }
+    return {};
+}
+
+QHash<int, QByteArray> OfficeBlocksModel::roleNames() const
+{
+    return {{KindRole, "kind"},           {TextRole, "blockText"},   {HeadingLevelRole, "headingLevel"},
+            {TableRowsRole, "tableRows"}, {TableColumnsRole, "tableColumns"}, {ImageRole, "image"},
+            {ImageNameRole, "imageName"}, {ZoomRole, "zoom"}};
+}
+
+void OfficeBlocksModel::setZoom(int row, double zoom)
+{
+    if (row < 0 || row >= m_zooms.size())
+        return;
+    // Steps of 0.2 add up with binary fractions: keep the value on the thousandths.
+    const double value = clampImageZoom(std::round(zoom * 1000.0) / 1000.0);
+    if (value == m_zooms[row])
+        return;
+    m_zooms[row] = value;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {ZoomRole});
+}
+
+double OfficeBlocksModel::zoomAt(int row) const
+{
+    return row >= 0 && row < m_zooms.size() ? m_zooms[row] : 1.0;
+}
+
+// ---- tables -----------------------------------------------------------------------------------
+
+OfficeTableModel::OfficeTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void OfficeTableModel::setRows(const QList<QStringList> &rows, const QStringList &rowLabels)
+{
+    beginResetModel();
+    m_isSheet = false;
+    m_rows = rows;
+    m_rowLabels = rowLabels;
+    m_sheet = {};
+    m_dataColumns = 0;
+    for (const QStringList &row : rows)
+        m_dataColumns = std::max(m_dataColumns, int(row.size()));
+    m_columnWidths.clear();
+    m_columnWidths.append(58);
+    for (int c = 0; c < m_dataColumns; ++c)
+        m_columnWidths.append(spreadsheetColumnWidth(c, rows));
+    endResetModel();
+}
+
+void OfficeTableModel::setSheet(const office::ExcelPreviewSheet &sheet)
+{
+    beginResetModel();
+    m_isSheet = true;
+    m_rows.clear();
+    m_rowLabels.clear();
+    m_sheet = sheet;
+    m_dataColumns = int(sheet.columnCount());
+    m_columnWidths.clear();
+    endResetModel();
+}
+
+int OfficeTableModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || m_dataColumns == 0)
+        return 0;
+    return 1 + int(m_isSheet ? m_sheet.rows.size() : m_rows.size());
+}
+
+int OfficeTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || m_dataColumns == 0 ? 0 : 1 + m_dataColumns;
+}
+
+QString OfficeTableModel::textAt(int row, int column) const
+{
+    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return {};
+    if (row == 0)
+        return column == 0 ? QStringLiteral("#") : spreadsheetColumnName(column - 1);
+    const int r = row - 1;
+    if (m_isSheet) {
+        const office::ExcelPreviewRow &sheetRow = m_sheet.rows[r];
+        if (column == 0)
+            return QString::number(sheetRow.rowNumber);
+        return column - 1 < sheetRow.cells.size() ? sheetRow.cells[column - 1].text : QString();
+    }
+    if (column == 0)
+        return r < m_rowLabels.size() ? m_rowLabels[r] : QString();
+    return column - 1 < m_rows[r].size() ? m_rows[r][column - 1] : QString();
+}
+
+QVariant OfficeTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    std::optional<QColor> fill;
+    if (m_isSheet && row > 0 && column > 0) {
+        const office::ExcelPreviewRow &sheetRow = m_sheet.rows[row - 1];
+        if (column - 1 < sheetRow.cells.size())
+            fill = sheetRow.cells[column - 1].fillColor;
+    }
+    switch (role) {
+    case TextRole:
+        return textAt(row, column);
+    case FillRole:
+        return fill.value_or(QColor(Qt::transparent));
+    case HasFillRole:
+        return fill.has_value();
+    case DarkFillRole:
+        return workbookFillIsDark(fill);
+    case IsHeaderRole:
+        return row == 0 || column == 0;
+    case ShadedRole:
+        return row > 0 && (row - 1) % 2 == 1;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> OfficeTableModel::roleNames() const
+{
+    return {{TextRole, "cellText"},         {FillRole, "fill"},         {HasFillRole, "hasFill"},
+            {DarkFillRole, "darkFill"},     {IsHeaderRole, "isHeader"}, {ShadedRole, "shaded"}};
+}
+
+int OfficeTableModel::columnWidth(int column) const
+{
+    if (m_isSheet)
+        return column == 0 ? 64 : 150;
+    return column >= 0 && column < m_columnWidths.size() ? m_columnWidths[column] : 96;
+}
+
+} // namespace vek
