@@ -1,8 +1,9 @@
 import QtQuick
-import QtQuick.Shapes
 import VekRezed.Widgets
 
-// A vector icon from the 24-unit grid, filled in one colour. The name is a file of icons/.
+// A vector icon from the 24-unit grid, filled in one colour. The name is a file of icons/. It is
+// drawn as an image at the size it is shown (device pixels), so it stays sharp and costs one image
+// node; the engine caches it per name, colour and size.
 Item {
     id: icon
     property string name: ""
@@ -13,19 +14,17 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Shape {
-        width: 24
-        height: 24
-        scale: Math.min(icon.width, icon.height) / 24
-        transformOrigin: Item.TopLeft
-        x: (icon.width - 24 * scale) / 2
-        y: (icon.height - 24 * scale) / 2
-        ShapePath {
-            strokeWidth: -1
-            strokeColor: "transparent"
-            fillColor: icon.color
-            fillRule: icon.oddEvenFill ? ShapePath.OddEvenFill : ShapePath.WindingFill
-            PathSvg { path: icon.name === "" ? "" : Icons.path(icon.name) }
-        }
+    Image {
+        readonly property real side: Math.min(icon.width, icon.height)
+        readonly property int pixels: Math.max(1, Math.ceil(side * Screen.devicePixelRatio))
+        anchors.centerIn: parent
+        width: side
+        height: side
+        visible: icon.name !== "" && side > 0
+        source: visible ? Icons.source(icon.name, icon.color, icon.oddEvenFill) : ""
+        sourceSize.width: pixels
+        sourceSize.height: pixels
+        fillMode: Image.PreserveAspectFit
+        smooth: true
     }
 }
