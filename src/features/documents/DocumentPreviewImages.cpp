@@ -137,8 +137,10 @@ private:
 std::shared_ptr<PdfSource> PdfSource::load(const QByteArray &bytes)
 {
     std::shared_ptr<PdfSource> source(new PdfSource);
-    source->m_bytes = bytes;
-    source->m_buffer = std::make_unique<QBuffer>(&source->m_bytes);
+    // The buffer holds the bytes itself: the document reads them until it is deleted, which may be
+    // after the source is gone (see the destructor).
+    source->m_buffer = std::make_unique<QBuffer>();
+    source->m_buffer->setData(bytes);
     if (!source->m_buffer->open(QIODevice::ReadOnly))
         return nullptr;
     source->m_document = std::make_unique<QPdfDocument>();
@@ -167,11 +169,9 @@ PdfSource::~PdfSource()
     // The document was made on the UI thread; the last owner may be a worker.
     QPdfDocument *document = m_document.release();
     QBuffer *buffer = m_buffer.release();
-    QByteArray bytes = std::move(m_bytes);
-    auto drop = [document, buffer, bytes]() mutable {
+    auto drop = [document, buffer] {
         delete document;
         delete buffer;
-        bytes.clear();
     };
     if (!document || document->thread() == QThread::currentThread() || !QCoreApplication::instance())
         drop();

@@ -61,7 +61,6 @@ private:
     QMutex m_mutex; // one reader of the document at a time
     std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QPdfDocument> m_document;
-    QByteArray m_bytes;
     QList<QSizeF> m_pageSizes;
 };
 
