@@ -415,10 +415,11 @@ private slots:
             QVERIFY(openDocument(fx, harness, 8, QStringLiteral("PdfPreviewScreen"), 1));
             PdfPreviewScreenState *s = pdfState(harness);
             QTRY_COMPARE(s->pageCount(), 3);
+            // Sharp pictures of the zoomed pages are asked for, and every page's links.
             s->setZoom(3.0);
             for (int page = 0; page < s->pageCount(); ++page)
                 s->linksOf(page);
-            QTest::qWait(1);
+            QTRY_COMPARE(s->renderZoom(), 3.0);
             if (!windowCloses) {
                 harness.click(QStringLiteral("backButton"));
                 QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
