@@ -26,6 +26,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cmath>
 #include <limits>
@@ -167,7 +168,7 @@ private slots:
         QCOMPARE(url ? url->toString() : QString(), expected);
     }
 
-    // Web and mail links go to the platform; any other scheme is dropped without a word.
+    // Web and mail links go to the platform; any other link is not handed on and says so.
     void launchLink_data()
     {
         QTest::addColumn<QString>("text");
@@ -180,10 +181,12 @@ private slots:
                                     << "Kunne ikke åpne https://rezed.no/a";
         QTest::newRow("blank") << " " << true << "" << "Kunne ikke åpne lenken.";
         QTest::newRow("unparsable") << "http://rezed no" << true << "" << "Kunne ikke åpne lenken.";
-        QTest::newRow("tel ignored") << "tel:+4712345678" << true << "" << "";
-        QTest::newRow("file ignored") << "file:///etc/passwd" << true << "" << "";
-        QTest::newRow("script ignored") << "javascript:alert(1)" << true << "" << "";
-        QTest::newRow("no scheme ignored") << "rezed.no/side" << true << "" << "";
+        QTest::newRow("tel not handed on") << "tel:+4712345678" << true << "" << "Kunne ikke åpne tel:+4712345678";
+        QTest::newRow("file not handed on") << "file:///etc/passwd" << true << "" << "Kunne ikke åpne file:///etc/passwd";
+        QTest::newRow("script not handed on") << "javascript:alert(1)" << true << ""
+                                              << "Kunne ikke åpne javascript:alert(1)";
+        QTest::newRow("no scheme not handed on") << "rezed.no/side" << true << "" << "Kunne ikke åpne rezed.no/side";
+        QTest::newRow("mail without address") << "mailto:" << true << "" << "Kunne ikke åpne mailto:";
     }
     void launchLink()
     {
@@ -392,6 +395,41 @@ private slots:
         QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
         auto *documents = harness.currentPage()->findChild<DocumentsScreenState *>();
         QTRY_VERIFY(!documents->isBusy(false, 8));
+    }
+
+    // Closing the view (or the whole window) while its pages are being drawn and its links read
+    // leaves nothing that a late render or link result could touch.
+    void pdfViewClosesMidRender_data()
+    {
+        QTest::addColumn<bool>("windowCloses");
+        QTest::newRow("back to the documents page") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void pdfViewClosesMidRender()
+    {
+        QFETCH(bool, windowCloses);
+        ServerFixture fx;
+        fx.signIn(1);
+        {
+            PageHarness harness;
+            QVERIFY(openDocument(fx, harness, 8, QStringLiteral("PdfPreviewScreen"), 1));
+            PdfPreviewScreenState *s = pdfState(harness);
+            QTRY_COMPARE(s->pageCount(), 3);
+            // Sharp pictures of the zoomed pages are asked for, and every page's links.
+            s->setZoom(3.0);
+            for (int page = 0; page < s->pageCount(); ++page)
+                s->linksOf(page);
+            QTRY_COMPARE(s->renderZoom(), 3.0);
+            if (!windowCloses) {
+                harness.click(QStringLiteral("backButton"));
+                QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
+            }
+        }
+        // The window's end waited for the pictures it had asked for.
+        QCOMPARE(documents::runningPreviewRenders(), 0);
+        QThreadPool::globalInstance()->waitForDone();
+        // The results that were on their way arrive now and find no page.
+        QTest::qWait(20);
     }
 
     // A long document opens without drawing (or even laying out) pages far from the visible part.

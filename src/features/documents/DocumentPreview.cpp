@@ -34,9 +34,9 @@ QString launchDocumentLink(const QString &text)
     const std::optional<QUrl> url = normalizeDocumentLink(text);
     if (!url)
         return QStringLiteral("Kunne ikke åpne lenken.");
-    if (!mayOpenDocumentLink(*url))
-        return QString();
-    if (!PlatformServices::instance().openUrl(*url))
+    // A link of another kind is not handed on, and the user is told so as for any link that did
+    // not open: a tap that does nothing would look like a fault of the view.
+    if (!mayOpenDocumentLink(*url) || !PlatformServices::instance().openUrl(*url))
         return QStringLiteral("Kunne ikke åpne ") + url->toString();
     return QString();
 }

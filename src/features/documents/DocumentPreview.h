@@ -33,7 +33,7 @@ double clampPdfZoom(double zoom);
 double clampImageScale(double scale);
 
 // Normalises the link and hands it to the platform when it is a web or mail link. Answers the
-// message to show: empty when it was opened or when the link was ignored (another scheme).
+// message to show: empty when it was opened.
 QString launchDocumentLink(const QString &text);
 
 } // namespace vek::documents

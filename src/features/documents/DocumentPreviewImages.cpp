@@ -36,9 +36,12 @@ struct Registry
 
 Registry &registry()
 {
-    static Registry instance;
-    return instance;
+    // Never destroyed: a render still running while the process exits must find it intact.
+    static Registry *instance = new Registry;
+    return *instance;
 }
+
+QAtomicInt runningRenders;
 
 std::shared_ptr<PreviewSource> findSource(const QString &key)
 {
@@ -104,32 +107,70 @@ QImage drawPreview(const QString &id, const QAtomicInt &cancelled)
     return image;
 }
 
+// The threads that draw an engine's previews. The engine may keep its image provider (and so
+// the provider's last reference) beyond its own life while a request is in flight, so the threads
+// belong to a guard that the engine owns: the engine's end waits for every render, and no render
+// starts after it.
+struct RenderPool
+{
+    QMutex mutex;
+    bool closed = false;
+    QThreadPool threads;
+};
+
+class RenderPoolGuard final : public QObject
+{
+public:
+    RenderPoolGuard(std::shared_ptr<RenderPool> pool, QObject *engine) : QObject(engine), m_pool(std::move(pool)) {}
+    ~RenderPoolGuard() override
+    {
+        {
+            QMutexLocker lock(&m_pool->mutex);
+            m_pool->closed = true;
+        }
+        m_pool->threads.waitForDone();
+    }
+
+private:
+    std::shared_ptr<RenderPool> m_pool;
+};
+
 class PreviewImageProvider final : public QQuickAsyncImageProvider
 {
 public:
-    PreviewImageProvider() { m_pool.setMaxThreadCount(std::max(1, std::min(4, QThread::idealThreadCount() - 1))); }
-    ~PreviewImageProvider() override { m_pool.waitForDone(); }
+    explicit PreviewImageProvider(std::shared_ptr<RenderPool> pool) : m_pool(std::move(pool))
+    {
+        m_pool->threads.setMaxThreadCount(std::max(1, std::min(4, QThread::idealThreadCount() - 1)));
+    }
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &) override
     {
         auto link = std::make_shared<ResponseLink>();
         auto *response = new PreviewResponse(link);
-        m_pool.start([link, id] {
+        QMutexLocker lock(&m_pool->mutex);
+        // Asked while its engine goes: nobody waits for the picture any more.
+        if (m_pool->closed)
+            return response;
+        runningRenders.ref();
+        m_pool->threads.start([link, id] {
             QImage image = drawPreview(id, link->cancelled);
             // A page that cannot be drawn shows blank rather than making the view report an error.
             if (image.isNull()) {
                 image = QImage(1, 1, QImage::Format_RGB32);
                 image.fill(Qt::white);
             }
-            QMutexLocker lock(&link->mutex);
-            if (link->response)
-                link->response->deliver(std::move(image));
+            {
+                QMutexLocker lock(&link->mutex);
+                if (link->response)
+                    link->response->deliver(std::move(image));
+            }
+            runningRenders.deref();
         });
         return response;
     }
 
 private:
-    QThreadPool m_pool;
+    std::shared_ptr<RenderPool> m_pool;
 };
 
 } // namespace
@@ -137,8 +178,10 @@ private:
 std::shared_ptr<PdfSource> PdfSource::load(const QByteArray &bytes)
 {
     std::shared_ptr<PdfSource> source(new PdfSource);
-    source->m_bytes = bytes;
-    source->m_buffer = std::make_unique<QBuffer>(&source->m_bytes);
+    // The buffer holds the bytes itself: the document reads them until it is deleted, which may be
+    // after the source is gone (see the destructor).
+    source->m_buffer = std::make_unique<QBuffer>();
+    source->m_buffer->setData(bytes);
     if (!source->m_buffer->open(QIODevice::ReadOnly))
         return nullptr;
     source->m_document = std::make_unique<QPdfDocument>();
@@ -167,11 +210,9 @@ PdfSource::~PdfSource()
     // The document was made on the UI thread; the last owner may be a worker.
     QPdfDocument *document = m_document.release();
     QBuffer *buffer = m_buffer.release();
-    QByteArray bytes = std::move(m_bytes);
-    auto drop = [document, buffer, bytes]() mutable {
+    auto drop = [document, buffer] {
         delete document;
         delete buffer;
-        bytes.clear();
     };
     if (!document || document->thread() == QThread::currentThread() || !QCoreApplication::instance())
         drop();
@@ -267,8 +308,16 @@ void unregisterPreviewSource(const QString &key)
 
 void ensurePreviewImageProvider(QQmlEngine *engine)
 {
-    if (engine && !engine->imageProvider(QLatin1String(providerName)))
-        engine->addImageProvider(QLatin1String(providerName), new PreviewImageProvider);
+    if (engine && !engine->imageProvider(QLatin1String(providerName))) {
+        auto pool = std::make_shared<RenderPool>();
+        new RenderPoolGuard(pool, engine);
+        engine->addImageProvider(QLatin1String(providerName), new PreviewImageProvider(pool));
+    }
+}
+
+int runningPreviewRenders()
+{
+    return runningRenders.loadAcquire();
 }
 
 QUrl previewImageUrl(const QString &key, int page, int widthPx)

@@ -61,7 +61,6 @@ private:
     QMutex m_mutex; // one reader of the document at a time
     std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QPdfDocument> m_document;
-    QByteArray m_bytes;
     QList<QSizeF> m_pageSizes;
 };
 
@@ -91,6 +90,8 @@ void unregisterPreviewSource(const QString &key);
 // Adds the "vekpreview" provider to the engine once.
 void ensurePreviewImageProvider(QQmlEngine *engine);
 QUrl previewImageUrl(const QString &key, int page, int widthPx);
+// Renders started and not yet finished, in every engine (none once the engines are gone).
+int runningPreviewRenders();
 
 // Runs work on a worker thread and then done(result) on the UI thread, unless receiver is gone by
 // then.

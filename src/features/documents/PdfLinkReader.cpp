@@ -1,52 +1,64 @@
 #include "PdfLinkReader.h"
 
 #include <QAbstractListModel>
+#include <QMetaType>
 #include <QPdfDocument>
-#include <QPointF>
 #include <QUrl>
 
 #include <algorithm>
-#include <cstddef>
-#include <new>
+#include <memory>
 
-// QtPdf 6.4 finds a page's links in QPdfLinkModel, which it exports but installs no header for
-// (the class became public in 6.6). This declares it as the library defines it: every function
-// below is exported by the library, the virtual ones are exactly the library's overrides (so the
-// library's vtable and a call the compiler resolves directly agree), and it adds no virtual
-// function of its own.
-class QPdfLinkModel : public QAbstractListModel
+// QtPdf 6.4 finds a page's links in its QPdfLinkModel, which it exports but installs no header for
+// (the class became public in 6.6). Nothing here relies on the class's layout: only its exported
+// meta-object is named. The object is made and destroyed through that meta-object's type, so the
+// library's own size, constructor and destructor are used; its document and page are set through
+// its declared properties; and it is read through the public QAbstractListModel interface alone.
+class QPdfLinkModel
 {
 public:
-    explicit QPdfLinkModel(QObject *parent = nullptr);
-    ~QPdfLinkModel() override;
-    const QMetaObject *metaObject() const override;
-    void *qt_metacast(const char *name) override;
-    int qt_metacall(QMetaObject::Call call, int id, void **arguments) override;
-    QHash<int, QByteArray> roleNames() const override;
-    int rowCount(const QModelIndex &parent) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    void setDocument(QPdfDocument *document);
-    void setPage(int page);
+    static const QMetaObject staticMetaObject;
 };
 
 namespace vek::documents {
+
+namespace {
+
+struct LinkModelDeleter
+{
+    QMetaType type;
+    void operator()(QAbstractListModel *model) const { type.destroy(model); }
+};
+using LinkModel = std::unique_ptr<QAbstractListModel, LinkModelDeleter>;
+
+LinkModel makeLinkModel()
+{
+    const QMetaObject &meta = QPdfLinkModel::staticMetaObject;
+    const QMetaType type = meta.metaType();
+    if (!type.isValid() || !meta.inherits(&QAbstractListModel::staticMetaObject))
+        return LinkModel(nullptr, {type});
+    // The model derives from QAbstractListModel alone, so the object starts with that base.
+    auto *model = static_cast<QAbstractListModel *>(static_cast<QObject *>(type.create()));
+    return LinkModel(model, {type});
+}
+
+} // namespace
 
 QList<PdfLinkReader::Link> PdfLinkReader::read(QPdfDocument *document, int page)
 {
     if (!document || page < 0 || page >= document->pageCount())
         return {};
-    // The object is made in room larger than QAbstractListModel, in case the library's object is
-    // larger than the declaration above says.
-    alignas(std::max_align_t) static thread_local unsigned char room[512];
-    static_assert(sizeof(QPdfLinkModel) <= sizeof(room));
-    auto *model = new (room) QPdfLinkModel;
-    model->setDocument(document);
-    model->setPage(page);
+    const LinkModel model = makeLinkModel();
+    if (!model || qobject_cast<QAbstractListModel *>(static_cast<QObject *>(model.get())) != model.get())
+        return {};
+    if (!model->setProperty("document", QVariant::fromValue(document)) || !model->setProperty("page", page))
+        return {};
 
     const QHash<int, QByteArray> roles = model->roleNames();
     const int rectRole = roles.key("rectangle", -1);
     const int urlRole = roles.key("url", -1);
     const int pageRole = roles.key("page", -1);
+    if (rectRole < 0 || urlRole < 0 || pageRole < 0)
+        return {};
     QList<Link> links;
     const int rows = model->rowCount(QModelIndex());
     for (int row = 0; row < rows; ++row) {
@@ -64,7 +76,6 @@ QList<PdfLinkReader::Link> PdfLinkReader::read(QPdfDocument *document, int page)
         if (link.rect.isValid() && !repeated)
             links.append(link);
     }
-    model->~QPdfLinkModel();
     return links;
 }
 
