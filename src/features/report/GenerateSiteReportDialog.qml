@@ -43,7 +43,10 @@ Dialog {
         flat: !selected
         highlighted: selected
         enabled: !exportState.busy
+        font.capitalization: Font.MixedCase
         Accessible.name: text
+        Accessible.checkable: true
+        Accessible.checked: selected
         Layout.fillWidth: true
         onClicked: exportState.selectDeliveryMode(mode)
     }
@@ -112,6 +115,7 @@ Dialog {
             text: "Lukk"
             flat: true
             enabled: !exportState.busy
+            font.capitalization: Font.MixedCase
             Accessible.name: text
             onClicked: dialog.close()
         }
@@ -120,6 +124,7 @@ Dialog {
             text: exportState.actionLabel
             highlighted: true
             enabled: !exportState.busy
+            font.capitalization: Font.MixedCase
             Accessible.name: text
             onClicked: exportState.submit()
         }
