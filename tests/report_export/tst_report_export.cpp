@@ -680,10 +680,17 @@ private slots:
         QTRY_VERIFY(h.find(QStringLiteral("recipientChip_kari@rezed.no"), false));
         QCOMPARE(h.text(QStringLiteral("recipientSearchField")), QString());
 
+        // In a short window the error line stays in sight, outside the scrolling part.
+        h.window()->resize(480, 560);
+        QVERIFY(h.waitForFrame());
         h.typeInto(QStringLiteral("recipientManualField"), QStringLiteral("kunde@firma"));
         h.click(QStringLiteral("recipientAddButton"));
         QTRY_COMPARE(h.text(QStringLiteral("generateErrorText")), recipients::invalidEmailText());
-        QVERIFY(h.find(QStringLiteral("generateErrorText"), false)->isVisible());
+        QQuickItem *errorLine = h.find(QStringLiteral("generateErrorText"), false);
+        QVERIFY(errorLine->isVisible());
+        for (QQuickItem *item = errorLine->parentItem(); item; item = item->parentItem())
+            QVERIFY(!item->inherits("QQuickFlickable"));
+        QTRY_VERIFY(errorLine->mapToScene(QPointF(0, errorLine->height())).y() <= h.window()->height());
         shot(h, QStringLiteral("site-email-error"));
         QCOMPARE(h.text(QStringLiteral("recipientManualField")), QStringLiteral("kunde@firma"));
         h.typeInto(QStringLiteral("recipientManualField"), QString());
