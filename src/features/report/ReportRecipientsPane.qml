@@ -237,6 +237,8 @@ ColumnLayout {
     }
     Flow {
         objectName: "recentEmails"
+        Accessible.role: Accessible.List
+        Accessible.name: "Nylig brukte kundemailer"
         visible: !pane.recipients.loadingRecent && pane.recipients.recentEmails.length > 0
         Layout.fillWidth: true
         spacing: 6
@@ -263,6 +265,8 @@ ColumnLayout {
                                      ? pane.recipients.recipientChips
                                      : pane.recipients.extraEmails.map(email => ({ email: email, isOwn: false }))
         visible: chips.length > 0
+        Accessible.role: Accessible.List
+        Accessible.name: "Mottakere"
         Layout.fillWidth: true
         spacing: 6
         Repeater {
