@@ -17,6 +17,7 @@
 #include "services/CustomerEmailHistory.h"
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
+#include "services/OfflineJobStore.h"
 #include "services/ReportApi.h"
 
 #include <QDir>
@@ -602,6 +603,36 @@ private slots:
         QCOMPARE(posts(QStringLiteral("/jobs/1/generate-site-report-docx")).size(), generations);
         state->selectDeliveryMode(mode);
         QCOMPARE(state->errorText(), QString());
+    }
+
+    // For a job held offline the page's own save keeps the report on this computer: every
+    // delivery stops with its message before the server is asked for a document.
+    void siteOfflineJob_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("save locally") << 0;
+        QTest::newRow("documents") << 1;
+        QTest::newRow("e-mail") << 2;
+    }
+    void siteOfflineJob()
+    {
+        QFETCH(int, mode);
+        await(OfflineJobStore().enableOfflineForJob(listedJob(1)));
+        PageHarness h;
+        h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
+        auto *page = h.currentPage()->findChild<SiteReportScreenState *>();
+        QTRY_VERIFY(page->canSave());
+        GenerateSiteReportDialogState state;
+        state.setJob(QVariant::fromValue(listedJob(1)));
+        state.setReportState(page);
+        state.selectDeliveryMode(mode);
+        state.submit();
+        QTRY_COMPARE(state.errorText(), SiteReportScreenState::notSavedToServerText());
+        QVERIFY(!state.busy());
+        QVERIFY(!state.result());
+        QCOMPARE(posts(QStringLiteral("/jobs/1/generate-site-report-docx")).size(), 0);
+        QCOMPARE(m_platform->saveCalls.size(), 0);
     }
 
     // Closed while its request runs: the answer or failure is dropped.
