@@ -17,6 +17,7 @@
 #include "services/CustomerEmailHistory.h"
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
+#include "services/OfflineJobStore.h"
 #include "services/ReportApi.h"
 
 #include <QDir>
@@ -109,6 +110,10 @@ private:
         const QString folder = qEnvironmentVariable("VEK_REPORT_SHOTS");
         if (folder.isEmpty())
             return;
+        // VEK_REPORT_SHOT_SIZE (e.g. 480x800) shows the dialogs in a small window.
+        const QStringList size = qEnvironmentVariable("VEK_REPORT_SHOT_SIZE").split(u'x');
+        if (size.size() == 2)
+            h.window()->resize(size.at(0).toInt(), size.at(1).toInt());
         QTest::qWait(400);
         h.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
@@ -600,6 +605,36 @@ private slots:
         QCOMPARE(state->errorText(), QString());
     }
 
+    // For a job held offline the page's own save keeps the report on this computer: every
+    // delivery stops with its message before the server is asked for a document.
+    void siteOfflineJob_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("save locally") << 0;
+        QTest::newRow("documents") << 1;
+        QTest::newRow("e-mail") << 2;
+    }
+    void siteOfflineJob()
+    {
+        QFETCH(int, mode);
+        await(OfflineJobStore().enableOfflineForJob(listedJob(1)));
+        PageHarness h;
+        h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
+        auto *page = h.currentPage()->findChild<SiteReportScreenState *>();
+        QTRY_VERIFY(page->canSave());
+        GenerateSiteReportDialogState state;
+        state.setJob(QVariant::fromValue(listedJob(1)));
+        state.setReportState(page);
+        state.selectDeliveryMode(mode);
+        state.submit();
+        QTRY_COMPARE(state.errorText(), SiteReportScreenState::notSavedToServerText());
+        QVERIFY(!state.busy());
+        QVERIFY(!state.result());
+        QCOMPARE(posts(QStringLiteral("/jobs/1/generate-site-report-docx")).size(), 0);
+        QCOMPARE(m_platform->saveCalls.size(), 0);
+    }
+
     // Closed while its request runs: the answer or failure is dropped.
     void closedWhileRunning_data()
     {
@@ -676,10 +711,17 @@ private slots:
         QTRY_VERIFY(h.find(QStringLiteral("recipientChip_kari@rezed.no"), false));
         QCOMPARE(h.text(QStringLiteral("recipientSearchField")), QString());
 
+        // In a short window the error line stays in sight, outside the scrolling part.
+        h.window()->resize(480, 560);
+        QVERIFY(h.waitForFrame());
         h.typeInto(QStringLiteral("recipientManualField"), QStringLiteral("kunde@firma"));
         h.click(QStringLiteral("recipientAddButton"));
         QTRY_COMPARE(h.text(QStringLiteral("generateErrorText")), recipients::invalidEmailText());
-        QVERIFY(h.find(QStringLiteral("generateErrorText"), false)->isVisible());
+        QQuickItem *errorLine = h.find(QStringLiteral("generateErrorText"), false);
+        QVERIFY(errorLine->isVisible());
+        for (QQuickItem *item = errorLine->parentItem(); item; item = item->parentItem())
+            QVERIFY(!item->inherits("QQuickFlickable"));
+        QTRY_VERIFY(errorLine->mapToScene(QPointF(0, errorLine->height())).y() <= h.window()->height());
         shot(h, QStringLiteral("site-email-error"));
         QCOMPARE(h.text(QStringLiteral("recipientManualField")), QStringLiteral("kunde@firma"));
         h.typeInto(QStringLiteral("recipientManualField"), QString());
@@ -872,24 +914,36 @@ private slots:
     {
         QTest::addColumn<bool>("saveOnly");
         QTest::addColumn<bool>("jobListBelow");
+        QTest::addColumn<bool>("leaveWhileStoring");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<QStringList>("routes");
-        QTest::newRow("generate") << false << true << "Rapport generert og sendt: Risikorapport.pdf"
+        QTest::newRow("generate") << false << true << false << "Rapport generert og sendt: Risikorapport.pdf"
                                   << QStringList{"/jobs", "/job-detail"};
-        QTest::newRow("store") << true << true << "Rapport lagret under Dokumenter: Risikorapport.pdf"
+        QTest::newRow("store") << true << true << false << "Rapport lagret under Dokumenter: Risikorapport.pdf"
                                << QStringList{"/jobs", "/documents"};
         QTest::newRow("generate, no job list below")
-            << false << false << "Rapport generert og sendt: Risikorapport.pdf" << QStringList{"/job-detail"};
+            << false << false << false << "Rapport generert og sendt: Risikorapport.pdf" << QStringList{"/job-detail"};
         QTest::newRow("store, no job list below")
-            << true << false << "Rapport lagret under Dokumenter: Risikorapport.pdf" << QStringList{"/documents"};
+            << true << false << false << "Rapport lagret under Dokumenter: Risikorapport.pdf"
+            << QStringList{"/documents"};
+        QTest::newRow("store, risk report left meanwhile")
+            << true << true << true << "Rapport lagret under Dokumenter: Risikorapport.pdf"
+            << QStringList{"/jobs", "/documents"};
     }
     void riskExportNavigation()
     {
         QFETCH(bool, saveOnly);
         QFETCH(bool, jobListBelow);
+        QFETCH(bool, leaveWhileStoring);
         QFETCH(QString, snack);
         QFETCH(QStringList, routes);
         const Job job = listedJob(1);
+        const QString listing = QStringLiteral("/jobs/1/documents");
+        if (leaveWhileStoring) {
+            StandinResponse slowMiss = emptyListing();
+            slowMiss.delayMs = 300;
+            server().script("GET", listing, slowMiss);
+        }
         PageHarness h;
         if (jobListBelow) {
             h.navigator()->replaceNamed(QStringLiteral("/jobs"));
@@ -906,6 +960,11 @@ private slots:
         QVERIFY(directoryLoaded(*dialog->findChild<GenerateRiskReportDialogState *>()));
         QVERIFY(h.waitForFrame());
         h.click(saveOnly ? QStringLiteral("riskSaveButton") : QStringLiteral("riskGenerateButton"));
+        if (leaveWhileStoring) {
+            QTRY_COMPARE(server().requestsTo("GET", listing).size(), 1);
+            h.navigator()->pop();
+            QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
+        }
         QTRY_COMPARE(h.snackBarText(), snack);
         QTRY_COMPARE(routeNames(h.navigator()), routes);
         QVERIFY(h.settle());
@@ -920,25 +979,35 @@ private slots:
         }
     }
 
-    // A failure after the dialog: its text in the snack bar, and the page stays.
+    // A failure after the dialog: its text in the snack bar, and the page stays; once the user has
+    // left the risk report, nothing is shown and nobody is moved.
     void riskStoreFailureStays_data()
     {
         QTest::addColumn<bool>("storeFails");
+        QTest::addColumn<bool>("leaveWhileStoring");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("storing fails") << true << "Kunne ikke lagre rapporten i Dokumenter: Lagring feilet";
+        QTest::newRow("storing fails") << true << false << "Kunne ikke lagre rapporten i Dokumenter: Lagring feilet";
         QTest::newRow("never listed")
-            << false << "Kunne ikke lagre rapporten i Dokumenter: Rapporten ble lastet opp, men vises ikke i dokumentlisten ennå.";
+            << false << false
+            << "Kunne ikke lagre rapporten i Dokumenter: Rapporten ble lastet opp, men vises ikke i dokumentlisten ennå.";
+        QTest::newRow("storing fails after the risk report was left") << true << true << "";
     }
     void riskStoreFailureStays()
     {
         QFETCH(bool, storeFails);
+        QFETCH(bool, leaveWhileStoring);
         QFETCH(QString, snack);
-        if (storeFails)
-            server().script("POST", QStringLiteral("/jobs/1/generate-report-pdf-to-documents"),
-                            StandinResponse::detail(QStringLiteral("Exception: Lagring feilet"), 500));
-        else
+        const QString store = QStringLiteral("/jobs/1/generate-report-pdf-to-documents");
+        if (storeFails) {
+            StandinResponse failure = StandinResponse::detail(QStringLiteral("Exception: Lagring feilet"), 500);
+            failure.delayMs = leaveWhileStoring ? 300 : 0;
+            server().script("POST", store, failure);
+        } else {
             server().script("GET", QStringLiteral("/jobs/1/documents"), emptyListing(), -1);
+        }
         PageHarness h;
+        h.navigator()->openNamed(QStringLiteral("/report"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
         h.navigator()->openNamed(QStringLiteral("/report/risk"), QVariant::fromValue(listedJob(1)));
         QVERIFY(h.waitForPage(QStringLiteral("RiskReportScreen")));
         const int depth = h.navigator()->depth();
@@ -948,6 +1017,16 @@ private slots:
         QTRY_VERIFY(h.find(QStringLiteral("riskSaveButton"), false));
         QVERIFY(h.waitForFrame());
         h.click(QStringLiteral("riskSaveButton"));
+        if (leaveWhileStoring) {
+            QTRY_COMPARE(posts(store).size(), 1);
+            h.navigator()->pop();
+            QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
+            QTest::qWait(700); // the failure arrives after 300 ms
+            QCOMPARE(h.snackBarText(), QString());
+            QCOMPARE(h.navigator()->depth(), depth - 1);
+            QCOMPARE(h.currentPage()->objectName(), QStringLiteral("ReportScreen"));
+            return;
+        }
         QTRY_COMPARE(shown.size(), 1);
         QCOMPARE(shown.at(0).at(0).toString(), snack);
         QCOMPARE(h.navigator()->depth(), depth);

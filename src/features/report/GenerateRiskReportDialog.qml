@@ -84,72 +84,80 @@ Dialog {
         topPadding: 20
     }
 
-    contentItem: Flickable {
-        implicitHeight: Math.min(column.implicitHeight, dialog.parent ? dialog.parent.height - 200 : 520)
-        contentHeight: column.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-        ColumnLayout {
-            id: column
-            width: parent.width
-            spacing: 12
-            Item {
-                id: paneArea
-                Layout.fillWidth: true
-                implicitHeight: exportState.selectedAction === 0 ? recipientsPane.implicitHeight
-                                                                 : savePane.implicitHeight
-                ReportRecipientsPane {
-                    id: recipientsPane
-                    objectName: "riskRecipientsPane"
-                    width: parent.width
-                    riskLayout: true
-                    recipients: exportState.recipients
-                    opacity: exportState.selectedAction === 0 ? 1 : 0
-                    visible: opacity > 0
-                    Behavior on opacity { NumberAnimation { duration: 220 } }
-                }
-                ColumnLayout {
-                    id: savePane
-                    objectName: "riskSavePane"
-                    width: parent.width
-                    spacing: 8
-                    opacity: exportState.selectedAction === 1 ? 1 : 0
-                    visible: opacity > 0
-                    Behavior on opacity { NumberAnimation { duration: 220 } }
-                    Icon {
-                        Layout.alignment: Qt.AlignHCenter
-                        name: "description"
-                        size: 40
-                        color: Theme.primary
+    // The error line stays below the scrolling part, so a small window never hides it.
+    contentItem: ColumnLayout {
+        spacing: 12
+        Flickable {
+            Layout.fillWidth: true
+            implicitHeight: Math.min(column.implicitHeight,
+                                     (dialog.parent ? dialog.parent.height - 200 : 520)
+                                     - (errorLine.visible ? errorLine.implicitHeight + parent.spacing : 0))
+            contentHeight: column.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            ColumnLayout {
+                id: column
+                width: parent.width
+                spacing: 12
+                Item {
+                    id: paneArea
+                    Layout.fillWidth: true
+                    implicitHeight: exportState.selectedAction === 0 ? recipientsPane.implicitHeight
+                                                                     : savePane.implicitHeight
+                    ReportRecipientsPane {
+                        id: recipientsPane
+                        objectName: "riskRecipientsPane"
+                        width: parent.width
+                        riskLayout: true
+                        recipients: exportState.recipients
+                        opacity: exportState.selectedAction === 0 ? 1 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { NumberAnimation { duration: 220 } }
                     }
-                    Label {
-                        Layout.fillWidth: true
-                        text: "Lagre rapporten direkte i Dokumenter"
-                        font.bold: true
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: "Rapporten blir opprettet som PDF og lagret under prosjektets dokumenter uten mottakere."
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
-                        color: Theme.onSurfaceVariant
+                    ColumnLayout {
+                        id: savePane
+                        objectName: "riskSavePane"
+                        width: parent.width
+                        spacing: 8
+                        opacity: exportState.selectedAction === 1 ? 1 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { NumberAnimation { duration: 220 } }
+                        Icon {
+                            Layout.alignment: Qt.AlignHCenter
+                            name: "description"
+                            size: 40
+                            color: Theme.primary
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Lagre rapporten direkte i Dokumenter"
+                            font.bold: true
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Rapporten blir opprettet som PDF og lagret under prosjektets dokumenter uten mottakere."
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                            color: Theme.onSurfaceVariant
+                        }
                     }
                 }
             }
-            Label {
-                objectName: "riskErrorText"
-                visible: text !== ""
-                Layout.fillWidth: true
-                text: exportState.errorText
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.error
-            }
+        }
+        Label {
+            id: errorLine
+            objectName: "riskErrorText"
+            visible: text !== ""
+            Layout.fillWidth: true
+            text: exportState.errorText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.error
         }
     }
 

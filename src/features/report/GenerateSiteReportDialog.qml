@@ -43,7 +43,10 @@ Dialog {
         flat: !selected
         highlighted: selected
         enabled: !exportState.busy
+        font.capitalization: Font.MixedCase
         Accessible.name: text
+        Accessible.checkable: true
+        Accessible.checked: selected
         Layout.fillWidth: true
         onClicked: exportState.selectDeliveryMode(mode)
     }
@@ -59,50 +62,58 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
-    contentItem: Flickable {
-        implicitHeight: Math.min(column.implicitHeight, dialog.parent ? dialog.parent.height - 200 : 520)
-        contentHeight: column.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-        ColumnLayout {
-            id: column
-            width: parent.width
-            spacing: 10
-            Label {
-                Layout.fillWidth: true
-                text: "Velg om Word-rapporten skal lagres lokalt, legges i Dokumenter eller sendes på e-post."
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.onSurfaceVariant
-            }
-            Label {
-                text: "Velg levering"
-                font.bold: true
-                textFormat: Text.PlainText
-            }
+    // The error line stays below the scrolling part, so a small window never hides it.
+    contentItem: ColumnLayout {
+        spacing: 10
+        Flickable {
+            Layout.fillWidth: true
+            implicitHeight: Math.min(column.implicitHeight,
+                                     (dialog.parent ? dialog.parent.height - 200 : 520)
+                                     - (errorLine.visible ? errorLine.implicitHeight + parent.spacing : 0))
+            contentHeight: column.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
             ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 0
-                DeliveryChip { objectName: "deliveryDownload"; mode: 0; text: "Lagre lokalt" }
-                DeliveryChip { objectName: "deliveryDocuments"; mode: 1; text: "Lagre i Dokumenter" }
-                DeliveryChip { objectName: "deliveryEmail"; mode: 2; text: "Send på e-post" }
+                id: column
+                width: parent.width
+                spacing: 10
+                Label {
+                    Layout.fillWidth: true
+                    text: "Velg om Word-rapporten skal lagres lokalt, legges i Dokumenter eller sendes på e-post."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.onSurfaceVariant
+                }
+                Label {
+                    text: "Velg levering"
+                    font.bold: true
+                    textFormat: Text.PlainText
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    DeliveryChip { objectName: "deliveryDownload"; mode: 0; text: "Lagre lokalt" }
+                    DeliveryChip { objectName: "deliveryDocuments"; mode: 1; text: "Lagre i Dokumenter" }
+                    DeliveryChip { objectName: "deliveryEmail"; mode: 2; text: "Send på e-post" }
+                }
+                ReportRecipientsPane {
+                    objectName: "siteRecipientsPane"
+                    visible: exportState.deliveryMode === 2
+                    Layout.fillWidth: true
+                    recipients: exportState.recipients
+                }
             }
-            ReportRecipientsPane {
-                objectName: "siteRecipientsPane"
-                visible: exportState.deliveryMode === 2
-                Layout.fillWidth: true
-                recipients: exportState.recipients
-            }
-            Label {
-                objectName: "generateErrorText"
-                visible: text !== ""
-                Layout.fillWidth: true
-                text: exportState.errorText
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.error
-            }
+        }
+        Label {
+            id: errorLine
+            objectName: "generateErrorText"
+            visible: text !== ""
+            Layout.fillWidth: true
+            text: exportState.errorText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.error
         }
     }
 
@@ -112,6 +123,7 @@ Dialog {
             text: "Lukk"
             flat: true
             enabled: !exportState.busy
+            font.capitalization: Font.MixedCase
             Accessible.name: text
             onClicked: dialog.close()
         }
@@ -120,6 +132,7 @@ Dialog {
             text: exportState.actionLabel
             highlighted: true
             enabled: !exportState.busy
+            font.capitalization: Font.MixedCase
             Accessible.name: text
             onClicked: exportState.submit()
         }

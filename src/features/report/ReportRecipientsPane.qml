@@ -27,6 +27,8 @@ ColumnLayout {
         property string leadingIcon: ""
         property bool deletable: false
         property bool highlight: false
+        // Only the remembered addresses are chosen by a tap; the other chips just show an address.
+        property bool tappable: false
         property string deleteName: ""
         property string deleteLabel: "Fjern"
         signal tapped()
@@ -36,10 +38,11 @@ ColumnLayout {
         radius: 16
         color: highlight ? Theme.primaryContainer : pane.chipFill
         border.color: highlight ? Theme.primary : pane.chipBorder
-        Accessible.role: Accessible.Button
+        Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
         Accessible.name: label
         MouseArea {
             anchors.fill: parent
+            enabled: chip.tappable
             onClicked: chip.tapped()
         }
         RowLayout {
@@ -234,6 +237,8 @@ ColumnLayout {
     }
     Flow {
         objectName: "recentEmails"
+        Accessible.role: Accessible.List
+        Accessible.name: "Nylig brukte kundemailer"
         visible: !pane.recipients.loadingRecent && pane.recipients.recentEmails.length > 0
         Layout.fillWidth: true
         spacing: 6
@@ -246,6 +251,7 @@ ColumnLayout {
                 deleteLabel: "Glem"
                 label: modelData
                 leadingIcon: "history"
+                tappable: true
                 deletable: true
                 onTapped: pane.recipients.addRecentCustomerEmail(modelData)
                 onDeleteTapped: pane.recipients.forgetCustomerEmail(modelData)
@@ -259,6 +265,8 @@ ColumnLayout {
                                      ? pane.recipients.recipientChips
                                      : pane.recipients.extraEmails.map(email => ({ email: email, isOwn: false }))
         visible: chips.length > 0
+        Accessible.role: Accessible.List
+        Accessible.name: "Mottakere"
         Layout.fillWidth: true
         spacing: 6
         Repeater {

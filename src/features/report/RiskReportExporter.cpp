@@ -69,16 +69,20 @@ void RiskReportExporter::dialogCompleted(GenerateRiskReportDialogState *dialog)
     continueAfterDialog(*dialog->job(), *dialog->result(), dialog->selectedAction());
 }
 
+Navigator *RiskReportExporter::navigator() const
+{
+    return Navigator::of(this);
+}
+
 void RiskReportExporter::notify(const QString &text)
 {
     emit snackBarShown(text);
-    if (Navigator *navigator = Navigator::of(this))
+    if (Navigator *navigator = this->navigator())
         navigator->showSnackBar(text, 4000);
 }
 
-void RiskReportExporter::openRoute(const QString &name, const Job &job)
+void RiskReportExporter::openRoute(Navigator *navigator, const QString &name, const Job &job)
 {
-    Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
     navigator->pushNamedAndRemoveUntil(
@@ -92,27 +96,30 @@ QCoro::Task<> RiskReportExporter::continueAfterDialog(Job job, ReportGenerateRes
     using riskreportexport::DialogAction;
     if (action == DialogAction::Generate) {
         notify(riskreportexport::generatedText(result));
-        openRoute(QStringLiteral("/job-detail"), job);
+        openRoute(navigator(), QStringLiteral("/job-detail"), job);
         co_return;
     }
     QPointer self(this);
+    // Noted before the page may go: a report that did get stored is still announced and opened
+    // when the user left the risk report meanwhile; a failure is shown only on the page.
+    const QPointer<Navigator> noted = navigator();
     try {
         // The dialog's generation made the PDF; this second request puts it among the documents.
         const ReportApi reports;
         DocumentsApi documents;
         const JobDocumentFile stored = co_await reports.saveGeneratedReportToDocuments(job.id);
-        if (!self)
-            co_return;
         co_await riskreportexport::ensureDocumentVisibleInList(documents, job.id, stored.filename);
-        if (!self)
-            co_return;
     } catch (const std::exception &error) {
         if (self)
             notify(riskreportexport::storeFailedText(text::withoutExceptionPrefix(errorText(error))));
         co_return;
     }
-    notify(riskreportexport::storedText(result));
-    openRoute(QStringLiteral("/documents"), job);
+    const QString text = riskreportexport::storedText(result);
+    if (self)
+        emit snackBarShown(text);
+    if (noted)
+        noted->showSnackBar(text, 4000);
+    openRoute(noted, QStringLiteral("/documents"), job);
 }
 
 } // namespace vek

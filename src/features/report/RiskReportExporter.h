@@ -14,6 +14,7 @@
 namespace vek {
 
 class DocumentsApi;
+class Navigator;
 
 namespace riskreportexport {
 
@@ -33,7 +34,8 @@ QCoro::Task<> ensureDocumentVisibleInList(DocumentsApi &documents, std::int64_t 
 // What follows the risk report's export dialog on the page: the snack bar and the way to the
 // job's detail page after a generation; after "save only" the storing of the PDF among the job's
 // documents, the wait until it is listed, and the way to the documents page. Both ways keep the
-// route history up to the job list. Lives on the page; a page that has gone stops the flow.
+// route history up to the job list. Lives on the page; a report stored after the page has gone is
+// still announced and opened, a failure then shows nothing.
 class RiskReportExporter : public QObject
 {
     Q_OBJECT
@@ -52,8 +54,9 @@ signals:
     void snackBarShown(const QString &text);
 
 private:
+    Navigator *navigator() const;
     void notify(const QString &text);
-    void openRoute(const QString &name, const Job &job);
+    static void openRoute(Navigator *navigator, const QString &name, const Job &job);
 };
 
 } // namespace vek
