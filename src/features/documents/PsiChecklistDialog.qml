@@ -287,18 +287,44 @@ Popup {
                         color: dialog.padHint
                         font.pixelSize: 18
                     }
-                    // A press starts a stroke, every move adds to it, the release lifts the pen.
+                    // Only a drag draws: once the pointer has moved past a small slop the stroke
+                    // starts where it went down, every move adds to it and the release lifts the
+                    // pen. A tap adds nothing (lone dots draw nothing, yet would count towards the
+                    // points a signature needs).
                     MouseArea {
+                        id: padInput
                         objectName: "psiPadInput"
+                        readonly property real dragSlop: 2
+                        property point pressedAt
+                        property bool drawing: false
                         anchors.fill: parent
                         preventStealing: true
                         cursorShape: Qt.CrossCursor
                         Accessible.role: Accessible.Canvas
                         Accessible.name: "Signaturfelt"
-                        onPressed: (mouse) => dialogState.addSignaturePoint(mouse.x, mouse.y)
-                        onPositionChanged: (mouse) => { if (pressed) dialogState.addSignaturePoint(mouse.x, mouse.y) }
-                        onReleased: dialogState.endSignatureStroke()
-                        onCanceled: dialogState.endSignatureStroke()
+                        function endStroke() {
+                            if (!drawing)
+                                return
+                            drawing = false
+                            dialogState.endSignatureStroke()
+                        }
+                        onPressed: (mouse) => {
+                            pressedAt = Qt.point(mouse.x, mouse.y)
+                            drawing = false
+                        }
+                        onPositionChanged: (mouse) => {
+                            if (!pressed)
+                                return
+                            if (!drawing) {
+                                if (Math.hypot(mouse.x - pressedAt.x, mouse.y - pressedAt.y) <= dragSlop)
+                                    return
+                                drawing = true
+                                dialogState.addSignaturePoint(pressedAt.x, pressedAt.y)
+                            }
+                            dialogState.addSignaturePoint(mouse.x, mouse.y)
+                        }
+                        onReleased: endStroke()
+                        onCanceled: endStroke()
                     }
                 }
 
