@@ -11,6 +11,7 @@
 
 #include "config/Durations.h"
 #include "models/Job.h"
+#include "services/ApiClient.h"
 #include "services/AuthSession.h"
 #include "services/JobsApi.h"
 
@@ -639,6 +640,33 @@ private slots:
         QVERIFY(!d->generating());
         QVERIFY(enabled(harness, QStringLiteral("psiGeneratePdf")));
         QCOMPARE(d->signatureList().size(), 3);
+    }
+
+    // The server gets a minute for the PDF, twice the usual time.
+    void pdfWaitsUpToAMinute_data()
+    {
+        QTest::addColumn<int>("answerAfterMs"); // at a time-out scale of 0.05: 30 s is 1.5 s, 60 s is 3 s
+        QTest::addColumn<QString>("message");
+        QTest::newRow("past the usual time") << 2000 << "PSI-signaturer.pdf er lagt i VEK Plandokumenter.";
+        QTest::newRow("past a minute") << 3500 << ApiClient::timeoutText();
+    }
+    void pdfWaitsUpToAMinute()
+    {
+        QFETCH(int, answerAfterMs);
+        QFETCH(QString, message);
+        ServerFixture fx;
+        PageHarness harness;
+        QVERIFY(openPage(fx, harness, 1));
+        PsiChecklistDialogState *d = openBoard(harness);
+        QVERIFY(d);
+        TimeoutScale timeouts(0.05);
+        StandinResponse slow = StandinResponse::json(
+            Json{{"id", 77}, {"job_id", 1}, {"filename", "PSI-signaturer.pdf"}, {"content_type", "application/pdf"}});
+        slow.delayMs = answerAfterMs;
+        fx.server.script("POST", QStringLiteral("/jobs/1/psi-signatures/pdf"), slow);
+        harness.click(QStringLiteral("psiGeneratePdf"));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.snackBarText(), message, 15000);
+        QVERIFY(!d->generating());
     }
 
     // ---- closing while a request runs ---------------------------------------------------------
