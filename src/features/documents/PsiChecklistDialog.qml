@@ -18,6 +18,7 @@ Popup {
     readonly property color textColor: "#F4FCFF"
     readonly property color mutedText: "#B8CBD6"
     readonly property color accent: "#FFD166"
+    readonly property color accentInk: "#1B1400"
     readonly property color padSurface: "#F4F7FA"
     readonly property color padHint: "#7C8B96"
     readonly property color rowColor: Qt.rgba(1, 1, 1, 0.05)
@@ -80,20 +81,20 @@ Popup {
                     running: visible
                     width: 20; height: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    Material.accent: psiButton.filled ? "#1B1400" : dialog.textColor
+                    Material.accent: psiButton.filled ? dialog.accentInk : dialog.textColor
                 }
                 Icon {
                     visible: !psiButton.busy && psiButton.iconName !== ""
                     anchors.verticalCenter: parent.verticalCenter
                     name: psiButton.iconName
-                    color: psiButton.filled ? "#1B1400" : dialog.textColor
+                    color: psiButton.filled ? dialog.accentInk : dialog.textColor
                     size: 18
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: psiButton.text
                     font.bold: true
-                    color: psiButton.filled ? "#1B1400" : dialog.textColor
+                    color: psiButton.filled ? dialog.accentInk : dialog.textColor
                 }
             }
         }
@@ -112,7 +113,7 @@ Popup {
                 Layout.preferredHeight: 48
                 radius: 12
                 color: dialog.accent
-                Label { anchors.centerIn: parent; text: "PSI"; font.bold: true; font.pixelSize: 16; color: "#1B1400" }
+                Label { anchors.centerIn: parent; text: "PSI"; font.bold: true; font.pixelSize: 16; color: dialog.accentInk }
             }
             ColumnLayout {
                 Layout.fillWidth: true
