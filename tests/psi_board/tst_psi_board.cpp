@@ -11,6 +11,7 @@
 
 #include "config/Durations.h"
 #include "models/Job.h"
+#include "services/ApiClient.h"
 #include "services/AuthSession.h"
 #include "services/JobsApi.h"
 
@@ -412,15 +413,26 @@ private slots:
         harness.typeInto(QStringLiteral("psiNameField"), QStringLiteral("Kari"));
         QTRY_VERIFY(enabled(harness, QStringLiteral("psiSign")));
 
-        // "Tøm" empties the pad; one short stroke of two points is not enough, a third point is.
+        // "Tøm" empties the pad; one short stroke of two points is not enough.
         harness.click(QStringLiteral("psiClearSignature"));
         QTRY_VERIFY(d->signaturePoints().isEmpty());
         QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
         draw(harness, {QPointF(20, 30), QPointF(60, 50)});
         QTRY_COMPARE(psi::pointCount(d->signaturePoints()), 2);
         QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        // Only dragging draws: taps, and a press that jitters by a pixel, add no points, however many.
         draw(harness, {QPointF(100, 40)});
-        QTRY_COMPARE(ptsText(d->signaturePoints()).count(QLatin1Char('|')), 2);
+        draw(harness, {QPointF(110, 40)});
+        draw(harness, {QPointF(120, 40), QPointF(121, 40)});
+        QCOMPARE(psi::pointCount(d->signaturePoints()), 2);
+        QCOMPARE(ptsText(d->signaturePoints()).count(QLatin1Char('|')), 1);
+        QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        // One stroke of three points is; it starts where the pointer went down.
+        harness.click(QStringLiteral("psiClearSignature"));
+        QTRY_VERIFY(d->signaturePoints().isEmpty());
+        draw(harness, {QPointF(20, 30), QPointF(21, 30), QPointF(40, 45), QPointF(60, 50)});
+        QTRY_COMPARE(psi::pointCount(d->signaturePoints()), 3);
+        QVERIFY(qAbs(d->signaturePoints().first()->x() - 20) <= 1);
         QTRY_VERIFY(enabled(harness, QStringLiteral("psiSign")));
         auto *painter = qobject_cast<PsiSignaturePainter *>(harness.find(QStringLiteral("psiPadPainter"), false));
         QVERIFY(painter);
@@ -628,6 +640,84 @@ private slots:
         QVERIFY(!d->generating());
         QVERIFY(enabled(harness, QStringLiteral("psiGeneratePdf")));
         QCOMPARE(d->signatureList().size(), 3);
+    }
+
+    // The server gets a minute for the PDF, twice the usual time.
+    void pdfWaitsUpToAMinute_data()
+    {
+        QTest::addColumn<int>("answerAfterMs"); // at a time-out scale of 0.05: 30 s is 1.5 s, 60 s is 3 s
+        QTest::addColumn<QString>("message");
+        QTest::newRow("past the usual time") << 2000 << "PSI-signaturer.pdf er lagt i VEK Plandokumenter.";
+        QTest::newRow("past a minute") << 3500 << ApiClient::timeoutText();
+    }
+    void pdfWaitsUpToAMinute()
+    {
+        QFETCH(int, answerAfterMs);
+        QFETCH(QString, message);
+        ServerFixture fx;
+        PageHarness harness;
+        QVERIFY(openPage(fx, harness, 1));
+        PsiChecklistDialogState *d = openBoard(harness);
+        QVERIFY(d);
+        TimeoutScale timeouts(0.05);
+        StandinResponse slow = StandinResponse::json(
+            Json{{"id", 77}, {"job_id", 1}, {"filename", "PSI-signaturer.pdf"}, {"content_type", "application/pdf"}});
+        slow.delayMs = answerAfterMs;
+        fx.server.script("POST", QStringLiteral("/jobs/1/psi-signatures/pdf"), slow);
+        harness.click(QStringLiteral("psiGeneratePdf"));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.snackBarText(), message, 15000);
+        QVERIFY(!d->generating());
+    }
+
+    // ---- closing while a request runs ---------------------------------------------------------
+
+    void closingWhileARequestRuns_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<bool>("closePage");
+        QTest::newRow("signing, dialog closed") << false << false;
+        QTest::newRow("PDF, dialog closed") << true << false;
+        QTest::newRow("signing, page closed") << false << true;
+        QTest::newRow("PDF, page closed") << true << true;
+    }
+    void closingWhileARequestRuns()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(bool, closePage);
+        ServerFixture fx;
+        PageHarness harness;
+        QPointer<DocumentsScreenState> s = openPage(fx, harness, 1);
+        QVERIFY(s);
+        PsiChecklistDialogState *d = openBoard(harness);
+        QVERIFY(d);
+        d->setSignerName(QStringLiteral("Kari Nordmann"));
+        fillIn(d);
+        fx.server.clearRequests();
+        const QString post = pdf ? QStringLiteral("/jobs/1/psi-signatures/pdf") : QStringLiteral("/jobs/1/psi-signatures");
+        fx.server.setGlobalDelay(300);
+        harness.click(pdf ? QStringLiteral("psiGeneratePdf") : QStringLiteral("psiSign"));
+        QTRY_COMPARE(fx.server.requestsTo("POST", post).size(), 1);
+        if (closePage) {
+            harness.navigator()->pop();
+            QTRY_VERIFY(!s);
+        } else {
+            harness.click(QStringLiteral("psiClose"));
+            QVERIFY(boardClosed(harness));
+        }
+        fx.server.setGlobalDelay(0);
+        if (!closePage && pdf) {
+            // The page behind still reloads its listing with the new file.
+            QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
+            QTRY_VERIFY(std::any_of(s->browser()->documents.cbegin(), s->browser()->documents.cend(),
+                                    [](const JobDocumentFile &doc) { return doc.filename == QLatin1String("PSI-signaturer.pdf"); }));
+        } else if (!closePage) {
+            // The page behind still takes the new signer for its bar.
+            QTRY_VERIFY(harness.text(QStringLiteral("psiStatusLine")).startsWith(QStringLiteral("Signert av Kari Nordmann ")));
+        } else {
+            QTest::qWait(700); // the answer arrives after everything that awaited it is gone
+        }
+        // The closed dialog reports nothing.
+        QCOMPARE(harness.snackBarText(), QString());
     }
 };
 

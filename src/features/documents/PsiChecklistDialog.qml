@@ -18,6 +18,7 @@ Popup {
     readonly property color textColor: "#F4FCFF"
     readonly property color mutedText: "#B8CBD6"
     readonly property color accent: "#FFD166"
+    readonly property color accentInk: "#1B1400"
     readonly property color padSurface: "#F4F7FA"
     readonly property color padHint: "#7C8B96"
     readonly property color rowColor: Qt.rgba(1, 1, 1, 0.05)
@@ -80,20 +81,20 @@ Popup {
                     running: visible
                     width: 20; height: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    Material.accent: psiButton.filled ? "#1B1400" : dialog.textColor
+                    Material.accent: psiButton.filled ? dialog.accentInk : dialog.textColor
                 }
                 Icon {
                     visible: !psiButton.busy && psiButton.iconName !== ""
                     anchors.verticalCenter: parent.verticalCenter
                     name: psiButton.iconName
-                    color: psiButton.filled ? "#1B1400" : dialog.textColor
+                    color: psiButton.filled ? dialog.accentInk : dialog.textColor
                     size: 18
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: psiButton.text
                     font.bold: true
-                    color: psiButton.filled ? "#1B1400" : dialog.textColor
+                    color: psiButton.filled ? dialog.accentInk : dialog.textColor
                 }
             }
         }
@@ -112,7 +113,7 @@ Popup {
                 Layout.preferredHeight: 48
                 radius: 12
                 color: dialog.accent
-                Label { anchors.centerIn: parent; text: "PSI"; font.bold: true; font.pixelSize: 16; color: "#1B1400" }
+                Label { anchors.centerIn: parent; text: "PSI"; font.bold: true; font.pixelSize: 16; color: dialog.accentInk }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -287,18 +288,44 @@ Popup {
                         color: dialog.padHint
                         font.pixelSize: 18
                     }
-                    // A press starts a stroke, every move adds to it, the release lifts the pen.
+                    // Only a drag draws: once the pointer has moved past a small slop the stroke
+                    // starts where it went down, every move adds to it and the release lifts the
+                    // pen. A tap adds nothing (lone dots draw nothing, yet would count towards the
+                    // points a signature needs).
                     MouseArea {
+                        id: padInput
                         objectName: "psiPadInput"
+                        readonly property real dragSlop: 2
+                        property point pressedAt
+                        property bool drawing: false
                         anchors.fill: parent
                         preventStealing: true
                         cursorShape: Qt.CrossCursor
                         Accessible.role: Accessible.Canvas
                         Accessible.name: "Signaturfelt"
-                        onPressed: (mouse) => dialogState.addSignaturePoint(mouse.x, mouse.y)
-                        onPositionChanged: (mouse) => { if (pressed) dialogState.addSignaturePoint(mouse.x, mouse.y) }
-                        onReleased: dialogState.endSignatureStroke()
-                        onCanceled: dialogState.endSignatureStroke()
+                        function endStroke() {
+                            if (!drawing)
+                                return
+                            drawing = false
+                            dialogState.endSignatureStroke()
+                        }
+                        onPressed: (mouse) => {
+                            pressedAt = Qt.point(mouse.x, mouse.y)
+                            drawing = false
+                        }
+                        onPositionChanged: (mouse) => {
+                            if (!pressed)
+                                return
+                            if (!drawing) {
+                                if (Math.hypot(mouse.x - pressedAt.x, mouse.y - pressedAt.y) <= dragSlop)
+                                    return
+                                drawing = true
+                                dialogState.addSignaturePoint(pressedAt.x, pressedAt.y)
+                            }
+                            dialogState.addSignaturePoint(mouse.x, mouse.y)
+                        }
+                        onReleased: endStroke()
+                        onCanceled: endStroke()
                     }
                 }
 
