@@ -241,6 +241,7 @@ private slots:
         QCOMPARE(solowork::coerceCheckInInterval(stored.isEmpty() ? nullptr : &value), minutes);
     }
 
+    // The overdue rule, and the wait of the timer that turns the status box red on time.
     void overdue_data()
     {
         QTest::addColumn<bool>("active");
@@ -248,13 +249,17 @@ private slots:
         QTest::addColumn<qint64>("elapsedSeconds");
         QTest::addColumn<qint64>("interval");
         QTest::addColumn<bool>("overdue");
-        QTest::newRow("59 of 60 minutes") << true << true << qint64(59 * 60) << qint64(60) << false;
-        QTest::newRow("a second short") << true << true << qint64(60 * 60 - 1) << qint64(60) << false;
-        QTest::newRow("60 of 60 minutes") << true << true << qint64(60 * 60) << qint64(60) << true;
-        QTest::newRow("119 of 120 minutes") << true << true << qint64(119 * 60) << qint64(120) << false;
-        QTest::newRow("long past") << true << true << qint64(10 * 3600) << qint64(240) << true;
-        QTest::newRow("never checked in") << true << false << qint64(10 * 3600) << qint64(60) << false;
-        QTest::newRow("not active") << false << true << qint64(10 * 3600) << qint64(60) << false;
+        QTest::addColumn<qint64>("waitMs"); // -1: no wait
+        QTest::newRow("59 of 60 minutes") << true << true << qint64(59 * 60) << qint64(60) << false << qint64(60000);
+        QTest::newRow("a second short") << true << true << qint64(60 * 60 - 1) << qint64(60) << false << qint64(1000);
+        QTest::newRow("60 of 60 minutes") << true << true << qint64(60 * 60) << qint64(60) << true << qint64(-1);
+        QTest::newRow("119 of 120 minutes") << true << true << qint64(119 * 60) << qint64(120) << false << qint64(60000);
+        QTest::newRow("long past") << true << true << qint64(10 * 3600) << qint64(240) << true << qint64(-1);
+        QTest::newRow("never checked in") << true << false << qint64(10 * 3600) << qint64(60) << false << qint64(-1);
+        QTest::newRow("not active") << false << true << qint64(10 * 3600) << qint64(60) << false << qint64(-1);
+        // A check-in dated far ahead by a wrong clock: a timer cannot wait that long.
+        QTest::newRow("check-in a year ahead")
+            << true << true << qint64(-366) * 24 * 3600 << qint64(60) << false << qint64(24) * 3600 * 1000;
     }
     void overdue()
     {
@@ -263,10 +268,12 @@ private slots:
         QFETCH(qint64, elapsedSeconds);
         QFETCH(qint64, interval);
         QFETCH(bool, overdue);
+        QFETCH(qint64, waitMs);
         const DateTime last = DateTime::local(2025, 3, 15, 10, 0);
         const DateTime now = last.addMicroseconds(elapsedSeconds * 1000 * 1000);
-        QCOMPARE(solowork::isMonitoringOverdue(active, checkedIn ? std::optional(last) : std::nullopt, interval, now),
-                 overdue);
+        const std::optional<DateTime> lastCheckIn = checkedIn ? std::optional(last) : std::nullopt;
+        QCOMPARE(solowork::isMonitoringOverdue(active, lastCheckIn, interval, now), overdue);
+        QCOMPARE(solowork::millisecondsUntilOverdue(active, lastCheckIn, interval, now).value_or(-1), waitMs);
     }
 
     void statusTexts()
@@ -524,6 +531,27 @@ private slots:
         QCOMPARE(lastMessage(open.messages), QStringLiteral("Kunne ikke oppdatere status akkurat nå."));
         QCOMPARE(state.lastCheckInAt(), lastCheckIn);
         QVERIFY(!state.isCheckingIn());
+    }
+
+    // A directory that fails to reload after the activation leaves no list behind: the search finds
+    // no one, and the chosen person is shown from the stored id and name.
+    void failedDirectoryReloadEmptiesTheList()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(4, QStringLiteral("Alenearbeid - 1"), filledEntry()));
+        QVERIFY(open.settle());
+        QTRY_COMPARE(open.state.shownContactText(), QStringLiteral("Kari Prosjekt (kari@rezed.no)"));
+        QVERIFY(!open.state.searchContacts(QString()).isEmpty());
+        const qsizetype directoryLoads = fx.server.requestsTo("GET", QStringLiteral("/users/directory")).size();
+
+        fx.server.script("GET", QStringLiteral("/users/directory"), StandinResponse::detail(QStringLiteral("Feil"), 500));
+        await(open.state.activateMonitoringTask());
+        QVERIFY(open.state.monitoringActive());
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/users/directory")).size(), directoryLoads + 1);
+        QTRY_COMPARE(open.state.shownContactText(), QStringLiteral("Kari Prosjekt ()"));
+        QVERIFY(open.state.searchContacts(QString()).isEmpty());
+        QCOMPARE(open.state.contactUserId(), std::optional<std::int64_t>(2));
     }
 
     void activationRefused_data()

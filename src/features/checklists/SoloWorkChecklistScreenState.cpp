@@ -165,15 +165,9 @@ void SoloWorkChecklistScreenState::changedState()
 void SoloWorkChecklistScreenState::rearmOverdueTimer()
 {
     m_overdueTimer.stop();
-    if (!m_monitoringActive || !m_lastCheckInAt)
-        return;
-    const DateTime now = DateTime::nowLocal();
-    if (solowork::isMonitoringOverdue(true, m_lastCheckInAt, m_checkInIntervalMinutes, now))
-        return;
-    const std::int64_t dueMicros =
-        m_lastCheckInAt->microsecondsSinceEpoch() + m_checkInIntervalMinutes * 60 * 1000 * 1000;
-    const std::int64_t waitMs = (dueMicros - now.microsecondsSinceEpoch() + 999) / 1000;
-    durations::start(m_overdueTimer, std::chrono::milliseconds(std::max<std::int64_t>(waitMs, 1)));
+    if (const std::optional<std::int64_t> wait = solowork::millisecondsUntilOverdue(
+            m_monitoringActive, m_lastCheckInAt, m_checkInIntervalMinutes, DateTime::nowLocal()))
+        durations::start(m_overdueTimer, std::chrono::milliseconds(*wait));
 }
 
 QVariantList SoloWorkChecklistScreenState::checks() const
@@ -417,14 +411,14 @@ QCoro::Task<> SoloWorkChecklistScreenState::loadDirectoryUsers()
     const quint64 load = ++m_directoryLoads;
     const std::optional<std::int64_t> jobId = m_jobId;
     QList<UserProfile> users;
-    bool failed = false;
     try {
         users = co_await api->fetchDirectory(jobId);
     } catch (...) {
-        failed = true;
+        // A failed load, first or later, leaves the list empty; a stored person is still shown
+        // from its id and name.
     }
-    // Only the latest load counts; a failed reload keeps the list there is.
-    if (!self || load != m_directoryLoads || failed)
+    // Only the latest load counts.
+    if (!self || load != m_directoryLoads)
         co_return;
     m_users = users;
     changedState();
