@@ -756,6 +756,26 @@ private slots:
         QVERIFY(harness.find(QStringLiteral("contactField"))->property("locked").toBool());
         QVERIFY(!visibleItem(harness, QStringLiteral("contactFieldClear")));
         QCOMPARE(harness.text(QStringLiteral("statusTitle")), QStringLiteral("Aktiv oppfølging"));
+
+        // The platform's back key hands the state back too, here with the session still running;
+        // Backspace in a note edits the note and closes nothing.
+        QSignalSpy finished(harness.navigator()->current(), &RouteEntry::finished);
+        harness.typeInto(QStringLiteral("noteField_0Input"), QStringLiteral("ab"));
+        QTest::keyClick(harness.window(), Qt::Key_Backspace);
+        QTRY_COMPARE(state->note(0).size(), qsizetype(8));
+        QVERIFY(state->note(0).contains(u'a') && !state->note(0).contains(QStringLiteral("ab")));
+        QVERIFY(finished.isEmpty());
+        for (const QKeySequence &back : QKeySequence::keyBindings(QKeySequence::Back)) {
+            if (back[0].key() != Qt::Key_Backspace) {
+                QTest::keySequence(harness.window(), back);
+                break;
+            }
+        }
+        QTRY_COMPARE(finished.size(), 1);
+        const Json result = resultOf(finished.first().at(0));
+        QCOMPARE(result["completed"].get<bool>(), false);
+        QCOMPARE(result["monitoring_active"].get<bool>(), true);
+        QCOMPARE(result["session_id"].get<std::int64_t>(), 501);
     }
 
     // The worker's page: the person search (never the worker, e-mail matches), the live approval
