@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace vek;
 using namespace vek::test;
 
@@ -732,6 +734,46 @@ private slots:
         QCOMPARE(resultOf(open.closing.first().at(0))["completed"].get<bool>(), true);
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/2/solo-work-sessions/deactivate")).size(), 1);
         QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/solo-work-sessions/501/check-in")).isEmpty());
+    }
+
+    // "Deaktiver oppfølging" followed at once by the back arrow: the follow-up still ends on the
+    // server, whether the page is gone by then or only closing, and the closed page shows nothing.
+    void followUpEndsAfterThePageCloses_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("page closing") << false;
+        QTest::newRow("page gone") << true;
+    }
+    void followUpEndsAfterThePageCloses()
+    {
+        QFETCH(bool, destroyed);
+        ServerFixture fx;
+        fx.signIn(3);
+        auto open = std::make_unique<OpenState>(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
+        QVERIFY(open->settle());
+        QVERIFY(open->state.followUpRunning());
+        StandinResponse slow = StandinResponse::json(fx.server.data()["solo_work"]["sessions"]);
+        slow.delayMs = 300;
+        fx.server.script("GET", QStringLiteral("/solo-work-sessions"), slow);
+        QSignalSpy mutations(&SoloWorkApi::sessionMutationNotifier(), &SessionMutationNotifier::valueChanged);
+
+        open->state.deactivateMonitoring();
+        open->state.closeWithCurrentPayload();
+        QCOMPARE(open->closing.size(), 1);
+        QCOMPARE(resultOf(open->closing.first().at(0))["monitoring_active"].get<bool>(), true);
+        open->messages.clear();
+        if (destroyed)
+            open.reset();
+
+        QTRY_COMPARE(mutations.size(), 1);
+        QCOMPARE(bodiesOf(fx.server, QStringLiteral("/jobs/2/solo-work-sessions/deactivate")),
+                 QList<Json>{json::parse(R"({"checklist_display_name":"Alenearbeid - 1","contact_user_id":2,"is_active":false})")});
+        QVERIFY(!(*serverSessionById(fx.server, 501))["is_active"].get<bool>());
+        if (!destroyed) {
+            QTest::qWait(50);
+            QVERIFY(open->messages.isEmpty());
+            QVERIFY(open->state.monitoringActive());
+        }
     }
 
     // ---- The page ---------------------------------------------------------------------------------
