@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace vek;
 using namespace vek::test;
 
@@ -241,6 +243,7 @@ private slots:
         QCOMPARE(solowork::coerceCheckInInterval(stored.isEmpty() ? nullptr : &value), minutes);
     }
 
+    // The overdue rule, and the wait of the timer that turns the status box red on time.
     void overdue_data()
     {
         QTest::addColumn<bool>("active");
@@ -248,13 +251,17 @@ private slots:
         QTest::addColumn<qint64>("elapsedSeconds");
         QTest::addColumn<qint64>("interval");
         QTest::addColumn<bool>("overdue");
-        QTest::newRow("59 of 60 minutes") << true << true << qint64(59 * 60) << qint64(60) << false;
-        QTest::newRow("a second short") << true << true << qint64(60 * 60 - 1) << qint64(60) << false;
-        QTest::newRow("60 of 60 minutes") << true << true << qint64(60 * 60) << qint64(60) << true;
-        QTest::newRow("119 of 120 minutes") << true << true << qint64(119 * 60) << qint64(120) << false;
-        QTest::newRow("long past") << true << true << qint64(10 * 3600) << qint64(240) << true;
-        QTest::newRow("never checked in") << true << false << qint64(10 * 3600) << qint64(60) << false;
-        QTest::newRow("not active") << false << true << qint64(10 * 3600) << qint64(60) << false;
+        QTest::addColumn<qint64>("waitMs"); // -1: no wait
+        QTest::newRow("59 of 60 minutes") << true << true << qint64(59 * 60) << qint64(60) << false << qint64(60000);
+        QTest::newRow("a second short") << true << true << qint64(60 * 60 - 1) << qint64(60) << false << qint64(1000);
+        QTest::newRow("60 of 60 minutes") << true << true << qint64(60 * 60) << qint64(60) << true << qint64(-1);
+        QTest::newRow("119 of 120 minutes") << true << true << qint64(119 * 60) << qint64(120) << false << qint64(60000);
+        QTest::newRow("long past") << true << true << qint64(10 * 3600) << qint64(240) << true << qint64(-1);
+        QTest::newRow("never checked in") << true << false << qint64(10 * 3600) << qint64(60) << false << qint64(-1);
+        QTest::newRow("not active") << false << true << qint64(10 * 3600) << qint64(60) << false << qint64(-1);
+        // A check-in dated far ahead by a wrong clock: a timer cannot wait that long.
+        QTest::newRow("check-in a year ahead")
+            << true << true << qint64(-366) * 24 * 3600 << qint64(60) << false << qint64(24) * 3600 * 1000;
     }
     void overdue()
     {
@@ -263,10 +270,12 @@ private slots:
         QFETCH(qint64, elapsedSeconds);
         QFETCH(qint64, interval);
         QFETCH(bool, overdue);
+        QFETCH(qint64, waitMs);
         const DateTime last = DateTime::local(2025, 3, 15, 10, 0);
         const DateTime now = last.addMicroseconds(elapsedSeconds * 1000 * 1000);
-        QCOMPARE(solowork::isMonitoringOverdue(active, checkedIn ? std::optional(last) : std::nullopt, interval, now),
-                 overdue);
+        const std::optional<DateTime> lastCheckIn = checkedIn ? std::optional(last) : std::nullopt;
+        QCOMPARE(solowork::isMonitoringOverdue(active, lastCheckIn, interval, now), overdue);
+        QCOMPARE(solowork::millisecondsUntilOverdue(active, lastCheckIn, interval, now).value_or(-1), waitMs);
     }
 
     void statusTexts()
@@ -526,6 +535,27 @@ private slots:
         QVERIFY(!state.isCheckingIn());
     }
 
+    // A directory that fails to reload after the activation leaves no list behind: the search finds
+    // no one, and the chosen person is shown from the stored id and name.
+    void failedDirectoryReloadEmptiesTheList()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(4, QStringLiteral("Alenearbeid - 1"), filledEntry()));
+        QVERIFY(open.settle());
+        QTRY_COMPARE(open.state.shownContactText(), QStringLiteral("Kari Prosjekt (kari@rezed.no)"));
+        QVERIFY(!open.state.searchContacts(QString()).isEmpty());
+        const qsizetype directoryLoads = fx.server.requestsTo("GET", QStringLiteral("/users/directory")).size();
+
+        fx.server.script("GET", QStringLiteral("/users/directory"), StandinResponse::detail(QStringLiteral("Feil"), 500));
+        await(open.state.activateMonitoringTask());
+        QVERIFY(open.state.monitoringActive());
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/users/directory")).size(), directoryLoads + 1);
+        QTRY_COMPARE(open.state.shownContactText(), QStringLiteral("Kari Prosjekt ()"));
+        QVERIFY(open.state.searchContacts(QString()).isEmpty());
+        QCOMPARE(open.state.contactUserId(), std::optional<std::int64_t>(2));
+    }
+
     void activationRefused_data()
     {
         QTest::addColumn<QByteArray>("changes");
@@ -706,6 +736,46 @@ private slots:
         QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/solo-work-sessions/501/check-in")).isEmpty());
     }
 
+    // "Deaktiver oppfølging" followed at once by the back arrow: the follow-up still ends on the
+    // server, whether the page is gone by then or only closing, and the closed page shows nothing.
+    void followUpEndsAfterThePageCloses_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("page closing") << false;
+        QTest::newRow("page gone") << true;
+    }
+    void followUpEndsAfterThePageCloses()
+    {
+        QFETCH(bool, destroyed);
+        ServerFixture fx;
+        fx.signIn(3);
+        auto open = std::make_unique<OpenState>(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
+        QVERIFY(open->settle());
+        QVERIFY(open->state.followUpRunning());
+        StandinResponse slow = StandinResponse::json(fx.server.data()["solo_work"]["sessions"]);
+        slow.delayMs = 300;
+        fx.server.script("GET", QStringLiteral("/solo-work-sessions"), slow);
+        QSignalSpy mutations(&SoloWorkApi::sessionMutationNotifier(), &SessionMutationNotifier::valueChanged);
+
+        open->state.deactivateMonitoring();
+        open->state.closeWithCurrentPayload();
+        QCOMPARE(open->closing.size(), 1);
+        QCOMPARE(resultOf(open->closing.first().at(0))["monitoring_active"].get<bool>(), true);
+        open->messages.clear();
+        if (destroyed)
+            open.reset();
+
+        QTRY_COMPARE(mutations.size(), 1);
+        QCOMPARE(bodiesOf(fx.server, QStringLiteral("/jobs/2/solo-work-sessions/deactivate")),
+                 QList<Json>{json::parse(R"({"checklist_display_name":"Alenearbeid - 1","contact_user_id":2,"is_active":false})")});
+        QVERIFY(!(*serverSessionById(fx.server, 501))["is_active"].get<bool>());
+        if (!destroyed) {
+            QTest::qWait(50);
+            QVERIFY(open->messages.isEmpty());
+            QVERIFY(open->state.monitoringActive());
+        }
+    }
+
     // ---- The page ---------------------------------------------------------------------------------
 
     // The follow-up person's view: no "Lagre" or "Godkjenn", only "Deaktiver", the person locked.
@@ -728,6 +798,26 @@ private slots:
         QVERIFY(harness.find(QStringLiteral("contactField"))->property("locked").toBool());
         QVERIFY(!visibleItem(harness, QStringLiteral("contactFieldClear")));
         QCOMPARE(harness.text(QStringLiteral("statusTitle")), QStringLiteral("Aktiv oppfølging"));
+
+        // The platform's back key hands the state back too, here with the session still running;
+        // Backspace in a note edits the note and closes nothing.
+        QSignalSpy finished(harness.navigator()->current(), &RouteEntry::finished);
+        harness.typeInto(QStringLiteral("noteField_0Input"), QStringLiteral("ab"));
+        QTest::keyClick(harness.window(), Qt::Key_Backspace);
+        QTRY_COMPARE(state->note(0).size(), qsizetype(8));
+        QVERIFY(state->note(0).contains(u'a') && !state->note(0).contains(QStringLiteral("ab")));
+        QVERIFY(finished.isEmpty());
+        for (const QKeySequence &back : QKeySequence::keyBindings(QKeySequence::Back)) {
+            if (back[0].key() != Qt::Key_Backspace) {
+                QTest::keySequence(harness.window(), back);
+                break;
+            }
+        }
+        QTRY_COMPARE(finished.size(), 1);
+        const Json result = resultOf(finished.first().at(0));
+        QCOMPARE(result["completed"].get<bool>(), false);
+        QCOMPARE(result["monitoring_active"].get<bool>(), true);
+        QCOMPARE(result["session_id"].get<std::int64_t>(), 501);
     }
 
     // The worker's page: the person search (never the worker, e-mail matches), the live approval

@@ -59,6 +59,13 @@ QString textFormOf(const Json &object, const char *key)
     return it == object.end() ? QString() : json::anyAsText(*it);
 }
 
+// The page is still shown: neither gone nor closing. A request that ends after the page has closed
+// changes nothing on it and tells nothing.
+bool shown(const QPointer<SoloWorkChecklistScreenState> &self)
+{
+    return self && !self->isClosing();
+}
+
 std::optional<std::int64_t> signedInUserId()
 {
     const std::optional<UserProfile> &user = AuthSession::currentUser();
@@ -165,15 +172,9 @@ void SoloWorkChecklistScreenState::changedState()
 void SoloWorkChecklistScreenState::rearmOverdueTimer()
 {
     m_overdueTimer.stop();
-    if (!m_monitoringActive || !m_lastCheckInAt)
-        return;
-    const DateTime now = DateTime::nowLocal();
-    if (solowork::isMonitoringOverdue(true, m_lastCheckInAt, m_checkInIntervalMinutes, now))
-        return;
-    const std::int64_t dueMicros =
-        m_lastCheckInAt->microsecondsSinceEpoch() + m_checkInIntervalMinutes * 60 * 1000 * 1000;
-    const std::int64_t waitMs = (dueMicros - now.microsecondsSinceEpoch() + 999) / 1000;
-    durations::start(m_overdueTimer, std::chrono::milliseconds(std::max<std::int64_t>(waitMs, 1)));
+    if (const std::optional<std::int64_t> wait = solowork::millisecondsUntilOverdue(
+            m_monitoringActive, m_lastCheckInAt, m_checkInIntervalMinutes, DateTime::nowLocal()))
+        durations::start(m_overdueTimer, std::chrono::milliseconds(*wait));
 }
 
 QVariantList SoloWorkChecklistScreenState::checks() const
@@ -417,14 +418,14 @@ QCoro::Task<> SoloWorkChecklistScreenState::loadDirectoryUsers()
     const quint64 load = ++m_directoryLoads;
     const std::optional<std::int64_t> jobId = m_jobId;
     QList<UserProfile> users;
-    bool failed = false;
     try {
         users = co_await api->fetchDirectory(jobId);
     } catch (...) {
-        failed = true;
+        // A failed load, first or later, leaves the list empty; a stored person is still shown
+        // from its id and name.
     }
-    // Only the latest load counts; a failed reload keeps the list there is.
-    if (!self || load != m_directoryLoads || failed)
+    // Only the latest load counts.
+    if (!self || load != m_directoryLoads)
         co_return;
     m_users = users;
     changedState();
@@ -454,7 +455,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::hydrateActiveSession()
     } catch (...) {
         // The page shows what the entry stored.
     }
-    if (!self)
+    if (!shown(self))
         co_return;
     if (found)
         applySession(*found);
@@ -505,12 +506,12 @@ QCoro::Task<> SoloWorkChecklistScreenState::activateMonitoringTask()
     QString failure;
     try {
         const SoloWorkSession session = co_await api->upsertSession(jobId, displayName, contactId, true, interval);
-        if (!self)
+        if (!shown(self))
             co_return;
         applySession(session);
         refreshDirectoryUsers();
         co_await IosLocalAlerts::showSoloWorkActivated(session.contactName, displayName);
-        if (!self)
+        if (!shown(self))
             co_return;
         emit message(QStringLiteral("Oppfølging aktivert for %1.").arg(session.contactName));
     } catch (const ApiException &error) {
@@ -518,7 +519,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::activateMonitoringTask()
     } catch (...) {
         failure = QStringLiteral("Kunne ikke aktivere oppfølging akkurat nå.");
     }
-    if (!self)
+    if (!shown(self))
         co_return;
     if (!failure.isEmpty())
         emit message(failure);
@@ -549,7 +550,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::checkInTask()
     } catch (...) {
         ok = false;
     }
-    if (!self)
+    if (!shown(self))
         co_return;
     if (ok) {
         m_lastCheckInAt = DateTime::nowLocal();
@@ -581,7 +582,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::deactivateMonitoringTask()
     QString failure;
     try {
         const SoloWorkSession session = co_await deactivateMonitoringSession();
-        if (!self)
+        if (!shown(self))
             co_return;
         applySession(session);
         refreshDirectoryUsers();
@@ -591,7 +592,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::deactivateMonitoringTask()
     } catch (...) {
         failure = QStringLiteral("Kunne ikke deaktivere oppfølging akkurat nå.");
     }
-    if (!self)
+    if (!shown(self))
         co_return;
     if (!failure.isEmpty())
         emit message(failure);
@@ -601,14 +602,16 @@ QCoro::Task<> SoloWorkChecklistScreenState::deactivateMonitoringTask()
 
 QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringSession()
 {
-    QPointer self(this);
+    // Everything is read before the first wait: once asked for, the follow-up ends on the server
+    // even when the page closes meanwhile.
     std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
     const std::int64_t jobId = m_jobId.value_or(0);
     const QString displayName = m_displayName;
+    const bool currentUserIsMonitor = isCurrentUserMonitor();
+    const std::optional<std::int64_t> contactUserId = m_contactUserId;
+    const std::optional<std::int64_t> storedSessionId = m_sessionId;
 
     const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
-    if (!self)
-        throw ApiException(QStringLiteral("Kunne ikke deaktivere oppfølging akkurat nå."));
     const qsizetype index = solowork::findChecklistSession(sessions, jobId, displayName);
     const std::optional<SoloWorkSession> found =
         index >= 0 ? std::optional<SoloWorkSession>(sessions[index]) : std::nullopt;
@@ -616,15 +619,16 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
     // The other party of the session: the owner when the follow-up person ends it, else the contact.
     std::optional<std::int64_t> userId;
     if (found) {
-        const std::int64_t id = isCurrentUserMonitor() ? found->ownerUserId : found->contactUserId;
+        const std::int64_t id = currentUserIsMonitor ? found->ownerUserId : found->contactUserId;
         if (id != 0)
             userId = id;
     }
     if (!userId)
-        userId = m_contactUserId;
+        userId = contactUserId;
     if (!userId)
         throw ApiException(QStringLiteral("Fant ikke aktiv oppfølging å deaktivere."));
-    const std::optional<std::int64_t> sessionId = m_sessionId ? m_sessionId : (found ? std::optional(found->id) : std::nullopt);
+    const std::optional<std::int64_t> sessionId =
+        storedSessionId ? storedSessionId : (found ? std::optional(found->id) : std::nullopt);
 
     try {
         const SoloWorkSession ended = co_await api->deactivateSessionForJobChecklist(jobId, displayName, *userId);

@@ -113,6 +113,8 @@ public:
     QString statusLastCheckIn() const;
     QString statusInterval() const;
     bool closeAllowed() const { return !m_isApproving && !m_closing; }
+    // The page has handed its result back and is going away.
+    bool isClosing() const { return m_closing; }
 
     std::optional<std::int64_t> jobId() const { return m_jobId; }
     std::optional<std::int64_t> contactUserId() const { return m_contactUserId; }

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vek::solowork {
 
 QString normaliseChecklistDisplayName(const QString &name)
@@ -94,6 +96,17 @@ bool isMonitoringOverdue(bool active, const std::optional<DateTime> &lastCheckIn
     const std::int64_t elapsedMinutes =
         (now.microsecondsSinceEpoch() - lastCheckInAt->microsecondsSinceEpoch()) / (std::int64_t(60) * 1000 * 1000);
     return elapsedMinutes >= intervalMinutes;
+}
+
+std::optional<std::int64_t> millisecondsUntilOverdue(bool active, const std::optional<DateTime> &lastCheckInAt,
+                                                     std::int64_t intervalMinutes, const DateTime &now)
+{
+    if (!active || !lastCheckInAt || isMonitoringOverdue(active, lastCheckInAt, intervalMinutes, now))
+        return std::nullopt;
+    constexpr std::int64_t kDayMs = std::int64_t(24) * 60 * 60 * 1000;
+    const std::int64_t dueMicros = lastCheckInAt->microsecondsSinceEpoch() + intervalMinutes * 60 * 1000 * 1000;
+    const std::int64_t waitMs = (dueMicros - now.microsecondsSinceEpoch() + 999) / 1000;
+    return std::clamp<std::int64_t>(waitMs, 1, kDayMs);
 }
 
 QList<UserProfile> filterContacts(const QList<UserProfile> &users, const QString &query)

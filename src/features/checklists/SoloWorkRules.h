@@ -43,6 +43,12 @@ QString formatDateTime(const std::optional<DateTime> &time);
 bool isMonitoringOverdue(bool active, const std::optional<DateTime> &lastCheckInAt, std::int64_t intervalMinutes,
                          const DateTime &now);
 
+// The wait until an active session turns overdue, in whole milliseconds rounded up and at most a
+// day (a timer cannot wait much longer; a check-in dated far ahead by a wrong clock is simply looked
+// at again then); none when it never turns overdue on its own or already is.
+std::optional<std::int64_t> millisecondsUntilOverdue(bool active, const std::optional<DateTime> &lastCheckInAt,
+                                                     std::int64_t intervalMinutes, const DateTime &now);
+
 // The contact search: the query (trimmed, lower-cased) is found anywhere in the full name, a blank
 // and the e-mail, ignoring case; an empty query keeps everyone.
 QList<UserProfile> filterContacts(const QList<UserProfile> &users, const QString &query);
