@@ -41,9 +41,10 @@ ChecklistFrame {
         onClicked: screenState.closeWithCurrentPayload()
     }
 
-    // The platform's back key is a close request too.
+    // The back keys (Alt+Left, a keyboard's or mouse's Back key) are a close request too; not
+    // Backspace, which on a tick box or a drop-down would close the page by surprise.
     Shortcut {
-        sequences: [StandardKey.Back]
+        sequences: ["Alt+Left", "Back"]
         enabled: page.StackView.status === StackView.Active
         onActivated: screenState.closeWithCurrentPayload()
     }
