@@ -371,7 +371,7 @@ void ClientsTest::requests_data()
     QTest::newRow("risk report to documents") << "report.toDocuments" << QByteArray("POST")
                                               << QByteArray("/jobs/5/generate-report-pdf-to-documents")
                                               << QByteArray("{}")
-                                              << R"({"id":11,"job_id":5,"folder_id":null,"filename":"Risikorapport.pdf","content_type":"application/pdf","file_extension":".pdf","size_bytes":588,"created_at":"2024-03-01T10:00:00.000Z","uploaded_by_name":"Ola Nordmann"})";
+                                              << R"({"id":13,"job_id":5,"folder_id":null,"filename":"Risikorapport.pdf","content_type":"application/pdf","file_extension":".pdf","size_bytes":588,"created_at":"2024-03-01T10:00:00.000Z","uploaded_by_name":"Ola Nordmann"})";
 
     QTest::newRow("generator defaults") << "generator.defaults" << QByteArray("GET")
                                         << QByteArray("/vek-generator/document-defaults?lbu=GRKE&lpg=4102")
