@@ -20,6 +20,7 @@
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
@@ -537,6 +538,10 @@ private slots:
         QVERIFY(linked);
         QCOMPARE(linked->property("text").toString(),
                  QStringLiteral("Les mer på <a href=\"#1\"><b>www.rezed.no/hms.</b></a> Takk"));
+        // A screen reader gets the words, not the markup around the link.
+        QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(linked);
+        QVERIFY(readOut);
+        QCOMPARE(readOut->text(QAccessible::Name), QStringLiteral("Les mer på www.rezed.no/hms. Takk"));
         // Tapping the link: https in front, the full stop kept.
         QVERIFY(QMetaObject::invokeMethod(linked, "linkActivated", Q_ARG(QString, QStringLiteral("#1"))));
         QCOMPARE(platform.openedUrls, (QList<QUrl>{QUrl(QStringLiteral("https://www.rezed.no/hms."))}));

@@ -144,6 +144,8 @@ Rectangle {
                         text: panel.screenState.paragraphMarkup(plain)
                         // Styled text over escaped document text: only the links become markup.
                         textFormat: Text.StyledText
+                        // Read out as the document's words, not as the markup around its links.
+                        Accessible.name: plain
                         wrapMode: Text.Wrap
                         linkColor: panel.linkCyan
                         color: blockItem.headingLevel > 0 ? panel.nearBlack : panel.slate

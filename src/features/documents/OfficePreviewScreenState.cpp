@@ -1,9 +1,9 @@
 #include "OfficePreviewScreenState.h"
 
+#include "DocumentPreview.h"
 #include "DocumentRules.h"
 #include "Navigator.h"
 #include "OfficePreviewRules.h"
-#include "platform/PlatformServices.h"
 
 #include <QPromise>
 #include <QThreadPool>
@@ -192,16 +192,9 @@ QCoro::Task<> OfficePreviewScreenState::runOpenExternally()
 
 void OfficePreviewScreenState::openLink(const QString &text)
 {
-    const std::optional<QUrl> url = normalizeDocumentLink(text);
-    if (!url) {
-        showSnack(QStringLiteral("Kunne ikke åpne lenken."));
-        return;
-    }
-    // Any other scheme than web pages and e-mail stays inside the program.
-    if (!mayOpenDocumentLink(*url))
-        return;
-    if (!PlatformServices::instance().openUrl(*url))
-        showSnack(QStringLiteral("Kunne ikke åpne ") + url->toString());
+    const QString message = launchDocumentLink(text);
+    if (!message.isEmpty())
+        showSnack(message);
 }
 
 QString OfficePreviewScreenState::paragraphMarkup(const QString &text) const
