@@ -948,7 +948,7 @@ QString runDocumentsOp(DocumentsApi &api, const QString &op)
     if (op == "fetch folder")
         return listingSummary(await(api.fetchDocuments(1, 2)));
     if (op == "download")
-        return QString::fromUtf8(await(api.downloadDocument(1)));
+        return QString::fromUtf8(await(api.downloadDocument(7)));
     if (op == "upload root")
         return fileSummary(await(api.uploadDocument(1, "abc", "text/plain", "notat.txt")));
     if (op == "upload picked path")
@@ -1003,8 +1003,8 @@ void AbraDocumentsTest::documentRequests_data()
                                 << "root []: folders Tegninger,Bilder; docs Risikovurdering.pdf,Arbeidsordre.docx";
     QTest::newRow("fetch folder") << "fetch folder" << QByteArray("GET") << QByteArray("/jobs/1/documents?folder_id=2")
                                   << QByteArray() << "Elektro [Tegninger>Elektro]: folders Revisjon B; docs Koblingsskjema.png";
-    QTest::newRow("download") << "download" << QByteArray("GET") << QByteArray("/job-documents/1/download") << QByteArray()
-                              << "Innhold i Risikovurdering.pdf";
+    QTest::newRow("download") << "download" << QByteArray("GET") << QByteArray("/job-documents/7/download") << QByteArray()
+                              << "Innhold i Sjekkliste.csv";
     QTest::newRow("upload root") << "upload root" << QByteArray("POST") << QByteArray("/jobs/1/documents/upload")
                                  << QByteArray("{\"filename\":\"notat.txt\",\"content_base64\":\"YWJj\",\"content_type\":\"text/plain\","
                                                "\"folder_id\":null}")

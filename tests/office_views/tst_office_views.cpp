@@ -591,8 +591,8 @@ private slots:
         QTest::addColumn<QString>("snack");
         QTest::newRow("web") << "https://a.no" << true << "https://a.no" << "";
         QTest::newRow("mail") << "mailto:p@a.no" << true << "mailto:p@a.no" << "";
-        QTest::newRow("phone ignored") << "tel:+4799" << true << "" << "";
-        QTest::newRow("capital WWW ignored") << "WWW.A.NO" << true << "" << "";
+        QTest::newRow("phone not opened") << "tel:+4799" << true << "" << "Kunne ikke åpne tel:+4799";
+        QTest::newRow("capital WWW not opened") << "WWW.A.NO" << true << "" << "Kunne ikke åpne WWW.A.NO";
         QTest::newRow("blank") << "  " << true << "" << "Kunne ikke åpne lenken.";
         QTest::newRow("refused") << "www.a.no" << false << "https://www.a.no" << "Kunne ikke åpne https://www.a.no";
     }

@@ -330,6 +330,9 @@ void seedDocuments(StandinServer &server)
     Json contents = Json::object();
     for (const Json &doc : files)
         contents[std::to_string(doc["id"].get<std::int64_t>())] = demoContent(doc).toBase64().toStdString();
+    // The two documents of job 1's root, the first a person opens, are real files of their kind.
+    contents["1"] = demoPdf("Risikovurdering - Nytt trafo-anlegg").toBase64().toStdString();
+    contents["2"] = demoDocx().toBase64().toStdString();
     // Documents with real bytes of their kind, so that opening and downloading them by hand gives
     // files other programs can read.
     const auto addReal = [&](std::int64_t id, Json folderId, const char *name, const char *type, const char *ext,
