@@ -17,6 +17,8 @@ ApplicationWindow {
     Material.background: Theme.background
     Material.foreground: Theme.onSurface
     color: Theme.background
+    // Labels read exactly as written: the style would put every button in capitals.
+    font.capitalization: Font.MixedCase
 
     // Ease-out cubic and ease-out, and their mirror images for the way back (a curve run backwards).
     readonly property var slideInCurve: [0.33, 1.0, 0.68, 1.0, 1.0, 1.0]
