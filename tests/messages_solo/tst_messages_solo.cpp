@@ -864,7 +864,8 @@ void MessagesSoloTest::ownLeadingReplacesBackButton()
     QVERIFY(save.right() <= help.left());
     QVERIFY(help.right() <= sceneRect(bar).right());
     QVERIFY(help.right() >= sceneRect(bar).right() - 16);
-    QCOMPARE(sceneRect(h.find(QStringLiteral("appShellTitle"))).center().x(), sceneRect(bar).center().x());
+    // Centred, to the half pixel that snapping a title of odd width to whole pixels leaves.
+    QVERIFY(qAbs(sceneRect(h.find(QStringLiteral("appShellTitle"))).center().x() - sceneRect(bar).center().x()) <= 0.5);
 }
 
 void MessagesSoloTest::refusedCloseStays()
@@ -917,7 +918,8 @@ void MessagesSoloTest::barGeometry()
 
     const qreal offset = config.value("titleTopOffset").toReal();
     const QRectF title = sceneRect(h.find(QStringLiteral("appShellTitle")));
-    QCOMPARE(title.center().x(), barRect.center().x());
+    // Centred, to the half pixel that snapping a title of odd width to whole pixels leaves.
+    QVERIFY2(qAbs(title.center().x() - barRect.center().x()) <= 0.5, qPrintable(QString::number(title.center().x())));
     QCOMPARE(title.center().y(), barRect.top() + offset + 29);
     if (QQuickItem *back = h.find(QStringLiteral("backButton")); back->isVisible())
         QCOMPARE(sceneRect(back).center().y(), barRect.top() + offset + 29);
