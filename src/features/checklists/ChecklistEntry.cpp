@@ -1,5 +1,7 @@
 #include "ChecklistEntry.h"
 
+#include "Navigator.h"
+#include "json/JsonDocumentValue.h"
 #include "services/AuthSession.h"
 #include "text/Text.h"
 
@@ -29,6 +31,11 @@ QString textOf(const Json &object, const char *key)
     if (it == object.end() || !it->is_string())
         return {};
     return json::toQString(it->get_ref<const std::string &>());
+}
+
+QString anyTextOf(const Json &object, const char *key)
+{
+    return object.is_object() ? json::readAnyAsText(object, key) : QString();
 }
 
 QString defaultIssuedBy()
@@ -85,6 +92,51 @@ TimeParts timePartsOf(const Json &extraFields, const char *key)
     if (!extraFields.is_object() || it == extraFields.end() || !it->is_string())
         return parseTimeParts(std::nullopt);
     return parseTimeParts(json::toQString(it->get_ref<const std::string &>()));
+}
+
+bool isTimeChoice(bool hourPart, const QString &value)
+{
+    return (hourPart ? hourChoices() : minuteChoices()).contains(value);
+}
+
+QString *validityPart(TimeParts &from, TimeParts &to, const QString &key, bool hourPart)
+{
+    TimeParts *parts = key == QLatin1String("valid_from") ? &from
+        : key == QLatin1String("valid_to")                ? &to
+                                                          : nullptr;
+    if (!parts)
+        return nullptr;
+    return hourPart ? &parts->hour : &parts->minute;
+}
+
+std::string checkKey(std::size_t index)
+{
+    return "check_" + std::to_string(index + 1);
+}
+
+Json textArray(const QStringList &texts)
+{
+    Json out = Json::array();
+    for (const QString &t : texts)
+        out.push_back(json::toStd(t));
+    return out;
+}
+
+Opening openingOf(const std::optional<ChecklistArgsBase> &args, const QString &defaultDisplayName)
+{
+    Opening out;
+    out.heading = args ? args->baseName : QStringLiteral("Sjekkliste");
+    out.displayName = args ? args->displayName : defaultDisplayName;
+    out.hasEntry = args && args->entry.is_object();
+    if (out.hasEntry)
+        out.entry = args->entry;
+    return out;
+}
+
+void closeWithEntry(QObject *state, const Json &entry)
+{
+    if (Navigator *navigator = Navigator::of(state))
+        navigator->pop(QVariant::fromValue(JsonDocumentValue{entry}));
 }
 
 } // namespace vek::checklists

@@ -1,29 +1,10 @@
 #include "ChecklistFormState.h"
 
-#include "Navigator.h"
-#include "json/JsonDocumentValue.h"
 #include "text/Text.h"
-
-#include <string>
 
 namespace vek {
 
-namespace {
-
-std::string checkKey(std::size_t index)
-{
-    return "check_" + std::to_string(index + 1);
-}
-
-Json textList(const QStringList &texts)
-{
-    Json out = Json::array();
-    for (const QString &t : texts)
-        out.push_back(json::toStd(t));
-    return out;
-}
-
-} // namespace
+using checklists::checkKey;
 
 QString ChecklistFormState::incompleteText()
 {
@@ -39,10 +20,10 @@ void ChecklistFormState::start(const QVariant &argument)
 {
     if (m_loaded)
         return;
-    const std::optional<ChecklistArgsBase> args = argsOf(argument);
-    m_heading = args ? args->baseName : QStringLiteral("Sjekkliste");
-    m_displayName = args ? args->displayName : defaultDisplayName();
-    m_entry = args && args->entry.is_object() ? args->entry : Json::object();
+    checklists::Opening opening = checklists::openingOf(argsOf(argument), defaultDisplayName());
+    m_heading = opening.heading;
+    m_displayName = opening.displayName;
+    m_entry = std::move(opening.entry);
     m_locked = checklists::isTrue(m_entry, "completed");
     // The ticks come from "check_1" onwards only; the "checks" list is what the page writes.
     const qsizetype count = pointTexts().size();
@@ -66,10 +47,7 @@ void ChecklistFormState::start(const QVariant &argument)
 
 QVariantList ChecklistFormState::checks() const
 {
-    QVariantList out;
-    for (bool value : m_checks)
-        out.append(value);
-    return out;
+    return checklists::flagList(m_checks);
 }
 
 void ChecklistFormState::setCheck(int index, bool value)
@@ -97,10 +75,8 @@ void ChecklistFormState::setTimePart(const QString &key, bool hourPart, const QS
 {
     if (m_locked || !savesForm())
         return;
-    checklists::TimeParts *parts = key == QLatin1String("valid_from") ? &m_validFrom
-        : key == QLatin1String("valid_to")                            ? &m_validTo
-                                                                      : nullptr;
-    if (!parts)
+    QString *part = checklists::validityPart(m_validFrom, m_validTo, key, hourPart);
+    if (!part)
         return;
     QString chosen = value;
     if (chosen.isEmpty()) {
@@ -108,10 +84,9 @@ void ChecklistFormState::setTimePart(const QString &key, bool hourPart, const QS
             return;
         chosen = QStringLiteral("00");
     }
-    const QStringList &choices = hourPart ? checklists::hourChoices() : checklists::minuteChoices();
-    if (!choices.contains(chosen))
+    if (!checklists::isTimeChoice(hourPart, chosen))
         return;
-    (hourPart ? parts->hour : parts->minute) = chosen;
+    *part = chosen;
     emit changed();
 }
 
@@ -135,11 +110,8 @@ std::optional<Json> ChecklistFormState::result(bool approve) const
     if (savesForm() && approve && !holds)
         return std::nullopt;
     Json out = m_entry;
-    out["points"] = textList(pointTexts());
-    Json checks = Json::array();
-    for (bool value : m_checks)
-        checks.push_back(value);
-    out["checks"] = checks;
+    out["points"] = checklists::textArray(pointTexts());
+    out["checks"] = checklists::flagArray(m_checks);
     for (std::size_t i = 0; i < m_checks.size(); ++i)
         out[checkKey(i)] = bool(m_checks[i]);
     // Stop Take 5 only approves, and its result tells whether every box was ticked.
@@ -171,8 +143,7 @@ void ChecklistFormState::saveChecklist(bool approve)
     }
     // A second tap while the page goes away must not close the page below it.
     m_closing = true;
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop(QVariant::fromValue(JsonDocumentValue{*entry}));
+    checklists::closeWithEntry(this, *entry);
 }
 
 // ---------------------------------------------------------------------------------------------

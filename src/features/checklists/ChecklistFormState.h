@@ -57,8 +57,8 @@ public:
     QString validToHour() const { return m_validTo.hour; }
     QString validToMinute() const { return m_validTo.minute; }
     // HH:MM of the two times.
-    QString validFromValue() const { return m_validFrom.hour + QLatin1Char(':') + m_validFrom.minute; }
-    QString validToValue() const { return m_validTo.hour + QLatin1Char(':') + m_validTo.minute; }
+    QString validFromValue() const { return m_validFrom.text(); }
+    QString validToValue() const { return m_validTo.text(); }
 
     // Reads the route argument; only the first call counts. No argument, or one of another page,
     // gives an empty entry with the page's default heading and display name.
@@ -121,16 +121,6 @@ private:
     checklists::TimeParts m_validTo;
 };
 
-namespace detail {
-template<typename Args>
-std::optional<ChecklistArgsBase> checklistArgs(const QVariant &argument)
-{
-    if (!argument.canConvert<Args>())
-        return std::nullopt;
-    return static_cast<ChecklistArgsBase>(argument.value<Args>());
-}
-} // namespace detail
-
 // Stop Take 5: ten questions, approval only, with every box ticked.
 class StopTake5ChecklistScreenState : public ChecklistFormState
 {
@@ -145,7 +135,7 @@ protected:
     QString defaultDisplayName() const override { return QStringLiteral("Stop Take 5 - 1"); }
     std::optional<ChecklistArgsBase> argsOf(const QVariant &argument) const override
     {
-        return detail::checklistArgs<StopTake5ChecklistArgs>(argument);
+        return checklists::argsOf<StopTake5ChecklistArgs>(argument);
     }
     bool approvalHolds() const override { return allTicked(); }
     bool savesForm() const override { return false; }
@@ -165,7 +155,7 @@ protected:
     QString defaultDisplayName() const override { return QStringLiteral("Arbeid i Høyden - 1"); }
     std::optional<ChecklistArgsBase> argsOf(const QVariant &argument) const override
     {
-        return detail::checklistArgs<HeightWorkChecklistArgs>(argument);
+        return checklists::argsOf<HeightWorkChecklistArgs>(argument);
     }
     bool approvalHolds() const override;
     std::vector<const char *> textKeys() const override { return {"rescue_method", "rescue_equipment", "issued_by"}; }
@@ -189,7 +179,7 @@ protected:
     QString defaultDisplayName() const override { return QStringLiteral("Varmearbeider - 1"); }
     std::optional<ChecklistArgsBase> argsOf(const QVariant &argument) const override
     {
-        return detail::checklistArgs<HotWorkChecklistArgs>(argument);
+        return checklists::argsOf<HotWorkChecklistArgs>(argument);
     }
     bool approvalHolds() const override;
     std::vector<const char *> textKeys() const override { return {"work_description", "issued_by", "fire_watch"}; }

@@ -1,24 +1,10 @@
 #include "ConfinedSpaceChecklistScreenState.h"
 
-#include "ChecklistFormState.h"
-#include "Navigator.h"
-#include "json/JsonDocumentValue.h"
-#include "models/ChecklistArgs.h"
-
 #include <QVariantMap>
 
 namespace vek {
 
 namespace {
-
-template<std::size_t N>
-QVariantList flags(const std::array<bool, N> &values)
-{
-    QVariantList out;
-    for (bool value : values)
-        out.append(value);
-    return out;
-}
 
 int gasKeyIndex(const QString &key)
 {
@@ -41,13 +27,13 @@ void ConfinedSpaceChecklistScreenState::start(const QVariant &argument)
 {
     if (m_loaded)
         return;
-    const std::optional<ChecklistArgsBase> args = detail::checklistArgs<ConfinedSpaceChecklistArgs>(argument);
-    m_heading = args ? args->baseName : QStringLiteral("Sjekkliste");
     // The display name goes back in the result and the caller merges on the name it passed, so it
     // is kept as given (also an empty one): a default here would rename the stored entry.
-    m_displayName = args ? args->displayName : confined::defaultDisplayName();
-    const bool hasEntry = args && args->entry.is_object();
-    m_form = confined::loadForm(hasEntry ? &args->entry : nullptr, checklists::defaultIssuedBy());
+    const checklists::Opening opening = checklists::openingOf(
+        checklists::argsOf<ConfinedSpaceChecklistArgs>(argument), confined::defaultDisplayName());
+    m_heading = opening.heading;
+    m_displayName = opening.displayName;
+    m_form = confined::loadForm(opening.hasEntry ? &opening.entry : nullptr, checklists::defaultIssuedBy());
     m_loaded = true;
     ++m_rowsRevision;
     emit loadedChanged();
@@ -57,12 +43,12 @@ void ConfinedSpaceChecklistScreenState::start(const QVariant &argument)
 
 QVariantList ConfinedSpaceChecklistScreenState::checks() const
 {
-    return flags(m_form.checks);
+    return checklists::flagList(m_form.checks);
 }
 
 QVariantList ConfinedSpaceChecklistScreenState::rescueChecks() const
 {
-    return flags(m_form.rescueChecks);
+    return checklists::flagList(m_form.rescueChecks);
 }
 
 QVariantList ConfinedSpaceChecklistScreenState::peopleBlocks() const
@@ -227,8 +213,7 @@ void ConfinedSpaceChecklistScreenState::removeGasRow(int index)
 
 void ConfinedSpaceChecklistScreenState::setGasTime(int index, bool hourPart, const QString &value)
 {
-    const QStringList &choices = hourPart ? checklists::hourChoices() : checklists::minuteChoices();
-    if (!editable() || index < 0 || index >= int(m_form.gasRows.size()) || !choices.contains(value))
+    if (!editable() || index < 0 || index >= int(m_form.gasRows.size()) || !checklists::isTimeChoice(hourPart, value))
         return;
     confined::GasRow &row = m_form.gasRows[std::size_t(index)];
     QString &part = hourPart ? row.hour : row.minute;
@@ -252,16 +237,10 @@ void ConfinedSpaceChecklistScreenState::setGasValue(int index, const QString &ke
 
 void ConfinedSpaceChecklistScreenState::setTimePart(const QString &key, bool hourPart, const QString &value)
 {
-    confined::TimeParts *parts = key == QLatin1String("valid_from") ? &m_form.validFrom
-        : key == QLatin1String("valid_to")                          ? &m_form.validTo
-                                                                    : nullptr;
-    const QStringList &choices = hourPart ? checklists::hourChoices() : checklists::minuteChoices();
-    if (!editable() || !parts || !choices.contains(value))
+    QString *part = checklists::validityPart(m_form.validFrom, m_form.validTo, key, hourPart);
+    if (!editable() || !part || !checklists::isTimeChoice(hourPart, value) || *part == value)
         return;
-    QString &part = hourPart ? parts->hour : parts->minute;
-    if (part == value)
-        return;
-    part = value;
+    *part = value;
     emit changed();
 }
 
@@ -269,8 +248,7 @@ void ConfinedSpaceChecklistScreenState::close(bool completed)
 {
     // A second tap while the page goes away must not close the page below it.
     m_closing = true;
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop(QVariant::fromValue(JsonDocumentValue{buildResult(completed)}));
+    checklists::closeWithEntry(this, buildResult(completed));
 }
 
 void ConfinedSpaceChecklistScreenState::saveChecklist()

@@ -22,11 +22,6 @@ Json listOf(const Json &object, const char *key)
     return value && value->is_array() ? *value : Json::array();
 }
 
-QString textOrEmpty(const Json &object, const char *key)
-{
-    return textForm(member(object, key)).value_or(QString());
-}
-
 QString padded(const QString &part)
 {
     return part.rightJustified(2, QLatin1Char('0'));
@@ -218,8 +213,8 @@ Form loadForm(const Json *entry, const QString &defaultIssuer)
     for (std::size_t i = 0; i < form.rescueChecks.size() && i < rescue.size(); ++i)
         form.rescueChecks[i] = rescue[i].is_boolean() && rescue[i].get<bool>();
 
-    form.description = textOrEmpty(extra, "work_description");
-    form.rescuePlan = textOrEmpty(extra, "rescue_plan_description");
+    form.description = checklists::anyTextOf(extra, "work_description");
+    form.rescuePlan = checklists::anyTextOf(extra, "rescue_plan_description");
     const Json *issuer = member(extra, "issued_by");
     form.issuedBy = issuer ? textForm(issuer).value_or(defaultIssuer) : defaultIssuer;
 
@@ -244,7 +239,7 @@ Form loadForm(const Json *entry, const QString &defaultIssuer)
         row.hour = time.hour;
         row.minute = time.minute;
         for (std::size_t i = 0; i < row.values.size(); ++i)
-            row.values[i] = textOrEmpty(map, gasKeys()[i]);
+            row.values[i] = checklists::anyTextOf(map, gasKeys()[i]);
         form.gasRows.push_back(std::move(row));
     }
     if (form.gasRows.empty())
@@ -294,8 +289,8 @@ Json buildResult(const QString &displayName, const Form &form, bool completed)
     Json extra = Json::object();
     extra["work_description"] = json::toStd(text::trim(form.description));
     extra["issued_by"] = json::toStd(text::trim(form.issuedBy));
-    extra["valid_from"] = json::toStd(form.validFrom.hour + QLatin1Char(':') + form.validFrom.minute);
-    extra["valid_to"] = json::toStd(form.validTo.hour + QLatin1Char(':') + form.validTo.minute);
+    extra["valid_from"] = json::toStd(form.validFrom.text());
+    extra["valid_to"] = json::toStd(form.validTo.text());
     for (std::size_t p = 0; p < form.people.size(); ++p)
         extra[peopleKeys()[p]] = textList(form.people[p], true);
     Json rescue = Json::array();

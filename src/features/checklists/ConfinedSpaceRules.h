@@ -5,6 +5,7 @@
 // stored times, the approval rule and the four-key result. Pure functions; the page state holds
 // the values.
 
+#include "ChecklistEntry.h"
 #include "json/Json.h"
 
 #include <QString>
@@ -47,12 +48,7 @@ struct GasRow
     Json toMap() const;
 };
 
-struct TimeParts
-{
-    QString hour = QStringLiteral("00");
-    QString minute = QStringLiteral("00");
-    friend bool operator==(const TimeParts &, const TimeParts &) = default;
-};
+using TimeParts = checklists::TimeParts;
 
 // A stored value in its text form: texts as they are, numbers and flags as written; null or absent
 // gives none.

@@ -1,9 +1,5 @@
 #include "ElectricalWorkChecklistScreenState.h"
 
-#include "ChecklistFormState.h"
-#include "Navigator.h"
-#include "json/JsonDocumentValue.h"
-#include "models/ChecklistArgs.h"
 #include "text/Text.h"
 
 #include <string>
@@ -14,13 +10,6 @@ namespace {
 
 using electrical::Answer;
 
-// A stored field in its text form; a missing value or null is an empty text.
-QString storedText(const Json &object, const char *key)
-{
-    const auto it = object.is_object() ? object.find(key) : Json::const_iterator();
-    return object.is_object() && it != object.end() ? json::anyAsText(*it) : QString();
-}
-
 template<std::size_t N>
 void readTicks(std::array<bool, N> &ticks, const Json &extra, const char *key)
 {
@@ -29,15 +18,6 @@ void readTicks(std::array<bool, N> &ticks, const Json &extra, const char *key)
         return;
     for (std::size_t i = 0; i < N && i < it->size(); ++i)
         ticks[i] = (*it)[i].is_boolean() && (*it)[i].template get<bool>();
-}
-
-template<std::size_t N>
-Json tickList(const std::array<bool, N> &ticks)
-{
-    Json out = Json::array();
-    for (bool value : ticks)
-        out.push_back(value);
-    return out;
 }
 
 } // namespace
@@ -51,20 +31,21 @@ void ElectricalWorkChecklistScreenState::start(const QVariant &argument)
 {
     if (m_loaded)
         return;
-    const std::optional<ChecklistArgsBase> args = detail::checklistArgs<ElectricalWorkChecklistArgs>(argument);
-    m_heading = args ? args->baseName : QStringLiteral("Sjekkliste");
-    m_displayName = args ? args->displayName : QStringLiteral("Elektrisk Arbeid - 1");
-    m_entry = args && args->entry.is_object() ? args->entry : Json::object();
+    checklists::Opening opening = checklists::openingOf(checklists::argsOf<ElectricalWorkChecklistArgs>(argument),
+                                                        QStringLiteral("Elektrisk Arbeid - 1"));
+    m_heading = opening.heading;
+    m_displayName = opening.displayName;
+    m_entry = std::move(opening.entry);
     m_locked = checklists::isTrue(m_entry, "completed");
 
     for (int n = 1; n <= 3; ++n)
         m_form.answers[std::size_t(n - 1)] = electrical::answerOf(m_entry, n);
     const Json extra = checklists::objectOf(m_entry, "extra_fields");
-    m_form.identifiedRisks = storedText(extra, "identified_risks");
+    m_form.identifiedRisks = checklists::anyTextOf(extra, "identified_risks");
     m_form.issuedBy = checklists::issuedByOf(extra);
-    m_form.responsiblePerson = storedText(extra, "responsible_person");
-    m_form.lfs = storedText(extra, "lfs");
-    m_form.lfk = storedText(extra, "lfk");
+    m_form.responsiblePerson = checklists::anyTextOf(extra, "responsible_person");
+    m_form.lfs = checklists::anyTextOf(extra, "lfs");
+    m_form.lfk = checklists::anyTextOf(extra, "lfk");
     readTicks(m_form.preStart, extra, "pre_start_method_checks");
     readTicks(m_form.postWork, extra, "post_work_method_checks");
     const auto method = extra.find("selected_work_method");
@@ -139,10 +120,7 @@ QColor ElectricalWorkChecklistScreenState::cardText() const
 
 QVariantList ElectricalWorkChecklistScreenState::preStartChecks() const
 {
-    QVariantList out;
-    for (bool value : m_form.preStart)
-        out.append(value);
-    return out;
+    return checklists::flagList(m_form.preStart);
 }
 
 void ElectricalWorkChecklistScreenState::setAnswer(int question, bool yes)
@@ -216,16 +194,10 @@ void ElectricalWorkChecklistScreenState::setTimePart(const QString &key, bool ho
 {
     if (m_locked)
         return;
-    checklists::TimeParts *parts = key == QLatin1String("valid_from") ? &m_validFrom
-        : key == QLatin1String("valid_to")                            ? &m_validTo
-                                                                      : nullptr;
-    const QStringList &choices = hourPart ? checklists::hourChoices() : checklists::minuteChoices();
-    if (!parts || !choices.contains(value))
+    QString *part = checklists::validityPart(m_validFrom, m_validTo, key, hourPart);
+    if (!part || !checklists::isTimeChoice(hourPart, value) || *part == value)
         return;
-    QString &part = hourPart ? parts->hour : parts->minute;
-    if (part == value)
-        return;
-    part = value;
+    *part = value;
     emit changed();
 }
 
@@ -247,7 +219,7 @@ Json ElectricalWorkChecklistScreenState::buildPayload(bool completed) const
     out["checks"] = std::move(checks);
     out["completed_items"] = std::move(completedItems);
     for (std::size_t i = 0; i < m_form.answers.size(); ++i)
-        out["check_" + std::to_string(i + 1)] = m_form.answers[i] == Answer::Yes;
+        out[checklists::checkKey(i)] = m_form.answers[i] == Answer::Yes;
     for (std::size_t i = 0; i < m_form.answers.size(); ++i)
         out["answer_" + std::to_string(i + 1)] = json::toStd(electrical::answerText(m_form.answers[i]));
     out["completed"] = completed;
@@ -260,10 +232,10 @@ Json ElectricalWorkChecklistScreenState::buildPayload(bool completed) const
     extra["responsible_person"] = json::toStd(text::trim(m_form.responsiblePerson));
     extra["lfs"] = json::toStd(text::trim(m_form.lfs));
     extra["lfk"] = json::toStd(text::trim(m_form.lfk));
-    extra["valid_from"] = json::toStd(m_validFrom.hour + QLatin1Char(':') + m_validFrom.minute);
-    extra["valid_to"] = json::toStd(m_validTo.hour + QLatin1Char(':') + m_validTo.minute);
-    extra["pre_start_method_checks"] = tickList(m_form.preStart);
-    extra["post_work_method_checks"] = tickList(m_form.postWork);
+    extra["valid_from"] = json::toStd(m_validFrom.text());
+    extra["valid_to"] = json::toStd(m_validTo.text());
+    extra["pre_start_method_checks"] = checklists::flagArray(m_form.preStart);
+    extra["post_work_method_checks"] = checklists::flagArray(m_form.postWork);
     out["extra_fields"] = std::move(extra);
     return out;
 }
@@ -272,8 +244,7 @@ void ElectricalWorkChecklistScreenState::close(bool completed)
 {
     // A second tap while the page goes away must not close the page below it.
     m_closing = true;
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->pop(QVariant::fromValue(JsonDocumentValue{buildPayload(completed)}));
+    checklists::closeWithEntry(this, buildPayload(completed));
 }
 
 void ElectricalWorkChecklistScreenState::saveChecklist()

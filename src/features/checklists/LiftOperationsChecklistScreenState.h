@@ -61,7 +61,7 @@ protected:
     QString defaultDisplayName() const override { return QStringLiteral("Løfteoperasjoner - 1"); }
     std::optional<ChecklistArgsBase> argsOf(const QVariant &argument) const override
     {
-        return detail::checklistArgs<LiftOperationsChecklistArgs>(argument);
+        return checklists::argsOf<LiftOperationsChecklistArgs>(argument);
     }
     bool approvalHolds() const override;
     std::vector<const char *> textKeys() const override

@@ -7,6 +7,7 @@
 #include "platform/PushNotificationsService.h"
 #include "services/ApiException.h"
 #include "services/AuthSession.h"
+#include "services/DetachedTask.h"
 #include "services/OfflineJobStore.h"
 #include "services/SoloWorkApi.h"
 #include "services/UserDirectoryApi.h"
@@ -21,15 +22,6 @@
 namespace vek {
 
 namespace {
-
-// Runs a task that nobody waits for; whatever it throws ends here.
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 QString offlineFollowUpText()
 {

@@ -10,6 +10,7 @@
 #include "services/ApiClient.h"
 #include "services/ApiException.h"
 #include "services/AuthSession.h"
+#include "services/DetachedTask.h"
 #include "services/JobStateApi.h"
 #include "services/JobsApi.h"
 #include "services/LoginPreferences.h"
@@ -23,15 +24,6 @@
 namespace vek {
 
 namespace {
-
-// Runs a task that nobody waits for; whatever it throws ends here.
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 QCoro::Task<JobsScreenData> loadData(std::shared_ptr<OfflineJobStore> store, std::shared_ptr<JobsApi> jobsApi,
                                      std::shared_ptr<SoloWorkApi> soloWorkApi)

@@ -186,6 +186,13 @@ void GenerateSiteReportDialogState::fail(bool &flag, const std::exception &error
     emit busyChanged();
 }
 
+void GenerateSiteReportDialogState::startDelivery(bool &flag)
+{
+    flag = true;
+    setErrorText(QString());
+    emit busyChanged();
+}
+
 void GenerateSiteReportDialogState::finish(ReportGenerateResult result)
 {
     const QString text = sitereportexport::outcomeText(result, m_mode);
@@ -205,25 +212,33 @@ QCoro::Task<ReportGenerateResult> GenerateSiteReportDialogState::generateWordRep
     co_return co_await api.generateSiteReportDocx(jobId, std::move(emailTo));
 }
 
+QCoro::Task<std::optional<GenerateSiteReportDialogState::WordReport>> GenerateSiteReportDialogState::fetchWordReport()
+{
+    QPointer self(this);
+    WordReport report;
+    report.result = co_await generateWordReport({});
+    if (!self || !shown())
+        co_return std::nullopt;
+    report.filename = wordFilenameOf(report.result);
+    const ReportApi api;
+    report.bytes = co_await api.downloadReportDocument(report.result.documentId);
+    if (!self || !shown())
+        co_return std::nullopt;
+    co_return report;
+}
+
 QCoro::Task<> GenerateSiteReportDialogState::downloadWordReport()
 {
     if (busy() || !m_job)
         co_return;
     QPointer self(this);
-    m_downloading = true;
-    setErrorText(QString());
-    emit busyChanged();
+    startDelivery(m_downloading);
     try {
-        ReportGenerateResult result = co_await generateWordReport({});
-        if (!self || !shown())
-            co_return;
-        const QString filename = wordFilenameOf(result);
-        const ReportApi api;
-        const QByteArray bytes = co_await api.downloadReportDocument(result.documentId);
-        if (!self || !shown())
+        std::optional<WordReport> report = co_await fetchWordReport();
+        if (!report || !self || !shown())
             co_return;
         const QString path = co_await PlatformServices::instance().pickSaveFile(
-            QStringLiteral("Lagre Word-rapport"), sitereportexport::suggestedSaveName(filename),
+            QStringLiteral("Lagre Word-rapport"), sitereportexport::suggestedSaveName(report->filename),
             {QStringLiteral("Word-dokument (*.docx)")});
         if (!self || !shown())
             co_return;
@@ -232,8 +247,8 @@ QCoro::Task<> GenerateSiteReportDialogState::downloadWordReport()
             emit busyChanged();
             co_return;
         }
-        writeFile(path, bytes);
-        finish(std::move(result));
+        writeFile(path, report->bytes);
+        finish(std::move(report->result));
     } catch (const std::exception &error) {
         if (self && shown())
             fail(m_downloading, error);
@@ -246,24 +261,17 @@ QCoro::Task<> GenerateSiteReportDialogState::saveWordReportToDocuments()
         co_return;
     QPointer self(this);
     const std::int64_t jobId = m_job->id;
-    m_savingToDocuments = true;
-    setErrorText(QString());
-    emit busyChanged();
+    startDelivery(m_savingToDocuments);
     try {
-        ReportGenerateResult result = co_await generateWordReport({});
-        if (!self || !shown())
-            co_return;
-        const QString filename = wordFilenameOf(result);
-        const ReportApi reports;
-        const QByteArray bytes = co_await reports.downloadReportDocument(result.documentId);
-        if (!self || !shown())
+        std::optional<WordReport> report = co_await fetchWordReport();
+        if (!report || !self || !shown())
             co_return;
         DocumentsApi documents;
-        co_await documents.uploadDocument(jobId, bytes, sitereportexport::wordContentType(), filename);
+        co_await documents.uploadDocument(jobId, report->bytes, sitereportexport::wordContentType(), report->filename);
         if (!self || !shown())
             co_return;
-        result.filename = filename;
-        finish(std::move(result));
+        report->result.filename = report->filename;
+        finish(std::move(report->result));
     } catch (const std::exception &error) {
         if (self && shown())
             fail(m_savingToDocuments, error);
@@ -276,9 +284,7 @@ QCoro::Task<> GenerateSiteReportDialogState::generate()
         co_return;
     QPointer self(this);
     const QStringList emailTo = m_recipients->allRecipientEmails();
-    m_sending = true;
-    setErrorText(QString());
-    emit busyChanged();
+    startDelivery(m_sending);
     try {
         ReportGenerateResult result = co_await generateWordReport(emailTo);
         if (!self || !shown())

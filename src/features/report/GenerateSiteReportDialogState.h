@@ -5,6 +5,7 @@
 #include "models/Job.h"
 #include "models/ReportGenerateResult.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -99,7 +100,19 @@ signals:
     void completed(const QString &snackText);
 
 private:
+    struct WordReport
+    {
+        ReportGenerateResult result;
+        QString filename;
+        QByteArray bytes;
+    };
+
     QCoro::Task<ReportGenerateResult> generateWordReport(QStringList emailTo);
+    // The report built without e-mail, its file name and its bytes; none when the dialog closed
+    // meanwhile.
+    QCoro::Task<std::optional<WordReport>> fetchWordReport();
+    // Marks the delivery busy (through its flag) and clears the last error.
+    void startDelivery(bool &flag);
     void setErrorText(const QString &text);
     void fail(bool &flag, const std::exception &error);
     bool shown() const { return !m_closed; }
