@@ -15,13 +15,13 @@
 #include "TestSupport.h"
 
 #include "config/Durations.h"
+#include "standin/DemoBytes.h"
 #include "models/Job.h"
 #include "services/AuthSession.h"
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
 
 #include <QAccessible>
-#include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -53,11 +53,7 @@ QByteArray pngBytes(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngOf(image);
 }
 
 QByteArray tableCell(const QByteArray &text, const QByteArray &fill = {})
