@@ -3,8 +3,10 @@
 // pages hand back, and both pages opened from the risk analysis of a demo job, with what the
 // server receives after a save or an approval.
 
+#include "ChecklistTestSupport.h"
 #include "ConfinedSpaceChecklistScreenState.h"
 #include "ConfinedSpaceRules.h"
+#include "DemoData.h"
 #include "ElectricalWorkChecklistScreenState.h"
 #include "ElectricalWorkRules.h"
 #include "Navigator.h"
@@ -24,62 +26,6 @@ using namespace vek;
 using namespace vek::test;
 
 namespace {
-
-template<typename Args>
-QVariant argsOf(const QString &baseName, const QString &displayName, const QByteArray &entry)
-{
-    Args args;
-    args.baseName = baseName;
-    args.displayName = displayName;
-    args.entry = json::parse(entry);
-    return QVariant::fromValue(args);
-}
-
-// Signs a user of that full name in for the issuer default, and out again at the end.
-struct SignedInAs
-{
-    explicit SignedInAs(const QString &fullName)
-    {
-        UserProfile user;
-        user.id = 9;
-        user.fullName = fullName;
-        AuthSession::setCurrentUser(user);
-    }
-    ~SignedInAs() { AuthSession::setCurrentUser(std::nullopt); }
-};
-
-Job demoJob(StandinServer &server, std::int64_t id)
-{
-    for (const Json &job : server.data()["jobs"]) {
-        if (job["id"].get<std::int64_t>() == id)
-            return Job::fromJson(job);
-    }
-    qFatal("no demo job");
-    return Job();
-}
-
-QList<Json> putsTo(StandinServer &server, std::int64_t jobId)
-{
-    QList<Json> bodies;
-    for (const RecordedRequest &request : server.requestsTo("PUT", QStringLiteral("/jobs/%1/state").arg(jobId)))
-        bodies.append(request.json());
-    return bodies;
-}
-
-Json entryNamed(const Json &state, const char *displayName)
-{
-    for (const Json &entry : state["selected_checklists"]) {
-        if (entry.value("display_name", Json()) == displayName)
-            return entry;
-    }
-    return Json();
-}
-
-QString fieldText(PageHarness &harness, const QString &objectName)
-{
-    QQuickItem *item = harness.find(objectName);
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
 
 bool shown(PageHarness &harness, const QString &objectName)
 {

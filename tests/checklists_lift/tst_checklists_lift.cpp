@@ -2,6 +2,8 @@
 // (checked on pixels of rendered images), the drawing pad's rules, the stored picture, and the page
 // with its sketch editor opened through the route table against the stand-in server.
 
+#include "DemoData.h"
+#include "FakePlatformServices.h"
 #include "LiftOperationsChecklistScreenState.h"
 #include "LiftSketch.h"
 #include "LiftSketchEditorScreenState.h"
@@ -9,7 +11,6 @@
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
-#include "FakePlatformServices.h"
 
 #include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
@@ -75,16 +76,6 @@ QByteArray pictureBytes(QSize size, const char *format, QColor fill = Qt::red)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-Job demoJob(StandinServer &server, std::int64_t id)
-{
-    for (const Json &job : server.data()["jobs"]) {
-        if (job["id"].get<std::int64_t>() == id)
-            return Job::fromJson(job);
-    }
-    qFatal("no demo job");
-    return Job();
 }
 
 Json lastLiftEntry(StandinServer &server, std::int64_t jobId, const char *displayName)

@@ -1,6 +1,7 @@
 // The documents page through the route table against the stand-in server: listing, breadcrumbs,
 // the offline cache, the title choice, and every card and tool action with its failures.
 
+#include "DemoData.h"
 #include "DocumentsScreenState.h"
 #include "FakePlatformServices.h"
 #include "Navigator.h"
@@ -24,16 +25,6 @@ using namespace vek;
 using namespace vek::test;
 
 namespace {
-
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
 
 void writeFile(const QString &path, const QByteArray &content)
 {

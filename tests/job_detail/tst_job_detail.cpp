@@ -1,6 +1,7 @@
 // The job detail page (lit cards, header, bottom bar, delete and archive), its share and guest
 // dialogs, and the new/edit job form, against the stand-in server and through the route table.
 
+#include "DemoData.h"
 #include "JobDetailScreenState.h"
 #include "Navigator.h"
 #include "NewJobScreenState.h"
@@ -25,17 +26,6 @@ using namespace vek;
 using namespace vek::test;
 
 namespace {
-
-// The job as the server lists it to the signed-in user (with that user's rights).
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
 
 UserProfile demoUser(StandinServer &server, std::int64_t id)
 {

@@ -1,6 +1,7 @@
 // The PSI board: its signing rules, the thumbnail fit and the time texts as tables, and the bar and
 // dialog on the documents page against the stand-in server (opening, signing, the list, the PDF).
 
+#include "DemoData.h"
 #include "DocumentsScreenState.h"
 #include "Navigator.h"
 #include "PageHarness.h"
@@ -43,16 +44,6 @@ QString ptsText(const QList<SignaturePoint> &points)
     for (const SignaturePoint &p : points)
         parts << (p ? QStringLiteral("%1,%2").arg(p->x()).arg(p->y()) : QStringLiteral("|"));
     return parts.join(QLatin1Char(' '));
-}
-
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
 }
 
 bool visible(PageHarness &harness, const QString &name)

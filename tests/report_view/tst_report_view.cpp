@@ -3,6 +3,7 @@
 // through the route table against the stand-in server, online and for jobs held offline; the risk
 // report's sections, its failure and its hand-over to the PDF export.
 
+#include "DemoData.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "ReportScreenState.h"
@@ -25,16 +26,6 @@ using namespace vek::test;
 using namespace vek::riskreport;
 
 namespace {
-
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
 
 Json parsed(const char *text)
 {

@@ -3,6 +3,7 @@
 
 #include "AbraFilters.h"
 #include "ChecklistRules.h"
+#include "DemoData.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "RiskAnalysisScreenState.h"
@@ -56,16 +57,6 @@ QString shown(const Filter &filter)
     return filter.value_or(QStringLiteral("<none>"));
 }
 
-Job demoJob(StandinServer &server, std::int64_t id)
-{
-    for (const Json &job : server.data()["jobs"]) {
-        if (job["id"].get<std::int64_t>() == id)
-            return Job::fromJson(job);
-    }
-    qFatal("no demo job");
-    return Job();
-}
-
 // Opens the state for a job and waits until its load has ended.
 std::unique_ptr<RiskAnalysisScreenState> openState(const QVariant &argument)
 {
@@ -75,14 +66,6 @@ std::unique_ptr<RiskAnalysisScreenState> openState(const QVariant &argument)
                          5000))
         qWarning("load did not end");
     return state;
-}
-
-QList<Json> putsTo(StandinServer &server, std::int64_t jobId)
-{
-    QList<Json> bodies;
-    for (const RecordedRequest &request : server.requestsTo("PUT", QStringLiteral("/jobs/%1/state").arg(jobId)))
-        bodies.append(request.json());
-    return bodies;
 }
 
 QStringList displayNames(const Json &entries)
