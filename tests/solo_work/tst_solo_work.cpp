@@ -138,20 +138,6 @@ QString lastMessage(const QSignalSpy &spy)
     return spy.isEmpty() ? QString() : spy.last().at(0).toString();
 }
 
-// The first shown item of that name (every job card carries a solo-work banner; one is shown).
-QQuickItem *findShown(QQuickItem *root, const QString &objectName)
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findShown(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
 bool visibleItem(PageHarness &harness, const QString &name)
 {
     QQuickItem *item = harness.find(name);

@@ -55,6 +55,9 @@ private:
 
 // Depth-first search over childItems (which, unlike findChild, reaches view delegates).
 QQuickItem *findItem(QQuickItem *root, const QString &objectName);
+// The first shown item of that name, searched like findItem but not below a hidden item: a list's
+// cards all carry the same names, and only a shown one can be tapped.
+QQuickItem *findShown(QQuickItem *root, const QString &objectName);
 // Scrolls every flickable the item lies in so that the item's centre is in view, as a person
 // scrolls to a button before tapping it. True when anything moved.
 bool scrollIntoView(QQuickItem *item);
