@@ -9,6 +9,7 @@
 #include "DemoData.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
 
 #include "json/JsonDocumentValue.h"
@@ -29,11 +30,7 @@ namespace {
 // Opens the risk analysis of demo job 1 and, from its checklist list, the entry in that row.
 void openFromRiskAnalysis(PageHarness &harness, StandinServer &server, int row, const QString &page)
 {
-    harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(server, 1)));
-    QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-    QObject *state = harness.currentPage()->findChild<QObject *>(QStringLiteral("riskAnalysisState"));
-    QVERIFY(state);
-    QTRY_VERIFY(state->property("loaded").toBool());
+    QVERIFY(openRiskAnalysis(harness, demoJob(server, 1)));
     harness.click(QStringLiteral("checklistRow_%1Open").arg(row));
     QVERIFY(harness.waitForPage(page));
 }

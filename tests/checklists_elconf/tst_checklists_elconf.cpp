@@ -11,6 +11,7 @@
 #include "ElectricalWorkRules.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
 
 #include "json/JsonDocumentValue.h"
@@ -63,13 +64,7 @@ constexpr std::int64_t switchboardJob = 10;
 
 QObject *openRiskAnalysis(PageHarness &harness, StandinServer &server)
 {
-    harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(server, switchboardJob)));
-    if (!harness.waitForPage(QStringLiteral("RiskAnalysisScreen")))
-        return nullptr;
-    QObject *state = harness.currentPage()->findChild<QObject *>(QStringLiteral("riskAnalysisState"));
-    if (state && !QTest::qWaitFor([state] { return state->property("loaded").toBool(); }, 10'000))
-        return nullptr;
-    return state;
+    return openRiskAnalysis(harness, demoJob(server, switchboardJob));
 }
 
 electrical::Answers answersOf(const QString &code)

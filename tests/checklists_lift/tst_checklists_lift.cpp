@@ -10,6 +10,7 @@
 #include "LiftSketchPad.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
 
 #include "json/JsonDocumentValue.h"
@@ -706,10 +707,8 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 6)));
-        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        QObject *risk = harness.currentPage()->findChild<QObject *>(QStringLiteral("riskAnalysisState"));
-        QTRY_VERIFY(risk->property("loaded").toBool());
+        QObject *risk = openRiskAnalysis(harness, demoJob(fx.server, 6));
+        QVERIFY(risk);
         harness.click(QStringLiteral("checklistRow_0Open"));
         QVERIFY(harness.waitForPage(QStringLiteral("LiftOperationsChecklistScreen")));
 
@@ -794,10 +793,8 @@ private slots:
             text.write("ikke et bilde");
         }
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 6)));
-        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        QObject *risk = harness.currentPage()->findChild<QObject *>(QStringLiteral("riskAnalysisState"));
-        QTRY_VERIFY(risk->property("loaded").toBool());
+        QObject *risk = openRiskAnalysis(harness, demoJob(fx.server, 6));
+        QVERIFY(risk);
         QMetaObject::invokeMethod(risk, "setChecklistTemplate", Q_ARG(QString, QStringLiteral("Løfteoperasjoner")));
         QTRY_VERIFY(harness.find(QStringLiteral("checklistRow_1Open")));
         harness.click(QStringLiteral("checklistRow_1Open"));

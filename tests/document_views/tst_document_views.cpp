@@ -10,6 +10,7 @@
 #include "ImagePreviewScreenState.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "PdfPreviewScreenState.h"
 #include "TestSupport.h"
 
@@ -56,11 +57,8 @@ class DocumentViewsTest : public QObject
     static QQuickItem *openDocument(ServerFixture &fx, PageHarness &harness, std::int64_t id, const QString &page,
                                     std::optional<std::int64_t> folder = std::nullopt)
     {
-        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant::fromValue(listedJob(1)));
-        if (!harness.waitForPage(QStringLiteral("DocumentsScreen")))
-            return nullptr;
-        auto *documents = harness.currentPage()->findChild<DocumentsScreenState *>();
-        if (!QTest::qWaitFor([&] { return documents && documents->hasListing(); }, 5000))
+        DocumentsScreenState *documents = openDocumentsPage(harness, listedJob(1));
+        if (!documents || !documents->hasListing())
             return nullptr;
         if (folder) {
             documents->openFolder(*folder);

@@ -6,6 +6,7 @@
 #include "FakePlatformServices.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
@@ -92,13 +93,7 @@ private:
     {
         const Job job = listedJob(jobId);
         fx.server.clearRequests();
-        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant::fromValue(job));
-        if (!harness.waitForPage(QStringLiteral("DocumentsScreen")))
-            return nullptr;
-        DocumentsScreenState *s = state(harness);
-        if (!QTest::qWaitFor([&] { return s && !s->loading() && (s->hasListing() || !s->errorText().isEmpty()); }, 5000))
-            return nullptr;
-        return s;
+        return openDocumentsPage(harness, job);
     }
     static QQuickItem *card(PageHarness &harness, const QString &key)
     {

@@ -12,6 +12,7 @@
 #include "OfficePreviewRules.h"
 #include "OfficePreviewScreenState.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
@@ -469,10 +470,8 @@ private slots:
             if (j.id == 1)
                 job = j;
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant::fromValue(job));
-        QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
-        auto *documents = harness.currentPage()->findChild<DocumentsScreenState *>();
-        QTRY_VERIFY(documents && !documents->loading() && documents->hasListing());
+        DocumentsScreenState *documents = openDocumentsPage(harness, job);
+        QVERIFY(documents && documents->hasListing());
         documents->openDocument(stored.id);
         QVERIFY(harness.waitForPage(QStringLiteral("OfficePreviewScreen")));
         OfficePreviewScreenState *s = state(harness);

@@ -5,6 +5,7 @@
 #include "DocumentsScreenState.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "PsiBoardRules.h"
 #include "PsiChecklistDialogState.h"
 #include "PsiSignaturePainter.h"
@@ -86,14 +87,12 @@ private:
         const Job job = listedJob(jobId);
         fx.signIn(userId);
         fx.server.data()["preferences"][std::to_string(userId)] = Json{{"documents_show_vek_board", boardTitle}};
-        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant::fromValue(job));
-        if (!harness.waitForPage(QStringLiteral("DocumentsScreen")))
+        DocumentsScreenState *s = openDocumentsPage(harness, job);
+        if (!s || !s->hasListing())
             return nullptr;
-        DocumentsScreenState *s = pageState(harness);
         const bool guest = AuthSession::currentUser() && AuthSession::currentUser()->isGuest;
-        if (!QTest::qWaitFor([&] {
-                return s && s->hasListing() && !s->loading()
-                    && (guest || !fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).isEmpty());
+        if (!guest && !QTest::qWaitFor([&] {
+                return !fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).isEmpty();
             }, 5000))
             return nullptr;
         QTest::qWait(50); // the preference answer lands
