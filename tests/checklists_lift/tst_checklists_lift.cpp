@@ -17,6 +17,7 @@
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
 #include "services/AuthSession.h"
+#include "standin/DemoBytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -72,11 +73,7 @@ QByteArray pictureBytes(QSize size, const char *format, QColor fill = Qt::red)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(fill);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return imageBytes(image, format);
 }
 
 Json lastLiftEntry(StandinServer &server, std::int64_t jobId, const char *displayName)

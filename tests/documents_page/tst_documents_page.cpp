@@ -15,8 +15,8 @@
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
 #include "services/OfflineJobStore.h"
+#include "standin/DemoBytes.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QFile>
@@ -811,10 +811,8 @@ private slots:
         fx.signIn(1);
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(picture.save(&buffer, "PNG"));
+        const QByteArray png = pngOf(picture);
+        QVERIFY(!png.isEmpty());
         const JobDocumentFile good = await(DocumentsApi().uploadDocument(1, png, QStringLiteral("image/png"), QStringLiteral("foto.png")));
         const JobDocumentFile broken = await(DocumentsApi().uploadDocument(1, QByteArray("ikke et bilde"), QStringLiteral("image/jpeg"), QStringLiteral("brutt.jpg")));
         PageHarness harness;

@@ -42,14 +42,22 @@ inline QByteArray titlePagePdf(const QByteArray &title, int pointSize)
     });
 }
 
+// The picture as a file of that format ("PNG", "JPEG", …; quality -1 is the format's default).
+// Empty when it could not be written.
+inline QByteArray imageBytes(const QImage &image, const char *format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, quality))
+        return {};
+    return bytes;
+}
+
 // The picture as PNG bytes.
 inline QByteArray pngOf(const QImage &image)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return imageBytes(image, "PNG");
 }
 
 } // namespace vek::test
