@@ -28,18 +28,6 @@ using namespace vek::test;
 
 namespace {
 
-bool shown(PageHarness &harness, const QString &objectName)
-{
-    QQuickItem *item = harness.find(objectName);
-    return item && item->isVisible();
-}
-
-bool enabled(PageHarness &harness, const QString &objectName)
-{
-    QQuickItem *item = harness.find(objectName);
-    return item && item->isEnabled();
-}
-
 QObject *dialogNamed(PageHarness &harness, const char *name)
 {
     return harness.currentPage() ? harness.currentPage()->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
@@ -680,10 +668,10 @@ private slots:
         QVERIFY(harness.find(QStringLiteral("answer_1_yes"))->property("checked").toBool());
         QVERIFY(harness.find(QStringLiteral("answer_0_no"))->property("checked").toBool());
         QVERIFY(!harness.find(QStringLiteral("answer_0_yes"))->property("checked").toBool());
-        QVERIFY(shown(harness, QStringLiteral("methodTiles")));
+        QVERIFY(harness.isShown(QStringLiteral("methodTiles")));
         QCOMPARE(harness.find(QStringLiteral("methodTile_1"))->property("selected").toBool(), true);
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardDetail_0")), QStringLiteral("Arbeid nær spenningssatt anlegg (FSE §§17 - 18)"));
-        QVERIFY(shown(harness, QStringLiteral("methodChecklist")));
+        QVERIFY(harness.isShown(QStringLiteral("methodChecklist")));
         QCOMPARE(fieldText(harness, QStringLiteral("lfkFieldInput")), QStringLiteral("Nils Kobling"));
         QCOMPARE(harness.find(QStringLiteral("validToHour"))->property("displayText").toString(), QStringLiteral("15"));
 
@@ -695,20 +683,20 @@ private slots:
         // Live work: red card, no method checklist, the warning, and a refusal of its own.
         harness.click(QStringLiteral("methodTile_2"));
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardDetail_0")), QStringLiteral("Arbeid under spenning, AUS (FSE §16)"));
-        QVERIFY(!shown(harness, QStringLiteral("methodChecklist")));
-        QVERIFY(shown(harness, QStringLiteral("ausWarning")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodChecklist")));
+        QVERIFY(harness.isShown(QStringLiteral("ausWarning")));
         harness.click(QStringLiteral("approveButton"));
         QTRY_COMPARE(harness.snackBarText(),
                      QStringLiteral("Sjekklisten kan ikke godkjennes når Arbeid under spenning (AUS) er valgt."));
 
         // Three "Nei" hide the choice and fix the method; a "Ja" brings the choice back.
         harness.click(QStringLiteral("answer_1_no"));
-        QVERIFY(!shown(harness, QStringLiteral("methodTiles")));
-        QVERIFY(!shown(harness, QStringLiteral("ausWarning")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodTiles")));
+        QVERIFY(!harness.isShown(QStringLiteral("ausWarning")));
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardDetail_0")), QStringLiteral("Arbeid på frakoblet anlegg (FSE §§14 - 15)"));
         harness.click(QStringLiteral("answer_1_yes"));
         QCOMPARE(harness.find(QStringLiteral("methodTile_2"))->property("selected").toBool(), true);
-        QVERIFY(shown(harness, QStringLiteral("ausWarning")));
+        QVERIFY(harness.isShown(QStringLiteral("ausWarning")));
 
         harness.click(QStringLiteral("methodTile_1"));
         harness.click(QStringLiteral("postWork_0"));
@@ -747,19 +735,19 @@ private slots:
         QVERIFY(harness.waitForPage(QStringLiteral("ElectricalWorkChecklistScreen")));
         QCOMPARE(fieldText(harness, QStringLiteral("checklistDisplayName")), QStringLiteral("Elektrisk Arbeid - 3"));
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardTitle")), QStringLiteral("Ingen arbeidsmetode valgt"));
-        QVERIFY(!shown(harness, QStringLiteral("methodTiles")));
-        QVERIFY(!shown(harness, QStringLiteral("methodChecklist")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodTiles")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodChecklist")));
         QCOMPARE(fieldText(harness, QStringLiteral("issuedByFieldInput")), QStringLiteral("Ola Nordmann"));
         QCOMPARE(harness.find(QStringLiteral("validFromHour"))->property("displayText").toString(), QStringLiteral("00"));
-        QVERIFY(enabled(harness, QStringLiteral("approveButton")));
+        QVERIFY(harness.isEnabled(QStringLiteral("approveButton")));
         QVERIFY(!harness.find(QStringLiteral("approveButton"))->property("primary").toBool());
 
         for (int q = 0; q < 3; ++q)
             harness.click(QStringLiteral("answer_%1_no").arg(q));
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardTitle")),
                  QStringLiteral("Sjekkliste for arbeid på eller nær ved elektrisk anlegg"));
-        QVERIFY(shown(harness, QStringLiteral("methodChecklist")));
-        QVERIFY(!shown(harness, QStringLiteral("methodTiles")));
+        QVERIFY(harness.isShown(QStringLiteral("methodChecklist")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodTiles")));
         harness.click(QStringLiteral("approveButton"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Fyll ut alle punktene før sjekklisten kan godkjennes."));
 
@@ -791,9 +779,9 @@ private slots:
         QCOMPARE(fieldText(harness, QStringLiteral("gasRow_0_o2Input")), QStringLiteral("20.9"));
         QCOMPARE(fieldText(harness, QStringLiteral("entrants_1Input")), QStringLiteral("Nils Kobling"));
         QCOMPARE(fieldText(harness, QStringLiteral("descriptionHint")), QStringLiteral("Beskrivelse registrert."));
-        QVERIFY(shown(harness, QStringLiteral("entrants_0_delete")));
-        QVERIFY(!shown(harness, QStringLiteral("rescue_people_0_delete")));
-        QVERIFY(enabled(harness, QStringLiteral("gasRow_0_delete")));
+        QVERIFY(harness.isShown(QStringLiteral("entrants_0_delete")));
+        QVERIFY(!harness.isShown(QStringLiteral("rescue_people_0_delete")));
+        QVERIFY(harness.isEnabled(QStringLiteral("gasRow_0_delete")));
         QVERIFY(harness.find(QStringLiteral("checkRow_2Box"))->property("checked").toBool());
         QVERIFY(!harness.find(QStringLiteral("checkRow_3Box"))->property("checked").toBool());
 
@@ -866,11 +854,11 @@ private slots:
         QCOMPARE(fieldText(harness, QStringLiteral("checklistDisplayName")), QStringLiteral("Confined Space - 1"));
         QCOMPARE(fieldText(harness, QStringLiteral("gasHeading")), QStringLiteral("Måleverdier hvert x. minutt"));
         QCOMPARE(fieldText(harness, QStringLiteral("gasRow_0_caption")), QStringLiteral("Tid - x"));
-        QVERIFY(shown(harness, QStringLiteral("gasRow_0_delete")));
-        QVERIFY(!enabled(harness, QStringLiteral("gasRow_0_delete")));
-        QVERIFY(!shown(harness, QStringLiteral("entrants_0_delete")));
+        QVERIFY(harness.isShown(QStringLiteral("gasRow_0_delete")));
+        QVERIFY(!harness.isEnabled(QStringLiteral("gasRow_0_delete")));
+        QVERIFY(!harness.isShown(QStringLiteral("entrants_0_delete")));
         QCOMPARE(fieldText(harness, QStringLiteral("issuedByFieldInput")), QStringLiteral("Ola Nordmann"));
-        QVERIFY(!shown(harness, QStringLiteral("lockedBanner")));
+        QVERIFY(!harness.isShown(QStringLiteral("lockedBanner")));
 
         harness.typeInto(QStringLiteral("workDescriptionFieldInput"), QString(49, QLatin1Char('k')));
         QCOMPARE(fieldText(harness, QStringLiteral("descriptionHint")),
@@ -925,19 +913,19 @@ private slots:
         PageHarness harness;
         harness.navigator()->openNamed(route, argument);
         QVERIFY(harness.waitForPage(page));
-        QVERIFY(shown(harness, QStringLiteral("lockedBanner")));
+        QVERIFY(harness.isShown(QStringLiteral("lockedBanner")));
         QCOMPARE(fieldText(harness, QStringLiteral("lockedBannerText")), QStringLiteral("Sjekklisten er allerede godkjent."));
         // Both buttons shown, neither pressable.
         for (const QString &button : {QStringLiteral("saveButton"), QStringLiteral("approveButton")}) {
-            QVERIFY2(shown(harness, button), qPrintable(button));
-            QVERIFY2(!enabled(harness, button), qPrintable(button));
+            QVERIFY2(harness.isShown(button), qPrintable(button));
+            QVERIFY2(!harness.isEnabled(button), qPrintable(button));
         }
         for (const QString &field : fields)
             QVERIFY2(harness.find(field)->property("readOnly").toBool(), qPrintable(field));
         for (const QString &control : inert)
-            QVERIFY2(!enabled(harness, control), qPrintable(control));
+            QVERIFY2(!harness.isEnabled(control), qPrintable(control));
         for (const QString &control : hidden)
-            QVERIFY2(!shown(harness, control), qPrintable(control));
+            QVERIFY2(!harness.isShown(control), qPrintable(control));
         harness.click(QStringLiteral("approveButton"));
         QTest::qWait(50);
         QCOMPARE(harness.currentPage()->objectName(), page);

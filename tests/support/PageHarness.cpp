@@ -198,6 +198,18 @@ QString PageHarness::text(const QString &objectName) const
     return item ? item->property("text").toString() : QString();
 }
 
+bool PageHarness::isShown(const QString &objectName, bool inCurrentPage) const
+{
+    QQuickItem *item = find(objectName, inCurrentPage);
+    return item && item->isVisible();
+}
+
+bool PageHarness::isEnabled(const QString &objectName, bool inCurrentPage) const
+{
+    QQuickItem *item = find(objectName, inCurrentPage);
+    return item && item->isEnabled();
+}
+
 QString PageHarness::snackBarText() const
 {
     QQuickItem *bar = find(QStringLiteral("snackBar"), false);

@@ -46,6 +46,9 @@ public:
     void typeInto(const QString &objectName, const QString &text);
     void tapAt(QPointF windowPos);
     QString text(const QString &objectName) const;
+    // Whether an item of that name is there and visible (enabled), searched as find() does.
+    bool isShown(const QString &objectName, bool inCurrentPage = true) const;
+    bool isEnabled(const QString &objectName, bool inCurrentPage = true) const;
     QString snackBarText() const;
 
 private:
