@@ -5,8 +5,11 @@
 #include "ChecklistEntry.h"
 #include "ChecklistFormState.h"
 #include "ChecklistRules.h"
+#include "ChecklistTestSupport.h"
+#include "DemoData.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
 
 #include "json/JsonDocumentValue.h"
@@ -24,70 +27,10 @@ using namespace vek::test;
 
 namespace {
 
-template<typename Args>
-QVariant argsOf(const QString &baseName, const QString &displayName, const QByteArray &entry)
-{
-    Args args;
-    args.baseName = baseName;
-    args.displayName = displayName;
-    args.entry = json::parse(entry);
-    return QVariant::fromValue(args);
-}
-
-// Signs a user of that full name in for the issuer default, and out again at the end.
-struct SignedInAs
-{
-    explicit SignedInAs(const QString &fullName)
-    {
-        UserProfile user;
-        user.id = 9;
-        user.fullName = fullName;
-        AuthSession::setCurrentUser(user);
-    }
-    ~SignedInAs() { AuthSession::setCurrentUser(std::nullopt); }
-};
-
-Job demoJob(StandinServer &server, std::int64_t id)
-{
-    for (const Json &job : server.data()["jobs"]) {
-        if (job["id"].get<std::int64_t>() == id)
-            return Job::fromJson(job);
-    }
-    qFatal("no demo job");
-    return Job();
-}
-
-QList<Json> putsTo(StandinServer &server, std::int64_t jobId)
-{
-    QList<Json> bodies;
-    for (const RecordedRequest &request : server.requestsTo("PUT", QStringLiteral("/jobs/%1/state").arg(jobId)))
-        bodies.append(request.json());
-    return bodies;
-}
-
-Json entryNamed(const Json &state, const char *displayName)
-{
-    for (const Json &entry : state["selected_checklists"]) {
-        if (entry.value("display_name", Json()) == displayName)
-            return entry;
-    }
-    return Json();
-}
-
-QString fieldText(PageHarness &harness, const QString &objectName)
-{
-    QQuickItem *item = harness.find(objectName);
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
-
 // Opens the risk analysis of demo job 1 and, from its checklist list, the entry in that row.
 void openFromRiskAnalysis(PageHarness &harness, StandinServer &server, int row, const QString &page)
 {
-    harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(server, 1)));
-    QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-    QObject *state = harness.currentPage()->findChild<QObject *>(QStringLiteral("riskAnalysisState"));
-    QVERIFY(state);
-    QTRY_VERIFY(state->property("loaded").toBool());
+    QVERIFY(openRiskAnalysis(harness, demoJob(server, 1)));
     harness.click(QStringLiteral("checklistRow_%1Open").arg(row));
     QVERIFY(harness.waitForPage(page));
 }

@@ -3,12 +3,15 @@
 // pages hand back, and both pages opened from the risk analysis of a demo job, with what the
 // server receives after a save or an approval.
 
+#include "ChecklistTestSupport.h"
 #include "ConfinedSpaceChecklistScreenState.h"
 #include "ConfinedSpaceRules.h"
+#include "DemoData.h"
 #include "ElectricalWorkChecklistScreenState.h"
 #include "ElectricalWorkRules.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
 
 #include "json/JsonDocumentValue.h"
@@ -24,74 +27,6 @@ using namespace vek;
 using namespace vek::test;
 
 namespace {
-
-template<typename Args>
-QVariant argsOf(const QString &baseName, const QString &displayName, const QByteArray &entry)
-{
-    Args args;
-    args.baseName = baseName;
-    args.displayName = displayName;
-    args.entry = json::parse(entry);
-    return QVariant::fromValue(args);
-}
-
-// Signs a user of that full name in for the issuer default, and out again at the end.
-struct SignedInAs
-{
-    explicit SignedInAs(const QString &fullName)
-    {
-        UserProfile user;
-        user.id = 9;
-        user.fullName = fullName;
-        AuthSession::setCurrentUser(user);
-    }
-    ~SignedInAs() { AuthSession::setCurrentUser(std::nullopt); }
-};
-
-Job demoJob(StandinServer &server, std::int64_t id)
-{
-    for (const Json &job : server.data()["jobs"]) {
-        if (job["id"].get<std::int64_t>() == id)
-            return Job::fromJson(job);
-    }
-    qFatal("no demo job");
-    return Job();
-}
-
-QList<Json> putsTo(StandinServer &server, std::int64_t jobId)
-{
-    QList<Json> bodies;
-    for (const RecordedRequest &request : server.requestsTo("PUT", QStringLiteral("/jobs/%1/state").arg(jobId)))
-        bodies.append(request.json());
-    return bodies;
-}
-
-Json entryNamed(const Json &state, const char *displayName)
-{
-    for (const Json &entry : state["selected_checklists"]) {
-        if (entry.value("display_name", Json()) == displayName)
-            return entry;
-    }
-    return Json();
-}
-
-QString fieldText(PageHarness &harness, const QString &objectName)
-{
-    QQuickItem *item = harness.find(objectName);
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
-
-bool shown(PageHarness &harness, const QString &objectName)
-{
-    QQuickItem *item = harness.find(objectName);
-    return item && item->isVisible();
-}
-
-bool enabled(PageHarness &harness, const QString &objectName)
-{
-    QQuickItem *item = harness.find(objectName);
-    return item && item->isEnabled();
-}
 
 QObject *dialogNamed(PageHarness &harness, const char *name)
 {
@@ -117,13 +52,7 @@ constexpr std::int64_t switchboardJob = 10;
 
 QObject *openRiskAnalysis(PageHarness &harness, StandinServer &server)
 {
-    harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(server, switchboardJob)));
-    if (!harness.waitForPage(QStringLiteral("RiskAnalysisScreen")))
-        return nullptr;
-    QObject *state = harness.currentPage()->findChild<QObject *>(QStringLiteral("riskAnalysisState"));
-    if (state && !QTest::qWaitFor([state] { return state->property("loaded").toBool(); }, 10'000))
-        return nullptr;
-    return state;
+    return openRiskAnalysis(harness, demoJob(server, switchboardJob));
 }
 
 electrical::Answers answersOf(const QString &code)
@@ -739,10 +668,10 @@ private slots:
         QVERIFY(harness.find(QStringLiteral("answer_1_yes"))->property("checked").toBool());
         QVERIFY(harness.find(QStringLiteral("answer_0_no"))->property("checked").toBool());
         QVERIFY(!harness.find(QStringLiteral("answer_0_yes"))->property("checked").toBool());
-        QVERIFY(shown(harness, QStringLiteral("methodTiles")));
+        QVERIFY(harness.isShown(QStringLiteral("methodTiles")));
         QCOMPARE(harness.find(QStringLiteral("methodTile_1"))->property("selected").toBool(), true);
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardDetail_0")), QStringLiteral("Arbeid nær spenningssatt anlegg (FSE §§17 - 18)"));
-        QVERIFY(shown(harness, QStringLiteral("methodChecklist")));
+        QVERIFY(harness.isShown(QStringLiteral("methodChecklist")));
         QCOMPARE(fieldText(harness, QStringLiteral("lfkFieldInput")), QStringLiteral("Nils Kobling"));
         QCOMPARE(harness.find(QStringLiteral("validToHour"))->property("displayText").toString(), QStringLiteral("15"));
 
@@ -754,20 +683,20 @@ private slots:
         // Live work: red card, no method checklist, the warning, and a refusal of its own.
         harness.click(QStringLiteral("methodTile_2"));
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardDetail_0")), QStringLiteral("Arbeid under spenning, AUS (FSE §16)"));
-        QVERIFY(!shown(harness, QStringLiteral("methodChecklist")));
-        QVERIFY(shown(harness, QStringLiteral("ausWarning")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodChecklist")));
+        QVERIFY(harness.isShown(QStringLiteral("ausWarning")));
         harness.click(QStringLiteral("approveButton"));
         QTRY_COMPARE(harness.snackBarText(),
                      QStringLiteral("Sjekklisten kan ikke godkjennes når Arbeid under spenning (AUS) er valgt."));
 
         // Three "Nei" hide the choice and fix the method; a "Ja" brings the choice back.
         harness.click(QStringLiteral("answer_1_no"));
-        QVERIFY(!shown(harness, QStringLiteral("methodTiles")));
-        QVERIFY(!shown(harness, QStringLiteral("ausWarning")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodTiles")));
+        QVERIFY(!harness.isShown(QStringLiteral("ausWarning")));
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardDetail_0")), QStringLiteral("Arbeid på frakoblet anlegg (FSE §§14 - 15)"));
         harness.click(QStringLiteral("answer_1_yes"));
         QCOMPARE(harness.find(QStringLiteral("methodTile_2"))->property("selected").toBool(), true);
-        QVERIFY(shown(harness, QStringLiteral("ausWarning")));
+        QVERIFY(harness.isShown(QStringLiteral("ausWarning")));
 
         harness.click(QStringLiteral("methodTile_1"));
         harness.click(QStringLiteral("postWork_0"));
@@ -806,19 +735,19 @@ private slots:
         QVERIFY(harness.waitForPage(QStringLiteral("ElectricalWorkChecklistScreen")));
         QCOMPARE(fieldText(harness, QStringLiteral("checklistDisplayName")), QStringLiteral("Elektrisk Arbeid - 3"));
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardTitle")), QStringLiteral("Ingen arbeidsmetode valgt"));
-        QVERIFY(!shown(harness, QStringLiteral("methodTiles")));
-        QVERIFY(!shown(harness, QStringLiteral("methodChecklist")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodTiles")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodChecklist")));
         QCOMPARE(fieldText(harness, QStringLiteral("issuedByFieldInput")), QStringLiteral("Ola Nordmann"));
         QCOMPARE(harness.find(QStringLiteral("validFromHour"))->property("displayText").toString(), QStringLiteral("00"));
-        QVERIFY(enabled(harness, QStringLiteral("approveButton")));
+        QVERIFY(harness.isEnabled(QStringLiteral("approveButton")));
         QVERIFY(!harness.find(QStringLiteral("approveButton"))->property("primary").toBool());
 
         for (int q = 0; q < 3; ++q)
             harness.click(QStringLiteral("answer_%1_no").arg(q));
         QCOMPARE(fieldText(harness, QStringLiteral("methodCardTitle")),
                  QStringLiteral("Sjekkliste for arbeid på eller nær ved elektrisk anlegg"));
-        QVERIFY(shown(harness, QStringLiteral("methodChecklist")));
-        QVERIFY(!shown(harness, QStringLiteral("methodTiles")));
+        QVERIFY(harness.isShown(QStringLiteral("methodChecklist")));
+        QVERIFY(!harness.isShown(QStringLiteral("methodTiles")));
         harness.click(QStringLiteral("approveButton"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Fyll ut alle punktene før sjekklisten kan godkjennes."));
 
@@ -850,9 +779,9 @@ private slots:
         QCOMPARE(fieldText(harness, QStringLiteral("gasRow_0_o2Input")), QStringLiteral("20.9"));
         QCOMPARE(fieldText(harness, QStringLiteral("entrants_1Input")), QStringLiteral("Nils Kobling"));
         QCOMPARE(fieldText(harness, QStringLiteral("descriptionHint")), QStringLiteral("Beskrivelse registrert."));
-        QVERIFY(shown(harness, QStringLiteral("entrants_0_delete")));
-        QVERIFY(!shown(harness, QStringLiteral("rescue_people_0_delete")));
-        QVERIFY(enabled(harness, QStringLiteral("gasRow_0_delete")));
+        QVERIFY(harness.isShown(QStringLiteral("entrants_0_delete")));
+        QVERIFY(!harness.isShown(QStringLiteral("rescue_people_0_delete")));
+        QVERIFY(harness.isEnabled(QStringLiteral("gasRow_0_delete")));
         QVERIFY(harness.find(QStringLiteral("checkRow_2Box"))->property("checked").toBool());
         QVERIFY(!harness.find(QStringLiteral("checkRow_3Box"))->property("checked").toBool());
 
@@ -925,11 +854,11 @@ private slots:
         QCOMPARE(fieldText(harness, QStringLiteral("checklistDisplayName")), QStringLiteral("Confined Space - 1"));
         QCOMPARE(fieldText(harness, QStringLiteral("gasHeading")), QStringLiteral("Måleverdier hvert x. minutt"));
         QCOMPARE(fieldText(harness, QStringLiteral("gasRow_0_caption")), QStringLiteral("Tid - x"));
-        QVERIFY(shown(harness, QStringLiteral("gasRow_0_delete")));
-        QVERIFY(!enabled(harness, QStringLiteral("gasRow_0_delete")));
-        QVERIFY(!shown(harness, QStringLiteral("entrants_0_delete")));
+        QVERIFY(harness.isShown(QStringLiteral("gasRow_0_delete")));
+        QVERIFY(!harness.isEnabled(QStringLiteral("gasRow_0_delete")));
+        QVERIFY(!harness.isShown(QStringLiteral("entrants_0_delete")));
         QCOMPARE(fieldText(harness, QStringLiteral("issuedByFieldInput")), QStringLiteral("Ola Nordmann"));
-        QVERIFY(!shown(harness, QStringLiteral("lockedBanner")));
+        QVERIFY(!harness.isShown(QStringLiteral("lockedBanner")));
 
         harness.typeInto(QStringLiteral("workDescriptionFieldInput"), QString(49, QLatin1Char('k')));
         QCOMPARE(fieldText(harness, QStringLiteral("descriptionHint")),
@@ -984,19 +913,19 @@ private slots:
         PageHarness harness;
         harness.navigator()->openNamed(route, argument);
         QVERIFY(harness.waitForPage(page));
-        QVERIFY(shown(harness, QStringLiteral("lockedBanner")));
+        QVERIFY(harness.isShown(QStringLiteral("lockedBanner")));
         QCOMPARE(fieldText(harness, QStringLiteral("lockedBannerText")), QStringLiteral("Sjekklisten er allerede godkjent."));
         // Both buttons shown, neither pressable.
         for (const QString &button : {QStringLiteral("saveButton"), QStringLiteral("approveButton")}) {
-            QVERIFY2(shown(harness, button), qPrintable(button));
-            QVERIFY2(!enabled(harness, button), qPrintable(button));
+            QVERIFY2(harness.isShown(button), qPrintable(button));
+            QVERIFY2(!harness.isEnabled(button), qPrintable(button));
         }
         for (const QString &field : fields)
             QVERIFY2(harness.find(field)->property("readOnly").toBool(), qPrintable(field));
         for (const QString &control : inert)
-            QVERIFY2(!enabled(harness, control), qPrintable(control));
+            QVERIFY2(!harness.isEnabled(control), qPrintable(control));
         for (const QString &control : hidden)
-            QVERIFY2(!shown(harness, control), qPrintable(control));
+            QVERIFY2(!harness.isShown(control), qPrintable(control));
         harness.click(QStringLiteral("approveButton"));
         QTest::qWait(50);
         QCOMPARE(harness.currentPage()->objectName(), page);

@@ -2,19 +2,22 @@
 // (checked on pixels of rendered images), the drawing pad's rules, the stored picture, and the page
 // with its sketch editor opened through the route table against the stand-in server.
 
+#include "DemoData.h"
+#include "FakePlatformServices.h"
 #include "LiftOperationsChecklistScreenState.h"
 #include "LiftSketch.h"
 #include "LiftSketchEditorScreenState.h"
 #include "LiftSketchPad.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
-#include "FakePlatformServices.h"
 
 #include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
 #include "services/AuthSession.h"
+#include "standin/DemoBytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -70,21 +73,7 @@ QByteArray pictureBytes(QSize size, const char *format, QColor fill = Qt::red)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(fill);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-Job demoJob(StandinServer &server, std::int64_t id)
-{
-    for (const Json &job : server.data()["jobs"]) {
-        if (job["id"].get<std::int64_t>() == id)
-            return Job::fromJson(job);
-    }
-    qFatal("no demo job");
-    return Job();
+    return imageBytes(image, format);
 }
 
 Json lastLiftEntry(StandinServer &server, std::int64_t jobId, const char *displayName)
@@ -715,10 +704,8 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 6)));
-        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        QObject *risk = harness.currentPage()->findChild<QObject *>(QStringLiteral("riskAnalysisState"));
-        QTRY_VERIFY(risk->property("loaded").toBool());
+        QObject *risk = openRiskAnalysis(harness, demoJob(fx.server, 6));
+        QVERIFY(risk);
         harness.click(QStringLiteral("checklistRow_0Open"));
         QVERIFY(harness.waitForPage(QStringLiteral("LiftOperationsChecklistScreen")));
 
@@ -803,10 +790,8 @@ private slots:
             text.write("ikke et bilde");
         }
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 6)));
-        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        QObject *risk = harness.currentPage()->findChild<QObject *>(QStringLiteral("riskAnalysisState"));
-        QTRY_VERIFY(risk->property("loaded").toBool());
+        QObject *risk = openRiskAnalysis(harness, demoJob(fx.server, 6));
+        QVERIFY(risk);
         QMetaObject::invokeMethod(risk, "setChecklistTemplate", Q_ARG(QString, QStringLiteral("Løfteoperasjoner")));
         QTRY_VERIFY(harness.find(QStringLiteral("checklistRow_1Open")));
         harness.click(QStringLiteral("checklistRow_1Open"));

@@ -1,6 +1,7 @@
 // The PDF and picture views: zoom bounds and steps, the link rules, and both pages opened from the
 // documents page against the stand-in server (rendering, zoom buttons, links, unreadable files).
 
+#include "DemoData.h"
 #include "DocumentPreview.h"
 #include "DocumentPreviewImages.h"
 #include "DocumentRules.h"
@@ -9,10 +10,12 @@
 #include "ImagePreviewScreenState.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "PdfPreviewScreenState.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
+#include "standin/DemoBytes.h"
 #include "models/Job.h"
 #include "services/AuthSession.h"
 #include "services/DocumentsApi.h"
@@ -36,29 +39,10 @@ using namespace vek::test;
 
 namespace {
 
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
-
 // The demo job's three-page safety data sheet, as the server stores it.
 QByteArray demoManual()
 {
     return await(DocumentsApi().downloadDocument(8));
-}
-
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 } // namespace
@@ -73,11 +57,8 @@ class DocumentViewsTest : public QObject
     static QQuickItem *openDocument(ServerFixture &fx, PageHarness &harness, std::int64_t id, const QString &page,
                                     std::optional<std::int64_t> folder = std::nullopt)
     {
-        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant::fromValue(listedJob(1)));
-        if (!harness.waitForPage(QStringLiteral("DocumentsScreen")))
-            return nullptr;
-        auto *documents = harness.currentPage()->findChild<DocumentsScreenState *>();
-        if (!QTest::qWaitFor([&] { return documents && documents->hasListing(); }, 5000))
+        DocumentsScreenState *documents = openDocumentsPage(harness, listedJob(1));
+        if (!documents || !documents->hasListing())
             return nullptr;
         if (folder) {
             documents->openFolder(*folder);

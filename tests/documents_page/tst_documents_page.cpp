@@ -1,10 +1,12 @@
 // The documents page through the route table against the stand-in server: listing, breadcrumbs,
 // the offline cache, the title choice, and every card and tool action with its failures.
 
+#include "DemoData.h"
 #include "DocumentsScreenState.h"
 #include "FakePlatformServices.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
@@ -13,8 +15,8 @@
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
 #include "services/OfflineJobStore.h"
+#include "standin/DemoBytes.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QFile>
@@ -24,16 +26,6 @@ using namespace vek;
 using namespace vek::test;
 
 namespace {
-
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -76,12 +68,6 @@ bool dialogOpened(PageHarness &harness, const char *name)
     return found && found->property("opened").toBool();
 }
 
-bool visible(PageHarness &harness, const QString &name)
-{
-    QQuickItem *item = harness.find(name, false);
-    return item && item->isVisible();
-}
-
 } // namespace
 
 class DocumentsPageTest : public QObject
@@ -101,13 +87,7 @@ private:
     {
         const Job job = listedJob(jobId);
         fx.server.clearRequests();
-        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant::fromValue(job));
-        if (!harness.waitForPage(QStringLiteral("DocumentsScreen")))
-            return nullptr;
-        DocumentsScreenState *s = state(harness);
-        if (!QTest::qWaitFor([&] { return s && !s->loading() && (s->hasListing() || !s->errorText().isEmpty()); }, 5000))
-            return nullptr;
-        return s;
+        return openDocumentsPage(harness, job);
     }
     static QQuickItem *card(PageHarness &harness, const QString &key)
     {
@@ -174,13 +154,13 @@ private slots:
         QCOMPARE(keys.mid(0, 4), (QStringList{"folder-1", "folder-4", "document-1", "document-2"}));
         QCOMPARE(findItem(card(harness, "document-1"), "entrySubtitle")->property("text").toString(),
                  QStringLiteral("01.03.2024 | Ola Nordmann | 20.0 KB"));
-        QVERIFY(!visible(harness, QStringLiteral("breadcrumbBar")));
-        QVERIFY(!visible(harness, QStringLiteral("offlinePill")));
+        QVERIFY(!harness.isShown(QStringLiteral("breadcrumbBar"), false));
+        QVERIFY(!harness.isShown(QStringLiteral("offlinePill"), false));
 
         // Into Tegninger, then Elektro, by their cards.
         harness.clickItem(card(harness, "folder-1"));
         QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
-        QTRY_VERIFY(visible(harness, QStringLiteral("breadcrumbBar")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("breadcrumbBar"), false));
         QVERIFY(harness.find(QStringLiteral("breadcrumbBack"), false)->isEnabled());
         harness.clickItem(card(harness, "folder-2"));
         QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(2));
@@ -217,11 +197,11 @@ private slots:
         PageHarness harness;
         DocumentsScreenState *s = openPage(fx, harness);
         QVERIFY(s);
-        QVERIFY(!visible(harness, QStringLiteral("emptyState")));
+        QVERIFY(!harness.isShown(QStringLiteral("emptyState"), false));
         fx.server.script("GET", QStringLiteral("/jobs/1/documents"),
                          StandinResponse::json(Json{{"folders", Json::array()}, {"documents", Json::array()}}));
         s->reload();
-        QTRY_VERIFY(visible(harness, QStringLiteral("emptyState")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("emptyState"), false));
     }
 
     // A load that a later one overtakes never replaces the later one's listing.
@@ -259,7 +239,7 @@ private slots:
         QTRY_VERIFY(s->offlineCacheMode());
         QCOMPARE(s->browser()->documents.size(), root.documents.size());
         QVERIFY(s->errorText().isEmpty());
-        QTRY_VERIFY(visible(harness, QStringLiteral("offlinePill")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("offlinePill"), false));
         QVERIFY(!harness.find(QStringLiteral("uploadButton"), false)->isEnabled());
         QVERIFY(!harness.find(QStringLiteral("newFolderButton"), false)->isEnabled());
         QVERIFY(!cardButtonShown(harness, "document-1", "renameButton"));
@@ -279,7 +259,7 @@ private slots:
         QTRY_COMPARE(s->errorText(), QStringLiteral("Kunne ikke kontakte serveren."));
         QTRY_VERIFY(!s->loading());
         QCOMPARE(shownFolder(s), std::nullopt);
-        QVERIFY(visible(harness, QStringLiteral("errorLine")));
+        QVERIFY(harness.isShown(QStringLiteral("errorLine"), false));
         QVERIFY(card(harness, "document-1"));
     }
 
@@ -297,7 +277,7 @@ private slots:
         QCOMPARE(s->errorText(), QStringLiteral("Ingen tilgang til oppdraget."));
         QVERIFY(!s->hasListing());
         QVERIFY(!s->offlineCacheMode());
-        QTRY_VERIFY(visible(harness, QStringLiteral("errorLine")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("errorLine"), false));
     }
 
     void noJobArgument()
@@ -370,7 +350,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(s->title(), QStringLiteral("Dokumenter"));
         QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).isEmpty());
-        QVERIFY(!visible(harness, QStringLiteral("titleToggle")));
+        QVERIFY(!harness.isShown(QStringLiteral("titleToggle"), false));
         QVERIFY(!cardButtonShown(harness, "document-1", "deleteButton"));
         QVERIFY(!cardButtonShown(harness, "document-1", "renameButton"));
         QVERIFY(!cardButtonShown(harness, "document-1", "moveButton"));
@@ -402,7 +382,7 @@ private slots:
             s->openFolder(inFolder);
             QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(inFolder));
             // The header lays out the breadcrumb bar on the next frame; the tools move down then.
-            QTRY_VERIFY(visible(harness, QStringLiteral("breadcrumbBar")));
+            QTRY_VERIFY(harness.isShown(QStringLiteral("breadcrumbBar"), false));
             QTest::qWait(100);
         }
         harness.click(QStringLiteral("newFolderButton"));
@@ -418,7 +398,7 @@ private slots:
         harness.find(QStringLiteral("newFolderName"), false)->setProperty("text", QStringLiteral("  Befaring  "));
         harness.click(QStringLiteral("newFolderCreate"));
         QTRY_COMPARE(harness.text(QStringLiteral("newFolderError")), QStringLiteral("Mappen finnes allerede."));
-        QVERIFY(visible(harness, QStringLiteral("newFolderCreate")));
+        QVERIFY(harness.isShown(QStringLiteral("newFolderCreate"), false));
 
         harness.click(QStringLiteral("newFolderCreate"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Mappe opprettet."));
@@ -426,7 +406,7 @@ private slots:
         QCOMPARE(posts.size(), 2);
         const Json parent = inFolder ? Json(inFolder) : Json(nullptr);
         QCOMPARE(jsonText(posts.last().json()), jsonText((Json{{"name", "Befaring"}, {"parent_folder_id", parent}})));
-        QTRY_VERIFY(!visible(harness, QStringLiteral("newFolderCreate")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("newFolderCreate"), false));
         QTRY_VERIFY(std::any_of(s->entries().cbegin(), s->entries().cend(), [](const QVariant &e) {
             return e.toMap().value(QStringLiteral("title")).toString() == QStringLiteral("Befaring");
         }));
@@ -448,7 +428,7 @@ private slots:
                  QStringLiteral("Risikovurdering.pdf"));
         harness.click(QStringLiteral("renameSave"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokumentnavn oppdatert."));
-        QTRY_VERIFY(!visible(harness, QStringLiteral("renameSave")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("renameSave"), false));
         QCOMPARE(jsonText(fx.server.requestsTo("PUT", QStringLiteral("/job-documents/1/rename")).last().json()), jsonText((Json{{"filename", "Risikovurdering.pdf"}})));
         QTRY_VERIFY(!s->isBusy(false, 1));
 
@@ -489,12 +469,12 @@ private slots:
         QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
         QCOMPARE(harness.find(QStringLiteral("deleteDialog"), false) ? 1 : 1, 1);
         harness.tapAt(QPointF(5, harness.window()->height() - 5));
-        QTRY_VERIFY(!visible(harness, QStringLiteral("confirmDialogConfirm")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("confirmDialogConfirm"), false));
         // "Avbryt" neither.
         harness.clickItem(cardButton(harness, "document-2", "deleteButton"));
         QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
         harness.click(QStringLiteral("confirmDialogCancel"));
-        QTRY_VERIFY(!visible(harness, QStringLiteral("confirmDialogCancel")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("confirmDialogCancel"), false));
         QTest::qWait(100);
         QVERIFY(fx.server.requestsTo("DELETE", QStringLiteral("/job-documents/2")).isEmpty());
 
@@ -504,7 +484,7 @@ private slots:
         harness.click(QStringLiteral("confirmDialogConfirm"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokument slettet."));
         QTRY_VERIFY(!card(harness, "document-2"));
-        QTRY_VERIFY(!visible(harness, QStringLiteral("confirmDialogConfirm")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("confirmDialogConfirm"), false));
 
         harness.clickItem(cardButton(harness, "folder-1", "deleteButton"));
         QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
@@ -579,7 +559,7 @@ private slots:
             s->openFolder(inFolder);
             QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(inFolder));
             // The header lays out the breadcrumb bar on the next frame; the tools move down then.
-            QTRY_VERIFY(visible(harness, QStringLiteral("breadcrumbBar")));
+            QTRY_VERIFY(harness.isShown(QStringLiteral("breadcrumbBar"), false));
             QTest::qWait(100);
         }
         QStringList paths;
@@ -646,7 +626,7 @@ private slots:
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().json()["filename"].get<std::string>(), std::string("a.pdf"));
         QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
-        QVERIFY(visible(harness, QStringLiteral("errorLine")));
+        QVERIFY(harness.isShown(QStringLiteral("errorLine"), false));
 
         // A server failure shows its text in the error line.
         platform.pickedFiles.enqueue({third});
@@ -723,7 +703,7 @@ private slots:
         QTRY_VERIFY(harness.find(QStringLiteral("moveConfirm"), false)->isEnabled());
         // Cancel moves nothing.
         harness.click(QStringLiteral("moveCancel"));
-        QTRY_VERIFY(!visible(harness, QStringLiteral("moveConfirm")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("moveConfirm"), false));
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/job-documents/1/move")).isEmpty());
 
         harness.clickItem(cardButton(harness, "document-1", "moveButton"));
@@ -734,7 +714,7 @@ private slots:
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokument flyttet til valgt mappe."));
         QCOMPARE(jsonText(fx.server.requestsTo("PUT", QStringLiteral("/job-documents/1/move")).last().json()), jsonText((Json{{"folder_id", 4}})));
         QTRY_VERIFY(!card(harness, "document-1"));
-        QTRY_VERIFY(!visible(harness, QStringLiteral("moveConfirm")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("moveConfirm"), false));
 
         // From a folder back to the root; choosing its own folder again turns the move off.
         s->openFolder(1);
@@ -825,10 +805,8 @@ private slots:
         fx.signIn(1);
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(picture.save(&buffer, "PNG"));
+        const QByteArray png = pngOf(picture);
+        QVERIFY(!png.isEmpty());
         const JobDocumentFile good = await(DocumentsApi().uploadDocument(1, png, QStringLiteral("image/png"), QStringLiteral("foto.png")));
         const JobDocumentFile broken = await(DocumentsApi().uploadDocument(1, QByteArray("ikke et bilde"), QStringLiteral("image/jpeg"), QStringLiteral("brutt.jpg")));
         PageHarness harness;

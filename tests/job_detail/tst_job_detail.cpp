@@ -1,6 +1,7 @@
 // The job detail page (lit cards, header, bottom bar, delete and archive), its share and guest
 // dialogs, and the new/edit job form, against the stand-in server and through the route table.
 
+#include "DemoData.h"
 #include "JobDetailScreenState.h"
 #include "Navigator.h"
 #include "NewJobScreenState.h"
@@ -25,17 +26,6 @@ using namespace vek;
 using namespace vek::test;
 
 namespace {
-
-// The job as the server lists it to the signed-in user (with that user's rights).
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
 
 UserProfile demoUser(StandinServer &server, std::int64_t id)
 {
@@ -81,12 +71,6 @@ bool dialogShown(PageHarness &harness, const QString &name)
 {
     QObject *found = dialog(harness, name);
     return found && found->property("visible").toBool();
-}
-
-bool visible(PageHarness &harness, const QString &name)
-{
-    QQuickItem *item = harness.find(name, false);
-    return item && item->isVisible();
 }
 
 } // namespace
@@ -232,11 +216,11 @@ private slots:
         QTRY_COMPARE(state->reportLit(), lit.at(1));
         QTRY_COMPARE(state->documentsLit(), lit.at(2));
         for (const char *name : {"editJobButton", "shareJobButton", "archiveJobButton", "deleteJobButton"})
-            QCOMPARE(visible(harness, QString::fromLatin1(name)), actions);
-        QCOMPARE(visible(harness, QStringLiteral("detailBottomBar")), bottomBar);
-        QVERIFY(visible(harness, QStringLiteral("offlineControlSection")) || harness.find(QStringLiteral("offlineControlSection")));
+            QCOMPARE(harness.isShown(QString::fromLatin1(name), false), actions);
+        QCOMPARE(harness.isShown(QStringLiteral("detailBottomBar"), false), bottomBar);
+        QVERIFY(harness.isShown(QStringLiteral("offlineControlSection"), false) || harness.find(QStringLiteral("offlineControlSection")));
         QCOMPARE(harness.text(QStringLiteral("scheduledDateLabel")), listedJob(jobId).scheduledDate);
-        QVERIFY(!visible(harness, QStringLiteral("offlineMark")));
+        QVERIFY(!harness.isShown(QStringLiteral("offlineMark"), false));
         shot(harness, QStringLiteral("detail-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
@@ -254,7 +238,7 @@ private slots:
         QTRY_VERIFY(detailState(harness)->showBoardTitle());
         QCOMPARE(harness.find(QStringLiteral("documentsCard"))->property("text").toString(), QStringLiteral("Dokumenter"));
         for (const char *name : {"editJobButton", "shareJobButton", "archiveJobButton", "deleteJobButton", "detailBottomBar"})
-            QVERIFY(!visible(harness, QString::fromLatin1(name)));
+            QVERIFY(!harness.isShown(QString::fromLatin1(name), false));
     }
 
     // The empty customer keeps both separators; a page without a job shows only its sentence.
@@ -270,10 +254,10 @@ private slots:
         PageHarness harness;
         harness.navigator()->openNamed(QStringLiteral("/job-detail"), QStringLiteral("kein Job"));
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
-        QVERIFY(visible(harness, QStringLiteral("noJobText")));
+        QVERIFY(harness.isShown(QStringLiteral("noJobText"), false));
         QCOMPARE(harness.text(QStringLiteral("noJobText")), QStringLiteral("Ingen oppdrag valgt."));
-        QVERIFY(!visible(harness, QStringLiteral("detailHeader")));
-        QVERIFY(!visible(harness, QStringLiteral("detailBottomBar")));
+        QVERIFY(!harness.isShown(QStringLiteral("detailHeader"), false));
+        QVERIFY(!harness.isShown(QStringLiteral("detailBottomBar"), false));
     }
 
     // The shared offline flag: "Offline" in the header, the bar dimmed and inert, and back again.
@@ -286,7 +270,7 @@ private slots:
         QQuickItem *bar = harness.find(QStringLiteral("detailBottomBar"));
         QCOMPARE(bar->opacity(), 1.0);
         OfflineHeaderStateBus::setOffline(2, true);
-        QTRY_VERIFY(visible(harness, QStringLiteral("offlineMark")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("offlineMark"), false));
         QCOMPARE(harness.text(QStringLiteral("offlineMark")), QStringLiteral("Offline"));
         QCOMPARE(bar->opacity(), 0.42);
         const int depth = harness.navigator()->depth();
@@ -298,7 +282,7 @@ private slots:
         const int stateReads = int(fx.server.requestsTo("GET", QStringLiteral("/jobs/2/state")).size());
         OfflineHeaderStateBus::setOffline(2, false);
         QTRY_COMPARE(bar->opacity(), 1.0);
-        QVERIFY(!visible(harness, QStringLiteral("offlineMark")));
+        QVERIFY(!harness.isShown(QStringLiteral("offlineMark"), false));
         // The list is not built again for it.
         QCOMPARE(int(fx.server.requestsTo("GET", QStringLiteral("/jobs/2/state")).size()), stateReads);
         harness.click(QStringLiteral("bottomBar_tools"));
@@ -540,7 +524,7 @@ private slots:
         QQuickItem *guestCard = harness.find(QStringLiteral("shareGuestCard"), false);
         QCOMPARE(guestCard->isEnabled(), enabled);
         QCOMPARE(guestCard->property("text").toString(), enabled ? QStringLiteral("Inviter eksterne") : QStringLiteral("Eksterne deaktivert"));
-        QCOMPARE(visible(harness, QStringLiteral("guestDisabledLine")), !enabled);
+        QCOMPARE(harness.isShown(QStringLiteral("guestDisabledLine"), false), !enabled);
         if (!enabled) {
             shot(harness, QStringLiteral("share-choice-disabled"));
             harness.clickItem(guestCard);
@@ -592,7 +576,7 @@ private slots:
         QCOMPARE(harness.text(QStringLiteral("shareSearchField")), QString());
         QTest::qWait(300);
         harness.typeInto(QStringLiteral("shareSearchField"), QStringLiteral("zzz"));
-        QTRY_VERIFY(visible(harness, QStringLiteral("shareNoMatches")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("shareNoMatches"), false));
         QVERIFY(!harness.find(QStringLiteral("shareUserBox"), false)->isEnabled());
         QVERIFY(!harness.find(QStringLiteral("shareConfirm"), false)->isEnabled());
         harness.click(QStringLiteral("shareCancel"));
@@ -629,8 +613,8 @@ private slots:
         QTRY_VERIFY(!share->usersLoading());
         QTest::qWait(50);
         QTRY_COMPARE(harness.find(QStringLiteral("shareConfirm"), false)->isEnabled(), canShare);
-        QCOMPARE(visible(harness, QStringLiteral("shareNoUsers")), !canShare);
-        QCOMPARE(visible(harness, QStringLiteral("shareUserBox")), canShare);
+        QCOMPARE(harness.isShown(QStringLiteral("shareNoUsers"), false), !canShare);
+        QCOMPARE(harness.isShown(QStringLiteral("shareUserBox"), false), canShare);
         if (canShare)
             QCOMPARE(harness.find(QStringLiteral("shareUserBox"), false)->property("currentText").toString(),
                      QStringLiteral("Eva (eva@rezed.no)"));
@@ -763,7 +747,7 @@ private slots:
         QCOMPARE(harness.text(QStringLiteral("formHeading")), QStringLiteral("Opprett jobb"));
         QCOMPARE(harness.text(QStringLiteral("formHint")), QStringLiteral("Fyll inn jobbnavn, kunde og prosjektnummer."));
         QCOMPARE(harness.text(QStringLiteral("saveJobButton")), QStringLiteral("Lagre jobb"));
-        QVERIFY(!visible(harness, QStringLiteral("requestAccessButton")));
+        QVERIFY(!harness.isShown(QStringLiteral("requestAccessButton"), false));
 
         harness.typeInto(QStringLiteral("titleField"), QStringLiteral("  Ny kai  "));
         harness.typeInto(QStringLiteral("customerField"), QStringLiteral("Havn AS"));
@@ -877,7 +861,7 @@ private slots:
         for (const char *name : {"titleField", "customerField", "projectNumberField"})
             QVERIFY(!harness.find(QString::fromLatin1(name))->isEnabled());
         QVERIFY(!harness.find(QStringLiteral("saveJobButton"))->isEnabled());
-        QVERIFY(visible(harness, QStringLiteral("requestAccessButton")));
+        QVERIFY(harness.isShown(QStringLiteral("requestAccessButton"), false));
         shot(harness, editing ? QStringLiteral("form-guest-edit") : QStringLiteral("form-guest-create"));
 
         // No path sends a save for a guest.

@@ -138,16 +138,6 @@ private:
             return nullptr;
         return state;
     }
-    static bool visible(PageHarness &h, const QString &name)
-    {
-        QQuickItem *item = h.find(name, false);
-        return item && item->isVisible();
-    }
-    static bool buttonEnabled(PageHarness &h, const QString &name)
-    {
-        QQuickItem *item = h.find(name, false);
-        return item && item->isEnabled();
-    }
     static QObject *loginDialog(PageHarness &h)
     {
         QQuickItem *field = h.find(QStringLiteral("reloginPasswordField"), false);
@@ -259,8 +249,8 @@ private slots:
         QVERIFY(s);
         QCOMPARE(h.text(QStringLiteral("offlineSectionTitle")), QStringLiteral("Offline-modus"));
         QCOMPARE(h.text(QStringLiteral("offlineSectionDescription")), QStringLiteral("Last ned dette oppdraget for lokal bruk uten dekning."));
-        QVERIFY(!visible(h, QStringLiteral("offlineChips")));
-        QVERIFY(!buttonEnabled(h, QStringLiteral("offlineSyncButton")));
+        QVERIFY(!h.isShown(QStringLiteral("offlineChips"), false));
+        QVERIFY(!h.isEnabled(QStringLiteral("offlineSyncButton"), false));
         QCOMPARE(h.text(QStringLiteral("offlinePrimaryButton")), QStringLiteral("Gjør tilgjengelig offline"));
         QVERIFY(!s->autoSyncTimerActive());
         QVERIFY(!s->resumeTimerActive());
@@ -271,7 +261,7 @@ private slots:
         h.click(QStringLiteral("offlinePrimaryButton"));
         QVERIFY(s->processing());
         QCOMPARE(h.text(QStringLiteral("offlinePrimaryButton")), QStringLiteral("Behandler..."));
-        QVERIFY(!buttonEnabled(h, QStringLiteral("offlinePrimaryButton")));
+        QVERIFY(!h.isEnabled(QStringLiteral("offlinePrimaryButton"), false));
         s->primaryAction(); // ignored while one runs
         shot(h, QStringLiteral("offline-processing"));
         w.fx.server.setGlobalDelay(0);
@@ -286,11 +276,11 @@ private slots:
         QCOMPARE(h.text(QStringLiteral("offlineSectionTitle")), QStringLiteral("Offline aktivert"));
         QCOMPARE(h.text(QStringLiteral("offlineSectionDescription")),
                  QString::number(stored.cachedAbraCount()) + QStringLiteral(" ABRA-er og rapportdata er lagret lokalt."));
-        QVERIFY(visible(h, QStringLiteral("offlineDownloadedChip")));
+        QVERIFY(h.isShown(QStringLiteral("offlineDownloadedChip"), false));
         QCOMPARE(h.find(QStringLiteral("offlineDownloadedChip"), false)->property("text").toString(),
                  QStringLiteral("Lastet ned ") + OfflineControlSectionState::formatDateTime(stored.downloadedAt()));
-        QVERIFY(!visible(h, QStringLiteral("offlinePendingLabel")));
-        QVERIFY(buttonEnabled(h, QStringLiteral("offlineSyncButton")));
+        QVERIFY(!h.isShown(QStringLiteral("offlinePendingLabel"), false));
+        QVERIFY(h.isEnabled(QStringLiteral("offlineSyncButton"), false));
         QCOMPARE(h.text(QStringLiteral("offlinePrimaryButton")), QStringLiteral("Slå av offline"));
         QVERIFY(!s->autoSyncTimerActive()); // nothing pending
         shot(h, QStringLiteral("offline-available"));
@@ -358,7 +348,7 @@ private slots:
         makePending(job.id, jobState, siteReport);
         OfflineControlSectionState *s = open(h, job);
         QVERIFY(s);
-        QCOMPARE(visible(h, QStringLiteral("offlinePendingLabel")), !pendingText.isEmpty());
+        QCOMPARE(h.isShown(QStringLiteral("offlinePendingLabel"), false), !pendingText.isEmpty());
         QCOMPARE(s->pendingText(), pendingText);
         QCOMPARE(s->autoSyncTimerActive(), jobState || siteReport);
         if (jobState && siteReport)
@@ -371,8 +361,8 @@ private slots:
         QTRY_VERIFY(!s->syncing());
         QCOMPARE(w.statePuts(job.id).size(), jobState ? 1 : 0);
         QCOMPARE(w.reportPuts(job.id).size(), siteReport ? 1 : 0);
-        QVERIFY(!visible(h, QStringLiteral("offlinePendingLabel")));
-        QVERIFY(visible(h, QStringLiteral("offlineSyncedChip")));
+        QVERIFY(!h.isShown(QStringLiteral("offlinePendingLabel"), false));
+        QVERIFY(h.isShown(QStringLiteral("offlineSyncedChip"), false));
         QVERIFY(!s->autoSyncTimerActive());
         QCOMPARE(statusOf(job.id).pendingJobStateSync(), false);
         QCOMPARE(h.text(QStringLiteral("offlineSectionError")), QString());
@@ -393,7 +383,7 @@ private slots:
         w.fx.server.script("PUT", QStringLiteral("/jobs/1/state"), slow);
         h.click(QStringLiteral("offlineSyncButton"));
         QTRY_COMPARE(h.text(QStringLiteral("offlineSyncButton")), QStringLiteral("Synkroniserer..."));
-        QVERIFY(!buttonEnabled(h, QStringLiteral("offlineSyncButton")));
+        QVERIFY(!h.isEnabled(QStringLiteral("offlineSyncButton"), false));
         QVERIFY(!s->autoSyncTimerActive());
         shot(h, QStringLiteral("offline-syncing"));
         s->syncNow();
@@ -447,7 +437,7 @@ private slots:
         QSignalSpy questions(s, &OfflineControlSectionState::confirmRequested);
 
         h.click(QStringLiteral("offlinePrimaryButton"));
-        QTRY_VERIFY(visible(h, QStringLiteral("confirmDialogConfirm")));
+        QTRY_VERIFY(h.isShown(QStringLiteral("confirmDialogConfirm"), false));
         QCOMPARE(questions.size(), 1);
         QCOMPARE(questions.at(0).at(1).toString(), QStringLiteral("Slå av offline-modus?"));
         QCOMPARE(questions.at(0).at(2).toString(), question);
@@ -456,7 +446,7 @@ private slots:
         if (pendingState)
             shot(h, QStringLiteral("offline-remove-question-pending"));
         h.click(confirm ? QStringLiteral("confirmDialogConfirm") : QStringLiteral("confirmDialogCancel"));
-        QTRY_VERIFY(!visible(h, QStringLiteral("confirmDialogConfirm")));
+        QTRY_VERIFY(!h.isShown(QStringLiteral("confirmDialogConfirm"), false));
         QTRY_VERIFY(!s->processing());
         QTest::qWait(50);
 
@@ -537,7 +527,7 @@ private slots:
             h.typeInto(QStringLiteral("reloginPasswordField"), QStringLiteral("feil"));
             QTest::keyClick(h.window(), Qt::Key_Return); // Enter signs in
             QTRY_COMPARE(h.text(QStringLiteral("reloginError")), QStringLiteral("Feil e-post eller passord."));
-            QVERIFY(buttonEnabled(h, QStringLiteral("reloginSubmitButton")));
+            QVERIFY(h.isEnabled(QStringLiteral("reloginSubmitButton"), false));
             QCOMPARE(h.text(QStringLiteral("reloginPasswordField")), QStringLiteral("feil"));
             shot(h, QStringLiteral("relogin-dialog-error"));
             h.click(QStringLiteral("reloginCancelButton"));
@@ -549,7 +539,7 @@ private slots:
             w.fx.server.setGlobalDelay(400);
             h.click(QStringLiteral("reloginSubmitButton"));
             QTRY_COMPARE(h.text(QStringLiteral("reloginSubmitButton")), QStringLiteral("Logger inn..."));
-            QVERIFY(!buttonEnabled(h, QStringLiteral("reloginCancelButton")));
+            QVERIFY(!h.isEnabled(QStringLiteral("reloginCancelButton"), false));
             h.tapAt(QPointF(5, 5));
             QTRY_VERIFY(!s->syncing());
             QVERIFY(!AuthSession::isAuthenticated());
@@ -582,7 +572,7 @@ private slots:
         QVERIFY(s);
         QSignalSpy logins(s, &OfflineControlSectionState::loginRequested);
         h.click(QStringLiteral("offlinePrimaryButton"));
-        QTRY_VERIFY(visible(h, QStringLiteral("confirmDialogConfirm")));
+        QTRY_VERIFY(h.isShown(QStringLiteral("confirmDialogConfirm"), false));
         h.click(QStringLiteral("confirmDialogConfirm"));
         QTRY_VERIFY(loginDialog(h));
         // The server refuses the retry too (an expired account, say).

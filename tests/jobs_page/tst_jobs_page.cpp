@@ -142,12 +142,6 @@ private:
         QTRY_VERIFY(stateOf(harness) && stateOf(harness)->listState() != QLatin1String("loading"));
         QTest::qWait(50); // the list lays out its cards
     }
-    // Whether an item of that name is on screen (popups have no item until they open).
-    static bool shown(PageHarness &harness, const QString &objectName)
-    {
-        QQuickItem *item = harness.find(objectName, false);
-        return item && item->isVisible();
-    }
     static QQuickItem *card(PageHarness &harness, const QString &title)
     {
         JobCardModel *model = stateOf(harness)->jobs();
@@ -816,7 +810,7 @@ private slots:
         QQuickItem *leave = findItem(invited, QStringLiteral("leaveJobButton"));
         QVERIFY(leave && leave->isVisible());
         harness.clickItem(leave);
-        QTRY_VERIFY(harness.find(QStringLiteral("leaveJobCancel"), false) && shown(harness, QStringLiteral("leaveJobCancel")));
+        QTRY_VERIFY(harness.find(QStringLiteral("leaveJobCancel"), false) && harness.isShown(QStringLiteral("leaveJobCancel"), false));
         QCOMPARE(harness.text(QStringLiteral("leaveJobMessage")),
                  QStringLiteral("Vil du forlate \"Kabelgrøft industriområde\"? Oppdraget fjernes fra listen din, men slettes ikke for eier eller andre inviterte."));
         shot(harness, QStringLiteral("jobs-leave-dialog"));
@@ -827,7 +821,7 @@ private slots:
 
         // "Forlat" confirmed: the job leaves the list.
         harness.clickItem(findItem(card(harness, QStringLiteral("Kabelgrøft industriområde")), QStringLiteral("leaveJobButton")));
-        QTRY_VERIFY(shown(harness, QStringLiteral("leaveJobConfirm")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("leaveJobConfirm"), false));
         harness.click(QStringLiteral("leaveJobConfirm"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Du har forlatt \"Kabelgrøft industriområde\"."));
         QTRY_VERIFY(!titlesOf(stateOf(harness)->jobs()).contains("Kabelgrøft industriområde"));
@@ -867,7 +861,7 @@ private slots:
         await(api.markMessagesAsRead({inbox.at(0).id, inbox.at(1).id}));
         QTRY_COMPARE(harness.text(QStringLiteral("unreadBannerText")), QStringLiteral("Du har 1 ny ulest melding"));
         await(api.markMessagesAsRead({inbox.at(2).id}));
-        QTRY_VERIFY(!shown(harness, QStringLiteral("unreadBanner")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("unreadBanner"), false));
 
         const QList<QPair<QString, QString>> targets{{"bottomBar_tools", "ToolsScreen"},
                                                      {"bottomBar_courses", "CoursesScreen"},
@@ -901,7 +895,7 @@ private slots:
 
         harness.typeInto(QStringLiteral("searchField"), QStringLiteral("finnes ikke"));
         QTRY_COMPARE(harness.text(QStringLiteral("jobsMessageTitle")), QStringLiteral("Ingen treff"));
-        QVERIFY(shown(harness, QStringLiteral("jobsMessageText")));
+        QVERIFY(harness.isShown(QStringLiteral("jobsMessageText"), false));
         harness.click(QStringLiteral("jobsMessageButton"));
         QTRY_COMPARE(harness.text(QStringLiteral("searchField")), QString());
         QTRY_VERIFY(harness.find(QStringLiteral("jobCard_0")));
@@ -909,7 +903,7 @@ private slots:
         fx.server.script("GET", QStringLiteral("/jobs"), StandinResponse::json(Json::array()));
         harness.click(QStringLiteral("refreshButton"));
         QTRY_COMPARE(harness.text(QStringLiteral("jobsMessageTitle")), QStringLiteral("Ingen oppdrag"));
-        QVERIFY(!shown(harness, QStringLiteral("jobsMessageText")));
+        QVERIFY(!harness.isShown(QStringLiteral("jobsMessageText"), false));
         QCOMPARE(harness.text(QStringLiteral("jobsMessageButton")), QStringLiteral("Oppdater"));
         shot(harness, QStringLiteral("jobs-empty"));
     }
@@ -923,12 +917,12 @@ private slots:
         PageHarness harness;
         openJobs(harness);
         harness.click(QStringLiteral("avatarButton"));
-        QTRY_VERIFY(shown(harness, QStringLiteral("logoutButton")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("logoutButton"), false));
         QTest::qWait(300); // the drawer slides in
         QCOMPARE(harness.text(QStringLiteral("drawerName")), QStringLiteral("Ola Nordmann"));
         QCOMPARE(harness.text(QStringLiteral("drawerRole")), QStringLiteral("Administrator"));
         QCOMPARE(harness.text(QStringLiteral("drawerPassword")), QStringLiteral("*******"));
-        QVERIFY(shown(harness, QStringLiteral("adminButton")));
+        QVERIFY(harness.isShown(QStringLiteral("adminButton"), false));
         shot(harness, QStringLiteral("jobs-drawer"));
 
         harness.click(QStringLiteral("adminButton"));
@@ -938,7 +932,7 @@ private slots:
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
 
         harness.click(QStringLiteral("avatarButton"));
-        QTRY_VERIFY(shown(harness, QStringLiteral("logoutButton")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("logoutButton"), false));
         QTest::qWait(300);
         harness.click(QStringLiteral("logoutButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("LoginScreen")));
@@ -974,11 +968,11 @@ private slots:
         PageHarness harness;
         openJobs(harness);
         harness.click(QStringLiteral("avatarButton"));
-        QTRY_VERIFY(shown(harness, QStringLiteral("changePasswordButton")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("changePasswordButton"), false));
         QTest::qWait(300);
-        QVERIFY(!shown(harness, QStringLiteral("adminButton")));
+        QVERIFY(!harness.isShown(QStringLiteral("adminButton"), false));
         harness.click(QStringLiteral("changePasswordButton"));
-        QTRY_VERIFY(harness.find(QStringLiteral("savePasswordButton"), false) && shown(harness, QStringLiteral("savePasswordButton")));
+        QTRY_VERIFY(harness.find(QStringLiteral("savePasswordButton"), false) && harness.isShown(QStringLiteral("savePasswordButton"), false));
         QTest::qWait(300);
 
         harness.typeInto(QStringLiteral("newPasswordInput"), QStringLiteral(" kort12 "));
@@ -994,14 +988,14 @@ private slots:
         // Enter in the confirmation submits.
         QTest::keyClick(harness.window(), Qt::Key_Return);
         QTRY_COMPARE(harness.text(QStringLiteral("passwordErrorText")), QStringLiteral("Nåværende passord er feil."));
-        QVERIFY(shown(harness, QStringLiteral("savePasswordButton")));
+        QVERIFY(harness.isShown(QStringLiteral("savePasswordButton"), false));
         shot(harness, QStringLiteral("jobs-password-dialog"));
 
         harness.find(QStringLiteral("currentPasswordInput"), false)->setProperty("text", QStringLiteral("demo123"));
         harness.click(QStringLiteral("savePasswordButton"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Passordet er oppdatert."));
         QTRY_VERIFY(!harness.find(QStringLiteral("savePasswordButton"), false)
-                    || !shown(harness, QStringLiteral("savePasswordButton")));
+                    || !harness.isShown(QStringLiteral("savePasswordButton"), false));
         QCOMPARE(*AuthSession::password(), QStringLiteral("nytt-passord"));
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/auth/change-password")).size(), 2);
     }
@@ -1017,7 +1011,7 @@ private slots:
         fx.server.script("GET", QStringLiteral("/jobs"), StandinResponse::dropped(), -1);
         PageHarness harness;
         openJobs(harness);
-        QTRY_VERIFY(harness.find(QStringLiteral("offlineFallbackBanner")) && shown(harness, QStringLiteral("offlineFallbackBanner")));
+        QTRY_VERIFY(harness.find(QStringLiteral("offlineFallbackBanner")) && harness.isShown(QStringLiteral("offlineFallbackBanner"), false));
         QCOMPARE(harness.text(QStringLiteral("offlineFallbackText")),
                  QStringLiteral("Viser lokale offline-prosjekter fordi enheten er uten dekning."));
         QTRY_VERIFY(harness.find(QStringLiteral("jobCard_0")));

@@ -12,16 +12,17 @@
 #include "OfficePreviewRules.h"
 #include "OfficePreviewScreenState.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
+#include "standin/DemoBytes.h"
 #include "models/Job.h"
 #include "services/AuthSession.h"
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
 
 #include <QAccessible>
-#include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -53,11 +54,7 @@ QByteArray pngBytes(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngOf(image);
 }
 
 QByteArray tableCell(const QByteArray &text, const QByteArray &fill = {})
@@ -146,16 +143,6 @@ private:
             return nullptr;
         harness.waitForFrame();
         return s;
-    }
-    static bool visible(PageHarness &harness, const QString &name)
-    {
-        QQuickItem *item = harness.find(name, false);
-        return item && item->isVisible();
-    }
-    static bool shown(PageHarness &harness, const QString &name)
-    {
-        QQuickItem *item = harness.find(name);
-        return item && item->isVisible();
     }
     static QList<QQuickItem *> allNamed(QQuickItem *root, const QString &name)
     {
@@ -473,10 +460,8 @@ private slots:
             if (j.id == 1)
                 job = j;
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant::fromValue(job));
-        QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
-        auto *documents = harness.currentPage()->findChild<DocumentsScreenState *>();
-        QTRY_VERIFY(documents && !documents->loading() && documents->hasListing());
+        DocumentsScreenState *documents = openDocumentsPage(harness, job);
+        QVERIFY(documents && documents->hasListing());
         documents->openDocument(stored.id);
         QVERIFY(harness.waitForPage(QStringLiteral("OfficePreviewScreen")));
         OfficePreviewScreenState *s = state(harness);
@@ -513,12 +498,12 @@ private slots:
         OfficePreviewScreenState *s = openPage(harness, {documentNamed(QStringLiteral("Ordre.docx"), QStringLiteral("docx")), sampleDocx(), {}});
         QVERIFY(s);
         QCOMPARE(harness.text(QStringLiteral("previewTitle")), QStringLiteral("Forhåndsvisning av Word-dokument"));
-        QVERIFY(!shown(harness, QStringLiteral("previewMessage")));
-        QVERIFY(!shown(harness, QStringLiteral("unavailableHint")));
+        QVERIFY(!harness.isShown(QStringLiteral("previewMessage")));
+        QVERIFY(!harness.isShown(QStringLiteral("unavailableHint")));
         const QStringList chips{findItem(harness.find(QStringLiteral("dateChip")), QStringLiteral("chipText"))->property("text").toString(),
                                 findItem(harness.find(QStringLiteral("sizeChip")), QStringLiteral("chipText"))->property("text").toString()};
         QCOMPARE(chips, (QStringList{"05.03.2024", "2.0 KB"}));
-        QVERIFY(shown(harness, QStringLiteral("uploaderChip")));
+        QVERIFY(harness.isShown(QStringLiteral("uploaderChip")));
 
         QQuickItem *pageView = harness.find(QStringLiteral("documentPage"));
         QVERIFY(pageView);
@@ -642,7 +627,7 @@ private slots:
         harness.waitForFrame();
         // Choose through the drop-down as a user would: open it, pick the second entry.
         harness.click(QStringLiteral("sheetChooser"));
-        QTRY_VERIFY(visible(harness, QStringLiteral("sheetOption1")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("sheetOption1"), false));
         harness.click(QStringLiteral("sheetOption1"));
         QTRY_COMPARE(card->selectedIndex(), 1);
         QCOMPARE(card->selectedIndex(), 1);
@@ -651,10 +636,10 @@ private slots:
         QCOMPARE(table->property("contentY").toDouble(), 0.0);
         QCOMPARE(card->chips(), (QStringList{"Timer", "3 rader", "2 kolonner", "3 ark"}));
         harness.waitForFrame();
-        QVERIFY(!shown(harness, QStringLiteral("emptySheetText")));
+        QVERIFY(!harness.isShown(QStringLiteral("emptySheetText")));
 
         QVERIFY(QMetaObject::invokeMethod(chooser, "activated", Q_ARG(int, 2)));
-        QTRY_VERIFY(shown(harness, QStringLiteral("emptySheetText")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("emptySheetText")));
         QCOMPARE(harness.text(QStringLiteral("emptySheetText")), QStringLiteral("Ingen data i dette arket."));
     }
 
@@ -694,7 +679,7 @@ private slots:
         book.sheets = {{"Ark", bigSheet(2, 2)}};
         OfficePreviewScreenState *s = openPage(harness, {documentNamed(QStringLiteral("En.xlsx"), QStringLiteral("xlsx")), book.bytes(), {}});
         QVERIFY(s);
-        QVERIFY(!shown(harness, QStringLiteral("sheetChooser")));
+        QVERIFY(!harness.isShown(QStringLiteral("sheetChooser")));
         QCOMPARE(s->workbook()->chips().last(), QStringLiteral("1 ark"));
     }
 
@@ -743,10 +728,10 @@ private slots:
         QVERIFY(s);
         QCOMPARE(harness.text(QStringLiteral("previewTitle")), QStringLiteral("Enkel visning ikke tilgjengelig"));
         QVERIFY(harness.text(QStringLiteral("previewMessage")).endsWith(QStringLiteral("direkte i Excel.")));
-        QVERIFY(shown(harness, QStringLiteral("unavailableHint")));
+        QVERIFY(harness.isShown(QStringLiteral("unavailableHint")));
         QVERIFY(!harness.find(QStringLiteral("documentPage")) && !harness.find(QStringLiteral("workbookTable"))
                 && !harness.find(QStringLiteral("spreadsheetTable")));
-        QVERIFY(shown(harness, QStringLiteral("openExternalButton")));
+        QVERIFY(harness.isShown(QStringLiteral("openExternalButton")));
     }
 
     // A page without its arguments still opens, with the text for a load without data.
@@ -780,22 +765,22 @@ private slots:
                           }(&calls, &release, &fail);
                       }});
         QVERIFY(s);
-        QVERIFY(!shown(harness, QStringLiteral("uploaderChip")));
+        QVERIFY(!harness.isShown(QStringLiteral("uploaderChip")));
         QCOMPARE(findItem(harness.find(QStringLiteral("dateChip")), QStringLiteral("chipText"))->property("text").toString(), QStringLiteral("-"));
         OfficeTableModel *rowsBefore = s->rows();
 
-        QVERIFY(!shown(harness, QStringLiteral("showInfoButton")));
+        QVERIFY(!harness.isShown(QStringLiteral("showInfoButton")));
         harness.click(QStringLiteral("hideInfoButton"));
-        QTRY_VERIFY(!shown(harness, QStringLiteral("infoCard")));
-        QVERIFY(shown(harness, QStringLiteral("showInfoButton")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("infoCard")));
+        QVERIFY(harness.isShown(QStringLiteral("showInfoButton")));
         harness.click(QStringLiteral("showInfoButton"));
-        QTRY_VERIFY(shown(harness, QStringLiteral("infoCard")));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("infoCard")));
         QCOMPARE(s->rows(), rowsBefore);
 
         harness.click(QStringLiteral("openExternalButton"));
         QTRY_VERIFY(s->opening());
         QVERIFY(!harness.find(QStringLiteral("openExternalButton"))->isEnabled());
-        QVERIFY(shown(harness, QStringLiteral("openingIndicator")));
+        QVERIFY(harness.isShown(QStringLiteral("openingIndicator")));
         s->openExternally();
         QCOMPARE(calls, 1);
         release = true;

@@ -1,9 +1,11 @@
 // The PSI board: its signing rules, the thumbnail fit and the time texts as tables, and the bar and
 // dialog on the documents page against the stand-in server (opening, signing, the list, the PDF).
 
+#include "DemoData.h"
 #include "DocumentsScreenState.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "PsiBoardRules.h"
 #include "PsiChecklistDialogState.h"
 #include "PsiSignaturePainter.h"
@@ -45,28 +47,6 @@ QString ptsText(const QList<SignaturePoint> &points)
     return parts.join(QLatin1Char(' '));
 }
 
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
-
-bool visible(PageHarness &harness, const QString &name)
-{
-    QQuickItem *item = harness.find(name, false);
-    return item && item->isVisible();
-}
-
-bool enabled(PageHarness &harness, const QString &name)
-{
-    QQuickItem *item = harness.find(name, false);
-    return item && item->isEnabled();
-}
-
 QString jsonText(const Json &value)
 {
     return QString::fromStdString(value.dump());
@@ -95,14 +75,12 @@ private:
         const Job job = listedJob(jobId);
         fx.signIn(userId);
         fx.server.data()["preferences"][std::to_string(userId)] = Json{{"documents_show_vek_board", boardTitle}};
-        harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant::fromValue(job));
-        if (!harness.waitForPage(QStringLiteral("DocumentsScreen")))
+        DocumentsScreenState *s = openDocumentsPage(harness, job);
+        if (!s || !s->hasListing())
             return nullptr;
-        DocumentsScreenState *s = pageState(harness);
         const bool guest = AuthSession::currentUser() && AuthSession::currentUser()->isGuest;
-        if (!QTest::qWaitFor([&] {
-                return s && s->hasListing() && !s->loading()
-                    && (guest || !fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).isEmpty());
+        if (!guest && !QTest::qWaitFor([&] {
+                return !fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).isEmpty();
             }, 5000))
             return nullptr;
         QTest::qWait(50); // the preference answer lands
@@ -288,14 +266,14 @@ private slots:
         PageHarness harness;
         DocumentsScreenState *s = openPage(fx, harness, userId, 1, boardTitle);
         QVERIFY(s);
-        QCOMPARE(visible(harness, QStringLiteral("psiBoardBar")), shown);
+        QCOMPARE(harness.isShown(QStringLiteral("psiBoardBar"), false), shown);
         if (!shown && userId != 4) {
             // Switching the board title on shows the bar at once; in a window the cards overflow,
             // the grown header keeps the view at its top with the job line in sight.
             harness.window()->resize(900, 600);
             QVERIFY(harness.waitForFrame());
             harness.click(QStringLiteral("titleToggle"));
-            QTRY_VERIFY(visible(harness, QStringLiteral("psiBoardBar")));
+            QTRY_VERIFY(harness.isShown(QStringLiteral("psiBoardBar"), false));
             QVERIFY(harness.waitForFrame());
             QQuickItem *grid = harness.find(QStringLiteral("documentsGrid"), false);
             QQuickItem *jobLine = harness.find(QStringLiteral("jobLine"), false);
@@ -312,7 +290,7 @@ private slots:
         DocumentsScreenState *s = openPage(fx, harness, 1);
         QVERIFY(s);
         QCOMPARE(harness.text(QStringLiteral("psiStatusLine")), QStringLiteral("Personlig sikkerhetsintroduksjon"));
-        QVERIFY(visible(harness, QStringLiteral("psiUnsignedIcon")));
+        QVERIFY(harness.isShown(QStringLiteral("psiUnsignedIcon"), false));
 
         PsiChecklistDialogState *d = openBoard(harness);
         QVERIFY(d);
@@ -324,10 +302,10 @@ private slots:
         for (const PsiSignature &signature : d->signatureList())
             names << signature.signerName;
         QCOMPARE(names, (QStringList{"Per Arbeider", "Kari Prosjekt", "Jonas Berg"}));
-        QVERIFY(visible(harness, QStringLiteral("psiSignature_2")));
-        QVERIFY(!visible(harness, QStringLiteral("psiNoSignatures")));
-        QVERIFY(enabled(harness, QStringLiteral("psiGeneratePdf")));
-        QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        QVERIFY(harness.isShown(QStringLiteral("psiSignature_2"), false));
+        QVERIFY(!harness.isShown(QStringLiteral("psiNoSignatures"), false));
+        QVERIFY(harness.isEnabled(QStringLiteral("psiGeneratePdf"), false));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiSign"), false));
         // The bar behind already names the latest signer.
         QCOMPARE(s->psiStatusLine(), QStringLiteral("Signert av Per Arbeider 06.03.2024"));
 
@@ -337,7 +315,7 @@ private slots:
         QVERIFY(boardClosed(harness));
         QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/psi-signatures")).size(), 2);
         QCOMPARE(harness.text(QStringLiteral("psiStatusLine")), QStringLiteral("Signert av Per Arbeider 06.03.2024"));
-        QVERIFY(visible(harness, QStringLiteral("psiSignedIcon")));
+        QVERIFY(harness.isShown(QStringLiteral("psiSignedIcon"), false));
         d = openBoard(harness);
         QVERIFY(d);
         QCOMPARE(d->checkedCount(), 0);
@@ -355,8 +333,8 @@ private slots:
         // Job 2 has no signatures.
         PsiChecklistDialogState *d = openBoard(harness);
         QVERIFY(d);
-        QVERIFY(visible(harness, QStringLiteral("psiNoSignatures")));
-        QVERIFY(!enabled(harness, QStringLiteral("psiGeneratePdf")));
+        QVERIFY(harness.isShown(QStringLiteral("psiNoSignatures"), false));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiGeneratePdf"), false));
         harness.click(QStringLiteral("psiClose"));
         QVERIFY(boardClosed(harness));
         QCOMPARE(harness.text(QStringLiteral("psiStatusLine")), QStringLiteral("Personlig sikkerhetsintroduksjon"));
@@ -380,8 +358,8 @@ private slots:
         QVERIFY(openPage(fx, harness, 1));
         PsiChecklistDialogState *d = openBoard(harness);
         QVERIFY(d);
-        QVERIFY(visible(harness, QStringLiteral("psiPadHint")));
-        QVERIFY(!enabled(harness, QStringLiteral("psiClearSignature")));
+        QVERIFY(harness.isShown(QStringLiteral("psiPadHint"), false));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiClearSignature"), false));
 
         // "Huk av alle" checks all seven and turns into "Fjern alle"; unchecking one turns it back.
         QCOMPARE(harness.text(QStringLiteral("psiToggleAll")), QStringLiteral("Huk av alle"));
@@ -396,44 +374,44 @@ private slots:
         // A long drawing with six statements: still disabled.
         draw(harness, {QPointF(20, 30), QPointF(40, 60), QPointF(60, 40), QPointF(80, 70)});
         QCOMPARE(d->signaturePoints().last(), SignaturePoint());
-        QVERIFY(!visible(harness, QStringLiteral("psiPadHint")));
-        QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        QVERIFY(!harness.isShown(QStringLiteral("psiPadHint"), false));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiSign"), false));
         // The seventh by its box (the binding survives the click): enabled.
         harness.click(QStringLiteral("psiStatement_6"));
-        QTRY_VERIFY(enabled(harness, QStringLiteral("psiSign")));
+        QTRY_VERIFY(harness.isEnabled(QStringLiteral("psiSign"), false));
         harness.click(QStringLiteral("psiToggleAll"));
         QTRY_COMPARE(d->checkedCount(), 0);
         QVERIFY(!harness.find(QStringLiteral("psiStatement_6"), false)->property("checked").toBool());
         harness.click(QStringLiteral("psiToggleAll"));
-        QTRY_VERIFY(enabled(harness, QStringLiteral("psiSign")));
+        QTRY_VERIFY(harness.isEnabled(QStringLiteral("psiSign"), false));
 
         // A name of blanks keeps it disabled.
         harness.find(QStringLiteral("psiNameField"), false)->setProperty("text", QStringLiteral("   "));
-        QTRY_VERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        QTRY_VERIFY(!harness.isEnabled(QStringLiteral("psiSign"), false));
         harness.typeInto(QStringLiteral("psiNameField"), QStringLiteral("Kari"));
-        QTRY_VERIFY(enabled(harness, QStringLiteral("psiSign")));
+        QTRY_VERIFY(harness.isEnabled(QStringLiteral("psiSign"), false));
 
         // "Tøm" empties the pad; one short stroke of two points is not enough.
         harness.click(QStringLiteral("psiClearSignature"));
         QTRY_VERIFY(d->signaturePoints().isEmpty());
-        QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiSign"), false));
         draw(harness, {QPointF(20, 30), QPointF(60, 50)});
         QTRY_COMPARE(psi::pointCount(d->signaturePoints()), 2);
-        QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiSign"), false));
         // Only dragging draws: taps, and a press that jitters by a pixel, add no points, however many.
         draw(harness, {QPointF(100, 40)});
         draw(harness, {QPointF(110, 40)});
         draw(harness, {QPointF(120, 40), QPointF(121, 40)});
         QCOMPARE(psi::pointCount(d->signaturePoints()), 2);
         QCOMPARE(ptsText(d->signaturePoints()).count(QLatin1Char('|')), 1);
-        QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiSign"), false));
         // One stroke of three points is; it starts where the pointer went down.
         harness.click(QStringLiteral("psiClearSignature"));
         QTRY_VERIFY(d->signaturePoints().isEmpty());
         draw(harness, {QPointF(20, 30), QPointF(21, 30), QPointF(40, 45), QPointF(60, 50)});
         QTRY_COMPARE(psi::pointCount(d->signaturePoints()), 3);
         QVERIFY(qAbs(d->signaturePoints().first()->x() - 20) <= 1);
-        QTRY_VERIFY(enabled(harness, QStringLiteral("psiSign")));
+        QTRY_VERIFY(harness.isEnabled(QStringLiteral("psiSign"), false));
         auto *painter = qobject_cast<PsiSignaturePainter *>(harness.find(QStringLiteral("psiPadPainter"), false));
         QVERIFY(painter);
         QCOMPARE(painter->points(), d->signaturePoints());
@@ -463,7 +441,7 @@ private slots:
         harness.click(QStringLiteral("psiSign"));
         QTRY_VERIFY(d->saving());
         QCOMPARE(harness.text(QStringLiteral("psiSign")), QStringLiteral("Lagrer"));
-        QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiSign"), false));
         d->submit();
         QTRY_VERIFY(!d->saving());
         fx.server.setGlobalDelay(0);
@@ -492,8 +470,8 @@ private slots:
                      ->property("text").toString(),
                  QStringLiteral("05.03.2025 14:07"));
         QVERIFY(d->signaturePoints().isEmpty());
-        QVERIFY(visible(harness, QStringLiteral("psiPadHint")));
-        QVERIFY(!enabled(harness, QStringLiteral("psiSign")));
+        QVERIFY(harness.isShown(QStringLiteral("psiPadHint"), false));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiSign"), false));
         QCOMPARE(harness.text(QStringLiteral("psiSign")), QStringLiteral("Signer PSI"));
         QCOMPARE(d->checkedCount(), 7);
         QCOMPARE(d->signerName(), QStringLiteral("  Kari Nordmann "));
@@ -549,7 +527,7 @@ private slots:
         QVERIFY(!d->saving());
         QCOMPARE(psi::pointCount(d->signaturePoints()), 3);
         QCOMPARE(d->checkedCount(), 7);
-        QVERIFY(enabled(harness, QStringLiteral("psiSign")));
+        QVERIFY(harness.isEnabled(QStringLiteral("psiSign"), false));
         QCOMPARE(d->signatureList().size(), 3);
         QCOMPARE(s->psiSignatures().size(), 3);
     }
@@ -597,7 +575,7 @@ private slots:
         harness.click(QStringLiteral("psiGeneratePdf"));
         QTRY_VERIFY(d->generating());
         QCOMPARE(harness.text(QStringLiteral("psiGeneratePdf")), QStringLiteral("Genererer"));
-        QVERIFY(!enabled(harness, QStringLiteral("psiGeneratePdf")));
+        QVERIFY(!harness.isEnabled(QStringLiteral("psiGeneratePdf"), false));
         d->generatePdf();
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("PSI-signaturer.pdf er lagt i VEK Plandokumenter."));
         fx.server.setGlobalDelay(0);
@@ -638,7 +616,7 @@ private slots:
         harness.click(QStringLiteral("psiGeneratePdf"));
         QTRY_COMPARE(harness.snackBarText(), message);
         QVERIFY(!d->generating());
-        QVERIFY(enabled(harness, QStringLiteral("psiGeneratePdf")));
+        QVERIFY(harness.isEnabled(QStringLiteral("psiGeneratePdf"), false));
         QCOMPARE(d->signatureList().size(), 3);
     }
 

@@ -2,6 +2,7 @@
 // report's Word deliveries (file on disk, documents, e-mail) with their failures, the risk report
 // dialog, the wait until a stored report is listed, and where the program goes afterwards.
 
+#include "DemoData.h"
 #include "FakePlatformServices.h"
 #include "GenerateRiskReportDialogState.h"
 #include "GenerateSiteReportDialogState.h"
@@ -31,16 +32,6 @@ using namespace vek;
 using namespace vek::test;
 
 namespace {
-
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
 
 UserProfile user(const QString &name, const QString &email)
 {

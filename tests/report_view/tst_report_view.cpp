@@ -3,6 +3,7 @@
 // through the route table against the stand-in server, online and for jobs held offline; the risk
 // report's sections, its failure and its hand-over to the PDF export.
 
+#include "DemoData.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "ReportScreenState.h"
@@ -26,16 +27,6 @@ using namespace vek::riskreport;
 
 namespace {
 
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
-
 Json parsed(const char *text)
 {
     return json::parse(QByteArray(text));
@@ -53,12 +44,6 @@ QString localMinutesOf(const char *iso)
 }
 
 enum class Pack { None, StoredTrue, StoredFalse, NothingStored };
-
-bool visible(PageHarness &h, const QString &name)
-{
-    QQuickItem *item = h.find(name);
-    return item && item->isVisible();
-}
 
 } // namespace
 
@@ -374,9 +359,9 @@ private slots:
         QVERIFY(s);
         QTRY_VERIFY_WITH_TIMEOUT(!s->loading(), 8000);
         QTest::qWait(20);
-        QCOMPARE(visible(h, QStringLiteral("siteReportCard")), card);
-        QVERIFY(visible(h, QStringLiteral("riskReportCard")));
-        QVERIFY(!visible(h, QStringLiteral("accessProgress")));
+        QCOMPARE(h.isShown(QStringLiteral("siteReportCard")), card);
+        QVERIFY(h.isShown(QStringLiteral("riskReportCard")));
+        QVERIFY(!h.isShown(QStringLiteral("accessProgress")));
         QCOMPARE(accessRequests().size(), qsizetype(requests));
         QCOMPARE(h.text(QStringLiteral("headingLine")), QStringLiteral("Nytt trafo-anlegg | Nordkraft AS | P-1001"));
         QCOMPARE(h.text(QStringLiteral("datePill")), job.scheduledDate);
@@ -420,7 +405,7 @@ private slots:
         QVERIFY(s);
         QTRY_VERIFY_WITH_TIMEOUT(!s->loading(), 8000);
         QCOMPARE(accessRequests().size(), 1); // no job: the server is asked
-        QVERIFY(!visible(h, QStringLiteral("headingLine")));
+        QVERIFY(!h.isShown(QStringLiteral("headingLine")));
         QCOMPARE(h.text(QStringLiteral("datePill")), QString());
         QTest::qWait(20);
         h.click(QStringLiteral("siteReportCard"));
@@ -431,7 +416,7 @@ private slots:
         h.click(QStringLiteral("riskReportCard"));
         QVERIFY(h.waitForPage(QStringLiteral("RiskReportScreen")));
         QVERIFY(!h.navigator()->current()->argument().isValid());
-        QVERIFY(visible(h, QStringLiteral("noJobText")));
+        QVERIFY(h.isShown(QStringLiteral("noJobText")));
         // Back on the menu the check does not run again.
         h.click(QStringLiteral("backButton"));
         QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
@@ -449,8 +434,8 @@ private slots:
         ReportScreenState *s = openMenu(h, QVariant::fromValue(job));
         QVERIFY(s);
         QVERIFY(s->loading());
-        QVERIFY(visible(h, QStringLiteral("accessProgress")));
-        QVERIFY(!visible(h, QStringLiteral("siteReportCard")));
+        QVERIFY(h.isShown(QStringLiteral("accessProgress")));
+        QVERIFY(!h.isShown(QStringLiteral("siteReportCard")));
         h.click(QStringLiteral("riskReportCard"));
         QVERIFY(h.waitForPage(QStringLiteral("RiskReportScreen")));
         QCOMPARE(h.navigator()->current()->argument().value<Job>().id, job.id);
@@ -487,7 +472,7 @@ private slots:
         RiskReportScreenState *s = openRiskReport(h, QVariant::fromValue(job));
         QVERIFY(s);
         QVERIFY(s->loaded());
-        QVERIFY(visible(h, QStringLiteral("reportBody")));
+        QVERIFY(h.isShown(QStringLiteral("reportBody")));
         QCOMPARE(h.text(QStringLiteral("jobTitle")), QStringLiteral("Nytt trafo-anlegg"));
         QCOMPARE(h.text(QStringLiteral("jobLine")), QStringLiteral("Nytt trafo-anlegg | Nordkraft AS | P-1001"));
         QCOMPARE(h.text(QStringLiteral("datePill")), job.scheduledDate);
@@ -520,7 +505,7 @@ private slots:
             QVERIFY(painter->lineCount() > 10);
             QVERIFY(!findItem(item, QStringLiteral("signatureText"))->isVisible());
         }
-        QVERIFY(visible(h, QStringLiteral("generatePdfButton")));
+        QVERIFY(h.isShown(QStringLiteral("generatePdfButton")));
     }
 
     void edgeCaseSections()
@@ -594,7 +579,7 @@ private slots:
         RiskReportScreenState *s = openRiskReport(h, QVariant::fromValue(listedJob(1)));
         QVERIFY(s);
         QVERIFY(s->loaded());
-        QVERIFY(visible(h, QStringLiteral("abraEmpty")));
+        QVERIFY(h.isShown(QStringLiteral("abraEmpty")));
         const QStringList texts{"Ingen andre risikoer registrert.", "Ingen sjekklister fullført ennå.",
                                 "Ingen signaturer registrert ennå."};
         for (const QString &section : {QStringLiteral("otherRiskSection"), QStringLiteral("checklistSection"),
@@ -618,17 +603,17 @@ private slots:
         RiskReportScreenState *s = openRiskReport(h, QVariant::fromValue(listedJob(1)));
         QVERIFY(s);
         QVERIFY(s->loadFailed());
-        QVERIFY(visible(h, QStringLiteral("loadFailedText")));
+        QVERIFY(h.isShown(QStringLiteral("loadFailedText")));
         QCOMPARE(h.text(QStringLiteral("loadFailedText")), QStringLiteral("Kunne ikke laste risikorapporten."));
-        QVERIFY(!visible(h, QStringLiteral("reportBody")));
+        QVERIFY(!h.isShown(QStringLiteral("reportBody")));
         h.click(QStringLiteral("backButton"));
         QVERIFY(h.waitForPage(QStringLiteral("LoginScreen")));
 
         s = openRiskReport(h, QVariant::fromValue(QStringLiteral("no job")));
         QVERIFY(s);
-        QVERIFY(visible(h, QStringLiteral("noJobText")));
-        QVERIFY(!visible(h, QStringLiteral("reportBody")));
-        QVERIFY(!visible(h, QStringLiteral("loadProgress")));
+        QVERIFY(h.isShown(QStringLiteral("noJobText")));
+        QVERIFY(!h.isShown(QStringLiteral("reportBody")));
+        QVERIFY(!h.isShown(QStringLiteral("loadProgress")));
     }
 
     void generatePdfHandsOver()

@@ -3,8 +3,10 @@
 
 #include "AbraFilters.h"
 #include "ChecklistRules.h"
+#include "DemoData.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PageOpeners.h"
 #include "RiskAnalysisScreenState.h"
 #include "RiskRules.h"
 #include "SignaturePainter.h"
@@ -56,16 +58,6 @@ QString shown(const Filter &filter)
     return filter.value_or(QStringLiteral("<none>"));
 }
 
-Job demoJob(StandinServer &server, std::int64_t id)
-{
-    for (const Json &job : server.data()["jobs"]) {
-        if (job["id"].get<std::int64_t>() == id)
-            return Job::fromJson(job);
-    }
-    qFatal("no demo job");
-    return Job();
-}
-
 // Opens the state for a job and waits until its load has ended.
 std::unique_ptr<RiskAnalysisScreenState> openState(const QVariant &argument)
 {
@@ -75,14 +67,6 @@ std::unique_ptr<RiskAnalysisScreenState> openState(const QVariant &argument)
                          5000))
         qWarning("load did not end");
     return state;
-}
-
-QList<Json> putsTo(StandinServer &server, std::int64_t jobId)
-{
-    QList<Json> bodies;
-    for (const RecordedRequest &request : server.requestsTo("PUT", QStringLiteral("/jobs/%1/state").arg(jobId)))
-        bodies.append(request.json());
-    return bodies;
 }
 
 QStringList displayNames(const Json &entries)
@@ -137,13 +121,7 @@ const char *const kDrawnPoint = R"(draw:[{"x":12.0,"y":20.0},{"x":30.5,"y":24.0}
 // Opens the risk analysis of demo job 1 and waits for its load.
 RiskAnalysisScreenState *openPage(PageHarness &harness, StandinServer &server)
 {
-    harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(server, 1)));
-    if (!harness.waitForPage(QStringLiteral("RiskAnalysisScreen")))
-        return nullptr;
-    auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
-    if (!QTest::qWaitFor([&] { return state->loaded(); }, 5000))
-        return nullptr;
-    return state;
+    return qobject_cast<RiskAnalysisScreenState *>(openRiskAnalysis(harness, demoJob(server, 1)));
 }
 
 // Answers the open delete dialog with its "Slett" button.
@@ -1117,10 +1095,8 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
-        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
-        QTRY_VERIFY(state->loaded());
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
         QCOMPARE(harness.text(QStringLiteral("jobLine")), QStringLiteral("Nytt trafo-anlegg | Nordkraft AS | P-1001"));
         QCOMPARE(harness.text(QStringLiteral("scheduledDate")), demoJob(fx.server, 1).scheduledDate);
         QVERIFY(harness.find(QStringLiteral("siteField"))->property("readOnly").toBool());
@@ -1158,10 +1134,8 @@ private slots:
         fx.server.data()["users"][0]["division"] = "grni";
         fx.signIn(1);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
-        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
-        QTRY_VERIFY(state->loaded());
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
         QCOMPARE(state->selectedLbu(), QStringLiteral("grni"));
         QVERIFY(!state->lbuOptions().contains(QStringLiteral("grni")));
         harness.click(QStringLiteral("filterToggle"));
@@ -1194,10 +1168,8 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
-        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
-        QTRY_VERIFY(state->loaded());
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
 
         // A pick of the name already shown adds one more of it.
         harness.clickItem(reveal(harness, QStringLiteral("checklistTemplatePicker")));
@@ -1462,10 +1434,8 @@ private slots:
         fx.server.data()["job_states"]["1"]["selected_checklists"] =
             Json::array({Json{{"base_name", "Alenearbeid "}, {"display_name", "Alenearbeid - 1"}}});
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
-        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>();
-        QTRY_VERIFY(state->loaded());
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
         harness.clickItem(reveal(harness, QStringLiteral("checklistRow_0Open")));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Sjekklisteskjema for Alenearbeid  kommer snart."));
         QCOMPARE(harness.navigator()->depth(), 2);

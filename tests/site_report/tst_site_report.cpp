@@ -3,6 +3,7 @@
 // after a load, the activities with their check points, and the photos (picking, limits, the
 // sign photo).
 
+#include "DemoData.h"
 #include "FakePlatformServices.h"
 #include "Navigator.h"
 #include "PageHarness.h"
@@ -26,16 +27,6 @@ using namespace vek;
 using namespace vek::test;
 
 namespace {
-
-Job listedJob(std::int64_t id)
-{
-    for (const Job &job : await(JobsApi().fetchJobs(true))) {
-        if (job.id == id)
-            return job;
-    }
-    qFatal("no demo job %lld", static_cast<long long>(id));
-    return {};
-}
 
 QString writeImage(const QString &path, QColor colour = Qt::red)
 {

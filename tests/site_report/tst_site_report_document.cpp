@@ -6,7 +6,8 @@
 #include "SiteReportDocument.h"
 #include "TestSupport.h"
 
-#include <QBuffer>
+#include "standin/DemoBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -341,11 +342,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QImage blue(40, 20, QImage::Format_RGB32);
         blue.fill(Qt::blue);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        blue.save(&buffer, "PNG");
-        const QString text = QString::fromLatin1(png.toBase64());
+        const QString text = QString::fromLatin1(pngOf(blue).toBase64());
         QTest::newRow("file") << "photo.png" << text << QSize(80, 60);
         QTest::newRow("missing file: the text") << "gone.png" << text << QSize(40, 20);
         QTest::newRow("broken file: the text") << "broken.png" << text << QSize(40, 20);

@@ -138,26 +138,6 @@ QString lastMessage(const QSignalSpy &spy)
     return spy.isEmpty() ? QString() : spy.last().at(0).toString();
 }
 
-// The first shown item of that name (every job card carries a solo-work banner; one is shown).
-QQuickItem *findShown(QQuickItem *root, const QString &objectName)
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findShown(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-bool visibleItem(PageHarness &harness, const QString &name)
-{
-    QQuickItem *item = harness.find(name);
-    return item && item->isVisible();
-}
-
 } // namespace
 
 class SoloWorkTest : public QObject
@@ -791,12 +771,12 @@ private slots:
         QVERIFY(state);
         QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).isEmpty() && !state->isHydratingSession());
         QVERIFY(harness.waitForFrame());
-        QVERIFY(!visibleItem(harness, QStringLiteral("saveButton")));
-        QVERIFY(!visibleItem(harness, QStringLiteral("approveButton")));
-        QVERIFY(!visibleItem(harness, QStringLiteral("followUpButton")));
-        QVERIFY(visibleItem(harness, QStringLiteral("monitorDeactivateButton")));
+        QVERIFY(!harness.isShown(QStringLiteral("saveButton")));
+        QVERIFY(!harness.isShown(QStringLiteral("approveButton")));
+        QVERIFY(!harness.isShown(QStringLiteral("followUpButton")));
+        QVERIFY(harness.isShown(QStringLiteral("monitorDeactivateButton")));
         QVERIFY(harness.find(QStringLiteral("contactField"))->property("locked").toBool());
-        QVERIFY(!visibleItem(harness, QStringLiteral("contactFieldClear")));
+        QVERIFY(!harness.isShown(QStringLiteral("contactFieldClear")));
         QCOMPARE(harness.text(QStringLiteral("statusTitle")), QStringLiteral("Aktiv oppfølging"));
 
         // The platform's back key hands the state back too, here with the session still running;
@@ -836,7 +816,7 @@ private slots:
         QTRY_COMPARE(harness.text(QStringLiteral("contactFieldText")), QStringLiteral("Kari Prosjekt (kari@rezed.no)"));
         QCOMPARE(harness.find(QStringLiteral("noteField_0Input"))->property("text").toString(),
                  QStringLiteral("Arbeidet må gjøres i helgen mens boligene står tomme."));
-        QVERIFY(visibleItem(harness, QStringLiteral("saveButton")));
+        QVERIFY(harness.isShown(QStringLiteral("saveButton")));
         QVERIFY(!harness.find(QStringLiteral("approveButton"))->isEnabled());
 
         harness.click(QStringLiteral("contactField"));

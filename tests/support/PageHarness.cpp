@@ -27,6 +27,20 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName)
     return nullptr;
 }
 
+QQuickItem *findShown(QQuickItem *root, const QString &objectName)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findShown(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 PageHarness::PageHarness()
     : m_engine(std::make_unique<QQmlApplicationEngine>())
 {
@@ -182,6 +196,18 @@ QString PageHarness::text(const QString &objectName) const
 {
     QQuickItem *item = find(objectName, false);
     return item ? item->property("text").toString() : QString();
+}
+
+bool PageHarness::isShown(const QString &objectName, bool inCurrentPage) const
+{
+    QQuickItem *item = find(objectName, inCurrentPage);
+    return item && item->isVisible();
+}
+
+bool PageHarness::isEnabled(const QString &objectName, bool inCurrentPage) const
+{
+    QQuickItem *item = find(objectName, inCurrentPage);
+    return item && item->isEnabled();
 }
 
 QString PageHarness::snackBarText() const

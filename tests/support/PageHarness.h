@@ -46,6 +46,9 @@ public:
     void typeInto(const QString &objectName, const QString &text);
     void tapAt(QPointF windowPos);
     QString text(const QString &objectName) const;
+    // Whether an item of that name is there and visible (enabled), searched as find() does.
+    bool isShown(const QString &objectName, bool inCurrentPage = true) const;
+    bool isEnabled(const QString &objectName, bool inCurrentPage = true) const;
     QString snackBarText() const;
 
 private:
@@ -55,6 +58,9 @@ private:
 
 // Depth-first search over childItems (which, unlike findChild, reaches view delegates).
 QQuickItem *findItem(QQuickItem *root, const QString &objectName);
+// The first shown item of that name, searched like findItem but not below a hidden item: a list's
+// cards all carry the same names, and only a shown one can be tapped.
+QQuickItem *findShown(QQuickItem *root, const QString &objectName);
 // Scrolls every flickable the item lies in so that the item's centre is in view, as a person
 // scrolls to a button before tapping it. True when anything moved.
 bool scrollIntoView(QQuickItem *item);

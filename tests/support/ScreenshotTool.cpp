@@ -55,21 +55,6 @@ void tap(QQuickWindow *window, QQuickItem *item)
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre, 20);
 }
 
-// The first shown item of that name: a list's cards all carry the same names, and only a shown
-// one can be tapped.
-QQuickItem *findShown(QQuickItem *root, const QString &objectName)
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findShown(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -182,7 +167,7 @@ int main(int argc, char **argv)
     int at = 1000;
     for (const Action &action : actions) {
         QTimer::singleShot(at, &app, [window, action] {
-            QQuickItem *item = findShown(window->contentItem(), action.objectName);
+            QQuickItem *item = vek::test::findShown(window->contentItem(), action.objectName);
             if (!item)
                 item = vek::test::findItem(window->contentItem(), action.objectName);
             if (!item) {

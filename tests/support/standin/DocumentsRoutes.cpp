@@ -5,6 +5,7 @@
 
 #include "OfficeDemoDocuments.h"
 #include "StandinServer.h"
+#include "DemoBytes.h"
 #include "text/Text.h"
 #include "time/DateTime.h"
 
@@ -53,27 +54,7 @@ QByteArray demoContent(const Json &doc)
 // A one-page PDF that shows its title.
 QByteArray demoPdf(const QByteArray &title)
 {
-    const QByteArray stream = "BT /F1 24 Tf 72 720 Td (" + title + ") Tj ET";
-    QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return titlePagePdf(title, 24);
 }
 
 // Text for a PDF string in WinAnsi (Latin-1 for the letters used here), with ( ) \ escaped.
@@ -203,19 +184,7 @@ QByteArray demoManualPdf()
         "<< /Type /Annot /Subtype /Link /Rect [48 528 158 546] /Border [0 0 0] "
         "/A << /S /URI /URI (www.rezed.no/kontakt) >> >>",
     };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdfOfObjects(objects);
 }
 
 // A 640x420 picture of a switchboard room: walls, floor, a cabinet with breakers and a lamp.
@@ -262,11 +231,7 @@ QByteArray demoPhoto()
     p.setBrush(QColor(0xFA, 0xFA, 0xF0));
     p.drawRect(QRectF(260, 0, 120, 12));
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngOf(image);
 }
 
 // The statements a signer confirms on the PSI board, as the program sends them.

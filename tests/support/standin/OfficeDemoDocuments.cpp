@@ -1,4 +1,5 @@
 #include "OfficeDemoDocuments.h"
+#include "DemoBytes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -61,11 +62,7 @@ QByteArray demoPicture()
     painter.drawLine(420, 220, 440, 235);
     painter.drawLine(420, 250, 440, 235);
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngOf(image);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // Like the real server, the stand-in takes the client's transport forms ("img_b64:" images and
 // "activities_b64") and keeps and answers the plain ones. A job without a site report answers {}.
 
+#include "DemoBytes.h"
 #include "StandinServer.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QColor>
 
@@ -55,11 +55,7 @@ std::string demoPhotoBase64(QColor sky, QColor ground)
     box(0, 150, 320, 90, ground);
     box(110, 80, 100, 90, QColor(0x9E, 0x9E, 0x9E)); // the transformer housing
     box(140, 100, 40, 24, QColor(0xFF, 0xC1, 0x07)); // its warning sign
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 70);
-    return bytes.toBase64().toStdString();
+    return imageBytes(image, "JPEG", 70).toBase64().toStdString();
 }
 
 // The demo job "Nytt trafo-anlegg" (id 1) has a site report under way: two activities with check
