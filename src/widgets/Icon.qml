@@ -20,8 +20,11 @@ Item {
         anchors.centerIn: parent
         width: side
         height: side
-        visible: icon.name !== "" && side > 0
-        source: visible ? Icons.source(icon.name, icon.color, icon.oddEvenFill) : ""
+        // Not the item's own visible: that turns false with a hidden parent, and the image would
+        // be dropped and loaded again each time its page is hidden and shown.
+        readonly property bool drawn: icon.name !== "" && side > 0
+        visible: drawn
+        source: drawn ? Icons.source(icon.name, icon.color, icon.oddEvenFill) : ""
         sourceSize.width: pixels
         sourceSize.height: pixels
         fillMode: Image.PreserveAspectFit

@@ -86,11 +86,6 @@ QString Icons::pathOf(const QString &name)
     return data;
 }
 
-QString Icons::path(const QString &name) const
-{
-    return pathOf(name);
-}
-
 QString Icons::source(const QString &name, const QColor &color, bool oddEvenFill)
 {
     if (!m_providerAdded) {

@@ -21,15 +21,13 @@ public:
 
     static constexpr const char *kProviderId = "vekicons";
 
-    // The path data of the named icon; empty (and a warning) for an unknown name.
-    Q_INVOKABLE QString path(const QString &name) const;
     // The image source of the named icon in a colour. The first call puts the image provider on
     // the engine this singleton belongs to.
     Q_INVOKABLE QString source(const QString &name, const QColor &color, bool oddEvenFill);
 
     // The path data of an SVG text: its d attributes joined by a blank.
     static QString pathData(const QString &svg);
-    // Thread-safe, cached path data of an icon file (empty for an unknown name).
+    // Thread-safe, cached path data of an icon file (empty, and a warning, for an unknown name).
     static QString pathOf(const QString &name);
 
 private:
