@@ -204,6 +204,7 @@ void GenerateSiteReportDialogState::finish(ReportGenerateResult result)
 QCoro::Task<ReportGenerateResult> GenerateSiteReportDialogState::generateWordReport(QStringList emailTo)
 {
     // The server builds the document from its own copy of the report: that copy must be this one.
+    // Copies only: nothing of the dialog is touched after the first wait.
     const SaveCallback save = m_saveCallback;
     const std::int64_t jobId = m_job->id;
     if (save)

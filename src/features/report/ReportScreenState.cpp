@@ -66,6 +66,8 @@ void ReportScreenState::begin(const QVariant &argument)
 QCoro::Task<> ReportScreenState::loadSiteReportAccess(std::optional<std::int64_t> jobId)
 {
     QPointer<ReportScreenState> self(this);
+    // Copied before the first wait: the page may close while the offline check runs.
+    const SiteReportAccessApi api = m_accessApi;
     bool access = false;
     try {
         if (jobId && co_await ReportOfflineStoreBridge::isOfflineAvailable(*jobId)) {
@@ -74,7 +76,6 @@ QCoro::Task<> ReportScreenState::loadSiteReportAccess(std::optional<std::int64_t
             const std::optional<bool> stored = co_await ReportOfflineStoreBridge::storedSiteReportAccess(*jobId);
             access = stored.value_or(false) && !currentUserIsGuest();
         } else {
-            const SiteReportAccessApi api = m_accessApi;
             access = co_await api.fetchCurrentUserHasAccess();
         }
     } catch (...) {

@@ -578,6 +578,7 @@ QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback)
         setSaving(true);
         runSaveSequence(run, m_job->id, showFeedback);
     }
+    // After this wait only the run (kept alive here) is read: the page may be gone by then.
     if (!run->done)
         co_await qCoro(run.get(), &SiteReportSaveRun::finished);
     if (run->error)
