@@ -108,6 +108,18 @@ private:
         return s->browser() && s->browser()->currentFolder ? std::optional<std::int64_t>(s->browser()->currentFolder->id)
                                                            : std::nullopt;
     }
+    // Opens a folder and waits until its breadcrumb bar is laid out (the header does that on the
+    // next frame, and the tools move down then); true once the page shows the folder.
+    static bool enterFolder(PageHarness &harness, DocumentsScreenState *s, std::int64_t folderId)
+    {
+        s->openFolder(folderId);
+        if (!QTest::qWaitFor([&] { return shownFolder(s) == std::optional<std::int64_t>(folderId); }))
+            return false;
+        if (!QTest::qWaitFor([&] { return harness.isShown(QStringLiteral("breadcrumbBar"), false); }))
+            return false;
+        QTest::qWait(100);
+        return true;
+    }
     static bool waitIdle(DocumentsScreenState *s)
     {
         return QTest::qWaitFor([&] { return !s->loading() && s->busyRevision() >= 0; }, 5000);
@@ -378,13 +390,8 @@ private slots:
         PageHarness harness;
         DocumentsScreenState *s = openPage(fx, harness);
         QVERIFY(s);
-        if (inFolder) {
-            s->openFolder(inFolder);
-            QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(inFolder));
-            // The header lays out the breadcrumb bar on the next frame; the tools move down then.
-            QTRY_VERIFY(harness.isShown(QStringLiteral("breadcrumbBar"), false));
-            QTest::qWait(100);
-        }
+        if (inFolder)
+            QVERIFY(enterFolder(harness, s, inFolder));
         harness.click(QStringLiteral("newFolderButton"));
         QTRY_VERIFY(dialogOpened(harness, "newFolderDialog"));
         harness.typeInto(QStringLiteral("newFolderName"), QStringLiteral("   "));
@@ -555,13 +562,8 @@ private slots:
         PageHarness harness;
         DocumentsScreenState *s = openPage(fx, harness);
         QVERIFY(s);
-        if (inFolder) {
-            s->openFolder(inFolder);
-            QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(inFolder));
-            // The header lays out the breadcrumb bar on the next frame; the tools move down then.
-            QTRY_VERIFY(harness.isShown(QStringLiteral("breadcrumbBar"), false));
-            QTest::qWait(100);
-        }
+        if (inFolder)
+            QVERIFY(enterFolder(harness, s, inFolder));
         QStringList paths;
         for (const QString &name : names) {
             paths << m_home->path(QStringLiteral("valgt/") + name);

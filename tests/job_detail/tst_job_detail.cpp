@@ -103,6 +103,17 @@ private:
         QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).isEmpty());
         QTest::qWait(50);
     }
+    // Opens the share choice with the detail page's button, waits out its opening transition and
+    // picks the card; true once the dialog behind the card is open.
+    static bool openShareDialog(PageHarness &harness, const QString &card, const QString &dialogName)
+    {
+        harness.click(QStringLiteral("shareJobButton"));
+        if (!QTest::qWaitFor([&] { return dialogOpen(harness, QStringLiteral("shareChoiceDialog")); }))
+            return false;
+        QTest::qWait(300);
+        harness.click(card);
+        return QTest::qWaitFor([&] { return dialogOpen(harness, dialogName); });
+    }
     static void openForm(PageHarness &harness, const QVariant &argument = {})
     {
         harness.navigator()->openNamed(QStringLiteral("/jobs/new"), argument);
@@ -544,11 +555,7 @@ private slots:
         fx.signIn(1);
         PageHarness harness;
         openDetail(fx, harness, 1);
-        harness.click(QStringLiteral("shareJobButton"));
-        QTRY_VERIFY(dialogOpen(harness, QStringLiteral("shareChoiceDialog")));
-        QTest::qWait(300);
-        harness.click(QStringLiteral("shareInternalCard"));
-        QTRY_VERIFY(dialogOpen(harness, QStringLiteral("internalShareDialog")));
+        QVERIFY(openShareDialog(harness, QStringLiteral("shareInternalCard"), QStringLiteral("internalShareDialog")));
         auto *share = harness.currentPage()->findChild<ShareJobState *>();
         QTRY_VERIFY(!share->usersLoading());
         // Kari (2) and Per (3) may be given the job; Kari comes first and is selected.
@@ -567,11 +574,7 @@ private slots:
         QCOMPARE(posts.first().body, QByteArray(R"({"user_id":3})"));
 
         // Opened again: a fresh search; nothing matches; "Avbryt" sends nothing.
-        harness.click(QStringLiteral("shareJobButton"));
-        QTRY_VERIFY(dialogOpen(harness, QStringLiteral("shareChoiceDialog")));
-        QTest::qWait(300);
-        harness.click(QStringLiteral("shareInternalCard"));
-        QTRY_VERIFY(dialogOpen(harness, QStringLiteral("internalShareDialog")));
+        QVERIFY(openShareDialog(harness, QStringLiteral("shareInternalCard"), QStringLiteral("internalShareDialog")));
         QTRY_VERIFY(!share->usersLoading());
         QCOMPARE(harness.text(QStringLiteral("shareSearchField")), QString());
         QTest::qWait(300);
@@ -604,11 +607,7 @@ private slots:
                                          : StandinResponse::raw(users, 200, "application/json"));
         PageHarness harness;
         openDetail(fx, harness, 1);
-        harness.click(QStringLiteral("shareJobButton"));
-        QTRY_VERIFY(dialogOpen(harness, QStringLiteral("shareChoiceDialog")));
-        QTest::qWait(300);
-        harness.click(QStringLiteral("shareInternalCard"));
-        QTRY_VERIFY(dialogOpen(harness, QStringLiteral("internalShareDialog")));
+        QVERIFY(openShareDialog(harness, QStringLiteral("shareInternalCard"), QStringLiteral("internalShareDialog")));
         auto *share = harness.currentPage()->findChild<ShareJobState *>();
         QTRY_VERIFY(!share->usersLoading());
         QTest::qWait(50);
@@ -663,11 +662,7 @@ private slots:
         fx.signIn(1);
         PageHarness harness;
         openDetail(fx, harness, 1);
-        harness.click(QStringLiteral("shareJobButton"));
-        QTRY_VERIFY(dialogOpen(harness, QStringLiteral("shareChoiceDialog")));
-        QTest::qWait(300);
-        harness.click(QStringLiteral("shareGuestCard"));
-        QTRY_VERIFY(dialogOpen(harness, QStringLiteral("inviteGuestDialog")));
+        QVERIFY(openShareDialog(harness, QStringLiteral("shareGuestCard"), QStringLiteral("inviteGuestDialog")));
         QTest::qWait(300);
         QCOMPARE(harness.text(QStringLiteral("guestDurationField")), QStringLiteral("30"));
 

@@ -287,6 +287,17 @@ bool OfflineControlSectionState::shouldRunAutoSyncLoop() const
            && pendingCountOf(*m_status) > 0;
 }
 
+// A user action starts with a clean error line and ends by showing its result; the automatic
+// sync loop pauses while one runs.
+void OfflineControlSectionState::setRunning(bool &flag, bool running)
+{
+    flag = running;
+    if (running)
+        m_error.reset();
+    emit changed();
+    refreshAutoSyncLoop();
+}
+
 void OfflineControlSectionState::refreshAutoSyncLoop()
 {
     if (shouldRunAutoSyncLoop()) {
@@ -481,10 +492,7 @@ QCoro::Task<> OfflineControlSectionState::downloadOfflinePack()
     QPointer self(this);
     if (m_processing)
         co_return;
-    m_processing = true;
-    m_error.reset();
-    emit changed();
-    refreshAutoSyncLoop();
+    setRunning(m_processing, true);
 
     const std::shared_ptr<OfflineJobStore> store = m_store;
     const Job job = m_job.value<Job>();
@@ -505,9 +513,7 @@ QCoro::Task<> OfflineControlSectionState::downloadOfflinePack()
     } else {
         m_error = textOf(failure);
     }
-    m_processing = false;
-    emit changed();
-    refreshAutoSyncLoop();
+    setRunning(m_processing, false);
 }
 
 QCoro::Task<> OfflineControlSectionState::disableOfflinePack()
@@ -522,10 +528,7 @@ QCoro::Task<> OfflineControlSectionState::disableOfflinePack()
     if (!self || !confirmed || m_processing)
         co_return;
 
-    m_processing = true;
-    m_error.reset();
-    emit changed();
-    refreshAutoSyncLoop();
+    setRunning(m_processing, true);
 
     const std::shared_ptr<OfflineJobStore> store = m_store;
     const std::int64_t id = jobId();
@@ -554,9 +557,7 @@ QCoro::Task<> OfflineControlSectionState::disableOfflinePack()
     } else if (failure) {
         m_error = textOf(failure);
     }
-    m_processing = false;
-    emit changed();
-    refreshAutoSyncLoop();
+    setRunning(m_processing, false);
 }
 
 QCoro::Task<> OfflineControlSectionState::runSyncNow()
@@ -564,10 +565,7 @@ QCoro::Task<> OfflineControlSectionState::runSyncNow()
     QPointer self(this);
     if (m_syncing)
         co_return;
-    m_syncing = true;
-    m_error.reset();
-    emit changed();
-    refreshAutoSyncLoop();
+    setRunning(m_syncing, true);
 
     std::optional<OfflineSyncResult> result;
     std::exception_ptr failure;
@@ -586,9 +584,7 @@ QCoro::Task<> OfflineControlSectionState::runSyncNow()
     } else if (failure) {
         m_error = textOf(failure);
     }
-    m_syncing = false;
-    emit changed();
-    refreshAutoSyncLoop();
+    setRunning(m_syncing, false);
 }
 
 } // namespace vek

@@ -166,6 +166,7 @@ signals:
     void snackBarShown(const QString &text);
 
 private:
+    void setRunning(bool &flag, bool running);
     QCoro::Task<std::optional<OfflineSyncResult>> syncPendingChangesWithLoginPrompt();
     QCoro::Task<bool> showOfflineLoginDialog();
     QCoro::Task<bool> ask(DialogReply *reply);

@@ -281,6 +281,13 @@ QString loadErrorText(const std::exception_ptr &error)
 
 } // namespace
 
+void RiskAnalysisScreenState::failLoad(const std::exception_ptr &error)
+{
+    m_loading = false;
+    m_statusMessage = loadErrorText(error);
+    emit statusChanged();
+}
+
 QCoro::Task<> RiskAnalysisScreenState::loadScreen()
 {
     QPointer self(this);
@@ -303,9 +310,7 @@ QCoro::Task<> RiskAnalysisScreenState::loadScreen()
     if (!self)
         co_return;
     if (failure) {
-        m_loading = false;
-        m_statusMessage = loadErrorText(failure);
-        emit statusChanged();
+        failLoad(failure);
         co_return;
     }
 
@@ -322,9 +327,7 @@ QCoro::Task<> RiskAnalysisScreenState::loadScreen()
     if (!self)
         co_return;
     if (failure) {
-        m_loading = false;
-        m_statusMessage = loadErrorText(failure);
-        emit statusChanged();
+        failLoad(failure);
         co_return;
     }
 
@@ -342,9 +345,7 @@ QCoro::Task<> RiskAnalysisScreenState::loadScreen()
     try {
         applyState(state, std::move(abras), offline, abraMessage);
     } catch (...) {
-        m_loading = false;
-        m_statusMessage = loadErrorText(std::current_exception());
-        emit statusChanged();
+        failLoad(std::current_exception());
     }
 }
 

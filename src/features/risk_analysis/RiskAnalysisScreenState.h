@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -267,6 +268,8 @@ signals:
 private:
     void setStatusMessage(const QString &text);
     void setLoading(bool value);
+    // Ends a load that failed, with the failure's text as the page's status line.
+    void failLoad(const std::exception_ptr &error);
     void setSaving(bool value);
     void clearSelectionIfFilteredOut();
     void showSnackBar(const QString &text);
