@@ -22,7 +22,8 @@ Q_IMPORT_QML_PLUGIN(VekRezed_Features_RiskAnalysisPlugin)
 Q_IMPORT_QML_PLUGIN(VekRezed_Features_ChecklistsPlugin)
 Q_IMPORT_QML_PLUGIN(VekRezed_Features_ReportPlugin)
 Q_IMPORT_QML_PLUGIN(VekRezed_Features_DocumentsPlugin)
-Q_IMPORT_QML_PLUGIN(VekRezed_Features_NavigationPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_ToolsPlugin)
+Q_IMPORT_QML_PLUGIN(VekRezed_Features_GeneratorPlugin)
 Q_IMPORT_QML_PLUGIN(VekRezed_Features_AdminPlugin)
 Q_IMPORT_QML_PLUGIN(VekRezed_AppPlugin)
 
@@ -54,11 +55,11 @@ const QList<QPair<QString, QUrl>> &VekRezedApp::routeTable()
         {QStringLiteral("/report/risk"), page("Features/Report", "RiskReportScreen")},
         {QStringLiteral("/site-report"), page("Features/Report", "SiteReportScreen")},
         {QStringLiteral("/documents"), page("Features/Documents", "DocumentsScreen")},
-        {QStringLiteral("/tools"), page("Features/Navigation", "ToolsScreen")},
-        {QStringLiteral("/tools/vek-generator"), page("Features/Navigation", "VekGeneratorScreen")},
-        {QStringLiteral("/courses"), page("Features/Navigation", "CoursesScreen")},
-        {QStringLiteral("/deviations"), page("Features/Navigation", "DeviationsScreen")},
-        {QStringLiteral("/history"), page("Features/Navigation", "HistoryScreen")},
+        {QStringLiteral("/tools"), page("Features/Tools", "ToolsScreen")},
+        {QStringLiteral("/tools/vek-generator"), page("Features/Generator", "VekGeneratorScreen")},
+        {QStringLiteral("/courses"), page("Features/Tools", "CoursesScreen")},
+        {QStringLiteral("/deviations"), page("Features/Tools", "DeviationsScreen")},
+        {QStringLiteral("/history"), page("Features/Tools", "HistoryScreen")},
         {QStringLiteral("/admin"), page("Features/Admin", "AdminScreen")},
     };
     return table;

@@ -34,11 +34,11 @@ Item {
             anchors.fill: parent
             Repeater {
                 model: [
-                    { key: "tools", icon: "handyman", tip: "Verktøy", page: "qrc:/VekRezed/Features/Navigation/ToolsScreen.qml" },
-                    { key: "courses", icon: "school", tip: "Kurs", page: "qrc:/VekRezed/Features/Navigation/CoursesScreen.qml" },
+                    { key: "tools", icon: "handyman", tip: "Verktøy", page: "qrc:/VekRezed/Features/Tools/ToolsScreen.qml" },
+                    { key: "courses", icon: "school", tip: "Kurs", page: "qrc:/VekRezed/Features/Tools/CoursesScreen.qml" },
                     { key: "newJob", icon: "add", tip: "Nytt oppdrag", page: "qrc:/VekRezed/Features/Jobs/NewJobScreen.qml" },
-                    { key: "messages", icon: "", tip: "Meldinger", page: "qrc:/VekRezed/Features/Navigation/DeviationsScreen.qml" },
-                    { key: "history", icon: "history", tip: "Historikk", page: "qrc:/VekRezed/Features/Navigation/HistoryScreen.qml" }
+                    { key: "messages", icon: "", tip: "Meldinger", page: "qrc:/VekRezed/Features/Tools/DeviationsScreen.qml" },
+                    { key: "history", icon: "history", tip: "Historikk", page: "qrc:/VekRezed/Features/Tools/HistoryScreen.qml" }
                 ]
                 delegate: Item {
                     required property var modelData
