@@ -4,18 +4,25 @@ import VekRezed.Widgets
 
 // The bottom bar of the job list and the job detail page: tools, courses, a large round "+" for a
 // new job, messages (with the unread badge) and history, each pushed without a transition. While
-// disabled it is drawn at 42 % opacity with faint icons and a grey "+", and takes no taps.
+// disabled it is drawn at 42 % opacity with faint icons and a grey "+", and takes no taps. The
+// utility pages' bar is this bar with a current tab and tabs that replace the page shown.
 Item {
     id: bar
     objectName: "mainBottomBar"
     property bool active: true
+    // The key of the page shown ("tools", "courses", "messages", "history"; "" for none): its icon
+    // is drawn brighter.
+    property string currentTab: ""
+    // true: a tab puts its page in place of the page shown; "+" always pushes the new-job form.
+    property bool replacesPage: false
 
     readonly property color plusColor: "#63E3A7"
     readonly property color iconColor: Qt.rgba(1, 1, 1, bar.active ? 0.82 : 0.35)
+    readonly property color currentIconColor: Qt.rgba(1, 1, 1, bar.active ? 0.96 : 0.35)
 
-    function open(page) {
+    function open(page, key) {
         if (bar.active)
-            Navigator.pushBottomBarScreen(page)
+            Navigator.pushBottomBarScreen(page, bar.replacesPage && key !== "newJob")
     }
 
     implicitHeight: 76
@@ -41,7 +48,10 @@ Item {
                     { key: "history", icon: "history", tip: "Historikk", page: "qrc:/VekRezed/Features/Tools/HistoryScreen.qml" }
                 ]
                 delegate: Item {
+                    id: tab
                     required property var modelData
+                    readonly property color tabColor: modelData.key === bar.currentTab ? bar.currentIconColor
+                                                                                        : bar.iconColor
                     width: parent.width / 5
                     height: parent.height
 
@@ -56,7 +66,7 @@ Item {
                         ToolTip.text: modelData.tip
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
-                        onClicked: bar.open(modelData.page)
+                        onClicked: bar.open(modelData.page, modelData.key)
 
                         background: Rectangle {
                             radius: width / 2
@@ -69,13 +79,13 @@ Item {
                                 anchors.centerIn: parent
                                 name: modelData.icon
                                 size: modelData.key === "newJob" ? 34 : 28
-                                color: modelData.key === "newJob" ? "#062018" : bar.iconColor
+                                color: modelData.key === "newJob" ? "#062018" : tab.tabColor
                             }
                             UnreadMessagesIcon {
                                 visible: modelData.key === "messages"
                                 anchors.centerIn: parent
                                 size: 28
-                                color: bar.iconColor
+                                color: tab.tabColor
                             }
                         }
                     }

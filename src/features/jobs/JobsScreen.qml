@@ -221,7 +221,7 @@ Item {
                         text: jobsState.bannerText(bannerArea.shownCount)
                         Accessible.role: Accessible.Button
                         Accessible.name: text
-                        onClicked: Navigator.pushBottomBarScreen("qrc:/VekRezed/Features/Navigation/DeviationsScreen.qml")
+                        onClicked: Navigator.pushBottomBarScreen("qrc:/VekRezed/Features/Tools/DeviationsScreen.qml")
                         background: Item {
                             Rectangle {
                                 anchors.fill: parent

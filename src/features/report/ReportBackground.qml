@@ -1,4 +1,5 @@
 import QtQuick
+import VekRezed.Widgets
 
 // The dark background of the report menu and the risk report: a vertical gradient with a teal glow
 // near the top right and a blue one at the lower left.
@@ -8,13 +9,13 @@ Rectangle {
         GradientStop { position: 0.55; color: "#08141E" }
         GradientStop { position: 1.0; color: "#050D14" }
     }
-    ReportGlowOrb {
+    GlowCircle {
         diameter: 460
         x: parent.width - diameter * 0.7
         y: -diameter * 0.4
         glow: Qt.rgba(0.30, 0.85, 0.75, 0.20)
     }
-    ReportGlowOrb {
+    GlowCircle {
         diameter: 520
         x: -diameter * 0.45
         y: parent.height - diameter * 0.6

@@ -1,8 +1,12 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import VekRezed.Widgets
+import VekRezed.Features.Tools
 
-PlaceholderPage {
+UtilityScreen {
+    id: page
     objectName: "DeviationsScreen"
-    expects: ""
-    title: "/deviations"
+    title: "Meldinger"
+    activeTab: UtilityTab.Deviations
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 
-// A soft glow circle of the report pages' background: its colour at the centre, fading out.
+// A soft glow circle of the page backgrounds: its colour at the centre, fading out.
 Shape {
     id: orb
     property color glow

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import VekRezed.Widgets
+import VekRezed.Features.Tools
+
+// A choice field in the utility pages' look (HistoryInputDecoration): label and optional prefix
+// icon.
+ComboBox {
+    id: box
+    property string label: ""
+    property string prefixIcon: ""
+
+    Accessible.name: label
+    leftPadding: decoration.contentLeft
+    topPadding: decoration.contentTop
+    bottomPadding: 8
+    implicitHeight: 58
+    background: HistoryInputDecoration {
+        id: decoration
+        label: box.label
+        prefixIcon: box.prefixIcon
+        focused: box.activeFocus || box.popup.visible
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import VekRezed.Widgets
+
+// A small chip with a dimmed icon and a text, as the history and messages cards list their facts.
+// Nothing is shown for a blank text.
+Rectangle {
+    id: chip
+    property string iconName: ""
+    property string text: ""
+
+    visible: chip.text.trim() !== ""
+    implicitWidth: row.implicitWidth + 20
+    implicitHeight: Math.max(28, row.implicitHeight + 8)
+    radius: height / 2
+    color: Qt.rgba(1, 1, 1, 0.06)
+    border.color: Qt.rgba(1, 1, 1, 0.10)
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: chip.iconName
+            size: 16
+            color: Qt.rgba(1, 1, 1, 0.62)
+        }
+        Label {
+            objectName: "metaChipText"
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.text
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.86)
+            font.pixelSize: 13
+        }
+    }
+}
