@@ -3,49 +3,59 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QPointer>
 #include <QStandardPaths>
 
 #include <QCoroSignal>
+
+#include <memory>
 
 namespace vek {
 
 namespace {
 
-QCoro::Task<QStringList> runDialog(QFileDialog *dialog)
+// Deletes a dialog once the event loop is back: the last call into it may still be on the stack.
+struct DeleteLater
 {
-    QPointer<QFileDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    void operator()(QFileDialog *dialog) const { dialog->deleteLater(); }
+};
+using OwnedDialog = std::unique_ptr<QFileDialog, DeleteLater>;
+
+// Shows the dialog and gives back the files chosen; empty when the user cancelled.
+// The dialog belongs to this call until its answer is read: the awaited signal resumes this call
+// through a queued call delivered to the dialog, and a dialog that deleted itself on closing would
+// drop that call and leave the caller waiting for ever.
+QCoro::Task<QStringList> runDialog(OwnedDialog dialog)
+{
     dialog->open();
-    const int result = co_await qCoro(dialog, &QFileDialog::finished);
-    if (!guard || result != QDialog::Accepted)
+    const int result = co_await qCoro(dialog.get(), &QFileDialog::finished);
+    if (result != QDialog::Accepted)
         co_return QStringList();
-    co_return guard->selectedFiles();
+    co_return dialog->selectedFiles();
 }
 
 } // namespace
 
 QCoro::Task<QStringList> DesktopPlatformServices::pickFiles(QString title, QStringList nameFilters, bool multiple)
 {
-    auto *dialog = new QFileDialog(nullptr, title);
+    OwnedDialog dialog(new QFileDialog(nullptr, title));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!nameFilters.isEmpty())
         dialog->setNameFilters(nameFilters);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    co_return co_await runDialog(dialog);
+    co_return co_await runDialog(std::move(dialog));
 }
 
 QCoro::Task<QString> DesktopPlatformServices::pickSaveFile(QString title, QString suggestedName, QStringList nameFilters)
 {
-    auto *dialog = new QFileDialog(nullptr, title);
+    OwnedDialog dialog(new QFileDialog(nullptr, title));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     if (!nameFilters.isEmpty())
         dialog->setNameFilters(nameFilters);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     dialog->selectFile(QDir(folder).filePath(suggestedName));
-    const QStringList chosen = co_await runDialog(dialog);
+    const QStringList chosen = co_await runDialog(std::move(dialog));
     co_return chosen.value(0);
 }
 

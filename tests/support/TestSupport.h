@@ -142,14 +142,18 @@ void initTestApplication();
 
 } // namespace vek::test
 
-#define VEK_TEST_MAIN(TestObject)                                                                  \
+// A test's main(): the given application class (QApplication for tests that show widgets) on the
+// offscreen platform unless QT_QPA_PLATFORM names another one.
+#define VEK_TEST_MAIN_WITH(AppClass, TestObject)                                                   \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"             \
                                                                          : qgetenv("QT_QPA_PLATFORM")); \
-        QGuiApplication app(argc, argv);                                                           \
+        AppClass app(argc, argv);                                                                  \
         vek::test::initTestApplication();                                                          \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+#define VEK_TEST_MAIN(TestObject) VEK_TEST_MAIN_WITH(QGuiApplication, TestObject)
