@@ -156,7 +156,6 @@ private:
     std::unique_ptr<TempHome> m_home;
     QTemporaryDir m_files;
     QTemporaryDir m_launcher;
-    QByteArray m_oldPath;
 };
 
 void PlatformTest::initTestCase()
