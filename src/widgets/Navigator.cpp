@@ -6,6 +6,8 @@
 #include <QCoroSignal>
 #include <QQmlEngine>
 
+#include <utility>
+
 namespace vek {
 
 namespace {
@@ -175,7 +177,24 @@ void Navigator::pop(const QVariant &result)
 
 void Navigator::showSnackBar(const QString &text, int durationMs)
 {
+    ++m_snackBarSerial;
+    m_snackBarAction = nullptr;
     emit snackBarRequested(text, durationMs);
+}
+
+void Navigator::showSnackBarWithAction(const QString &text, const QString &actionText, std::function<void()> action)
+{
+    m_snackBarAction = std::move(action);
+    emit snackBarActionRequested(text, actionText, ++m_snackBarSerial);
+}
+
+void Navigator::runSnackBarAction(int serial)
+{
+    if (serial != m_snackBarSerial || !m_snackBarAction)
+        return;
+    // Taken out first: the action may show the next snack bar.
+    const std::function<void()> action = std::exchange(m_snackBarAction, nullptr);
+    action();
 }
 
 QString Navigator::argumentTypeName(const QVariant &argument)

@@ -87,6 +87,11 @@ public:
     Q_INVOKABLE void pop(const QVariant &result = {});
 
     Q_INVOKABLE void showSnackBar(const QString &text, int durationMs = 4000);
+    // A snack bar with one action button; it stays until the action is used or the bar is
+    // dismissed. The action runs at most once, and not after another snack bar took its place.
+    void showSnackBarWithAction(const QString &text, const QString &actionText, std::function<void()> action);
+    // The host's action button of the snack bar of that serial was used.
+    Q_INVOKABLE void runSnackBarAction(int serial);
 
     // A page's argument described for display ("" when it is not of the expected type).
     Q_INVOKABLE static QString argumentTypeName(const QVariant &argument);
@@ -97,6 +102,7 @@ signals:
     void replaceRequested(int fromIndex, vek::RouteEntry *entry, bool animated);
     void popRequested(bool animated);
     void snackBarRequested(const QString &text, int durationMs);
+    void snackBarActionRequested(const QString &text, const QString &actionText, int serial);
     void stackChanged();
 
 private:
@@ -107,6 +113,8 @@ private:
     static QCoro::Task<QVariant> resultOf(RouteEntry *entry);
 
     std::vector<RouteEntry *> m_stack;
+    std::function<void()> m_snackBarAction;
+    int m_snackBarSerial = 0;
 };
 
 } // namespace vek

@@ -8,17 +8,35 @@ Item {
     id: host
     anchors.fill: parent
     property alias text: label.text
+    // The navigator's serial of a snack bar with an action; -1 while the bar has none.
+    property int actionSerial: -1
 
     function show(message, durationMs) {
+        actionSerial = -1
         label.text = message
         timer.interval = durationMs > 0 ? durationMs : 4000
         bar.opacity = 1
         timer.restart()
     }
 
+    // A bar with an action stays until the action is used or the bar is closed.
+    function showWithAction(message, actionText, serial) {
+        timer.stop()
+        label.text = message
+        actionButton.text = actionText
+        actionSerial = serial
+        bar.opacity = 1
+    }
+
+    function dismiss() {
+        actionSerial = -1
+        bar.opacity = 0
+    }
+
     Connections {
         target: Navigator
         function onSnackBarRequested(text, durationMs) { host.show(text, durationMs) }
+        function onSnackBarActionRequested(text, actionText, serial) { host.showWithAction(text, actionText, serial) }
     }
 
     Rectangle {
@@ -29,7 +47,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, Math.max(280, label.implicitWidth + 32))
+        width: Math.min(parent.width - 32, Math.max(280, label.implicitWidth + 32 + (actions.visible ? actions.width + 8 : 0)))
         height: label.implicitHeight + 28
         radius: 4
         color: "#E3E3E3"
@@ -39,10 +57,41 @@ Item {
             objectName: "snackBarText"
             anchors.fill: parent
             anchors.margins: 14
+            anchors.rightMargin: actions.visible ? actions.width + 22 : 14
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "#1C1B1F"
             verticalAlignment: Text.AlignVCenter
+        }
+        Row {
+            id: actions
+            visible: host.actionSerial >= 0
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Button {
+                id: actionButton
+                objectName: "snackBarAction"
+                flat: true
+                Material.foreground: "#00695C"
+                font.bold: true
+                Accessible.name: text
+                onClicked: {
+                    const serial = host.actionSerial
+                    host.dismiss()
+                    Navigator.runSnackBarAction(serial)
+                }
+            }
+            ToolButton {
+                objectName: "snackBarClose"
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.name: "Lukk"
+                ToolTip.text: "Lukk"
+                ToolTip.visible: hovered
+                contentItem: Icon { name: "close"; color: "#1C1B1F"; size: 20 }
+                onClicked: host.dismiss()
+            }
         }
     }
     Timer {

@@ -626,7 +626,7 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         const JobsApi api;
-        const QList<Job> jobs = history ? await(api.fetchHistoryPage(includeAll, offset)) : await(api.fetchJobs(includeAll));
+        const QList<Job> jobs = history ? await(api.fetchHistoryPage(includeAll, offset)).jobs : await(api.fetchJobs(includeAll));
         Q_UNUSED(jobs);
         QCOMPARE(fx.server.lastRequest().target, target);
     }
@@ -659,7 +659,7 @@ private slots:
         QCOMPARE(fx.server.lastRequest().body, QByteArray("{}"));
         QVERIFY(archived.isArchived);
         QVERIFY(!titlesOf(await(api.fetchJobs())).contains("Nytt navn"));
-        QVERIFY(titlesOf(await(api.fetchHistoryPage(false, 0))).contains("Nytt navn"));
+        QVERIFY(titlesOf(await(api.fetchHistoryPage(false, 0)).jobs).contains("Nytt navn"));
 
         const Job restored = await(api.unarchiveJob(created.id));
         QCOMPARE(fx.server.lastRequest().target, QStringLiteral("/jobs/%1/restore").arg(created.id).toUtf8());

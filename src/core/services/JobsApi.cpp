@@ -130,14 +130,12 @@ bool JobsApi::isRetryableListError(const QString &message)
            || lower.contains(QLatin1String("serverfeil (5")) || lower.contains(QLatin1String("serverfeil (4"));
 }
 
-QCoro::Task<QList<Job>> JobsApi::fetchJobsWithRetry(std::shared_ptr<ApiClient> api, QString path)
+QCoro::Task<Json> JobsApi::fetchRowsWithRetry(std::shared_ptr<ApiClient> api, QString path)
 {
     for (int attempt = 1;; ++attempt) {
         try {
             const Json rows = co_await api->getList(path, kListTimeout);
-            QList<Job> jobs = readJobRows(rows);
-            sortByLastModifiedDesc(jobs);
-            co_return jobs;
+            co_return rows;
         } catch (const ApiException &error) {
             if (attempt >= kListAttempts || !isRetryableListError(error.message()))
                 throw;
@@ -150,16 +148,28 @@ QCoro::Task<QList<Job>> JobsApi::fetchJobsWithRetry(std::shared_ptr<ApiClient> a
 
 QCoro::Task<QList<Job>> JobsApi::fetchJobs(bool includeAll) const
 {
-    return fetchJobsWithRetry(m_api, includeAll ? QStringLiteral("/jobs?include_all=true") : QStringLiteral("/jobs"));
+    return [](QCoro::Task<Json> request) -> QCoro::Task<QList<Job>> {
+        const Json rows = co_await std::move(request);
+        QList<Job> jobs = readJobRows(rows);
+        sortByLastModifiedDesc(jobs);
+        co_return jobs;
+    }(fetchRowsWithRetry(m_api, includeAll ? QStringLiteral("/jobs?include_all=true") : QStringLiteral("/jobs")));
 }
 
-QCoro::Task<QList<Job>> JobsApi::fetchHistoryPage(bool includeAll, int offset) const
+QCoro::Task<HistoryPage> JobsApi::fetchHistoryPage(bool includeAll, int offset) const
 {
     QString path = QStringLiteral("/history/projects?");
     if (includeAll)
         path += QLatin1String("include_all=true&");
     path += QStringLiteral("limit=%1&offset=%2").arg(kHistoryPageSize).arg(offset);
-    return fetchJobsWithRetry(m_api, std::move(path));
+    return [](QCoro::Task<Json> request) -> QCoro::Task<HistoryPage> {
+        const Json rows = co_await std::move(request);
+        HistoryPage page;
+        page.rowCount = int(rows.size());
+        page.jobs = readJobRows(rows);
+        sortByLastModifiedDesc(page.jobs);
+        co_return page;
+    }(fetchRowsWithRetry(m_api, std::move(path)));
 }
 
 QCoro::Task<Job> JobsApi::createJob(QString title, QString customer, QString projectNumber, QString location) const
@@ -215,6 +225,11 @@ QCoro::Task<std::optional<Job>> JobsApi::updateJobAccepted(std::int64_t id, QStr
 QCoro::Task<std::optional<Job>> JobsApi::archiveJobAccepted(std::int64_t id) const
 {
     return readJobIfAny(m_api->postJsonAccepted(jobPath(id, "/archive"), Json::object()));
+}
+
+QCoro::Task<std::optional<Job>> JobsApi::unarchiveJobAccepted(std::int64_t id) const
+{
+    return readJobIfAny(m_api->postJsonAccepted(jobPath(id, "/restore"), Json::object()));
 }
 
 QCoro::Task<> JobsApi::deleteJob(std::int64_t id) const

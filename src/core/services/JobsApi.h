@@ -18,6 +18,14 @@ namespace vek {
 
 class ApiClient;
 
+// One page of the history: the jobs that read, and how many rows the server sent, unreadable ones
+// included (the offset of the next page counts rows, not readable jobs).
+struct HistoryPage
+{
+    QList<Job> jobs;
+    int rowCount = 0;
+};
+
 // Client of the server's jobs resource: the job list and the history pages (with a retry rule and a
 // fixed order), creating, editing, archiving, restoring and deleting jobs, internal sharing, leaving
 // a shared job, and guest invitations with their central on/off setting. Holds nothing but its REST
@@ -36,7 +44,7 @@ public:
     explicit JobsApi(std::shared_ptr<ApiClient> api);
 
     QCoro::Task<QList<Job>> fetchJobs(bool includeAll = false) const;
-    QCoro::Task<QList<Job>> fetchHistoryPage(bool includeAll, int offset) const;
+    QCoro::Task<HistoryPage> fetchHistoryPage(bool includeAll, int offset) const;
     QCoro::Task<Job> createJob(QString title, QString customer, QString projectNumber, QString location) const;
     QCoro::Task<Job> updateJob(std::int64_t id, QString title, QString customer, QString projectNumber) const;
     QCoro::Task<Job> archiveJob(std::int64_t id) const;
@@ -50,6 +58,7 @@ public:
     QCoro::Task<std::optional<Job>> updateJobAccepted(std::int64_t id, QString title, QString customer,
                                                       QString projectNumber) const;
     QCoro::Task<std::optional<Job>> archiveJobAccepted(std::int64_t id) const;
+    QCoro::Task<std::optional<Job>> unarchiveJobAccepted(std::int64_t id) const;
     QCoro::Task<> shareJob(std::int64_t jobId, std::int64_t userId) const;
     QCoro::Task<> leaveSharedJob(std::int64_t id) const;
     QCoro::Task<QList<UserProfile>> fetchShareableUsers(std::int64_t jobId) const;
@@ -68,7 +77,8 @@ public:
     static bool isRetryableListError(const QString &message);
 
 private:
-    static QCoro::Task<QList<Job>> fetchJobsWithRetry(std::shared_ptr<ApiClient> api, QString path);
+    // The raw rows of a list read, with the retry rule.
+    static QCoro::Task<Json> fetchRowsWithRetry(std::shared_ptr<ApiClient> api, QString path);
 
     std::shared_ptr<ApiClient> m_api;
 };

@@ -272,7 +272,7 @@ std::string demoLiftSketch()
 
 // More demo content, so that the job detail page shows lit and unlit cards: job 4 has one other
 // risk and a saved solo-work checklist (job 1 its risk analysis above, unless a test seeded its
-// own); the other jobs have no state.
+// own); job 3, archived, a finished analysis for the history view; the other jobs have no state.
 void seedDemoStates(StandinServer &server)
 {
     Json &all = states(server);
@@ -326,6 +326,22 @@ void seedDemoStates(StandinServer &server)
                   {"session_id", nullptr}, {"monitoring_active", false}, {"check_in_interval_minutes", 120},
                   {"last_check_in_at", ""}}});
         all["4"] = std::move(state);
+    }
+    // Job 3, the archived quay job, as the history's read-only view shows it.
+    if (!all.contains("3")) {
+        Json state = emptyState();
+        state["confirmed_abras"] = Json::array({Json{{"id", 1}, {"title", "Arbeid i høyden"}},
+                                                Json{{"id", 3}, {"title", "Arbeid nær vann"}}});
+        state["selected_checklists"] = Json::array(
+            {Json{{"base_name", "Stop Take 5"}, {"display_name", "Stop Take 5 - 1"}, {"completed", true}},
+             Json{{"base_name", "Varmearbeider"}, {"display_name", "Varmearbeider - sveising av rekkverk"},
+                  {"completed", true}}});
+        state["other_risks"] = Json::array(
+            {Json{{"task", "Sveising på kaikant"}, {"risk", "Fall i sjøen"}, {"action", "Redningsvest og line"}},
+             Json{{"task", ""}, {"risk", "Glatt underlag ved frost"}}});
+        state["signatures"] = Json::array({Json{{"name", "Kari Prosjekt"}, {"verified", true}},
+                                           Json{{"signer_name", "Per Arbeider"}, {"verified", true}}});
+        all["3"] = std::move(state);
     }
     seedSwitchboardChecklists(all);
 }

@@ -7,8 +7,13 @@
 #include "StandinServer.h"
 
 #include "time/DateTime.h"
+#include "time/HistoryTimestamp.h"
 
 #include <QDate>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace vek::test {
 
@@ -120,6 +125,64 @@ Json makeJob(std::int64_t id, std::int64_t owner, const char *title, const char 
                 {"_shared_user_ids", Json::array()}, {"_invited_user_ids", Json::array()}};
 }
 
+// Finished jobs for the history: more than one page of them for an administrator, over three years,
+// two business units (one written in lower case, as older rows are) and three product groups, with
+// times in both forms the server writes, some shared with or invited to the demo worker (user 3).
+void seedArchivedJobs(StandinServer &server, Json &all, int year)
+{
+    struct Row
+    {
+        std::int64_t owner;
+        const char *title, *customer, *number, *location, *createdBy, *lbu, *group;
+        int yearsBack;
+        const char *scheduled, *modified; // month and day; month, day and time
+        bool sharedWithWorker, workerInvited;
+    };
+    const Row rows[] = {
+        {1, "Nettstasjon Minde", "BKK Nett", "P-0901", "Minde", "Ola Nordmann", "LBU1", "Elektro", 0, "-01-08", "-01-30T15:10:00", false, false},
+        {2, "Belysning parkeringshus", "Bergen Parkering", "P-0902", "Bryggen", "Kari Prosjekt", "LBU1", "Elektro", 0, "-01-15", "-02-02T09:05:00", false, false},
+        {3, "Varmtvannsbereder barnehage", "Bergen kommune", "P-0903", "Landås", "Per Arbeider", "LBU2", "VVS", 0, "-01-20", "-01-29T13:40:00", false, false},
+        {2, "Adgangskontroll rådhus", "Bergen kommune", "P-0904", "Sentrum", "Kari Prosjekt", "LBU1", "Automasjon", 0, "-02-03", "-02-20T11:00:00", false, false},
+        {1, "Sprinklerpumpe lagerhall", "Vestlandslager AS", "P-0905", "Sandsli", "Ola Nordmann", "LBU2", "VVS", 0, "-02-14", "dotted", true, false},
+        {2, "Kabelstrekk fjernvarme", "BIR Varme", "P-0906", "Rådal", "Kari Prosjekt", "lbu1", "Elektro", 0, "-03-01", "-03-09T08:20:00Z", false, false},
+        {1, "Styringsskap pumpestasjon", "Bergen Vann", "P-0907", "Espeland", "Ola Nordmann", "LBU1", "Automasjon", 0, "-03-11", "-03-25T10:30:00", false, true},
+        {3, "Rørbytte bad omsorgsbolig", "Bergen kommune", "P-0908", "Loddefjord", "Per Arbeider", "LBU2", "VVS", 0, "-04-07", "-04-12T14:45:00", false, false},
+        {2, "Elbillading borettslag", "Fyllingen Borettslag", "P-0909", "Fyllingsdalen", "Kari Prosjekt", "LBU1", "Elektro", 0, "-04-22", "", false, false},
+        {1, "Reservekraft legevakt", "Helse Bergen", "P-0801", "Solheimsviken", "Ola Nordmann", "LBU1", "Elektro", 1, "-02-10", "-03-01T12:00:00", false, false},
+        {2, "Brannalarm kontorbygg", "Kontorbygg Sentrum AS", "P-0802", "Sentrum", "Kari Prosjekt", "LBU1", "Automasjon", 1, "-03-18", "-04-05T09:30:00", false, false},
+        {3, "Gulvvarme idrettshall", "Idrettsetaten", "P-0803", "Åsane", "Per Arbeider", "LBU2", "VVS", 1, "-04-02", "-04-28T07:50:00", false, false},
+        {1, "Tavleanlegg skole", "Bergen kommune", "P-0804", "Kalfaret", "Ola Nordmann", "LBU1", "Elektro", 1, "-05-06", "-05-30T16:20:00", false, false},
+        {2, "Ventilasjonsstyring sykehjem", "Bergen kommune", "P-0805", "Ytrebygda", "Kari Prosjekt", "LBU1", "Automasjon", 1, "-06-09", "-06-21T10:00:00", false, false},
+        {1, "Varmesentral næringsbygg", "Sartor Eiendom", "P-0806", "Straume", "Ola Nordmann", "LBU2", "VVS", 1, "-08-14", "-09-02T13:15:00", true, true},
+        {2, "Utelys idrettspark", "Idrettsetaten", "P-0807", "Slettebakken", "Kari Prosjekt", "LBU1", "Elektro", 1, "-09-01", "-09-19T15:00:00", false, false},
+        {3, "Trykkøkning høydebasseng", "Bergen Vann", "P-0808", "Ulriken", "Per Arbeider", "LBU2", "VVS", 1, "-10-12", "-10-30T08:40:00", false, false},
+        {1, "Kabelkanaler datasenter", "Vestnett AS", "P-0809", "Kokstad", "Ola Nordmann", "LBU1", "Elektro", 1, "-11-03", "-11-24T12:30:00", false, false},
+        {2, "Nødlys kulturhus", "Bergen kommune", "P-0701", "Sentrum", "Kari Prosjekt", "LBU1", "Elektro", 2, "-01-16", "-02-06T09:00:00", false, false},
+        {1, "SD-anlegg kontorpark", "Kokstad Eiendom", "P-0702", "Kokstad", "Ola Nordmann", "LBU1", "Automasjon", 2, "-03-20", "-04-10T14:00:00", false, false},
+        {3, "Vannbåren varme rekkehus", "Bo Bygg AS", "P-0703", "Os", "Per Arbeider", "LBU2", "VVS", 2, "-05-05", "-05-27T11:20:00", false, false},
+        {2, "Trafo bytte industri", "Nordkraft AS", "P-0704", "Mongstad", "Kari Prosjekt", "lbu1", "Elektro", 2, "-08-08", "-08-29T10:45:00", false, false},
+        {1, "Solskjerming skolebygg", "Bergen kommune", "P-0705", "Nattland", "Ola Nordmann", "LBU1", "Automasjon", 2, "-09-22", "-10-11T13:30:00", false, false},
+        {3, "Avløpspumpe kai", "Havnevesenet", "P-0706", "Ågotnes", "Per Arbeider", "LBU2", "VVS", 2, "-11-14", "-12-01T08:15:00", false, false},
+    };
+    for (const Row &row : rows) {
+        const int y = year - row.yearsBack;
+        const std::string scheduled = std::to_string(y) + row.scheduled;
+        // One row carries its time in the day-first form; one has none and sorts by its date.
+        std::string modified;
+        if (std::string(row.modified) == "dotted")
+            modified = "18.02." + std::to_string(y) + " 14:30";
+        else if (*row.modified)
+            modified = std::to_string(y) + row.modified;
+        Json job = makeJob(server.nextId("job"), row.owner, row.title, row.customer, row.number, row.location,
+                           scheduled.c_str(), row.createdBy, row.lbu, row.group, modified.c_str(), true);
+        if (row.sharedWithWorker)
+            job["_shared_user_ids"].push_back(3);
+        if (row.workerInvited)
+            job["_invited_user_ids"].push_back(3);
+        all.push_back(std::move(job));
+    }
+}
+
 // Demo jobs over several years, dated from the current year so that the job list (which shows the
 // jobs of this year) always has something to show: some shared with the demo worker (user 3), one
 // he was invited to, one archived and some from earlier years.
@@ -165,6 +228,7 @@ void seedJobs(StandinServer &server)
     all[1]["_invited_user_ids"].push_back(4);
     all[4]["_shared_user_ids"].push_back(3);
     all[6]["_invited_user_ids"].push_back(3);
+    seedArchivedJobs(server, all, year);
     server.data()["jobs"] = std::move(all);
     server.data()["guest_invite_settings"] = Json{{"enabled", true}};
     server.data()["guest_invites"] = Json::array();
@@ -197,6 +261,15 @@ StandinResponse listJobs(StandinServer &s, const RecordedRequest &request, bool 
             rows.push_back(view(job, *user));
     }
     if (archived) {
+        // The history comes newest first, so that its pages run back in time.
+        const auto timeOf = [](const Json &job) {
+            const std::optional<DateTime> at = tryParseHistoryTimestamp(json::toQString(job.value("last_modified_at", "")));
+            return at ? at->microsecondsSinceEpoch() : std::numeric_limits<std::int64_t>::min();
+        };
+        std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
+            const std::int64_t ta = timeOf(a), tb = timeOf(b);
+            return ta != tb ? ta > tb : a["id"].get<std::int64_t>() > b["id"].get<std::int64_t>();
+        });
         const qsizetype offset = std::max<qsizetype>(0, request.queryValue(QStringLiteral("offset")).toLongLong());
         const QString limitText = request.queryValue(QStringLiteral("limit"));
         const qsizetype limit = limitText.isEmpty() ? qsizetype(rows.size()) : limitText.toLongLong();
