@@ -9,14 +9,17 @@
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
+#include "DemoData.h"
 
 #include "config/TimeLimit.h"
 #include "models/Job.h"
 #include "services/ApiException.h"
 #include "services/AuthSession.h"
+#include "services/DetachedTask.h"
 
 #include <QDate>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -164,6 +167,29 @@ int rowOf(const HistoryScreenState &state, std::int64_t id)
             return int(i);
     }
     return -1;
+}
+
+// Opens the history page through the route table; gives its state once the first load has ended.
+HistoryScreenState *openHistory(PageHarness &harness)
+{
+    harness.navigator()->openNamed(QStringLiteral("/history"));
+    if (!harness.waitForPage(QStringLiteral("HistoryScreen")))
+        return nullptr;
+    auto *state = harness.currentPage()->findChild<HistoryScreenState *>();
+    if (!state || !QTest::qWaitFor([state] { return !state->isLoading(); }, 10000))
+        return nullptr;
+    QTest::qWait(50); // the list lays out its cards
+    return state;
+}
+
+// Pushes the read-only view of a job as the list does.
+void openView(PageHarness &harness, const Job &job)
+{
+    detached([](Navigator *navigator, Job j) -> QCoro::Task<> {
+        co_await navigator->pushPage(QUrl(QStringLiteral("qrc:/VekRezed/Features/Tools/HistoryJobViewScreen.qml")),
+                                     QVariant::fromValue(j));
+    }(harness.navigator(), job));
+    QVERIFY(harness.waitForPage(QStringLiteral("HistoryJobViewScreen")));
 }
 
 } // namespace
@@ -864,6 +890,159 @@ private slots:
                  sections);
         QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/history/jobs/%1/state").arg(jobId)).size(),
                  qMin(failures + 1, 3));
+    }
+    // ---- The pages through the route table ------------------------------------------------------
+
+    // The list opens the read-only view of a card's job; "Åpne oppdrag" opens the job's page, and
+    // the way back finds the list as it was.
+    void pageOpensTheJobView()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        HistoryScreenState *state = openHistory(harness);
+        QVERIFY(state);
+        QCOMPARE(harness.text("historyHitCount"), state->hitCountText());
+        const Job first = state->shownJobs().first();
+        QCOMPARE(harness.text("historyJobTitle"), first.title);
+        harness.click("historyJobCard_0");
+        QVERIFY(harness.waitForPage("HistoryJobViewScreen"));
+        QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, first.id);
+        auto *view = harness.currentPage()->findChild<HistoryJobViewScreenState *>();
+        QTRY_COMPARE(view->status(), QStringLiteral("ready"));
+        QVERIFY(harness.isShown("historyViewOpenButton"));
+        QCOMPARE(harness.text("historyViewClosing"), QStringLiteral("Du kan åpne oppdraget for dette prosjektet."));
+        QVERIFY(!harness.isShown("utilityBottomBar"));
+        harness.click("historyViewOpenButton");
+        QVERIFY(harness.waitForPage("JobDetailScreen"));
+        QCOMPARE(harness.navigator()->current()->name(), QStringLiteral("/job-detail"));
+        QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, first.id);
+        harness.navigator()->pop();
+        QVERIFY(harness.waitForPage("HistoryJobViewScreen"));
+        harness.click("utilityBackButton");
+        QVERIFY(harness.waitForPage("HistoryScreen"));
+        QCOMPARE(harness.currentPage()->findChild<HistoryScreenState *>(), state);
+        QCOMPARE(historyRequests(fx.server).size(), 1);
+    }
+
+    // A worker sees a shared job read only; a failed load says so and keeps the way back.
+    void viewReadOnlyAndFailed()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        PageHarness harness;
+        harness.navigator()->openNamed("/history");
+        QVERIFY(harness.waitForPage("HistoryScreen"));
+        Job shared = demoJob(fx.server, 3);
+        shared.isShared = true;
+        openView(harness, shared);
+        QTRY_COMPARE(harness.text("historyViewClosing"),
+                     QStringLiteral("Denne visningen er kun lesemodus. Endringer må gjøres fra eierens egen jobb."));
+        QVERIFY(!harness.isShown("historyViewOpenButton"));
+        QVERIFY(harness.isShown("historyViewAbras"));
+
+        fx.server.script("GET", "/history/jobs/3/state", StandinResponse::raw("{}", 500, "application/json"), 3);
+        openView(harness, shared);
+        QTRY_VERIFY(harness.isShown("historyViewFailed"));
+        QCOMPARE(findItem(harness.find("historyViewFailed"), "utilityCardSubtitle")->property("text").toString(),
+                 QStringLiteral("Innholdet kunne ikke hentes akkurat nå."));
+        harness.click("utilityBackButton");
+        QVERIFY(harness.waitForPage("HistoryJobViewScreen"));
+    }
+
+    // Pages load as the list nears its end: by scrolling, and by themselves when a filter leaves
+    // the list short.
+    void pagingFollowsTheList()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        harness.window()->resize(900, 800);
+        HistoryScreenState *state = openHistory(harness);
+        QVERIFY(state);
+        QTest::qWait(300);
+        QCOMPARE(offsetsOf(fx.server), QStringLiteral("0"));
+        QQuickItem *list = harness.find("utilityList");
+        QVERIFY(list);
+        list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+        QTRY_COMPARE(offsetsOf(fx.server), QStringLiteral("0,20"));
+        QTRY_VERIFY(!state->hasMore());
+
+        // A fresh page: a search that matches nothing of the first page fetches the rest.
+        fx.server.clearRequests();
+        harness.navigator()->replaceNamed("/history");
+        QVERIFY(harness.waitForPage("HistoryScreen"));
+        state = harness.currentPage()->findChild<HistoryScreenState *>();
+        QTRY_VERIFY(!state->isLoading());
+        harness.typeInto("historySearchField", "finnes ikke");
+        QTRY_COMPARE(offsetsOf(fx.server), QStringLiteral("0,20"));
+        QTRY_VERIFY(harness.isShown("historyEmptyCard"));
+        QVERIFY(harness.isShown("historyFilterCard"));
+    }
+
+    // A failed further page leaves a snack bar with "Prøv igjen" that stays until it is used.
+    void retrySnackBar()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        HistoryScreenState *state = openHistory(harness);
+        QVERIFY(state);
+        fx.server.script("GET", "/history/projects", StandinResponse::raw("{}", 500, "application/json"), 2);
+        harness.typeInto("historySearchField", "finnes ikke");
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Kunne ikke laste flere prosjekter akkurat nå."));
+        QTest::qWait(4500); // longer than a plain snack bar stays
+        QCOMPARE(harness.snackBarText(), QStringLiteral("Kunne ikke laste flere prosjekter akkurat nå."));
+        QCOMPARE(harness.text("snackBarAction"), QStringLiteral("Prøv igjen"));
+        harness.click("snackBarAction");
+        QTRY_COMPARE(state->loadedJobs().size(), 25);
+        QTRY_COMPARE(harness.snackBarText(), QString());
+        QCOMPARE(offsetsOf(fx.server), QStringLiteral("0,20,20,20"));
+    }
+
+    // Restoring asks first; a page closed before the answer shows nothing and loads nothing.
+    void restoreWithThePageClosed()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        HistoryScreenState *state = openHistory(harness);
+        QVERIFY(state);
+        state->selectYear(allYearsLabel());
+        QTRY_VERIFY(rowOf(*state, 3) >= 0);
+        QQuickItem *card = harness.find(QStringLiteral("historyJobCard_%1").arg(rowOf(*state, 3)));
+        QVERIFY(card);
+        harness.clickItem(findItem(card, "historyRestoreButton"));
+        QObject *dialog = harness.currentPage()->findChild<QObject *>("historyRestoreDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Hent tilbake prosjekt?"));
+        QCOMPARE(dialog->property("message").toString(),
+                 QStringLiteral("Prosjektet \"Rehabilitering kai\" blir flyttet ut av arkivet og tilbake til aktive oppdrag."));
+        StandinResponse slow = StandinResponse::json(Json{{"id", 3}});
+        slow.delayMs = 500;
+        fx.server.script("POST", "/jobs/3/restore", slow);
+        const qsizetype loads = historyRequests(fx.server).size();
+        harness.click("confirmDialogConfirm");
+        QTRY_COMPARE(fx.server.requestsTo("POST", "/jobs/3/restore").size(), 1);
+        harness.navigator()->pop();
+        QTRY_VERIFY(!harness.currentPage() || harness.currentPage()->objectName() != QLatin1String("HistoryScreen"));
+        QTest::qWait(900);
+        QCOMPARE(harness.snackBarText(), QString());
+        QCOMPARE(historyRequests(fx.server).size(), loads);
+    }
+
+    void pageShowsTheLoadError()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.script("GET", "/history/projects", StandinResponse::detail("Not authenticated", 401));
+        PageHarness harness;
+        QVERIFY(openHistory(harness));
+        QVERIFY(harness.isShown("historyErrorCard"));
+        QCOMPARE(findItem(harness.find("historyErrorCard"), "utilityCardSubtitle")->property("text").toString(),
+                 sessionExpiredText());
+        QVERIFY(!harness.isShown("historyFilterCard"));
     }
 };
 
