@@ -967,6 +967,8 @@ private slots:
         list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
         QTRY_COMPARE(offsetsOf(fx.server), QStringLiteral("0,20"));
         QTRY_VERIFY(!state->hasMore());
+        QVERIFY(harness.waitForFrame());
+        QVERIFY(list->property("contentY").toReal() > 0); // the new cards came below, the view stayed
 
         // A fresh page: a search that matches nothing of the first page fetches the rest.
         fx.server.clearRequests();
@@ -1030,6 +1032,28 @@ private slots:
         QTest::qWait(900);
         QCOMPARE(harness.snackBarText(), QString());
         QCOMPARE(historyRequests(fx.server).size(), loads);
+    }
+
+    // A choice in a field narrows the list; the field keeps following the page's selection.
+    void fieldsFollowTheSelection()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        HistoryScreenState *state = openHistory(harness);
+        QVERIFY(state);
+        const qsizetype thisYear = state->shownJobs().size();
+        harness.click("historyYearField");
+        QTRY_VERIFY(harness.isShown("historyYearFieldOption_0", false));
+        harness.click("historyYearFieldOption_0");
+        QTRY_COMPARE(state->selectedYear(), allYearsLabel());
+        QVERIFY(state->shownJobs().size() > thisYear);
+        QCOMPARE(harness.find("historyYearField")->property("displayText").toString(), allYearsLabel());
+        state->selectYear(kYear);
+        QTRY_COMPARE(harness.find("historyYearField")->property("displayText").toString(), kYear);
+        QCOMPARE(harness.find("historyYearField")->property("currentIndex").toInt(),
+                 int(state->yearOptions().indexOf(kYear)));
+        QVERIFY(harness.isEnabled("historyLbuField"));
     }
 
     void pageShowsTheLoadError()

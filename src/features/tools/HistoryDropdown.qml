@@ -18,7 +18,12 @@ HistoryComboBox {
 
     model: options
     currentIndex: Math.max(0, options.indexOf(selected))
-    onActivated: (index) => dropdown.chosen(dropdown.options[index])
+    displayText: options.indexOf(selected) >= 0 ? selected : (options.length > 0 ? options[0] : "")
+    onActivated: (index) => {
+        dropdown.chosen(dropdown.options[index])
+        // The selection stays the page's: choosing must not cut the field loose from it.
+        dropdown.currentIndex = Qt.binding(() => Math.max(0, dropdown.options.indexOf(dropdown.selected)))
+    }
 
     contentItem: Label {
         text: dropdown.displayText
@@ -33,6 +38,7 @@ HistoryComboBox {
     delegate: ItemDelegate {
         required property var modelData
         required property int index
+        objectName: dropdown.objectName + "Option_" + index
         width: ListView.view ? ListView.view.width : implicitWidth
         highlighted: dropdown.highlightedIndex === index
         Accessible.name: modelData
