@@ -214,6 +214,27 @@ private slots:
         }
     }
 
+    // The parts a page puts into the frame: a section card with its trailing control, the fields
+    // with their labels, a chip that shows nothing for a blank text and one cut to its row.
+    void frameParts()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        harness.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/PartsProbe.qml")));
+        QVERIFY(harness.waitForPage(QStringLiteral("PartsProbe")));
+        QVERIFY(harness.isShown(QStringLiteral("sectionTrailing")));
+        QQuickItem *card = harness.find(QStringLiteral("sectionCard"));
+        QQuickItem *trailing = harness.find(QStringLiteral("sectionTrailing"));
+        QVERIFY(trailing->mapToItem(card, QPointF(trailing->width(), 0)).x() <= card->width());
+        QVERIFY(!harness.isShown(QStringLiteral("blankChip")));
+        QVERIFY(harness.find(QStringLiteral("longChip"))->width() <= 260);
+        harness.click(QStringLiteral("probeField"));
+        shot(harness, QStringLiteral("frame-parts"));
+        harness.click(QStringLiteral("probeChoice"));
+        QTRY_VERIFY(harness.find(QStringLiteral("probeChoice"))->property("popup").value<QObject *>()->property("visible").toBool());
+    }
+
     // ---- Tools page ------------------------------------------------------------------------------
 
     void generatorCardByLevel_data()
@@ -353,7 +374,7 @@ private slots:
         QTest::newRow("a guest without links") << links << 4 << 200 << QByteArray("[]") << "Nyttige lenker"
                                                << "ready" << guestIntro
                                                << "Ingen lenker er lagt inn for gjestebrukere ennå." << QStringList();
-        QTest::newRow("null answer is no links") << links << 1 << 200 << QByteArray("null") << "Nyttige lenker"
+        QTest::newRow("null answer fails: a list is wanted") << links << 1 << 200 << QByteArray("null") << "Nyttige lenker"
                                                  << "failed" << "" << "" << QStringList();
         QTest::newRow("links fail") << links << 1 << 500 << QByteArray(R"({"detail":"Nede"})") << "Nyttige lenker"
                                     << "failed" << "" << "" << QStringList();

@@ -77,12 +77,22 @@ Rectangle {
             font.pixelSize: 15
         }
         Flow {
+            id: chips
             Layout.fillWidth: true
             spacing: 8
-            HistoryMetaChip { iconName: "person"; text: card.view.ownerText || "" }
-            HistoryMetaChip { iconName: "support"; text: card.view.contactText || "" }
+            HistoryMetaChip {
+                maximumWidth: chips.width
+                iconName: "person"
+                text: card.view.ownerText || ""
+            }
+            HistoryMetaChip {
+                maximumWidth: chips.width
+                iconName: "support"
+                text: card.view.contactText || ""
+            }
             HistoryMetaChip {
                 objectName: "soloWorkNoCheckIn"
+                maximumWidth: chips.width
                 visible: card.view.hasCheckIn !== true
                 iconName: "schedule"
                 text: card.view.checkInText || ""

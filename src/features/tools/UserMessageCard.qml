@@ -91,12 +91,33 @@ Rectangle {
             onClicked: card.linkClicked()
         }
         Flow {
+            id: chips
             Layout.fillWidth: true
             spacing: 8
-            HistoryMetaChip { objectName: "messageTime"; iconName: "schedule"; text: card.view.timeText || "" }
-            HistoryMetaChip { objectName: "messageSender"; iconName: "person"; text: card.view.createdByName || "" }
-            HistoryMetaChip { objectName: "messageLbu"; iconName: "business"; text: card.view.targetLbu || "" }
-            HistoryMetaChip { objectName: "messageGroup"; iconName: "category"; text: card.view.targetProductGroup || "" }
+            HistoryMetaChip {
+                objectName: "messageTime"
+                maximumWidth: chips.width
+                iconName: "schedule"
+                text: card.view.timeText || ""
+            }
+            HistoryMetaChip {
+                objectName: "messageSender"
+                maximumWidth: chips.width
+                iconName: "person"
+                text: card.view.createdByName || ""
+            }
+            HistoryMetaChip {
+                objectName: "messageLbu"
+                maximumWidth: chips.width
+                iconName: "business"
+                text: card.view.targetLbu || ""
+            }
+            HistoryMetaChip {
+                objectName: "messageGroup"
+                maximumWidth: chips.width
+                iconName: "category"
+                text: card.view.targetProductGroup || ""
+            }
         }
         UtilityButton {
             objectName: "markAsRead"
