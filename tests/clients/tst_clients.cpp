@@ -295,20 +295,24 @@ void ClientsTest::requests_data()
                                          << QByteArray("/instructions/access") << QByteArray() << "1";
     QTest::newRow("own instructions") << "instructions.list" << QByteArray("GET") << QByteArray("/instructions")
                                       << QByteArray()
-                                      << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1";
+                                      << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1;"
+                                         "2|LBU1||Arbeid nær spenning|https://rezed.no/instrukser/spenning.pdf|2|1";
     QTest::newRow("admin instructions, no code") << "admin.instructions.all" << QByteArray("GET")
                                                  << QByteArray("/admin/instructions") << QByteArray()
-                                                 << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1";
+                                                 << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1;"
+                                         "2|LBU1||Arbeid nær spenning|https://rezed.no/instrukser/spenning.pdf|2|1";
     QTest::newRow("admin instructions, blank code") << "admin.instructions.blank" << QByteArray("GET")
                                                     << QByteArray("/admin/instructions") << QByteArray()
-                                                    << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1";
+                                                    << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1;"
+                                         "2|LBU1||Arbeid nær spenning|https://rezed.no/instrukser/spenning.pdf|2|1";
     QTest::newRow("admin instructions, LBU1") << "admin.instructions.lbu1" << QByteArray("GET")
                                               << QByteArray("/admin/instructions?bu_code=LBU1") << QByteArray()
-                                              << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1";
+                                              << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1;"
+                                         "2|LBU1||Arbeid nær spenning|https://rezed.no/instrukser/spenning.pdf|2|1";
     QTest::newRow("create instruction: trimmed address as url_b64 only")
         << "admin.instructions.create" << QByteArray("POST") << QByteArray("/admin/instructions")
         << QByteArray(R"({"bu_code":"LBU2","product_group":"VVS","title":"Rørarbeid","url_b64":"aHR0cHM6Ly9yZXplZC5uby_DuD9hPTE=","sort_order":3,"is_active":false})")
-        << "2|LBU2|VVS|Rørarbeid|https://rezed.no/ø?a=1|3|0";
+        << "3|LBU2|VVS|Rørarbeid|https://rezed.no/ø?a=1|3|0";
     QTest::newRow("update instruction")
         << "admin.instructions.update" << QByteArray("PUT") << QByteArray("/admin/instructions/1")
         << QByteArray(R"({"bu_code":"LBU1","product_group":"Elektro","title":"Ny","url_b64":"aHR0cHM6Ly9yZXplZC5uby_DuD9hPTE=","sort_order":2,"is_active":true})")
@@ -328,18 +332,18 @@ void ClientsTest::requests_data()
                                                << QByteArray("/admin/instruction-module-access/1") << QByteArray() << "ok";
 
     QTest::newRow("own useful links") << "links.list" << QByteArray("GET") << QByteArray("/useful-links")
-                                      << QByteArray() << "1|Intranett";
+                                      << QByteArray() << "1|Intranett;3|HMS-håndbok";
     QTest::newRow("admin links, GRKE") << "admin.links.grke" << QByteArray("GET")
                                        << QByteArray("/admin/useful-links?bu_code=GRKE") << QByteArray() << "";
     QTest::newRow("admin links, blank code") << "admin.links.blank" << QByteArray("GET")
                                              << QByteArray("/admin/useful-links") << QByteArray()
-                                             << "1|Intranett;2|Sikkerhet for gjester";
+                                             << "1|Intranett;2|Sikkerhet for gjester;3|HMS-håndbok;4|Avvik og forbedring";
     QTest::newRow("admin links, A B") << "admin.links.space" << QByteArray("GET")
                                       << QByteArray("/admin/useful-links?bu_code=A%20B") << QByteArray() << "";
     QTest::newRow("create useful link, plain url")
         << "admin.links.create" << QByteArray("POST") << QByteArray("/admin/useful-links")
         << QByteArray(R"({"bu_code":"LBU1","product_group":"","audience":"guest","title":"Vær","url":"https://yr.no","sort_order":2,"is_active":true})")
-        << "3|Vær";
+        << "5|Vær";
     QTest::newRow("update useful link")
         << "admin.links.update" << QByteArray("PUT") << QByteArray("/admin/useful-links/1")
         << QByteArray(R"({"bu_code":"LBU1","product_group":"Elektro","audience":"internal","title":"Intranett 2","url":"https://intra.no","sort_order":1,"is_active":false})")

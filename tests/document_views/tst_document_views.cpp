@@ -17,6 +17,7 @@
 #include "config/Durations.h"
 #include "standin/DemoBytes.h"
 #include "models/Job.h"
+#include "platform/Links.h"
 #include "services/AuthSession.h"
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
@@ -145,7 +146,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const std::optional<QUrl> url = documents::normalizeDocumentLink(text);
+        const std::optional<QUrl> url = vek::normalizeLink(text);
         QCOMPARE(url ? url->toString() : QString(), expected);
     }
 

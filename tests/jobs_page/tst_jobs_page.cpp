@@ -851,8 +851,12 @@ private slots:
         harness.click(QStringLiteral("unreadBanner"));
         QVERIFY(harness.waitForPage(QStringLiteral("DeviationsScreen")));
         QCOMPARE(harness.navigator()->depth(), 2);
+        // The messages page marks the three as read, also when it is left at once.
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("unreadBanner"), false));
+        for (Json &item : fx.server.data()["messages"]["items"])
+            item["_read_by"] = Json::array();
 
         // Two of the three read elsewhere: the new count fades in; none left: no banner.
         MessagesApi api;

@@ -18,6 +18,7 @@
 #include "config/Durations.h"
 #include "standin/DemoBytes.h"
 #include "models/Job.h"
+#include "platform/Links.h"
 #include "services/AuthSession.h"
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
@@ -360,9 +361,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, url);
         QFETCH(bool, openable);
-        const std::optional<QUrl> got = normalizeDocumentLink(text);
+        const std::optional<QUrl> got = normalizeLink(text);
         QCOMPARE(got ? got->toString() : QString(), url);
-        QCOMPARE(got && mayOpenDocumentLink(*got), openable);
+        QCOMPARE(got && mayOpenLink(*got), openable);
     }
 
     void smallTexts()

@@ -1,6 +1,6 @@
 #include "DocumentPreview.h"
 
-#include "DocumentRules.h"
+#include "platform/Links.h"
 #include "platform/PlatformServices.h"
 
 #include <algorithm>
@@ -31,12 +31,12 @@ double clampImageScale(double scale)
 
 QString launchDocumentLink(const QString &text)
 {
-    const std::optional<QUrl> url = normalizeDocumentLink(text);
+    const std::optional<QUrl> url = normalizeLink(text);
     if (!url)
         return QStringLiteral("Kunne ikke åpne lenken.");
     // A link of another kind is not handed on, and the user is told so as for any link that did
     // not open: a tap that does nothing would look like a fault of the view.
-    if (!mayOpenDocumentLink(*url) || !PlatformServices::instance().openUrl(*url))
+    if (!mayOpenLink(*url) || !PlatformServices::instance().openUrl(*url))
         return QStringLiteral("Kunne ikke åpne ") + url->toString();
     return QString();
 }

@@ -162,26 +162,4 @@ bool shouldUseLegacyMove(const QString &errorText)
         || lower.contains(QLatin1String("404"));
 }
 
-std::optional<QUrl> normalizeDocumentLink(const QString &text)
-{
-    QString link = text::trim(text);
-    if (link.isEmpty())
-        return std::nullopt;
-    if (!link.contains(QLatin1String("://")) && !link.startsWith(QLatin1String("mailto:"))
-        && !link.startsWith(QLatin1String("tel:")) && link.startsWith(QLatin1String("www.")))
-        link.prepend(QLatin1String("https://"));
-    const QUrl url(link, QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
-}
-
-bool mayOpenDocumentLink(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
 } // namespace vek::documents

@@ -44,12 +44,4 @@ QString workingCopyName(const QString &name, std::int64_t millis);
 // A move error that means the server has no move request.
 bool shouldUseLegacyMove(const QString &errorText);
 
-// A link taken from a document: trimmed; a bare "www." address gets "https://" in front (only when
-// the text holds no "://" and does not start with "mailto:" or "tel:"; case-sensitive). Nothing for
-// a blank text or one that does not parse as a URL.
-std::optional<QUrl> normalizeDocumentLink(const QString &text);
-// Only web and mail links from a document are handed to another program: a document may carry
-// any scheme (file:, javascript:, custom handlers), and opening those would run whatever they name.
-bool mayOpenDocumentLink(const QUrl &url);
-
 } // namespace vek::documents

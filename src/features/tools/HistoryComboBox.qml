@@ -12,9 +12,12 @@ ComboBox {
     property string prefixIcon: ""
 
     Accessible.name: label
-    leftPadding: decoration.contentLeft
+    // The style's text field inside adds 12 of its own before the text.
+    leftPadding: decoration.contentLeft - 12
     topPadding: decoration.contentTop
     bottomPadding: 8
+    topInset: 0
+    bottomInset: 0
     implicitHeight: 58
     background: HistoryInputDecoration {
         id: decoration

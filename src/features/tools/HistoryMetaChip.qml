@@ -8,9 +8,11 @@ Rectangle {
     id: chip
     property string iconName: ""
     property string text: ""
+    // A text too long for this width is cut off with "…" (e.g. the width of the Flow around it).
+    property real maximumWidth: 100000
 
     visible: chip.text.trim() !== ""
-    implicitWidth: row.implicitWidth + 20
+    implicitWidth: Math.min(row.implicitWidth + 20, maximumWidth)
     implicitHeight: Math.max(28, row.implicitHeight + 8)
     radius: height / 2
     color: Qt.rgba(1, 1, 1, 0.06)
@@ -18,7 +20,8 @@ Rectangle {
 
     Row {
         id: row
-        anchors.centerIn: parent
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 6
         Icon {
             anchors.verticalCenter: parent.verticalCenter
@@ -29,6 +32,8 @@ Rectangle {
         Label {
             objectName: "metaChipText"
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, chip.maximumWidth - 20 - 16 - row.spacing)
+            elide: Text.ElideRight
             text: chip.text
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.86)

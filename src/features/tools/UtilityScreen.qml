@@ -21,9 +21,9 @@ import VekRezed.Features.Tools
 //     }
 //
 // - Every child declared inside the page goes into the list, top to bottom in that order (a
-//   ColumnLayout 16 from the sides, `spacing` apart, 12 by default), from right below the header,
-//   with free room after the last one. The Utility* cards fill the width themselves; a plain item
-//   that should sets Layout.fillWidth: true.
+//   ColumnLayout at least 16 from the sides, at most 960 wide and centred, `spacing` apart, 12 by
+//   default), from right below the header, with free room after the last one. The Utility* cards
+//   fill the width themselves; a plain item that should sets Layout.fillWidth: true.
 // - activeTab: UtilityTab.Tools, .Courses, .Deviations (messages) or .History; that tab's icon is
 //   drawn brighter. Every tab tap, the active tab's too, puts a fresh page in place of this one;
 //   "+" pushes the new-job form above it. The back button pops this page.
@@ -68,9 +68,10 @@ FocusScope {
             ColumnLayout {
                 id: column
                 objectName: "utilityContent"
-                x: 16
-                y: 8
+                // At most 960 wide, centred in a wider window.
                 width: Math.min(list.width - 32, 960)
+                x: (list.width - width) / 2
+                y: 8
                 spacing: 12
             }
         }

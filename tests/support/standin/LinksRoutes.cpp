@@ -129,8 +129,17 @@ void seed(StandinServer &server)
     add("useful_links", Json{{"bu_code", ""}, {"product_group", ""}, {"audience", "guest"},
                              {"title", "Sikkerhet for gjester"}, {"url", "https://rezed.no/gjest"},
                              {"sort_order", 1}, {"is_active", true}, {"created_at", "2024-01-15T08:30:00Z"}});
+    add("useful_links", Json{{"bu_code", "LBU1"}, {"product_group", ""}, {"audience", "internal"},
+                             {"title", "HMS-håndbok"}, {"url", "https://rezed.no/hms/handbok"}, {"sort_order", 2},
+                             {"is_active", true}, {"created_at", "2024-02-01T09:00:00Z"}});
+    add("useful_links", Json{{"bu_code", "LBU2"}, {"product_group", ""}, {"audience", "internal"},
+                             {"title", "Avvik og forbedring"}, {"url", "mailto:hms@rezed.no"}, {"sort_order", 1},
+                             {"is_active", true}, {"created_at", "2024-02-01T09:00:00Z"}});
     add("instructions", Json{{"bu_code", "LBU1"}, {"product_group", "Elektro"}, {"title", "Låsing og merking"},
                              {"url", "https://rezed.no/instrukser/lasing.pdf"}, {"sort_order", 1},
+                             {"is_active", true}});
+    add("instructions", Json{{"bu_code", "LBU1"}, {"product_group", ""}, {"title", "Arbeid nær spenning"},
+                             {"url", "https://rezed.no/instrukser/spenning.pdf"}, {"sort_order", 2},
                              {"is_active", true}});
     add("instruction_module_access",
         Json{{"bu_code", "LBU1"}, {"product_group", ""}, {"sort_order", 1}, {"is_active", true}});

@@ -20,9 +20,9 @@ Json &items(StandinServer &server)
     return server.data()["messages"]["items"];
 }
 
-std::string nowText()
+std::string nowText(qint64 secondsAgo = 0)
 {
-    return json::toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    return json::toStd(QDateTime::currentDateTimeUtc().addSecs(-secondsAgo).toString(Qt::ISODateWithMs));
 }
 
 Json newMessage(StandinServer &server, const std::string &title, const std::string &body,
@@ -51,10 +51,19 @@ void seed(StandinServer &server)
     server.data()["messages"] = Json{{"items", Json::array()}};
     Json welcome = newMessage(server, "Velkommen", "Husk å fylle ut SJA før arbeidet starter.", "Ola Nordmann", false);
     welcome["_read_by"] = Json::array({1});
+    welcome["created_at"] = nowText(9 * 24 * 3600);
     Json update = newMessage(server, "Ny versjon", "Appen har fått nye sjekklister.", "Ola Nordmann", false);
-    Json lbu2 = newMessage(server, "Verneutstyr", "Nytt verneutstyr er på lager.", "Ola Nordmann", false);
+    update["created_at"] = nowText(2 * 24 * 3600 + 5400);
+    // For the VVS workers of LBU2, with a link to the order form.
+    Json lbu2 = newMessage(server, "Verneutstyr", "Nytt verneutstyr er på lager. Bestill det du trenger før neste oppdrag.",
+                           "Ola Nordmann", false);
     lbu2["target_lbu"] = "LBU2";
-    items(server) = Json::array({welcome, update, lbu2});
+    lbu2["target_product_group"] = "VVS";
+    lbu2["link_title"] = "Bestill verneutstyr";
+    lbu2["link_url"] = "https://rezed.no/verneutstyr";
+    lbu2["message_links"] = Json::array({Json{{"title", "Bestill verneutstyr"}, {"url", "https://rezed.no/verneutstyr"}}});
+    lbu2["created_at"] = nowText(3 * 3600);
+    items(server) = Json::array({lbu2, update, welcome});
 }
 
 bool isAdmin(const Json &user)
