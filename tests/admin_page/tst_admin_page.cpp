@@ -112,11 +112,14 @@ void answer(PageHarness &harness, bool yes)
     QVERIFY(QTest::qWaitFor([&] { return questionGone(harness); }, 10000));
 }
 
+// A picture of the window into $VEK_ADMIN_SHOTS, with the page scrolled to its top first.
 void shot(PageHarness &harness, const QString &name)
 {
     const QString folder = qEnvironmentVariable("VEK_ADMIN_SHOTS");
     if (folder.isEmpty())
         return;
+    if (QQuickItem *scroller = harness.find(QStringLiteral("adminScroll")))
+        scroller->setProperty("contentY", 0);
     QTest::qWait(400);
     harness.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
@@ -869,6 +872,7 @@ void AdminPageTest::pageFrame()
     // Only the progress indicator while the users load, not even the dropdown.
     QVERIFY(h.isShown(QStringLiteral("adminBodySpinner")));
     QVERIFY(!h.find(QStringLiteral("adminAreaDropdown")));
+    shot(h, QStringLiteral("admin-loading"));
 
     // "Lenker" does not wait for the users; "Kurs" does.
     state->setTab(admin::LinksArea);
@@ -938,6 +942,7 @@ void AdminPageTest::pageWithoutAccess()
     QVERIFY(!h.isShown(QStringLiteral("adminRefreshButton")));
     QTest::qWait(100);
     QVERIFY(fx.server.requests().isEmpty());
+    shot(h, QStringLiteral("admin-no-access"));
 }
 
 // The questions go through the shared dialog: only its action button acts.
@@ -954,6 +959,7 @@ void AdminPageTest::pageQuestions()
     QVERIFY(!h.isShown(QStringLiteral("adminLevelDropdown")));
     QVERIFY(!h.isShown(QStringLiteral("guestDeactivationCard")));
     QCOMPARE(fx.server.requestsTo("GET", "/admin/guest-invites").size(), 0);
+    shot(h, QStringLiteral("admin-users-level1"));
 
     h.click(QStringLiteral("userCard_3"));
     h.click(QStringLiteral("deleteUserButton"));
