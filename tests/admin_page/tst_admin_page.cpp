@@ -900,6 +900,11 @@ void AdminPageTest::pageFrame()
     state->setTab(admin::UsersArea);
     QTRY_VERIFY(h.isShown(QStringLiteral("userListCard")));
     QVERIFY(h.isShown(QStringLiteral("guestDeactivationCard")));
+    // Its cards stop or upgrade running invitations but never delete one.
+    QQuickItem *deactivation = h.find(QStringLiteral("guestDeactivationCard"));
+    QTRY_VERIFY(findShown(deactivation, QStringLiteral("grantInviteButton")));
+    QVERIFY(!findShown(deactivation, QStringLiteral("deleteInviteButton")));
+    QVERIFY(!findItem(deactivation, QStringLiteral("guestInviteCard_3")));
     QVERIFY(h.isShown(QStringLiteral("adminLevelDropdown")));
     QTRY_VERIFY(h.isShown(QStringLiteral("userCard_1")));
     QCOMPARE(h.text(QStringLiteral("userNameField")), QStringLiteral("Ola Nordmann"));

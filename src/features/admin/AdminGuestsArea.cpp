@@ -131,6 +131,12 @@ void AdminGuestsArea::release(std::int64_t inviteId)
     emit invitesChanged();
 }
 
+void AdminGuestsArea::failAction(std::int64_t inviteId, const std::exception_ptr &error)
+{
+    release(inviteId);
+    emit message(failureText(error));
+}
+
 QCoro::Task<> AdminGuestsArea::loadGuestInvites(bool force)
 {
     QPointer self(this);
@@ -221,8 +227,7 @@ QCoro::Task<> AdminGuestsArea::grantGuestFullAccess(std::int64_t inviteId)
     if (!self)
         co_return;
     if (!user) {
-        release(inviteId);
-        emit message(failureText(error));
+        failAction(inviteId, error);
         co_return;
     }
     // Every invitation of that guest goes: the guest is a user like any other now.
@@ -248,8 +253,7 @@ QCoro::Task<> AdminGuestsArea::deactivateGuestInvite(std::int64_t inviteId)
     if (!self)
         co_return;
     if (!changed) {
-        release(inviteId);
-        emit message(failureText(error));
+        failAction(inviteId, error);
         co_return;
     }
     for (GuestJobInvite &held : m_invites) {
@@ -275,8 +279,7 @@ QCoro::Task<> AdminGuestsArea::deleteGuestInvite(std::int64_t inviteId)
     if (!self)
         co_return;
     if (error) {
-        release(inviteId);
-        emit message(failureText(error));
+        failAction(inviteId, error);
         co_return;
     }
     m_invites.removeIf([&](const GuestJobInvite &held) { return held.id == inviteId; });

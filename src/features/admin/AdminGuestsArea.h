@@ -11,6 +11,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
+#include <exception>
+#include <optional>
 
 namespace vek {
 
@@ -76,6 +78,8 @@ private:
     // The held invitation of that id that no action runs on; marks it busy.
     std::optional<GuestJobInvite> takeForAction(std::int64_t inviteId);
     void release(std::int64_t inviteId);
+    // A failed action: the invitation is free again and the failure is told.
+    void failAction(std::int64_t inviteId, const std::exception_ptr &error);
 
     AdminUsersArea *m_users;
     QList<GuestJobInvite> m_invites;
