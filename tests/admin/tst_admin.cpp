@@ -201,7 +201,7 @@ void AdminTest::requests_data()
         << QByteArray(R"({"full_name":"Per A","email":"per@rezed.no","password":" ","division":"LBU2","product_group":"VVS","admin":0})") << per;
     QTest::newRow("deleteUser") << "deleteUser" << QByteArray("DELETE") << QByteArray("/admin/users/3") << QByteArray() << "ok";
     QTest::newRow("fetchGuestInvites") << "fetchGuestInvites" << QByteArray("GET") << QByteArray("/admin/guest-invites") << QByteArray()
-        << "1 Gunn Gjest guest=4 active=1";
+        << "1 Gunn Gjest guest=4 active=1;2 Gunn Gjest guest=4 active=1;3 Stian Konsulent guest=21 active=1;4    guest=22 active=0";
     QTest::newRow("deactivateGuestInvite") << "deactivateGuestInvite" << QByteArray("POST")
         << QByteArray("/admin/guest-invites/1/deactivate") << QByteArray("{}") << "1 Gunn Gjest guest=4 active=0";
     QTest::newRow("deleteGuestInvite") << "deleteGuestInvite" << QByteArray("POST")
@@ -214,7 +214,7 @@ void AdminTest::requests_data()
     QTest::newRow("updateGuestInviteSettings") << "updateGuestInviteSettings false" << QByteArray("PUT")
         << QByteArray("/admin/guest-invite-settings") << QByteArray(R"({"enabled":false})") << "false";
     QTest::newRow("fetchAiFeatureSettings") << "fetchAiFeatureSettings" << QByteArray("GET")
-        << QByteArray("/admin/ai-feature-settings") << QByteArray() << "LBU1/Elektro";
+        << QByteArray("/admin/ai-feature-settings") << QByteArray() << "GRKE/4105,GRLU/,/4102";
     QTest::newRow("updateAiFeatureSettings") << "updateAiFeatureSettings" << QByteArray("PUT")
         << QByteArray("/admin/ai-feature-settings")
         << QByteArray(R"({"enabled_scopes":[{"lbu":"LBU2","lpg":"VVS"},{"lbu":"LBU1","lpg":"Elektro"}]})")
@@ -526,10 +526,23 @@ void AdminTest::usersAndInvitesKeepState()
     QCOMPARE(await(api.deactivateGuestInvite(1)).isActive, false);
     QCOMPARE(inviteText(await(api.fetchGuestInvites()).value(0)), QString("1 Gunn Gjest guest=4 active=0"));
     QCOMPARE(await(api.grantGuestFullAccess(1)).isGuest, false);
-    await(api.deleteGuestInvite(1));
-    QVERIFY(await(api.fetchGuestInvites()).isEmpty());
-    QCOMPARE(outcome([&] { return inviteText(await(api.deactivateGuestInvite(1))); }),
+    auto inviteIds = [&] {
+        QStringList ids;
+        for (const GuestJobInvite &i : await(api.fetchGuestInvites()))
+            ids << QString::number(i.id);
+        return ids.join(u',');
+    };
+    // The full user's invitations are gone.
+    QCOMPARE(inviteIds(), QString("3,4"));
+    await(api.deleteGuestInvite(3));
+    QCOMPARE(inviteIds(), QString("4"));
+    QCOMPARE(outcome([&] { return inviteText(await(api.deactivateGuestInvite(3))); }),
              QString("ApiException: Invitasjonen finnes ikke."));
+    // A guest who is no listed user joins the list with full access.
+    QCOMPARE(userText(await(api.grantGuestFullAccess(4))),
+             QString("22 Maria Leverandør <maria@leverandor.no> / admin=- active=1 guest=0"));
+    QCOMPARE(await(api.fetchUsers()).last().id, std::int64_t(22));
+    QCOMPARE(inviteIds(), QString());
 }
 
 void AdminTest::settingsKeepState()

@@ -835,10 +835,10 @@ void MessagesSoloTest::backButtonOnlyWithPageBelow()
     QCOMPARE(back->size(), QSizeF(42, 42));
     QCOMPARE(sceneRect(back).topLeft(), QPointF(10, 8));
 
-    // With no actions the title stays in the middle of the bar.
+    // The title stays in the middle of the bar.
     QQuickItem *bar = h.find(QStringLiteral("appShellBar"));
     QQuickItem *title = h.find(QStringLiteral("appShellTitle"));
-    QCOMPARE(title->property("text").toString(), QStringLiteral("/admin"));
+    QCOMPARE(title->property("text").toString(), QStringLiteral("Admin"));
     QCOMPARE(sceneRect(title).center().x(), sceneRect(bar).center().x());
 
     h.clickItem(back);

@@ -20,13 +20,37 @@ void seed(StandinServer &server)
         return;
     state = Json::object();
     state["guest_invites_enabled"] = true;
-    state["ai_enabled_scopes"] = Json::array({Json{{"lbu", "LBU1"}, {"lpg", "Elektro"}}});
+    state["ai_enabled_scopes"] = Json::array({Json{{"lbu", "GRKE"}, {"lpg", "4105"}},
+                                              Json{{"lbu", "GRLU"}, {"lpg", ""}},
+                                              Json{{"lbu", ""}, {"lpg", "4102"}}});
     state["vek_document_defaults"] = Json::array();
+    auto invite = [](int id, int jobId, const char *jobTitle, const char *customer, const char *projectNumber,
+                     int guestUserId, const char *guestName, const char *company, const char *email,
+                     const char *createdAt, const char *expiresAt, bool active) {
+        return Json{{"id", id}, {"job_id", jobId}, {"job_title", jobTitle}, {"customer", customer},
+                    {"project_number", projectNumber}, {"invited_by_name", "Ola Nordmann"},
+                    {"guest_user_id", guestUserId}, {"guest_name", guestName}, {"company", company},
+                    {"guest_email", email}, {"expires_at", expiresAt}, {"is_active", active},
+                    {"created_at", createdAt}};
+    };
+    // Gunn Gjest (user 4) on two jobs; two guests who are no users of the list yet, one of them
+    // past the expiry and one stopped.
     state["guest_invites"] = Json::array({
-        Json{{"id", 1}, {"job_id", 1}, {"job_title", "Trafo Nord"}, {"customer", "Nettselskapet"},
-             {"project_number", "P-1001"}, {"invited_by_name", "Ola Nordmann"}, {"guest_user_id", 4},
-             {"guest_name", "Gunn Gjest"}, {"company", "Ekstern AS"}, {"guest_email", "gjest@ekstern.no"},
-             {"expires_at", "2030-01-31T12:00:00Z"}, {"is_active", true}, {"created_at", "2024-01-01T08:00:00Z"}},
+        invite(1, 1, "Nytt trafo-anlegg", "Nordkraft AS", "P-1001", 4, "Gunn Gjest", "Ekstern AS", "gjest@ekstern.no",
+               "2024-01-01T08:00:00Z", "2030-01-31T12:00:00Z", true),
+        invite(2, 2, "Ventilasjon skole", "Bergen kommune", "P-1002", 4, "Gunn Gjest", "Ekstern AS", "gjest@ekstern.no",
+               "2024-02-12T09:30:00Z", "2030-06-30T15:00:00Z", true),
+        invite(3, 1, "Nytt trafo-anlegg", "Nordkraft AS", "P-1001", 21, "Stian Konsulent", "Byggkontroll AS",
+               "stian@byggkontroll.no", "2023-09-04T07:15:00Z", "2023-12-31T23:00:00Z", true),
+        invite(4, 2, "Ventilasjon skole", "Bergen kommune", "P-1002", 22, "  ", "", "maria@leverandor.no",
+               "2023-05-20T12:00:00Z", "2031-01-01T00:00:00Z", false),
+    });
+    // The guests' own accounts that the user list does not show until they get full access.
+    state["guest_users"] = Json::array({
+        Json{{"id", 21}, {"full_name", "Stian Konsulent"}, {"email", "stian@byggkontroll.no"}, {"division", ""},
+             {"product_group", ""}, {"admin", nullptr}, {"is_active", true}, {"is_guest", true}},
+        Json{{"id", 22}, {"full_name", "Maria Leverandør"}, {"email", "maria@leverandor.no"}, {"division", ""},
+             {"product_group", ""}, {"admin", nullptr}, {"is_active", true}, {"is_guest", true}},
     });
     Json abra = Json{{"total_confirmed_abras", 3}, {"total_ok", 10}, {"total_na", 2},
                      {"abras", Json::array({Json{{"abra_title", "Arbeid i høyden"}, {"approval_count", 3},
@@ -236,10 +260,26 @@ void installGuestInvites(StandinServer &server)
             }
             return StandinResponse::json(Json{{"ok", true}});
         }
-        Json *guest = findById(s.data()["users"], invite->value("guest_user_id", std::int64_t(-1)));
-        if (!guest)
-            return StandinResponse::detail(QStringLiteral("Gjestebrukeren finnes ikke."), 404);
+        const std::int64_t guestId = invite->value("guest_user_id", std::int64_t(-1));
+        Json *guest = findById(s.data()["users"], guestId);
+        if (!guest) {
+            // A guest's own account joins the user list.
+            Json &guestUsers = admin(s)["guest_users"];
+            Json *account = findById(guestUsers, guestId);
+            if (!account)
+                return StandinResponse::detail(QStringLiteral("Gjestebrukeren finnes ikke."), 404);
+            s.data()["users"].push_back(*account);
+            guestUsers.erase(guestUsers.begin() + (account - &guestUsers[0]));
+            guest = &s.data()["users"].back();
+        }
         (*guest)["is_guest"] = false;
+        // A full user needs no invitations.
+        Json remaining = Json::array();
+        for (const Json &held : invites) {
+            if (held.value("guest_user_id", std::int64_t(-1)) != guestId)
+                remaining.push_back(held);
+        }
+        invites = remaining;
         return StandinResponse::json(publicUser(*guest));
     });
 
