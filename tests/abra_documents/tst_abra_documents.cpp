@@ -941,6 +941,13 @@ QString listingSummary(const JobDocumentBrowser &b)
 }
 
 // Runs one operation of the documents client by name and describes its result.
+// A request that succeeds with any 2xx answer: the entry it answered, or "accepted" without one.
+template <typename Model, typename Summary>
+QString orAccepted(const std::optional<Model> &answer, Summary summary)
+{
+    return answer ? summary(*answer) : QStringLiteral("accepted");
+}
+
 QString runDocumentsOp(DocumentsApi &api, const QString &op)
 {
     if (op == "fetch root")
@@ -954,21 +961,21 @@ QString runDocumentsOp(DocumentsApi &api, const QString &op)
     if (op == "upload picked path")
         return fileSummary(await(api.uploadDocument(1, "ab", "image/png", "/tmp/bilder/foto.png", 4)));
     if (op == "create folder at root")
-        return folderSummary(await(api.createFolder(1, "Ny mappe", std::nullopt)));
+        return orAccepted(await(api.createFolder(1, "Ny mappe", std::nullopt)), folderSummary);
     if (op == "create sub-folder")
-        return folderSummary(await(api.createFolder(1, "Under", 2)));
+        return orAccepted(await(api.createFolder(1, "Under", 2)), folderSummary);
     if (op == "rename document")
-        return fileSummary(await(api.renameDocument(2, "Ordre & plan.docx")));
+        return orAccepted(await(api.renameDocument(2, "Ordre & plan.docx")), fileSummary);
     if (op == "move to root")
-        return fileSummary(await(api.moveDocument(3, std::nullopt)));
+        return orAccepted(await(api.moveDocument(3, std::nullopt)), fileSummary);
     if (op == "move to folder")
-        return fileSummary(await(api.moveDocument(1, 4)));
+        return orAccepted(await(api.moveDocument(1, 4)), fileSummary);
     if (op == "delete document") {
         await(api.deleteDocument(5));
         return QStringLiteral("ok");
     }
     if (op == "rename folder")
-        return folderSummary(await(api.renameFolder(2, "El")));
+        return orAccepted(await(api.renameFolder(2, "El")), folderSummary);
     if (op == "delete folder") {
         await(api.deleteFolder(1));
         return QStringLiteral("ok");
@@ -1072,16 +1079,19 @@ void AbraDocumentsTest::documentAnswersMustBeObjects_data()
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("outcome");
     const QByteArray list = "[]";
-    QTest::newRow("fetch root") << "fetch root" << QByteArray("GET") << "/jobs/1/documents" << list;
-    QTest::newRow("upload root") << "upload root" << QByteArray("POST") << "/jobs/1/documents/upload" << list;
-    QTest::newRow("create folder") << "create folder at root" << QByteArray("POST") << "/jobs/1/document-folders" << list;
-    QTest::newRow("rename document") << "rename document" << QByteArray("PUT") << "/job-documents/2/rename" << list;
-    QTest::newRow("move") << "move to root" << QByteArray("PUT") << "/job-documents/3/move" << list;
-    QTest::newRow("rename folder") << "rename folder" << QByteArray("PUT") << "/job-document-folders/2/rename" << list;
-    QTest::newRow("psi sign") << "psi sign" << QByteArray("POST") << "/jobs/1/psi-signatures" << list;
-    QTest::newRow("psi pdf") << "psi pdf" << QByteArray("POST") << "/jobs/1/psi-signatures/pdf" << QByteArray("null");
-    QTest::newRow("psi list") << "psi list" << QByteArray("GET") << "/jobs/1/psi-signatures" << QByteArray("{}");
+    const QString unexpected = QStringLiteral("ApiException: Uventet svar fra serveren.");
+    QTest::newRow("fetch root") << "fetch root" << QByteArray("GET") << "/jobs/1/documents" << list << unexpected;
+    QTest::newRow("upload root") << "upload root" << QByteArray("POST") << "/jobs/1/documents/upload" << list << unexpected;
+    // The page needs nothing from these answers: the server did the work.
+    QTest::newRow("create folder") << "create folder at root" << QByteArray("POST") << "/jobs/1/document-folders" << list << "accepted";
+    QTest::newRow("rename document") << "rename document" << QByteArray("PUT") << "/job-documents/2/rename" << list << "accepted";
+    QTest::newRow("move") << "move to root" << QByteArray("PUT") << "/job-documents/3/move" << list << "accepted";
+    QTest::newRow("rename folder") << "rename folder" << QByteArray("PUT") << "/job-document-folders/2/rename" << list << "accepted";
+    QTest::newRow("psi sign") << "psi sign" << QByteArray("POST") << "/jobs/1/psi-signatures" << list << unexpected;
+    QTest::newRow("psi pdf") << "psi pdf" << QByteArray("POST") << "/jobs/1/psi-signatures/pdf" << QByteArray("null") << unexpected;
+    QTest::newRow("psi list") << "psi list" << QByteArray("GET") << "/jobs/1/psi-signatures" << QByteArray("{}") << unexpected;
 }
 
 void AbraDocumentsTest::documentAnswersMustBeObjects()
@@ -1090,11 +1100,12 @@ void AbraDocumentsTest::documentAnswersMustBeObjects()
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     QFETCH(QByteArray, answer);
+    QFETCH(QString, outcome);
     ServerFixture fx;
     fx.signIn(1);
     fx.server.script(method, path, StandinResponse::raw(answer, 200, "application/json"));
     DocumentsApi api;
-    QCOMPARE(outcome([&] { return runDocumentsOp(api, op); }), QStringLiteral("ApiException: Uventet svar fra serveren."));
+    QCOMPARE(vek::test::outcome([&] { return runDocumentsOp(api, op); }), outcome);
 }
 
 void AbraDocumentsTest::psiListSkipsNonObjectsButFailsOnBrokenEntry()
@@ -1149,8 +1160,8 @@ void AbraDocumentsTest::folderTreeWorkflow()
     ServerFixture fx;
     fx.signIn(2);
     DocumentsApi api;
-    const JobDocumentFolder top = await(api.createFolder(9, "Prosjekt", std::nullopt));
-    const JobDocumentFolder sub = await(api.createFolder(9, "Bilder fra befaring", top.id));
+    const JobDocumentFolder top = *await(api.createFolder(9, "Prosjekt", std::nullopt));
+    const JobDocumentFolder sub = *await(api.createFolder(9, "Bilder fra befaring", top.id));
     QCOMPARE(sub.relativePath, QStringLiteral("Prosjekt/Bilder fra befaring"));
     QCOMPARE(sub.createdByName, QStringLiteral("Kari Prosjekt"));
     const JobDocumentFile photo = await(api.uploadDocument(9, QByteArray(2048, 'x'), "image/jpeg", "IMG_1.JPG", sub.id));
@@ -1163,7 +1174,7 @@ void AbraDocumentsTest::folderTreeWorkflow()
     QCOMPARE(await(api.fetchDocuments(9, sub.id)).currentFolder->relativePath,
              QStringLiteral("Prosjekt 2024/Bilder fra befaring"));
 
-    const JobDocumentFile moved = await(api.moveDocument(photo.id, std::nullopt));
+    const JobDocumentFile moved = *await(api.moveDocument(photo.id, std::nullopt));
     QVERIFY(!moved.folderId);
     QCOMPARE(await(api.downloadDocument(photo.id)), QByteArray(2048, 'x'));
 
@@ -1172,7 +1183,7 @@ void AbraDocumentsTest::folderTreeWorkflow()
     QCOMPARE(outcome([&] { return listingSummary(await(api.fetchDocuments(9, sub.id))); }),
              QStringLiteral("ApiException: Folder not found"));
     // Another job's folder is not a target.
-    QCOMPARE(outcome([&] { return fileSummary(await(api.moveDocument(photo.id, 1))); }),
+    QCOMPARE(outcome([&] { return orAccepted(await(api.moveDocument(photo.id, 1)), fileSummary); }),
              QStringLiteral("ApiException: Folder not found"));
 }
 

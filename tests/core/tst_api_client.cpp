@@ -82,6 +82,10 @@ private slots:
     void decoding();
     void emptySuccessPerKind_data();
     void emptySuccessPerKind();
+    void acceptedAnswers_data();
+    void acceptedAnswers();
+    void failureTexts_data();
+    void failureTexts();
     void headers_data();
     void headers();
     void formPostHeadersAndBody();
@@ -168,6 +172,87 @@ void ApiClientTest::emptySuccessPerKind()
     fx.server.script(methodOf(kind), "/probe", StandinResponse::empty(status));
     QCOMPARE(callKind(kind), expected);
     QCOMPARE(fx.server.lastRequest().method, methodOf(kind));
+}
+
+// The requests where only the server's acceptance counts: any 2xx answer succeeds, with the
+// object when there is one; a failed status still fails with its text.
+void ApiClientTest::acceptedAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("204 empty") << 204 << QByteArray() << QByteArray() << "none";
+    QTest::newRow("200 empty") << 200 << QByteArray("application/json") << QByteArray() << "none";
+    QTest::newRow("200 list") << 200 << QByteArray("application/json") << QByteArray("[]") << "[]";
+    QTest::newRow("200 object") << 200 << QByteArray("application/json") << QByteArray(R"({"ok":true})") << R"({"ok":true})";
+    QTest::newRow("200 text") << 200 << QByteArray("text/plain") << QByteArray("OK") << "none";
+    QTest::newRow("201 bad charset") << 201 << QByteArray("application/json") << QByteArray("\xff\xfe") << "none";
+    QTest::newRow("404 detail") << 404 << QByteArray("application/json") << QByteArray(R"({"detail":"Finnes ikke"})")
+                                << "ApiException: Finnes ikke";
+}
+
+void ApiClientTest::acceptedAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    ServerFixture fx;
+    for (const QByteArray method : {QByteArray("POST"), QByteArray("PUT")}) {
+        fx.server.script(method, "/probe", StandinResponse::raw(body, status, contentType));
+        const QString seen = outcome([&] {
+            ApiClient api;
+            const std::optional<Json> answer = await(method == "POST" ? api.postJsonAccepted("/probe", Json::object())
+                                                                      : api.putJsonAccepted("/probe", Json::object()));
+            return answer ? QString::fromUtf8(json::compact(*answer)) : QStringLiteral("none");
+        });
+        QCOMPARE(seen, expected);
+    }
+}
+
+// What a page shows for a failure: never a reader's English text, never nothing.
+void ApiClientTest::failureTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+    const QString unexpected = QStringLiteral("Uventet svar fra serveren.");
+    const QString generic = QStringLiteral("Noe gikk galt. Prøv igjen.");
+    QTest::newRow("server text") << 0 << "Finnes ikke";
+    QTest::newRow("model of the wrong kind") << 1 << unexpected;
+    QTest::newRow("library type error") << 2 << unexpected;
+    QTest::newRow("character set") << 3 << unexpected;
+    QTest::newRow("own text without its prefix") << 4 << "Kunne ikke skrive filen.";
+    QTest::newRow("empty text") << 5 << generic;
+    QTest::newRow("no std::exception") << 6 << generic;
+}
+
+void ApiClientTest::failureTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    std::exception_ptr error;
+    try {
+        switch (kind) {
+        case 0: throw ApiException(QStringLiteral("Finnes ikke"));
+        case 1: json::readString(Json{{"name", 3}}, "name"); break;
+        case 2: (void)Json(3).get<std::string>(); break;
+        case 3: ApiClient::bodyText("application/json", "\xff"); break;
+        case 4: throw std::runtime_error("Exception: Kunne ikke skrive filen.");
+        case 5: throw std::runtime_error("");
+        default: throw 42;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    QVERIFY(error);
+    QCOMPARE(errorText(error), expected);
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        QCOMPARE(errorText(e), expected);
+    } catch (...) {
+    }
 }
 
 void ApiClientTest::headers_data()

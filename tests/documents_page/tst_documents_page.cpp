@@ -2,6 +2,7 @@
 // the offline cache, the title choice, and every card and tool action with its failures.
 
 #include "DemoData.h"
+#include "DocumentRules.h"
 #include "DocumentsScreenState.h"
 #include "FakePlatformServices.h"
 #include "Navigator.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QFile>
 #include <QTest>
 
@@ -784,6 +786,29 @@ private slots:
         QCOMPARE(fx.server.requestsTo("DELETE", QStringLiteral("/job-documents/%1").arg(stored.id)).size(), deleted ? 1 : 0);
     }
 
+    // The page closes while the server answers the move with 404: no copy starts, and nothing of
+    // the closed page is read (the sanitizer build catches a read of it).
+    void closingDuringMoveFallback()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const JobDocumentFile stored = await(DocumentsApi().uploadDocument(
+            1, QByteArray("%PDF-1.4\n%%EOF\n"), QStringLiteral("application/pdf"), QStringLiteral("Flytt.pdf")));
+        PageHarness harness;
+        QPointer<DocumentsScreenState> s = openPage(fx, harness);
+        QVERIFY(s);
+        StandinResponse notFound = StandinResponse::json(Json::object(), 404);
+        notFound.delayMs = 400;
+        fx.server.script("PUT", QStringLiteral("/job-documents/%1/move").arg(stored.id), notFound);
+        s->moveDocument(stored.id, 4);
+        harness.navigator()->pop();
+        QTRY_VERIFY(!s);
+        QTRY_VERIFY(!fx.server.requestsTo("PUT", QStringLiteral("/job-documents/%1/move").arg(stored.id)).isEmpty());
+        QTest::qWait(700);
+        QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/job-documents/%1/download").arg(stored.id)).isEmpty());
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).isEmpty());
+    }
+
     // ---- opening ------------------------------------------------------------------------------
 
     void openDocument_data()
@@ -799,6 +824,7 @@ private slots:
         QTest::newRow("text") << "notat.txt" << "text/plain" << "app";
         QTest::newRow("program") << "oppsett.exe" << "application/x-msdownload" << "refused";
         QTest::newRow("script") << "kjør.sh" << "text/plain" << "refused";
+        QTest::newRow("program typed as a picture") << "setup.exe" << "image/heic" << "refused";
     }
     // A picture card shows its own picture once loaded; bytes that are no picture leave the icon.
     void pictureThumbnails()
@@ -877,6 +903,7 @@ private slots:
             const QFileInfo copy(platform.openedFiles.first());
             QCOMPARE(copy.absolutePath(), QFileInfo(DocumentsScreenState::workingCopyFolder()).absoluteFilePath());
             QVERIFY(copy.fileName().endsWith(QLatin1Char('_') + name));
+            QCOMPARE(platform.openedMimeTypes, QStringList{documents::guessContentType(name)});
             QCOMPARE(readFile(copy.filePath()), bytes);
             QTRY_VERIFY(!s->isBusy(false, stored.id));
             QCOMPARE(fx.server.requestsTo("GET", download).size(), downloadsBefore + 1);
@@ -884,9 +911,34 @@ private slots:
             QTRY_COMPARE(harness.snackBarText(),
                          QStringLiteral("Denne filtypen åpnes ikke her. Last ned dokumentet for å bruke det."));
             QVERIFY(platform.openedFiles.isEmpty());
-            QVERIFY(fx.server.requestsTo("GET", download).isEmpty());
+            QCOMPARE(fx.server.requestsTo("GET", download).size(), downloadsBefore);
             QCOMPARE(copies(), copiesBefore);
         }
+    }
+
+    // Handing a document to another program (also the simple view's "open in Word"): only when
+    // name, extension and content type agree, as a copy named with that type's extension and
+    // opened with its MIME type.
+    void handingOver()
+    {
+        FakePlatformServices platform;
+        JobDocumentFile word;
+        word.filename = QStringLiteral("x.bat");
+        word.fileExtension = QStringLiteral("docx");
+        QCOMPARE(outcome([&] {
+                     await(DocumentsScreenState::openWorkingCopy(word, QByteArray("PK")));
+                     return QStringLiteral("opened");
+                 }),
+                 QStringLiteral("other: ") + DocumentsScreenState::refusedText());
+        QVERIFY(platform.openedFiles.isEmpty());
+
+        word.filename = QStringLiteral("Ordre");
+        await(DocumentsScreenState::openWorkingCopy(word, QByteArray("PK")));
+        QCOMPARE(platform.openedFiles.size(), 1);
+        QVERIFY(platform.openedFiles.first().endsWith(QStringLiteral("_Ordre.docx")));
+        QCOMPARE(platform.openedMimeTypes.first(),
+                 QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
+        QCOMPARE(readFile(platform.openedFiles.first()), QByteArray("PK"));
     }
 
     void openFailures()

@@ -139,6 +139,39 @@ private slots:
         QCOMPARE(int(cardKindOf(document)), kind);
     }
 
+    // A document goes to another program only when its name, its extension and its content type
+    // agree on one type that may be handed over; its copy then carries that type's extension.
+    void handover_data()
+    {
+        QTest::addColumn<JobDocumentFile>("document");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("copy"); // "" when it is never handed over
+        const char *pptx = "application/vnd.openxmlformats-officedocument.presentationml.presentation";
+        QTest::newRow("picture type, program name") << doc("setup.exe", "heic", "image/heic") << int(OpenTarget::Refused) << "";
+        QTest::newRow("picture type only, program name") << doc("setup.exe", "", "image/heic") << int(OpenTarget::Refused) << "";
+        QTest::newRow("picture type, no name extension") << doc("IMG_1", "", "image/heic") << int(OpenTarget::PlatformApp) << "1700000000000_IMG_1.heic";
+        QTest::newRow("heif name, heic type") << doc("a.heif", "", "image/heic") << int(OpenTarget::PlatformApp) << "1700000000000_a.heif";
+        QTest::newRow("word extension, script name") << doc("x.bat", "docx") << int(OpenTarget::OfficeView) << "";
+        QTest::newRow("word extension, pdf name") << doc("x.pdf", "docx") << int(OpenTarget::OfficeView) << "";
+        QTest::newRow("word, no name extension") << doc("Ordre", "docx") << int(OpenTarget::OfficeView) << "1700000000000_Ordre.docx";
+        QTest::newRow("text typed as a program") << doc("notat.txt", "txt", "application/x-msdownload") << int(OpenTarget::Refused) << "";
+        QTest::newRow("text extension, shell name") << doc("a.sh", "txt", "text/plain") << int(OpenTarget::Refused) << "";
+        QTest::newRow("all agree") << doc("Plan.PPTX", "pptx", pptx) << int(OpenTarget::PlatformApp) << "1700000000000_Plan.PPTX";
+        QTest::newRow("digits are no extension") << doc("Møte 12.03", "odt") << int(OpenTarget::PlatformApp) << "1700000000000_Møte 12.03.odt";
+        QTest::newRow("type with parameters") << doc("data.csv", "csv", "text/plain; charset=utf-8") << int(OpenTarget::OfficeView) << "1700000000000_data.csv";
+        QTest::newRow("tif name, tiff extension") << doc("scan.tif", "tiff", "image/tiff") << int(OpenTarget::ImageView) << "1700000000000_scan.tif";
+        QTest::newRow("nothing said") << doc("README", "") << int(OpenTarget::Refused) << "";
+    }
+    void handover()
+    {
+        QFETCH(JobDocumentFile, document);
+        QFETCH(int, target);
+        QFETCH(QString, copy);
+        QCOMPARE(int(openTargetOf(document)), target);
+        const std::optional<QString> extension = handoverExtension(document);
+        QCOMPARE(extension ? handoverCopyName(document.filename, *extension, 1700000000000) : QString(), copy);
+    }
+
     void workingCopy_data()
     {
         QTest::addColumn<QString>("name");

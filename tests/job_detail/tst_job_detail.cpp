@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vek;
@@ -696,6 +697,37 @@ private slots:
         QCOMPARE(posts.size(), 2);
         QCOMPARE(posts.last().body,
                  QByteArray(R"({"name":"Gro Gjest","company":"Byggmester AS","email":"gro@bygg.no","duration_days":14})"));
+    }
+
+    // The server has the request and the invitation whatever its 2xx answer holds: each shows its
+    // success, so nobody sends them a second time.
+    void accessRequestAndInvitationAcceptAnySuccess_data() { addAcceptedAnswerRows(); }
+    void accessRequestAndInvitationAcceptAnySuccess()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ServerFixture fx;
+        fx.server.script("POST", QStringLiteral("/messages/to-admin"), acceptedAnswer(status, body));
+        fx.server.script("POST", QStringLiteral("/jobs/1/invite-guest"), acceptedAnswer(status, body));
+        fx.signIn(1);
+        InviteGuestDialogState invite;
+        invite.setJobId(1);
+        invite.setProperty("name", QStringLiteral("Gro Gjest"));
+        invite.setProperty("company", QStringLiteral("Byggmester AS"));
+        invite.setProperty("email", QStringLiteral("gro@bygg.no"));
+        invite.setProperty("duration", QStringLiteral("14"));
+        QSignalSpy invited(&invite, &InviteGuestDialogState::invited);
+        await(invite.runSubmit());
+        QCOMPARE(invite.errorText(), QString());
+        QCOMPARE(invited.size(), 1);
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/invite-guest")).size(), 1);
+
+        fx.signIn(4);
+        PageHarness harness;
+        openForm(harness);
+        harness.click(QStringLiteral("requestAccessButton"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Tilgangsforespørselen er sendt til admin."));
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/messages/to-admin")).size(), 1);
     }
 
     // ---- the new/edit job form ---------------------------------------------------------------------

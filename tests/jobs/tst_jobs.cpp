@@ -744,7 +744,9 @@ private slots:
         fx.signIn(1);
         const JobsApi api;
         const DateTime before = DateTime::nowUtc();
-        const GuestJobInvite invite = await(api.inviteGuest(1, "Gry Gjest", "Firma AS", "gry@firma.no", 14));
+        const std::optional<GuestJobInvite> answer = await(api.inviteGuest(1, "Gry Gjest", "Firma AS", "gry@firma.no", 14));
+        QVERIFY(answer);
+        const GuestJobInvite &invite = *answer;
         QCOMPARE(fx.server.lastRequest().target, QByteArray("/jobs/1/invite-guest"));
         QCOMPARE(fx.server.lastRequest().body,
                  QByteArray(R"({"name":"Gry Gjest","company":"Firma AS","email":"gry@firma.no","duration_days":14})"));

@@ -736,6 +736,26 @@ private slots:
                  accepted && !storeFails ? newPassword : QStringLiteral("demo123"));
     }
 
+    // The server has changed the password whatever its 2xx answer holds: the new one is kept.
+    void passwordChangeAcceptsAnySuccess_data() { addAcceptedAnswerRows(); }
+    void passwordChangeAcceptsAnySuccess()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ServerFixture fx;
+        fx.signIn(3);
+        AuthSession::setPassword(QStringLiteral("demo123"));
+        fx.server.script("POST", QStringLiteral("/auth/change-password"), acceptedAnswer(status, body));
+        JobsScreenState state;
+        QVERIFY(waitLoaded(state));
+        QSignalSpy snacks(&state, &JobsScreenState::snackBarShown);
+        QVERIFY(await(state.runChangePassword(QStringLiteral("demo123"), QStringLiteral("nytt"))));
+        QCOMPARE(state.passwordError(), QString());
+        QCOMPARE(*AuthSession::password(), QStringLiteral("nytt"));
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.at(0).at(0).toString(), JobsScreenState::passwordChangedText());
+    }
+
     // The drawer's values by user.
     void drawerValues_data()
     {

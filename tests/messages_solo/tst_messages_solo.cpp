@@ -387,8 +387,10 @@ void MessagesSoloTest::messageRequests()
     fx.signIn(1);
     MessagesApi api;
     if (operation == QLatin1String("feedback")) {
-        const UserMessage stored = await(api.sendMessageToAdmin(QStringLiteral("Forslag"), QString::fromUtf8("Mørk modus"),
-                                                                QStringLiteral("feedback")));
+        const std::optional<UserMessage> answer = await(api.sendMessageToAdmin(
+            QStringLiteral("Forslag"), QString::fromUtf8("Mørk modus"), QStringLiteral("feedback")));
+        QVERIFY(answer);
+        const UserMessage &stored = *answer;
         QCOMPARE(stored.title, QStringLiteral("Forslag"));
         QCOMPARE(stored.createdByName, QStringLiteral("Ola Nordmann"));
     } else if (operation == QLatin1String("create")) {

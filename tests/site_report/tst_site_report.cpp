@@ -7,6 +7,7 @@
 #include "FakePlatformServices.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PickedPhotos.h"
 #include "SiteReportScreenState.h"
 #include "TestSupport.h"
 
@@ -18,10 +19,15 @@
 #include "services/OfflineJobStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace vek;
 using namespace vek::test;
@@ -221,9 +227,10 @@ private slots:
         QVERIFY(enabled(h, QStringLiteral("saveButton")));
     }
 
-    void readableFilesAreFilledAndSavedSilently()
+    void pickedFilesAreFilledAndSavedSilently()
     {
         const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
+        pickedphotos::remember(photo);
         stored(1)["sign_image_path"] = json::toStd(photo);
         stored(1)["sign_image_base64"] = "";
         server().setGlobalDelay(200);
@@ -238,16 +245,109 @@ private slots:
         QVERIFY(idle(s));
         QCOMPARE(puts().size(), 1);
         QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
-        // The page holds the path again, without the text.
-        QCOMPARE(s->signImageBase64(), QString());
+        // The page keeps the text it saved with the path.
+        QCOMPARE(s->signImageBase64(), base64Of(photo));
         QVERIFY(h.find(QStringLiteral("clearSignImageButton"))->isVisible());
         QCOMPARE(snacks.size(), 0);
+    }
+
+    // A report names files by path, and anyone who may write it can name any path: files this user
+    // never picked here (a readable secret, a device, a pipe) are never opened, read or sent.
+    void foreignPathsAreNeverOpened()
+    {
+        const QString secret = m_home->path(QStringLiteral("secret.txt"));
+        {
+            QFile file(secret);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("hemmelig");
+        }
+        QStringList paths{secret, QStringLiteral("/dev/zero")};
+#ifdef Q_OS_UNIX
+        const QString fifo = m_home->path(QStringLiteral("fifo.jpg"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        paths.append(fifo);
+#endif
+        Json activity{{"title", "A"}, {"image_paths", Json::array()}, {"image_base64", Json::array()}};
+        for (const QString &path : paths) {
+            activity["image_paths"].push_back(json::toStd(path));
+            activity["image_base64"].push_back(nullptr);
+        }
+        stored(1) = Json{{"sign_image_path", json::toStd(secret)}, {"sign_image_base64", ""},
+                         {"activities", Json::array({activity})}};
+        PageHarness h;
+        QElapsedTimer clock;
+        clock.start();
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        QTest::qWait(100);
+        QVERIFY(puts().isEmpty()); // nothing was filled
+        tap(h, QStringLiteral("saveButton"));
+        QVERIFY(idle(s));
+        QCOMPARE(puts().size(), 1);
+        QVERIFY(clock.elapsed() < 8000);
+        const Json sent = stored(1);
+        QCOMPARE(sent["sign_image_base64"].get<std::string>(), std::string());
+        QCOMPARE(json::compact(sent["activities"][0]["image_base64"]),
+                 json::compact(Json(std::vector<Json>(size_t(paths.size()), nullptr))));
+        QVERIFY(!puts().first().body.contains(QByteArray("aGVtbWVsaWc"))); // "hemmelig" in Base64
+    }
+
+    // The Base64 text the report holds is its picture: another file now under the same name (a
+    // camera counting from IMG_0001 again) never replaces it.
+    void heldPhotoIsNotSwapped()
+    {
+        const QString path = writeImage(m_home->path(QStringLiteral("DCIM/IMG_0001.JPG")), Qt::red);
+        const QString held = base64Of(path);
+        writeImage(path, Qt::green);
+        pickedphotos::remember(path);
+        stored(1)["sign_image_path"] = json::toStd(path);
+        stored(1)["sign_image_base64"] = json::toStd(held);
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        QTest::qWait(100);
+        QVERIFY(puts().isEmpty());
+        tap(h, QStringLiteral("saveButton"));
+        QVERIFY(idle(s));
+        QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), held);
+        QCOMPARE(s->signImageBase64(), held);
+    }
+
+    // A picked photo whose file is gone by the save: the save fails with a message that names it,
+    // and nothing is sent or reported as saved.
+    void unreadablePickedPhotoFailsTheSave()
+    {
+        stored(1) = Json{{"activities", Json::array({Json{{"title", "Kabelskjøting"}}})}};
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skap.jpg")));
+        m_platform->pickedFiles.enqueue({photo});
+        await(s->runPickImageForActivity(0, 0));
+        QCOMPARE(s->form().activities[0].imagePaths[0], std::optional<QString>(photo));
+        QVERIFY(QFile::remove(photo));
+        server().clearRequests();
+        QSignalSpy snacks(s, &SiteReportScreenState::snackBarShown);
+        await(s->persistReport(true));
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.first().first().toString(),
+                 QStringLiteral("Kunne ikke lese bildet \"skap.jpg\" i aktiviteten \"Kabelskjøting\". "
+                                "Velg bildet på nytt eller fjern det."));
+        QVERIFY(puts().isEmpty());
+        // The export's save fails with the same message.
+        QCOMPARE(outcome([s] {
+                     await(s->persistReport(false));
+                     return QStringLiteral("saved");
+                 }),
+                 QStringLiteral("other: ") + snacks.first().first().toString());
+        QVERIFY(puts().isEmpty());
     }
 
     void closingWhileLoadingDoesNothing()
     {
         server().setGlobalDelay(300);
         const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
+        pickedphotos::remember(photo);
         stored(1)["sign_image_path"] = json::toStd(photo);
         PageHarness h;
         QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
@@ -505,14 +605,14 @@ private slots:
         tap(h, QStringLiteral("clearSignImageButton"));
         QTRY_VERIFY(!s->hasSignImage());
 
-        // A save right after a pick carries the picture; right after it the page holds the path.
+        // A save right after a pick carries the picture, and the page keeps it with the path.
         m_platform->pickedFiles.enqueue({small});
         tap(h, QStringLiteral("slotBox0_0"));
         QTRY_VERIFY(s->form().activities[0].slotHasPhoto(0));
         tap(h, QStringLiteral("saveButton"));
         QVERIFY(idle(s));
         QCOMPARE(QString::fromStdString(stored(1)["activities"][0]["image_base64"][0].get<std::string>()), base64Of(small));
-        QCOMPARE(s->form().activities[0].imageBase64[0], std::optional<QString>());
+        QCOMPARE(s->form().activities[0].imageBase64[0], std::optional<QString>(base64Of(small)));
     }
 
     void photoCountWarnings_data()

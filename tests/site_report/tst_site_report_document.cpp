@@ -2,19 +2,26 @@
 // run (release, fill, limits) and the compression of large photos against generated pictures.
 
 #include "PhotoCompression.h"
+#include "PickedPhotos.h"
 #include "ReportImagePreview.h"
 #include "SiteReportDocument.h"
 #include "TestSupport.h"
 
+#include "platform/AppFolders.h"
 #include "standin/DemoBytes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace vek;
 using namespace vek::test;
@@ -62,6 +69,13 @@ void writeSized(const QString &path, qint64 size)
     QVERIFY(file.resize(size));
 }
 
+QByteArray redJpeg()
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return imageBytes(image, "JPEG");
+}
+
 // Noise compresses badly, so the JPEG sizes stay large and distinct from step to step.
 QImage noise(int width, int height)
 {
@@ -91,8 +105,12 @@ SiteReportForm formWithPhotos(int activities, const std::function<void(SiteActiv
 class SiteReportDocumentTest : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<TempHome> m_home; // the record of picked photos lives in its data folder
 
 private slots:
+    void init() { m_home = std::make_unique<TempHome>(); }
+    void cleanup() { m_home.reset(); }
+
     void newActivityIsWrittenInKeyOrder()
     {
         SiteReportForm form;
@@ -222,47 +240,124 @@ private slots:
         QCOMPARE(sitereport::estimatedBase64Bytes(text), bytes);
     }
 
-    void fillAndRelease()
+    // The fill reads a file only when the user picked it here and it holds a picture; held text
+    // always stands, whatever file is at its path now.
+    void fillReadsOnlyPickedPhotos()
     {
         QTemporaryDir dir;
-        const QString present = dir.filePath(QStringLiteral("present.jpg"));
-        writeBytes(present, QByteArray("jpegbytes"));
-        const QString gone = dir.filePath(QStringLiteral("gone.jpg"));
+        const QByteArray red = redJpeg();
+        const QString picked = dir.filePath(QStringLiteral("picked.jpg"));
+        writeBytes(picked, red);
+        const QString unpicked = dir.filePath(QStringLiteral("secret.jpg"));
+        writeBytes(unpicked, red);
+        const QString reused = dir.filePath(QStringLiteral("IMG_0001.JPG"));
+        writeBytes(reused, red); // another picture than the one the report holds under this name
+        pickedphotos::remember(picked);
+        pickedphotos::remember(reused);
 
         SiteReportForm form;
-        form.signImagePath = present;
+        form.signImagePath = picked;
         SiteActivityEntry entry = SiteActivityEntry::make(QStringLiteral("A"));
-        entry.imagePaths[0] = present;
-        // A report made on another computer: a path that is not here, and its picture as text.
-        entry.imagePaths[1] = gone;
+        entry.imagePaths[0] = unpicked;
+        entry.imagePaths[1] = reused;
         entry.imageBase64[1] = QStringLiteral("b3RoZXI=");
-        entry.imagePaths.append(gone);
-        entry.imageBase64.append(std::nullopt);
-        entry.imageDescriptions.append(QString());
         form.activities.append(entry);
 
         QVERIFY(sitereport::hydrateEmbeddedImages(form));
-        const QString encoded = QString::fromLatin1(QByteArray("jpegbytes").toBase64());
-        QCOMPARE(form.signImageBase64, std::optional<QString>(encoded));
-        QCOMPARE(form.activities[0].imageBase64[0], std::optional<QString>(encoded));
-        QCOMPARE(form.activities[0].imageBase64[2], std::optional<QString>());
-        // Nothing left to fill.
-        QVERIFY(!sitereport::hydrateEmbeddedImages(form));
-
-        sitereport::releaseEmbeddedImageCache(form);
-        QCOMPARE(form.signImageBase64, std::optional<QString>());
+        QCOMPARE(form.signImageBase64, std::optional<QString>(QString::fromLatin1(red.toBase64())));
         QCOMPARE(form.activities[0].imageBase64[0], std::optional<QString>());
-        // Kept: its file is not here, so the text is the only copy of the picture.
         QCOMPARE(form.activities[0].imageBase64[1], std::optional<QString>(QStringLiteral("b3RoZXI=")));
-        QVERIFY(sitereport::hydrateEmbeddedImages(form));
-        QCOMPARE(form.activities[0].imageBase64[0], std::optional<QString>(encoded));
+        // Held text is kept: nothing left to fill.
+        QVERIFY(!sitereport::hydrateEmbeddedImages(form));
+        QCOMPARE(form.signImageBase64, std::optional<QString>(QString::fromLatin1(red.toBase64())));
+    }
 
-        // An unreadable file does not count as readable here.
-        QFile::setPermissions(present, QFileDevice::WriteOwner);
-        if (!QFileInfo(present).isReadable()) {
-            sitereport::releaseEmbeddedImageCache(form);
-            QCOMPARE(form.activities[0].imageBase64[0], std::optional<QString>(encoded));
-        }
+    // What a path gives, by what it names. Only picked regular picture files are read; nothing
+    // else is opened, and no device or pipe can hold the reader up.
+    void photoFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<int>("status");
+        using Status = pickedphotos::PhotoFile::Status;
+        QTest::newRow("picked picture") << "picture" << true << int(Status::Read);
+        QTest::newRow("picture never picked") << "picture" << false << int(Status::NotPicked);
+        QTest::newRow("picked text file") << "text" << true << int(Status::NoPicture);
+        QTest::newRow("picked file removed") << "gone" << true << int(Status::Missing);
+        QTest::newRow("picked picture over the limit") << "large" << true << int(Status::TooLarge);
+        QTest::newRow("picked folder") << "folder" << true << int(Status::Missing);
+        QTest::newRow("network path") << "network" << true << int(Status::NotPicked);
+#ifdef Q_OS_UNIX
+        QTest::newRow("picked fifo") << "fifo" << true << int(Status::Missing);
+        QTest::newRow("picked /dev/zero") << "zero" << true << int(Status::Missing);
+        QTest::newRow("fifo never picked") << "fifo" << false << int(Status::NotPicked);
+#endif
+    }
+    void photoFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, picked);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        QString path = dir.filePath(kind + QStringLiteral(".jpg"));
+        if (kind == QLatin1String("picture"))
+            writeBytes(path, redJpeg());
+        else if (kind == QLatin1String("text"))
+            writeBytes(path, QByteArray("password=hemmelig\n"));
+        else if (kind == QLatin1String("large"))
+            writeSized(path, sitereport::kMaxPhotoBytes + 1);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == QLatin1String("network"))
+            path = QStringLiteral("//fileserver/share/photo.jpg");
+        else if (kind == QLatin1String("zero"))
+            path = QStringLiteral("/dev/zero");
+#ifdef Q_OS_UNIX
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+        if (picked)
+            pickedphotos::remember(path);
+        QElapsedTimer clock;
+        clock.start();
+        const pickedphotos::PhotoFile file = pickedphotos::read(path, sitereport::kMaxPhotoBytes);
+        QCOMPARE(int(file.status), status);
+        QCOMPARE(file.bytes.isEmpty(), file.status != pickedphotos::PhotoFile::Status::Read);
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // A picked photo that cannot be read fails the fill, naming the photo; the sign photo and the
+    // photos of activities name where they sit.
+    void unreadablePickedPhotoFails()
+    {
+        QTemporaryDir dir;
+        const QString gone = dir.filePath(QStringLiteral("borte.jpg"));
+        pickedphotos::remember(gone);
+        SiteReportForm form;
+        SiteActivityEntry entry = SiteActivityEntry::make(QStringLiteral("Kabelskjøting"));
+        entry.imagePaths[1] = gone;
+        form.activities.append(entry);
+        QCOMPARE(thrownText<SiteReportPhotoReadError>([&] { sitereport::hydrateEmbeddedImages(form); }),
+                 QStringLiteral("Kunne ikke lese bildet \"borte.jpg\" i aktiviteten \"Kabelskjøting\". "
+                                "Velg bildet på nytt eller fjern det."));
+        form.signImagePath = gone;
+        QCOMPARE(thrownText<SiteReportPhotoReadError>([&] { sitereport::hydrateEmbeddedImages(form); }),
+                 QStringLiteral("Kunne ikke lese bildet \"borte.jpg\" av skiltet. Velg bildet på nytt eller fjern det."));
+    }
+
+    // The record lives in the program's data folder and keeps the newest picks.
+    void pickRecord()
+    {
+        QVERIFY(pickedphotos::recordPath().startsWith(AppFolders::support()));
+        pickedphotos::remember(QStringLiteral("/bilder/a.jpg"));
+        QVERIFY(pickedphotos::wasPicked(QStringLiteral("/bilder/./a.jpg")));
+        QVERIFY(!pickedphotos::wasPicked(QStringLiteral("/bilder/b.jpg")));
+        for (int i = 0; i < pickedphotos::kRecordLimit; ++i)
+            pickedphotos::remember(QStringLiteral("/bilder/%1.jpg").arg(i));
+        QVERIFY(!pickedphotos::wasPicked(QStringLiteral("/bilder/a.jpg")));
+        QVERIFY(pickedphotos::wasPicked(QStringLiteral("/bilder/0.jpg")));
+        pickedphotos::remember(QStringLiteral("\\\\fileserver\\share\\c.jpg"));
+        QVERIFY(!pickedphotos::wasPicked(QStringLiteral("\\\\fileserver\\share\\c.jpg")));
     }
 
     void limits_data()
@@ -274,8 +369,8 @@ private slots:
         const QString many = QStringLiteral("Anleggsrapporten har for mange bilder. Maks 40 bilder per rapport.");
         const QString large = QStringLiteral("Ett av bildene er for stort. Velg et mindre bilde eller ta bildet på nytt.");
         const QString total = QStringLiteral("Bildene i rapporten er for store samlet. Fjern noen bilder eller velg mindre bilder.");
-        QTest::newRow("40 photos") << 20 << 2 << qint64(3) << QString();
-        QTest::newRow("41 photos") << 14 << 3 << qint64(3) << many;
+        QTest::newRow("40 photos") << 20 << 2 << qint64(2000) << QString();
+        QTest::newRow("41 photos") << 14 << 3 << qint64(2000) << many;
         QTest::newRow("one photo of exactly the limit") << 1 << 1 << qint64(4'194'304) << QString();
         QTest::newRow("one photo a byte over") << 1 << 1 << qint64(4'194'305) << large;
         QTest::newRow("sign and 20 photos of 3,000,000 bytes") << 10 << 2 << qint64(3'000'000) << total;
@@ -289,7 +384,12 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("photo.jpg"));
-        writeSized(file, bytesEach);
+        writeBytes(file, redJpeg());
+        {
+            QFile padded(file); // a picture followed by padding
+            QVERIFY(padded.open(QIODevice::ReadWrite) && padded.resize(bytesEach));
+        }
+        pickedphotos::remember(file);
         SiteReportForm form = formWithPhotos(activities, [&](SiteActivityEntry &entry, int) {
             while (entry.slotCount() < photosPerActivity) {
                 entry.imagePaths.append(std::nullopt);
@@ -334,7 +434,7 @@ private slots:
         QCOMPARE(sitereport::slotLimitLine(two, 0), QString());
     }
 
-    // A missing or broken file falls back to the Base64 text; broken text gives no picture.
+    // Held text stands over the file; a file shows only when the user picked it here.
     void previewSources_data()
     {
         QTest::addColumn<QString>("fileName");
@@ -343,7 +443,10 @@ private slots:
         QImage blue(40, 20, QImage::Format_RGB32);
         blue.fill(Qt::blue);
         const QString text = QString::fromLatin1(pngOf(blue).toBase64());
-        QTest::newRow("file") << "photo.png" << text << QSize(80, 60);
+        QTest::newRow("picked file without text") << "photo.png" << QString() << QSize(80, 60);
+        QTest::newRow("the text stands over the file") << "photo.png" << text << QSize(40, 20);
+        QTest::newRow("broken text: the picked file") << "photo.png" << QStringLiteral("@@@@") << QSize(80, 60);
+        QTest::newRow("file never picked") << "unpicked.png" << QString() << QSize(0, 0);
         QTest::newRow("missing file: the text") << "gone.png" << text << QSize(40, 20);
         QTest::newRow("broken file: the text") << "broken.png" << text << QSize(40, 20);
         QTest::newRow("no path: the text") << "" << QStringLiteral(" %1 ").arg(text) << QSize(40, 20);
@@ -360,7 +463,10 @@ private slots:
         QImage photo(80, 60, QImage::Format_RGB32);
         photo.fill(Qt::red);
         QVERIFY(photo.save(dir.filePath(QStringLiteral("photo.png"))));
+        QVERIFY(photo.save(dir.filePath(QStringLiteral("unpicked.png"))));
         writeBytes(dir.filePath(QStringLiteral("broken.png")), QByteArray("no picture"));
+        for (const char *name : {"photo.png", "broken.png", "gone.png"})
+            pickedphotos::remember(dir.filePath(QString::fromLatin1(name)));
         const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
         QCOMPARE(ReportImagePreview::decode(path, base64).size(), size);
     }

@@ -515,6 +515,24 @@ private slots:
         QVERIFY(!state.isCheckingIn());
     }
 
+    // "Alt bra" reached the server whatever its 2xx answer holds.
+    void checkInAcceptsAnySuccess_data() { addAcceptedAnswerRows(); }
+    void checkInAcceptsAnySuccess()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ServerFixture fx;
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
+        QVERIFY(open.settle());
+        fx.server.script("POST", QStringLiteral("/solo-work-sessions/501/check-in"), acceptedAnswer(status, body));
+        const DateTime before = DateTime::nowLocal();
+        await(open.state.checkInTask());
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/solo-work-sessions/501/check-in")).size(), 1);
+        QCOMPARE(lastMessage(open.messages), QStringLiteral("Status oppdatert: Alt bra."));
+        QVERIFY(open.state.lastCheckInAt() && *open.state.lastCheckInAt() >= before);
+    }
+
     // A directory that fails to reload after the activation leaves no list behind: the search finds
     // no one, and the chosen person is shown from the stored id and name.
     void failedDirectoryReloadEmptiesTheList()

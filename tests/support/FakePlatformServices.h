@@ -36,6 +36,8 @@ public:
     QList<PickCall> saveCalls;
     QList<QUrl> openedUrls;
     QStringList openedFiles;
+    // The MIME type given with each opened file, in the same order ("" when none was given).
+    QStringList openedMimeTypes;
 
     QCoro::Task<QStringList> pickFiles(QString title, QStringList nameFilters, bool multiple) override
     {
@@ -52,9 +54,11 @@ public:
         openedUrls.append(url);
         return openSucceeds;
     }
-    bool openFile(const QString &path) override
+    bool openFile(const QString &path) override { return openFile(path, QString()); }
+    bool openFile(const QString &path, const QString &mimeType) override
     {
         openedFiles.append(path);
+        openedMimeTypes.append(mimeType);
         return openSucceeds;
     }
 };

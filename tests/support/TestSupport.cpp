@@ -11,6 +11,21 @@
 
 namespace vek::test {
 
+void addAcceptedAnswerRows()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("204 empty") << 204 << QByteArray();
+    QTest::newRow("200 empty") << 200 << QByteArray();
+    QTest::newRow("200 list") << 200 << QByteArray("[]");
+    QTest::newRow("200 object without id") << 200 << QByteArray(R"({"ok":true})");
+}
+
+StandinResponse acceptedAnswer(int status, const QByteArray &body)
+{
+    return StandinResponse::raw(body, status, body.isEmpty() ? QByteArray() : QByteArray("application/json"));
+}
+
 QString outcome(const std::function<QString()> &call)
 {
     try {

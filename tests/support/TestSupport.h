@@ -91,6 +91,12 @@ QString thrownText(const std::function<void()> &body)
 // "other: <what>".
 QString outcome(const std::function<QString()> &call);
 
+// Success answers that carry nothing a caller could read: 204 and 200 without a body, a list
+// where an object was expected, an object without the usual fields. Adds the columns "status"
+// (int) and "body" (QByteArray); acceptedAnswer makes the answer of a row.
+void addAcceptedAnswerRows();
+StandinResponse acceptedAnswer(int status, const QByteArray &body);
+
 // A stand-in server with every resource and its demo data, and a session pointed at it.
 struct ServerFixture
 {

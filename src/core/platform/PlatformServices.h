@@ -25,6 +25,13 @@ public:
     // it. Callers decide what may be opened (schemes, file types) before they call.
     virtual bool openUrl(const QUrl &url) = 0;
     virtual bool openFile(const QString &path) = 0;
+    // The same for a file whose MIME type the caller has judged (e.g. "image/heic"); services
+    // that can pass a type on use it, the others open by the file alone.
+    virtual bool openFile(const QString &path, const QString &mimeType)
+    {
+        Q_UNUSED(mimeType);
+        return openFile(path);
+    }
 
     // The installed services; without any, pickers answer "cancelled" and nothing is opened.
     static PlatformServices &instance();

@@ -32,14 +32,14 @@ QCoro::Task<> postThenPut(std::shared_ptr<ApiClient> api, QString path, Json bod
 {
     bool notFound = false;
     try {
-        co_await api->postJson(path, body);
+        co_await api->postJsonAccepted(path, body);
     } catch (const ApiException &error) {
         if (!error.message().toLower().contains(QLatin1String("not found")))
             throw;
         notFound = true;
     }
     if (notFound)
-        co_await api->putJson(path, body);
+        co_await api->putJsonAccepted(path, body);
 }
 
 } // namespace
@@ -140,7 +140,7 @@ QCoro::Task<GuestJobInvite> AdminApi::deactivateGuestInvite(std::int64_t inviteI
 
 QCoro::Task<> AdminApi::deleteGuestInvite(std::int64_t inviteId) const
 {
-    co_await m_api->postJson(idPath("/admin/guest-invites/", inviteId, "/delete"), Json::object());
+    co_await m_api->postJsonAccepted(idPath("/admin/guest-invites/", inviteId, "/delete"), Json::object());
 }
 
 QCoro::Task<UserProfile> AdminApi::grantGuestFullAccess(std::int64_t inviteId) const

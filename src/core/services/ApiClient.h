@@ -70,6 +70,21 @@ public:
     static std::optional<Json> decode(const Answer &answer);
     static QString bodyText(const QByteArray &contentType, const QByteArray &body);
 
+    // The model an accepted answer carries (Model::fromJson), or none when the body is empty, not
+    // an object or not readable as one: the request succeeded all the same.
+    template <typename Model>
+    static std::optional<Model> modelOf(const std::optional<Json> &answer)
+    {
+        if (!answer || !answer->is_object())
+            return std::nullopt;
+        try {
+            return Model::fromJson(*answer);
+        } catch (const JsonTypeError &) {
+        } catch (const nlohmann::json::exception &) {
+        }
+        return std::nullopt;
+    }
+
 private:
     struct Request
     {

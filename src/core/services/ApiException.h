@@ -27,8 +27,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Text of any failure as pages show it: the ApiException message, else what() without a leading
-// "Exception: ".
+// Text of any failure as pages show it: the ApiException message; "Uventet svar fra serveren." for
+// an answer that could not be read (a JSON value of another kind than the reader wants, a character
+// set that does not decode), so no reader's English text reaches a user; else what() without a
+// leading "Exception: ", or genericFailureText() when that leaves nothing.
 QString errorText(const std::exception &error);
+// The same for any failure, also one that is no std::exception (genericFailureText()).
+QString errorText(const std::exception_ptr &error);
+// "Noe gikk galt. Prøv igjen."
+QString genericFailureText();
 
 } // namespace vek

@@ -47,29 +47,29 @@ QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocument(std::int64_t jobId, QB
     co_return JobDocumentFile::fromJson(answer);
 }
 
-QCoro::Task<JobDocumentFolder> DocumentsApi::createFolder(std::int64_t jobId, QString name,
+QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::createFolder(std::int64_t jobId, QString name,
                                                           std::optional<std::int64_t> parentFolderId)
 {
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"name", json::toStd(name)}, {"parent_folder_id", idOrNull(parentFolderId)}};
-    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/document-folders").arg(jobId), std::move(body));
-    co_return JobDocumentFolder::fromJson(answer);
+    const std::optional<Json> answer = co_await client->postJsonAccepted(QStringLiteral("/jobs/%1/document-folders").arg(jobId), std::move(body));
+    co_return ApiClient::modelOf<JobDocumentFolder>(answer);
 }
 
-QCoro::Task<JobDocumentFile> DocumentsApi::renameDocument(std::int64_t documentId, QString filename)
+QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::renameDocument(std::int64_t documentId, QString filename)
 {
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"filename", json::toStd(filename)}};
-    const Json answer = co_await client->putJson(QStringLiteral("/job-documents/%1/rename").arg(documentId), std::move(body));
-    co_return JobDocumentFile::fromJson(answer);
+    const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-documents/%1/rename").arg(documentId), std::move(body));
+    co_return ApiClient::modelOf<JobDocumentFile>(answer);
 }
 
-QCoro::Task<JobDocumentFile> DocumentsApi::moveDocument(std::int64_t documentId, std::optional<std::int64_t> folderId)
+QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::moveDocument(std::int64_t documentId, std::optional<std::int64_t> folderId)
 {
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"folder_id", idOrNull(folderId)}};
-    const Json answer = co_await client->putJson(QStringLiteral("/job-documents/%1/move").arg(documentId), std::move(body));
-    co_return JobDocumentFile::fromJson(answer);
+    const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-documents/%1/move").arg(documentId), std::move(body));
+    co_return ApiClient::modelOf<JobDocumentFile>(answer);
 }
 
 QCoro::Task<> DocumentsApi::deleteDocument(std::int64_t documentId)
@@ -78,12 +78,12 @@ QCoro::Task<> DocumentsApi::deleteDocument(std::int64_t documentId)
     co_await client->del(QStringLiteral("/job-documents/%1").arg(documentId));
 }
 
-QCoro::Task<JobDocumentFolder> DocumentsApi::renameFolder(std::int64_t folderId, QString name)
+QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::renameFolder(std::int64_t folderId, QString name)
 {
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"name", json::toStd(name)}};
-    const Json answer = co_await client->putJson(QStringLiteral("/job-document-folders/%1/rename").arg(folderId), std::move(body));
-    co_return JobDocumentFolder::fromJson(answer);
+    const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-document-folders/%1/rename").arg(folderId), std::move(body));
+    co_return ApiClient::modelOf<JobDocumentFolder>(answer);
 }
 
 QCoro::Task<> DocumentsApi::deleteFolder(std::int64_t folderId)

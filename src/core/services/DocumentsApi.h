@@ -31,11 +31,12 @@ public:
     QCoro::Task<QByteArray> downloadDocument(std::int64_t documentId);
     QCoro::Task<JobDocumentFile> uploadDocument(std::int64_t jobId, QByteArray bytes, QString contentType,
                                                 QString filename, std::optional<std::int64_t> folderId = std::nullopt);
-    QCoro::Task<JobDocumentFolder> createFolder(std::int64_t jobId, QString name, std::optional<std::int64_t> parentFolderId);
-    QCoro::Task<JobDocumentFile> renameDocument(std::int64_t documentId, QString filename);
-    QCoro::Task<JobDocumentFile> moveDocument(std::int64_t documentId, std::optional<std::int64_t> folderId);
+    // Any 2xx answer is success for these four; the stored entry when the answer carries one.
+    QCoro::Task<std::optional<JobDocumentFolder>> createFolder(std::int64_t jobId, QString name, std::optional<std::int64_t> parentFolderId);
+    QCoro::Task<std::optional<JobDocumentFile>> renameDocument(std::int64_t documentId, QString filename);
+    QCoro::Task<std::optional<JobDocumentFile>> moveDocument(std::int64_t documentId, std::optional<std::int64_t> folderId);
     QCoro::Task<> deleteDocument(std::int64_t documentId);
-    QCoro::Task<JobDocumentFolder> renameFolder(std::int64_t folderId, QString name);
+    QCoro::Task<std::optional<JobDocumentFolder>> renameFolder(std::int64_t folderId, QString name);
     QCoro::Task<> deleteFolder(std::int64_t folderId);
     QCoro::Task<QList<PsiSignature>> fetchPsiSignatures(std::int64_t jobId);
     QCoro::Task<PsiSignature> createPsiSignature(std::int64_t jobId, QString signerName, QStringList checklistItems,

@@ -30,13 +30,7 @@ QCoro::Task<Job> readJob(QCoro::Task<Json> request)
 QCoro::Task<std::optional<Job>> readJobIfAny(QCoro::Task<std::optional<Json>> request)
 {
     const std::optional<Json> answer = co_await std::move(request);
-    if (!answer || !answer->is_object())
-        co_return std::nullopt;
-    try {
-        co_return Job::fromJson(*answer);
-    } catch (const JsonTypeError &) {
-        co_return std::nullopt;
-    }
+    co_return ApiClient::modelOf<Job>(answer);
 }
 
 QCoro::Task<QList<UserProfile>> readUsers(QCoro::Task<Json> request)
@@ -56,10 +50,10 @@ QCoro::Task<bool> readInviteSwitch(QCoro::Task<Json> request)
     co_return json::readOptionalBool(answer, "enabled").value_or(true);
 }
 
-QCoro::Task<GuestJobInvite> readInvite(QCoro::Task<Json> request)
+QCoro::Task<std::optional<GuestJobInvite>> readInvite(QCoro::Task<std::optional<Json>> request)
 {
-    const Json answer = co_await std::move(request);
-    co_return GuestJobInvite::fromJson(answer);
+    const std::optional<Json> answer = co_await std::move(request);
+    co_return ApiClient::modelOf<GuestJobInvite>(answer);
 }
 
 } // namespace
@@ -259,7 +253,7 @@ QCoro::Task<bool> JobsApi::fetchGuestInviteSettings() const
     return readInviteSwitch(m_api->getObject(QStringLiteral("/guest-invite-settings")));
 }
 
-QCoro::Task<GuestJobInvite> JobsApi::inviteGuest(std::int64_t jobId, QString name, QString company, QString email,
+QCoro::Task<std::optional<GuestJobInvite>> JobsApi::inviteGuest(std::int64_t jobId, QString name, QString company, QString email,
                                                  int durationDays) const
 {
     Json body = Json::object();
@@ -267,7 +261,7 @@ QCoro::Task<GuestJobInvite> JobsApi::inviteGuest(std::int64_t jobId, QString nam
     body["company"] = json::toStd(company);
     body["email"] = json::toStd(email);
     body["duration_days"] = durationDays;
-    return readInvite(m_api->postJson(jobPath(jobId, "/invite-guest"), std::move(body)));
+    return readInvite(m_api->postJsonAccepted(jobPath(jobId, "/invite-guest"), std::move(body)));
 }
 
 } // namespace vek

@@ -63,7 +63,8 @@ public:
     QCoro::Task<> leaveSharedJob(std::int64_t id) const;
     QCoro::Task<QList<UserProfile>> fetchShareableUsers(std::int64_t jobId) const;
     QCoro::Task<bool> fetchGuestInviteSettings() const;
-    QCoro::Task<GuestJobInvite> inviteGuest(std::int64_t jobId, QString name, QString company, QString email,
+    // Any 2xx answer is success; the invitation when the answer carries one.
+    QCoro::Task<std::optional<GuestJobInvite>> inviteGuest(std::int64_t jobId, QString name, QString company, QString email,
                                             int durationDays) const;
 
     // The rows of a list answer that are objects and that Job::fromJson can read, in list order;

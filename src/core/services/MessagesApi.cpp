@@ -74,7 +74,7 @@ QCoro::Task<QList<UserMessage>> MessagesApi::markMessagesAsRead(QList<std::int64
     co_return co_await fetchInbox(api);
 }
 
-QCoro::Task<UserMessage> MessagesApi::sendMessageToAdmin(QString title, QString body, QString messageType) const
+QCoro::Task<std::optional<UserMessage>> MessagesApi::sendMessageToAdmin(QString title, QString body, QString messageType) const
 {
     std::shared_ptr<ApiClient> api = m_api;
     const Json payload{
@@ -82,8 +82,8 @@ QCoro::Task<UserMessage> MessagesApi::sendMessageToAdmin(QString title, QString 
         {"body", json::toStd(body)},
         {"message_type", json::toStd(messageType)},
     };
-    const Json answer = co_await api->postJson(QStringLiteral("/messages/to-admin"), payload);
-    co_return UserMessage::fromJson(answer);
+    const std::optional<Json> answer = co_await api->postJsonAccepted(QStringLiteral("/messages/to-admin"), payload);
+    co_return ApiClient::modelOf<UserMessage>(answer);
 }
 
 QCoro::Task<QList<UserMessage>> MessagesApi::fetchAdminMessages() const

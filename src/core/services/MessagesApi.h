@@ -53,7 +53,8 @@ public:
     // One POST per distinct id in order of first appearance, stopping at the first failure; then
     // the inbox.
     QCoro::Task<QList<UserMessage>> markMessagesAsRead(QList<std::int64_t> messageIds) const;
-    QCoro::Task<UserMessage> sendMessageToAdmin(QString title, QString body, QString messageType) const;
+    // Any 2xx answer is success; the stored message when the answer carries one.
+    QCoro::Task<std::optional<UserMessage>> sendMessageToAdmin(QString title, QString body, QString messageType) const;
 
     QCoro::Task<QList<UserMessage>> fetchAdminMessages() const;
     QCoro::Task<UserMessage> createAdminMessage(QString title, QString body, QList<UserMessageLink> links,

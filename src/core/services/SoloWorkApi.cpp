@@ -125,7 +125,7 @@ QCoro::Task<SoloWorkSession> SoloWorkApi::upsertSession(std::int64_t jobId, QStr
 QCoro::Task<> SoloWorkApi::checkIn(std::int64_t sessionId) const
 {
     std::shared_ptr<ApiClient> api = m_api;
-    co_await api->postJson(QStringLiteral("/solo-work-sessions/%1/check-in").arg(sessionId), Json::object());
+    co_await api->postJsonAccepted(QStringLiteral("/solo-work-sessions/%1/check-in").arg(sessionId), Json::object());
     notifySessionMutation();
 }
 

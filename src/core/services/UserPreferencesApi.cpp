@@ -21,8 +21,8 @@ QCoro::Task<Json> readGeneratorState(QCoro::Task<Json> request)
     co_return Json::object();
 }
 
-// The answer must be an object (the REST client checks that); it is not read.
-QCoro::Task<> ignoreAnswer(QCoro::Task<Json> request)
+// Any 2xx answer is success; its body is not read.
+QCoro::Task<> ignoreAnswer(QCoro::Task<std::optional<Json>> request)
 {
     co_await std::move(request);
 }
@@ -41,7 +41,7 @@ QCoro::Task<bool> UserPreferencesApi::fetchDocumentsShowVekBoard() const
 
 QCoro::Task<> UserPreferencesApi::updateDocumentsShowVekBoard(bool value) const
 {
-    return ignoreAnswer(m_api->putJson(kPath, Json{{"documents_show_vek_board", value}}));
+    return ignoreAnswer(m_api->putJsonAccepted(kPath, Json{{"documents_show_vek_board", value}}));
 }
 
 QCoro::Task<Json> UserPreferencesApi::fetchVekGeneratorState() const
@@ -51,7 +51,7 @@ QCoro::Task<Json> UserPreferencesApi::fetchVekGeneratorState() const
 
 QCoro::Task<> UserPreferencesApi::updateVekGeneratorState(Json state) const
 {
-    return ignoreAnswer(m_api->putJson(kPath, Json{{"vek_generator_state", std::move(state)}}));
+    return ignoreAnswer(m_api->putJsonAccepted(kPath, Json{{"vek_generator_state", std::move(state)}}));
 }
 
 } // namespace vek

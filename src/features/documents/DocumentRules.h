@@ -31,9 +31,20 @@ QString accentOf(CardKind kind);
 // MIME type from the name's ending (14 known endings), "application/octet-stream" otherwise.
 QString guessContentType(const QString &name);
 
-// Where an opened document goes.
+// Where an opened document goes. PlatformApp only when handoverExtension has an answer.
 enum class OpenTarget { PdfView, ImageView, OfficeView, PlatformApp, Refused };
 OpenTarget openTargetOf(const JobDocumentFile &document);
+
+// The extension (".docx") a document's working copy gets when it is handed to another program:
+// its name's extension, its "file_extension" and its content type must each be absent or name
+// the same one of the document and picture types that may be handed over; otherwise none, and
+// the document is never handed over. A name part after the last "." counts as an extension when
+// it is 1 to 8 letters or digits with a letter among them ("Møte 12.03" has none); the content
+// types "" and "application/octet-stream" say nothing.
+std::optional<QString> handoverExtension(const JobDocumentFile &document);
+// "<milliseconds>_<safe name>", with the extension added when the name does not already end in
+// one of its type's.
+QString handoverCopyName(const QString &name, const QString &extension, std::int64_t millis);
 
 // The file name part only (no folders, no path separators) with characters that no file system
 // accepts replaced by "_"; never empty, never "." or "..".

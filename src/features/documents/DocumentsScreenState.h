@@ -66,11 +66,17 @@ public:
     ~DocumentsScreenState() override;
 
     // Where working copies of opened and downloaded documents are written: a folder of this user
-    // inside the application's temporary folder, removed when the program ends.
+    // inside the application's temporary folder. The copies stay after the program ends: one
+    // opened in another program may hold the user's edits.
     static QString workingCopyFolder();
-    // Writes a working copy and gives its path; throws std::runtime_error with the file system's text.
+    // Writes a working copy under that file name (made safe) and gives its path; throws
+    // std::runtime_error with the file system's text.
     static QString writeWorkingCopy(const QString &name, const QByteArray &bytes);
-    static QCoro::Task<> openWorkingCopy(QString name, QByteArray bytes);
+    // Hands a document to the system's own program: refused (with refusedText()) unless its name,
+    // extension and content type agree on a type that may be handed over; the copy is named with
+    // that type's extension and opened with its MIME type.
+    static QCoro::Task<> openWorkingCopy(JobDocumentFile document, QByteArray bytes);
+    static QString refusedText();
 
     QVariant jobVariant() const;
     void setJob(const QVariant &argument);
@@ -178,7 +184,8 @@ private:
     QCoro::Task<> runUpload();
     QCoro::Task<> runPrepareMove(JobDocumentFile document);
     QCoro::Task<> runMove(JobDocumentFile document, std::optional<std::int64_t> target);
-    QCoro::Task<> moveWithCopyFallback(const JobDocumentFile &document, std::optional<std::int64_t> target);
+    static QCoro::Task<> moveWithCopyFallback(std::shared_ptr<DocumentsApi> api, std::int64_t jobId,
+                                              JobDocumentFile document, std::optional<std::int64_t> target);
     QCoro::Task<> runOpen(JobDocumentFile document);
     QCoro::Task<> runOpenPsiChecklist();
     void setPsiSignatures(QList<PsiSignature> list);

@@ -691,7 +691,8 @@ QCoro::Task<bool> JobsScreenState::runChangePassword(QString current, QString ne
     try {
         // Both exactly as typed.
         const Json body{{"current_password", json::toStd(current)}, {"new_password", json::toStd(newPassword)}};
-        co_await api->postJson(QStringLiteral("/auth/change-password"), body);
+        // The server's acceptance is all that counts: any 2xx answer, whatever its body.
+        co_await api->postJsonAccepted(QStringLiteral("/auth/change-password"), body);
         accepted = true;
     } catch (...) {
         problem = failureText(std::current_exception(), passwordChangeFailedText());

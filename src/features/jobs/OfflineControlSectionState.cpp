@@ -29,17 +29,6 @@ QString counted(int count, const QString &stem, const QString &rest)
     return QString::number(count) + stem + (count == 1 ? QString() : QStringLiteral("er")) + rest;
 }
 
-QString textOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return errorText(e);
-    } catch (...) {
-        return QStringLiteral("Noe gikk galt.");
-    }
-}
-
 } // namespace
 
 void DialogReply::answer(bool value)
@@ -461,6 +450,9 @@ QCoro::Task<std::optional<OfflineSyncResult>> OfflineControlSectionState::syncPe
         if (!isAuthenticationError(error))
             throw;
     }
+    // The prompt is a member coroutine: it starts at once and reads the section.
+    if (!self)
+        co_return std::nullopt;
     const bool signedIn = co_await showOfflineLoginDialog();
     if (!self)
         co_return std::nullopt;
@@ -511,7 +503,7 @@ QCoro::Task<> OfflineControlSectionState::downloadOfflinePack()
         OfflineHeaderStateBus::setOffline(job.id, true);
         showSnackBar(downloadedText(status->cachedAbraCount()));
     } else {
-        m_error = textOf(failure);
+        m_error = errorText(failure);
     }
     setRunning(m_processing, false);
 }
@@ -555,7 +547,7 @@ QCoro::Task<> OfflineControlSectionState::disableOfflinePack()
             co_return;
         showSnackBar(removedText());
     } else if (failure) {
-        m_error = textOf(failure);
+        m_error = errorText(failure);
     }
     setRunning(m_processing, false);
 }
@@ -582,7 +574,7 @@ QCoro::Task<> OfflineControlSectionState::runSyncNow()
             co_return;
         showSnackBar(manualSyncText(*result));
     } else if (failure) {
-        m_error = textOf(failure);
+        m_error = errorText(failure);
     }
     setRunning(m_syncing, false);
 }

@@ -197,10 +197,8 @@ QCoro::Task<> ShareJobState::runShare()
         const JobsApi api;
         co_await api.shareJob(m_jobId, user.id);
         message = sharedText(user.fullName);
-    } catch (const std::exception &error) {
-        message = vek::errorText(error);
     } catch (...) {
-        message = QString();
+        message = vek::errorText(std::current_exception());
     }
     if (!self || message.isEmpty())
         co_return;
@@ -301,10 +299,8 @@ QCoro::Task<> InviteGuestDialogState::runSubmit()
         const JobsApi api;
         co_await api.inviteGuest(m_jobId, name, company, email, days);
         done = true;
-    } catch (const std::exception &error) {
-        failure = vek::errorText(error);
     } catch (...) {
-        failure = QStringLiteral("Ukjent feil.");
+        failure = vek::errorText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -99,10 +99,10 @@ QCoro::Task<> GenerateRiskReportDialogState::run(Action action, QStringList emai
         m_result = std::move(result);
         m_closed = true;
         emit completed(int(action));
-    } catch (const std::exception &error) {
+    } catch (...) {
         if (!self || m_closed)
             co_return;
-        setErrorText(text::withoutExceptionPrefix(vek::errorText(error)));
+        setErrorText(text::withoutExceptionPrefix(vek::errorText(std::current_exception())));
         m_submit.reset();
         emit busyChanged();
     }

@@ -74,7 +74,7 @@ QString wordFilenameOf(const ReportGenerateResult &result)
     return sitereportexport::wordFilename(result.filenameGiven ? result.filename : QString());
 }
 
-QString failureText(const std::exception &error)
+QString failureText(const std::exception_ptr &error)
 {
     return text::withoutExceptionPrefix(errorText(error));
 }
@@ -179,7 +179,7 @@ void GenerateSiteReportDialogState::markClosed()
     m_closed = true;
 }
 
-void GenerateSiteReportDialogState::fail(bool &flag, const std::exception &error)
+void GenerateSiteReportDialogState::fail(bool &flag, const std::exception_ptr &error)
 {
     setErrorText(failureText(error));
     flag = false;
@@ -250,9 +250,9 @@ QCoro::Task<> GenerateSiteReportDialogState::downloadWordReport()
         }
         writeFile(path, report->bytes);
         finish(std::move(report->result));
-    } catch (const std::exception &error) {
+    } catch (...) {
         if (self && shown())
-            fail(m_downloading, error);
+            fail(m_downloading, std::current_exception());
     }
 }
 
@@ -273,9 +273,9 @@ QCoro::Task<> GenerateSiteReportDialogState::saveWordReportToDocuments()
             co_return;
         report->result.filename = report->filename;
         finish(std::move(report->result));
-    } catch (const std::exception &error) {
+    } catch (...) {
         if (self && shown())
-            fail(m_savingToDocuments, error);
+            fail(m_savingToDocuments, std::current_exception());
     }
 }
 
@@ -291,9 +291,9 @@ QCoro::Task<> GenerateSiteReportDialogState::generate()
         if (!self || !shown())
             co_return;
         finish(std::move(result));
-    } catch (const std::exception &error) {
+    } catch (...) {
         if (self && shown())
-            fail(m_sending, error);
+            fail(m_sending, std::current_exception());
     }
 }
 

@@ -114,7 +114,7 @@ private:
     // Marks the delivery busy (through its flag) and clears the last error.
     void startDelivery(bool &flag);
     void setErrorText(const QString &text);
-    void fail(bool &flag, const std::exception &error);
+    void fail(bool &flag, const std::exception_ptr &error);
     bool shown() const { return !m_closed; }
     void finish(ReportGenerateResult result);
 

@@ -1,5 +1,7 @@
 #include "ReportImagePreview.h"
 
+#include "PhotoCompression.h"
+#include "PickedPhotos.h"
 #include "text/Text.h"
 
 #include <QBuffer>
@@ -37,8 +39,11 @@ QImage cached(const QString &key, const std::function<QImage()> &decode)
     return image;
 }
 
-QImage readScaled(QImageReader &reader, int width)
+QImage readScaled(QByteArray &bytes, int width)
 {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && size.width() > width)
@@ -82,36 +87,37 @@ void ReportImagePreview::setCrop(bool crop)
 
 QImage ReportImagePreview::decode(const QString &path, const QString &base64)
 {
-    const QString file = text::trim(path);
-    if (!file.isEmpty()) {
-        const QFileInfo info(file);
-        if (info.isFile()) {
-            // A new picture under the same name has another time or size.
-            const QString key = QStringLiteral("file:%1:%2:%3")
-                                    .arg(info.absoluteFilePath())
-                                    .arg(info.lastModified().toMSecsSinceEpoch())
-                                    .arg(info.size());
-            const QImage image = cached(key, [&file] {
-                QImageReader reader(file);
-                return readScaled(reader, kFileDecodeWidth);
-            });
-            if (!image.isNull())
-                return image;
-        }
-    }
+    // Held text stands: it is what the report is saved with, whatever file is at the path now.
     const QString text = text::trim(base64);
-    if (text.isEmpty())
+    if (!text.isEmpty()) {
+        const QString key = QStringLiteral("b64:%1:%2").arg(text.size()).arg(qHash(text));
+        const QImage image = cached(key, [&text] {
+            const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                return QImage();
+            QByteArray bytes = *decoded;
+            return readScaled(bytes, kMemoryDecodeWidth);
+        });
+        if (!image.isNull())
+            return image;
+    }
+    // A file only when the user picked it here (pickedphotos); no other path is ever opened.
+    const QString file = text::trim(path);
+    if (file.isEmpty() || !pickedphotos::wasPicked(file))
         return {};
-    const QString key = QStringLiteral("b64:%1:%2").arg(text.size()).arg(qHash(text));
-    return cached(key, [&text] {
-        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return {};
+    // A new picture under the same name has another time or size.
+    const QString key = QStringLiteral("file:%1:%2:%3")
+                            .arg(info.absoluteFilePath())
+                            .arg(info.lastModified().toMSecsSinceEpoch())
+                            .arg(info.size());
+    return cached(key, [&file] {
+        pickedphotos::PhotoFile photo = pickedphotos::read(file, photos::kMaxPhotoBytes);
+        if (photo.status != pickedphotos::PhotoFile::Status::Read)
             return QImage();
-        QByteArray bytes = *decoded;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        return readScaled(reader, kMemoryDecodeWidth);
+        return readScaled(photo.bytes, kFileDecodeWidth);
     });
 }
 

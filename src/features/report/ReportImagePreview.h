@@ -7,8 +7,8 @@
 
 namespace vek {
 
-// Shows a report photo from its file, or, when there is no file or it cannot be shown, from its
-// Base64 text decoded at 640 pixels wide. hasImage is false when neither gives a picture, so that
+// Shows a report photo from its Base64 text decoded at 640 pixels wide, or, while it holds none,
+// from the file the user picked on this computer (never from any other path). hasImage is false when neither gives a picture, so that
 // the page shows its placeholder instead.
 class ReportImagePreview : public QQuickPaintedItem
 {

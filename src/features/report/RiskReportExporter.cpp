@@ -109,9 +109,9 @@ QCoro::Task<> RiskReportExporter::continueAfterDialog(Job job, ReportGenerateRes
         DocumentsApi documents;
         const JobDocumentFile stored = co_await reports.saveGeneratedReportToDocuments(job.id);
         co_await riskreportexport::ensureDocumentVisibleInList(documents, job.id, stored.filename);
-    } catch (const std::exception &error) {
+    } catch (...) {
         if (self)
-            notify(riskreportexport::storeFailedText(text::withoutExceptionPrefix(errorText(error))));
+            notify(riskreportexport::storeFailedText(text::withoutExceptionPrefix(errorText(std::current_exception()))));
         co_return;
     }
     const QString text = riskreportexport::storedText(result);

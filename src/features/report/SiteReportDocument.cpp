@@ -1,8 +1,8 @@
 #include "SiteReportDocument.h"
 
+#include "PickedPhotos.h"
 #include "text/Text.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace vek {
@@ -278,23 +278,20 @@ qint64 estimatedBase64Bytes(const QString &text)
 
 namespace {
 
-bool readableFile(const std::optional<QString> &path)
+// The user's name for a photo in a message: its file name, and where it sits.
+QString photoReadFailure(const QString &path, const std::optional<QString> &activityTitle)
 {
-    if (!hasText(path))
-        return false;
-    const QFileInfo info(text::trim(*path));
-    return info.isFile() && info.isReadable();
-}
-
-void release(const std::optional<QString> &path, std::optional<QString> &base64)
-{
-    if (readableFile(path))
-        base64.reset();
+    const QString name = QFileInfo(text::trim(path).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (!activityTitle)
+        return QStringLiteral("Kunne ikke lese bildet \"%1\" av skiltet. Velg bildet på nytt eller fjern det.").arg(name);
+    return QStringLiteral("Kunne ikke lese bildet \"%1\" i aktiviteten \"%2\". Velg bildet på nytt eller fjern det.")
+        .arg(name, *activityTitle);
 }
 
 // The Base64 text a photo is saved with, counting its bytes towards the report's total.
+// activityTitle is none for the sign photo.
 std::optional<QString> encodeIfNeeded(const std::optional<QString> &path, const std::optional<QString> &base64,
-                                      qint64 &total)
+                                      qint64 &total, const std::optional<QString> &activityTitle)
 {
     const auto addBytes = [&total](qint64 size) {
         if (size > kMaxPhotoBytes)
@@ -310,29 +307,29 @@ std::optional<QString> encodeIfNeeded(const std::optional<QString> &path, const 
         addBytes(estimatedBase64Bytes(text));
         return text;
     }
-    if (hasText(path)) {
-        QFile file(text::trim(*path));
-        if (file.exists()) {
-            addBytes(file.size());
-            // Checked before reading, so an oversized file is never read whole.
-            if (!file.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            return QString::fromLatin1(file.readAll().toBase64());
-        }
+    if (!hasText(path))
+        return std::nullopt;
+    using Status = pickedphotos::PhotoFile::Status;
+    const pickedphotos::PhotoFile file = pickedphotos::read(text::trim(*path), kMaxPhotoBytes);
+    switch (file.status) {
+    case Status::NotPicked:
+        // Not this user's pick on this computer: never opened, nothing to send.
+        return std::nullopt;
+    case Status::TooLarge:
+        addBytes(file.size);
+        break;
+    case Status::Missing:
+    case Status::Unreadable:
+    case Status::NoPicture:
+        throw SiteReportPhotoReadError(photoReadFailure(*path, activityTitle));
+    case Status::Read:
+        addBytes(file.size);
+        return QString::fromLatin1(file.bytes.toBase64());
     }
     return std::nullopt;
 }
 
 } // namespace
-
-void releaseEmbeddedImageCache(SiteReportForm &form)
-{
-    release(form.signImagePath, form.signImageBase64);
-    for (SiteActivityEntry &activity : form.activities) {
-        for (int slot = 0; slot < activity.slotCount(); ++slot)
-            release(activity.imagePaths[slot], activity.imageBase64[slot]);
-    }
-}
 
 bool hydrateEmbeddedImages(SiteReportForm &form)
 {
@@ -341,17 +338,18 @@ bool hydrateEmbeddedImages(SiteReportForm &form)
             QStringLiteral("Anleggsrapporten har for mange bilder. Maks 40 bilder per rapport."));
     qint64 total = 0;
     bool changed = false;
-    const auto fill = [&](const std::optional<QString> &path, std::optional<QString> &base64) {
-        std::optional<QString> next = encodeIfNeeded(path, base64, total);
+    const auto fill = [&](const std::optional<QString> &path, std::optional<QString> &base64,
+                          const std::optional<QString> &activityTitle) {
+        std::optional<QString> next = encodeIfNeeded(path, base64, total, activityTitle);
         if (next != base64) {
             base64 = std::move(next);
             changed = true;
         }
     };
-    fill(form.signImagePath, form.signImageBase64);
+    fill(form.signImagePath, form.signImageBase64, std::nullopt);
     for (SiteActivityEntry &activity : form.activities) {
         for (int slot = 0; slot < activity.slotCount(); ++slot)
-            fill(activity.imagePaths[slot], activity.imageBase64[slot]);
+            fill(activity.imagePaths[slot], activity.imageBase64[slot], activity.title);
     }
     return changed;
 }

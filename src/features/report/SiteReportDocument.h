@@ -2,7 +2,7 @@
 
 // The site report as the page holds it, and its document form: the writer with its fixed key order,
 // the reader with its fallbacks and older forms, and the photo rules that the load and the save run
-// over the held Base64 texts (release, fill with the count and size limits).
+// over the held Base64 texts (the fill with the count and size limits).
 
 #include "json/Json.h"
 
@@ -95,6 +95,14 @@ private:
     QString m_message;
 };
 
+// A photo picked on this computer whose file cannot be read now (gone, unreadable, no longer a
+// picture). Shown like a broken limit: its message, which names the photo, is meant for the user.
+class SiteReportPhotoReadError : public SiteReportImageLimitException
+{
+public:
+    using SiteReportImageLimitException::SiteReportImageLimitException;
+};
+
 namespace sitereport {
 
 // The document of the form, keys in their wire order.
@@ -116,11 +124,12 @@ bool canAddSlot(const SiteReportForm &form, int activityIndex);
 // The number of bytes a Base64 text decodes to (white space not counted).
 qint64 estimatedBase64Bytes(const QString &text);
 
-// Drops the Base64 text of every photo whose path names a file that exists and can be read here;
-// a photo whose file is not on this computer keeps its text, so its picture is not lost.
-void releaseEmbeddedImageCache(SiteReportForm &form);
-// Fills the Base64 text of the photos from their files and checks the limits; answers whether
-// any held text changed. Throws SiteReportImageLimitException; texts filled before stay held.
+// Fills the Base64 text of the photos that hold none from their files and checks the limits;
+// answers whether any held text changed. Held text always stands: a file now at the same path
+// (another picture under a reused camera name) never replaces it. A file is read only when the
+// user picked it on this computer (pickedphotos); any other path is never opened and its photo
+// keeps what it holds. Throws SiteReportImageLimitException, and SiteReportPhotoReadError for a
+// picked photo that cannot be read; texts filled before stay held.
 bool hydrateEmbeddedImages(SiteReportForm &form);
 
 } // namespace sitereport

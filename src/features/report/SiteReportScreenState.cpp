@@ -2,6 +2,7 @@
 
 #include "Navigator.h"
 #include "PhotoCompression.h"
+#include "PickedPhotos.h"
 #include "platform/AppFolders.h"
 #include "platform/PlatformServices.h"
 #include "services/JobStateApi.h"
@@ -460,6 +461,8 @@ QCoro::Task<std::optional<QString>> SiteReportScreenState::pickImageAsset()
         notify(tooLargeText());
         co_return std::nullopt;
     }
+    // Only what the user picks here is ever read back from this computer.
+    pickedphotos::remember(prepared.path);
     co_return prepared.path;
 }
 
@@ -534,7 +537,6 @@ QCoro::Task<> SiteReportScreenState::loadReportState()
             co_return;
         applySiteReport(document);
         applied = true;
-        sitereport::releaseEmbeddedImageCache(m_form);
         changed = sitereport::hydrateEmbeddedImages(m_form);
     } catch (...) {
         // A limit broken by the stored report shows at the next "Lagre"; a failed read shows the
@@ -594,10 +596,6 @@ QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportS
         sitereport::hydrateEmbeddedImages(m_form);
         const Json document = serializeSiteReport();
         const SiteReportSaveResult result = co_await api->saveSiteReport(jobId, document);
-        if (self) {
-            sitereport::releaseEmbeddedImageCache(m_form);
-            emit signImageChanged();
-        }
         if (!result.savedToServer && !showFeedback)
             throw std::runtime_error(notSavedToServerText().toStdString());
         if (self && showFeedback)

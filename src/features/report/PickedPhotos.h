@@ -1,0 +1,43 @@
+#pragma once
+
+// The photo files a site report may read from this computer. A report's document names its photos
+// by path, and anyone who can write a job's report can put any path there; so a path is opened
+// only when the user picked it on this computer (a record in the program's data folder says so),
+// it names a regular local file (no device, pipe, socket or network path) and the file holds a
+// picture. Any other path is never opened.
+
+#include <QByteArray>
+#include <QString>
+
+namespace vek::pickedphotos {
+
+// The record of picked photos: "site_report_picked_photos.json" in the program's data folder.
+QString recordPath();
+// Records a path the user has just picked (or its compressed copy). The newest kRecordLimit stay.
+void remember(const QString &path);
+bool wasPicked(const QString &path);
+inline constexpr int kRecordLimit = 500;
+
+// "\\host\share\x", "//host/x", "\\.\device", "\\?\..." and the like: never opened.
+bool isNetworkOrDevicePath(const QString &path);
+
+struct PhotoFile
+{
+    enum class Status {
+        NotPicked,  // never opened: not recorded as picked here, or a network or device path
+        Missing,    // picked, but no regular file is there now
+        Unreadable, // picked, but it could not be read
+        TooLarge,   // larger than the limit; size says how large, nothing was read
+        NoPicture,  // read, but not a picture
+        Read,
+    };
+    Status status = Status::NotPicked;
+    qint64 size = 0;
+    QByteArray bytes;
+};
+
+// Reads a picked photo of at most maxBytes. Opens nothing that is not a regular file (opened
+// without blocking, checked on the opened file), so a pipe or device put at the path never hangs.
+PhotoFile read(const QString &path, qint64 maxBytes);
+
+} // namespace vek::pickedphotos
