@@ -1324,6 +1324,29 @@ private slots:
         QCOMPARE(state->abraChoices()[1].toMap()[QStringLiteral("id")].toLongLong(), 3);
     }
 
+    // Values from the server in the filter pickers' lists are shown as written, never as markup.
+    void filterPickerEntriesArePlainText()
+    {
+        ServerFixture fx;
+        fx.server.data()["abras"][1]["phase"] = "<b>Montasje</b>";
+        fx.signIn(1);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QVERIFY(state->phaseOptions().contains(QStringLiteral("<b>Montasje</b>")));
+        harness.click(QStringLiteral("filterToggle"));
+        QTRY_VERIFY(harness.find(QStringLiteral("filterPickers"))->isVisible());
+        harness.click(QStringLiteral("phasePickerBox"));
+        const int position = int(state->phaseOptions().indexOf(QStringLiteral("<b>Montasje</b>"))) + 1;
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = harness.find(QStringLiteral("phasePicker_%1").arg(position), false)) && entry->isVisible());
+        auto *label = entry->property("contentItem").value<QQuickItem *>();
+        QVERIFY(label);
+        QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(label->property("text").toString(), QStringLiteral("<b>Montasje</b>"));
+        QTest::keyClick(harness.window(), Qt::Key_Escape);
+    }
+
     void pageWithoutJob()
     {
         ServerFixture fx;
