@@ -5,7 +5,7 @@ import VekRezed.Widgets
 
 // The one snack bar of the window, above every page and every open dialog: it lies on the
 // window's overlay, above the popups and their veils, so a message raised while a dialog is open
-// is seen. It takes no input.
+// is seen. Only the bar's action button takes input.
 Item {
     id: host
     parent: Overlay.overlay
