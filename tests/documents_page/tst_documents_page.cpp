@@ -160,6 +160,10 @@ private slots:
         DocumentsScreenState *s = openPage(fx, harness);
         QVERIFY(s);
         QCOMPARE(harness.text(QStringLiteral("jobLine")), s->jobLine());
+        // The header's pill holds the scheduled date as the job has it.
+        QVERIFY(!listedJob(1).scheduledDate.isEmpty());
+        QVERIFY(harness.isShown(QStringLiteral("datePill"), false));
+        QCOMPARE(harness.text(QStringLiteral("datePill")), listedJob(1).scheduledDate);
         QVERIFY(s->jobLine().startsWith(listedJob(1).title + QStringLiteral(" | ")));
         // Folders first, then documents, each in the server's order.
         QStringList keys;
@@ -292,6 +296,7 @@ private slots:
         QVERIFY(!s->hasListing());
         QVERIFY(!s->offlineCacheMode());
         QTRY_VERIFY(harness.isShown(QStringLiteral("errorLine"), false));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("emptyState"), false));
     }
 
     void noJobArgument()
@@ -303,6 +308,7 @@ private slots:
         harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant(QStringLiteral("ikke en jobb")));
         QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
         QTRY_COMPARE(harness.text(QStringLiteral("noJobText")), QStringLiteral("Ingen oppdrag valgt."));
+        QCOMPARE(harness.text(QStringLiteral("datePill")), QString());
         QTest::qWait(100);
         QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
     }
