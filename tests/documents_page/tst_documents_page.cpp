@@ -208,6 +208,47 @@ private slots:
         QTRY_COMPARE(listingTargets(fx.server, 1), (QStringList{"", "1", "2", "1", "", "3", "1", "", ""}));
     }
 
+    // The header above the cards keeps the grid's content position below zero at rest: a scroll
+    // drag from there is no pull, only one past the top of the content reloads.
+    void pullDownRefresh_data()
+    {
+        QTest::addColumn<int>("dy"); // the finger's way down, negative: up
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("scroll drag up") << -30 << false;
+        QTest::newRow("short pull") << 40 << false;
+        QTest::newRow("pull past the top") << 300 << true;
+    }
+    void pullDownRefresh()
+    {
+        QFETCH(int, dy);
+        QFETCH(bool, reloads);
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QQuickItem *grid = harness.find(QStringLiteral("documentsGrid"));
+        QVERIFY(grid);
+        QTest::qWait(100);
+        fx.server.clearRequests();
+
+        QWindow *window = harness.window();
+        const QPointF start(grid->width() / 2, 150);
+        const auto at = [grid](QPointF p) { return grid->mapToScene(p).toPoint(); };
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(start));
+        const int steps = 10;
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(window, at(start + QPointF(0, double(dy) * i / steps)), 10);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(start + QPointF(0, dy)), 10);
+        if (reloads) {
+            QTRY_COMPARE(listingTargets(fx.server, 1), QStringList{QString()});
+        } else {
+            QTest::qWait(300);
+            QVERIFY(listingTargets(fx.server, 1).isEmpty());
+        }
+        QVERIFY(waitIdle(s));
+    }
+
     void emptyFolderShowsItsMessage()
     {
         ServerFixture fx;

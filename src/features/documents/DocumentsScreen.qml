@@ -316,7 +316,16 @@ AppShell {
         cellHeight: rowHeight + 14
         model: screenState.entries
         cacheBuffer: 400
-        onDragEnded: if (contentY < -80) screenState.reload()
+        // Pull-down refresh: only a pull past the top of the content (the header included) by
+        // more than the threshold reloads, when released; an ordinary scroll drag does not.
+        property bool pulled: false
+        onVerticalOvershootChanged: if (dragging && verticalOvershoot < -80) pulled = true
+        onDraggingChanged: {
+            if (!dragging && pulled) {
+                pulled = false
+                screenState.reload()
+            }
+        }
 
         delegate: Item {
             required property var modelData
