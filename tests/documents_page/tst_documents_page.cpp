@@ -160,6 +160,10 @@ private slots:
         DocumentsScreenState *s = openPage(fx, harness);
         QVERIFY(s);
         QCOMPARE(harness.text(QStringLiteral("jobLine")), s->jobLine());
+        // The header's pill holds the scheduled date as the job has it.
+        QVERIFY(!listedJob(1).scheduledDate.isEmpty());
+        QVERIFY(harness.isShown(QStringLiteral("datePill"), false));
+        QCOMPARE(harness.text(QStringLiteral("datePill")), listedJob(1).scheduledDate);
         QVERIFY(s->jobLine().startsWith(listedJob(1).title + QStringLiteral(" | ")));
         // Folders first, then documents, each in the server's order.
         QStringList keys;
@@ -202,6 +206,47 @@ private slots:
         QTest::qWait(50);
         harness.click(QStringLiteral("refreshButton"));
         QTRY_COMPARE(listingTargets(fx.server, 1), (QStringList{"", "1", "2", "1", "", "3", "1", "", ""}));
+    }
+
+    // The header above the cards keeps the grid's content position below zero at rest: a scroll
+    // drag from there is no pull, only one past the top of the content reloads.
+    void pullDownRefresh_data()
+    {
+        QTest::addColumn<int>("dy"); // the finger's way down, negative: up
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("scroll drag up") << -30 << false;
+        QTest::newRow("short pull") << 40 << false;
+        QTest::newRow("pull past the top") << 300 << true;
+    }
+    void pullDownRefresh()
+    {
+        QFETCH(int, dy);
+        QFETCH(bool, reloads);
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QQuickItem *grid = harness.find(QStringLiteral("documentsGrid"));
+        QVERIFY(grid);
+        QTest::qWait(100);
+        fx.server.clearRequests();
+
+        QWindow *window = harness.window();
+        const QPointF start(grid->width() / 2, 150);
+        const auto at = [grid](QPointF p) { return grid->mapToScene(p).toPoint(); };
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(start));
+        const int steps = 10;
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(window, at(start + QPointF(0, double(dy) * i / steps)), 10);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(start + QPointF(0, dy)), 10);
+        if (reloads) {
+            QTRY_COMPARE(listingTargets(fx.server, 1), QStringList{QString()});
+        } else {
+            QTest::qWait(300);
+            QVERIFY(listingTargets(fx.server, 1).isEmpty());
+        }
+        QVERIFY(waitIdle(s));
     }
 
     void emptyFolderShowsItsMessage()
@@ -292,6 +337,7 @@ private slots:
         QVERIFY(!s->hasListing());
         QVERIFY(!s->offlineCacheMode());
         QTRY_VERIFY(harness.isShown(QStringLiteral("errorLine"), false));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("emptyState"), false));
     }
 
     void noJobArgument()
@@ -303,6 +349,7 @@ private slots:
         harness.navigator()->openNamed(QStringLiteral("/documents"), QVariant(QStringLiteral("ikke en jobb")));
         QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
         QTRY_COMPARE(harness.text(QStringLiteral("noJobText")), QStringLiteral("Ingen oppdrag valgt."));
+        QCOMPARE(harness.text(QStringLiteral("datePill")), QString());
         QTest::qWait(100);
         QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
     }

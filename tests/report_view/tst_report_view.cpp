@@ -307,7 +307,8 @@ private slots:
         QTest::newRow("offline, stored true") << Pack::StoredTrue << 1 << 0 << QByteArray() << "" << true << 0;
         QTest::newRow("offline, stored true, server unreachable") << Pack::StoredTrue << 1 << 0 << QByteArray() << "unreachable" << true << 0;
         QTest::newRow("offline, stored false") << Pack::StoredFalse << 1 << 0 << QByteArray() << "" << false << 0;
-        QTest::newRow("offline, nothing stored") << Pack::NothingStored << 1 << 0 << QByteArray() << "" << false << 0;
+        QTest::newRow("offline, nothing stored") << Pack::NothingStored << 1 << 0 << QByteArray() << "" << true << 0;
+        QTest::newRow("offline, nothing stored, guest") << Pack::NothingStored << 4 << 0 << QByteArray() << "" << false << 0;
         QTest::newRow("offline, guest") << Pack::StoredTrue << 4 << 0 << QByteArray() << "" << false << 0;
         QTest::newRow("enabled true") << Pack::None << 1 << 200 << QByteArray(R"({"enabled":true})") << "" << true << 1;
         QTest::newRow("enabled false") << Pack::None << 1 << 200 << QByteArray(R"({"enabled":false})") << "" << false << 1;
@@ -367,32 +368,36 @@ private slots:
         QCOMPARE(h.text(QStringLiteral("datePill")), job.scheduledDate);
     }
 
-    // The download stores the server's answer with the pack; a failed request stores nothing, and
-    // drops what an earlier download stored.
+    // A download stores the server's answer with the pack; a failed request stores nothing and
+    // keeps what an earlier download stored.
     void downloadStoresSiteReportAccess_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("true") << 200 << QByteArray(R"({"enabled":true})") << "true";
-        QTest::newRow("false") << 200 << QByteArray(R"({"enabled":false})") << "false";
-        QTest::newRow("not a boolean") << 200 << QByteArray(R"({"enabled":1})") << "<none>";
-        QTest::newRow("status 500") << 500 << QByteArray("{}") << "<none>";
+        QTest::addColumn<QString>("first");      // after a first download with this answer
+        QTest::addColumn<QString>("redownload"); // after one that follows a download storing true
+        QTest::newRow("true") << 200 << QByteArray(R"({"enabled":true})") << "true" << "true";
+        QTest::newRow("false") << 200 << QByteArray(R"({"enabled":false})") << "false" << "false";
+        QTest::newRow("not a boolean") << 200 << QByteArray(R"({"enabled":1})") << "<none>" << "true";
+        QTest::newRow("status 500") << 500 << QByteArray("{}") << "<none>" << "true";
     }
     void downloadStoresSiteReportAccess()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(QString, stored);
+        QFETCH(QString, first);
+        QFETCH(QString, redownload);
         const auto read = [] {
             const std::optional<bool> value = await(OfflineJobStore().readSiteReportAccess(1));
             return value ? QString::fromLatin1(*value ? "true" : "false") : QStringLiteral("<none>");
         };
         QCOMPARE(read(), QStringLiteral("<none>"));
+        takeOffline(StandinResponse::raw(body, status, "application/json"));
+        QCOMPARE(read(), first);
         takeOffline(std::nullopt);
         QCOMPARE(read(), QStringLiteral("true"));
         takeOffline(StandinResponse::raw(body, status, "application/json"));
-        QCOMPARE(read(), stored);
+        QCOMPARE(read(), redownload);
         QVERIFY(await(OfflineJobStore().isOfflineAvailable(1)));
         await(OfflineJobStore().disableOfflineForJob(1));
         QCOMPARE(read(), QStringLiteral("<none>"));

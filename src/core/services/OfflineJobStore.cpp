@@ -466,7 +466,8 @@ QCoro::Task<OfflineJobStatus> enableOffline(std::shared_ptr<ApiClient> api, std:
     }
 
     // Whether the user may use the site report, as the server says now: the report menu of a job
-    // held offline asks the pack, never the server. A failed request stores nothing.
+    // held offline asks the pack, never the server. A failed request leaves the answer an earlier
+    // download stored (or none).
     std::optional<bool> siteReportAccess;
     try {
         siteReportAccess = co_await SiteReportAccessApi().fetchCurrentUserHasAccess();
@@ -506,14 +507,8 @@ QCoro::Task<OfflineJobStatus> enableOffline(std::shared_ptr<ApiClient> api, std:
         }
     }
     write(kDocuments, cache.toJson());
-    if (siteReportAccess) {
+    if (siteReportAccess)
         write(kSiteReportAccess, Json{{"enabled", *siteReportAccess}});
-    } else {
-        // An answer of an earlier download no longer stands for this one.
-        const QString path = jobFile(jobId, kSiteReportAccess);
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            throwWriteError(path, QStringLiteral("kunne ikke slettes"));
-    }
 
     // Everything the manifest vouches for is on disk before the manifest is: a pack with a
     // manifest is complete, and a download cut off before this point leaves none (or, over an

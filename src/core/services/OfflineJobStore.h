@@ -15,7 +15,7 @@
 //   offline_jobs/job_N/documents.json           {"browsers": {"root": listing, "<folder id>": listing}}
 //   offline_jobs/job_N/documents/<id>.bin       the bytes of one document
 //   offline_jobs/job_N/site_report_access.json  {"enabled": bool}: the user's site-report access
-//                                               as the server answered at download time
+//                                               as the server last answered at a download
 //
 // The store keeps no state: every operation reads and writes the files. Files are replaced
 // atomically, and the operations on one job's pack run one at a time across the whole process
@@ -126,8 +126,8 @@ public:
     QCoro::Task<bool> isOfflineAvailable(std::int64_t jobId) const;
     // The jobs held offline, latest download first.
     QCoro::Task<QList<OfflineJobEntry>> readAvailableJobs() const;
-    // The site-report access stored with the pack at download time; none when nothing (or
-    // nothing readable) was stored, e.g. because the server could not be asked then.
+    // The site-report access stored with the pack by the last download that could ask the
+    // server; none when nothing (or nothing readable) was stored.
     QCoro::Task<std::optional<bool>> readSiteReportAccess(std::int64_t jobId) const;
     QCoro::Task<std::optional<JobStateModel>> readCachedJobState(std::int64_t jobId) const;
     QCoro::Task<std::optional<Json>> readCachedSiteReport(std::int64_t jobId) const;

@@ -48,6 +48,24 @@ AppShell {
     }
 
     actions: [
+        // The job's scheduled date as the job holds it; an empty pill when it has none.
+        Rectangle {
+            objectName: "datePillBox"
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+            radius: height / 2
+            color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Qt.rgba(1, 1, 1, 0.35)
+            implicitWidth: Math.max(datePill.implicitWidth + 24, 48)
+            implicitHeight: 30
+            Label {
+                id: datePill
+                objectName: "datePill"
+                anchors.centerIn: parent
+                text: screenState.dateText
+                textFormat: Text.PlainText
+                color: page.textColor
+            }
+        },
         Button {
             objectName: "titleToggle"
             visible: !screenState.isGuest
@@ -298,7 +316,16 @@ AppShell {
         cellHeight: rowHeight + 14
         model: screenState.entries
         cacheBuffer: 400
-        onDragEnded: if (contentY < -80) screenState.reload()
+        // Pull-down refresh: only a pull past the top of the content (the header included) by
+        // more than the threshold reloads, when released; an ordinary scroll drag does not.
+        property bool pulled: false
+        onVerticalOvershootChanged: if (dragging && verticalOvershoot < -80) pulled = true
+        onDraggingChanged: {
+            if (!dragging && pulled) {
+                pulled = false
+                screenState.reload()
+            }
+        }
 
         delegate: Item {
             required property var modelData
@@ -461,7 +488,8 @@ AppShell {
             }
             Column {
                 objectName: "emptyState"
-                visible: screenState.hasListing && grid.count === 0
+                // Also after a failed first load with nothing cached: the error line above says why.
+                visible: !(screenState.loading && !screenState.hasListing) && grid.count === 0
                 width: parent.width
                 topPadding: 120
                 spacing: 8

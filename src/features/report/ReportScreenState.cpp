@@ -72,9 +72,10 @@ QCoro::Task<> ReportScreenState::loadSiteReportAccess(std::optional<std::int64_t
     try {
         if (jobId && co_await ReportOfflineStoreBridge::isOfflineAvailable(*jobId)) {
             // Never the server for a job held offline: the answer its pack stored when it was
-            // taken offline, and no access when none was stored.
+            // taken offline decides; without one the card is offered (a pack from before the
+            // answer was stored, or one whose request failed, must not hide it in the field).
             const std::optional<bool> stored = co_await ReportOfflineStoreBridge::storedSiteReportAccess(*jobId);
-            access = stored.value_or(false) && !currentUserIsGuest();
+            access = stored.value_or(true) && !currentUserIsGuest();
         } else {
             access = co_await api.fetchCurrentUserHasAccess();
         }

@@ -25,7 +25,7 @@ struct ReportOfflineStoreBridge
 // The report menu of a job: the risk report for everybody, the site report only for users with
 // site-report access who are not guests. The access is checked once per page, when the route's
 // argument is first known: against the server, or, for a job held offline, against the answer
-// its pack stored at download time.
+// its pack stored at download time (with none stored, non-guests are offered the site report).
 class ReportScreenState : public QObject
 {
     Q_OBJECT
