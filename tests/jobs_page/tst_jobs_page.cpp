@@ -385,6 +385,57 @@ private slots:
         QCOMPARE(json::compact((*merged)[1]), json::compact(before[1]));
     }
 
+    // The entries a session's answers go to: every entry of its exact name; an entry of a loose
+    // name only when no other solo-work entry could own the session. A page that never saw the
+    // stored entry changes only the monitoring keys.
+    void soloWorkMergeTargets_data()
+    {
+        QTest::addColumn<QStringList>("names"); // display names of the solo-work entries, in order
+        QTest::addColumn<QString>("sessionName");
+        QTest::addColumn<bool>("monitoringOnly");
+        QTest::addColumn<QList<int>>("merged");
+        QTest::newRow("every entry of the exact name")
+            << QStringList{"Alenearbeid - 1", "Alenearbeid - 2", "alenearbeid - 1 "} << "Alenearbeid - 1" << false
+            << QList<int>{0, 2};
+        QTest::newRow("loose name, a lone entry") << QStringList{"Alenearbeid"} << "Alenearbeid - 1" << false
+                                                  << QList<int>{0};
+        QTest::newRow("loose name, two entries could own it")
+            << QStringList{"Alenearbeid - 2", "Alenearbeid - 3"} << "Alenearbeid - 1" << false << QList<int>{};
+        QTest::newRow("monitoring keys only") << QStringList{"Alenearbeid - 1"} << "Alenearbeid - 1" << true
+                                              << QList<int>{0};
+    }
+    void soloWorkMergeTargets()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, sessionName);
+        QFETCH(bool, monitoringOnly);
+        QFETCH(QList<int>, merged);
+        Json before = Json::array();
+        for (const QString &name : names)
+            before.push_back(Json{{"base_name", "Alenearbeid"}, {"display_name", json::toStd(name)}, {"check_1", true},
+                                  {"note_1", "lagret"}, {"completed", true}, {"saved", false}});
+        const Json returned{{"check_1", false}, {"note_1", ""}, {"completed", false},
+                            {"session_id", 77}, {"monitoring_active", false}};
+        const std::optional<Json> after = joblist::mergeSoloWorkResult(before, returned, sessionName, monitoringOnly);
+        QCOMPARE(after.has_value(), !merged.isEmpty());
+        if (!after)
+            return;
+        for (int i = 0; i < names.size(); ++i) {
+            const Json &entry = (*after)[std::size_t(i)];
+            if (!merged.contains(i)) {
+                QCOMPARE(json::compact(entry), json::compact(before[std::size_t(i)]));
+                continue;
+            }
+            QCOMPARE(entry["session_id"].get<int>(), 77);
+            QCOMPARE(entry["monitoring_active"].get<bool>(), false);
+            // The stored answers and approval stay when the page never saw them.
+            QCOMPARE(entry["check_1"].get<bool>(), monitoringOnly);
+            QCOMPARE(entry["completed"].get<bool>(), monitoringOnly);
+            QCOMPARE(entry["saved"].get<bool>(), !monitoringOnly);
+            QCOMPARE(entry["note_1"].get<std::string>(), monitoringOnly ? std::string("lagret") : std::string());
+        }
+    }
+
     // What a card shows of its job and session.
     void cardTexts()
     {
@@ -658,7 +709,7 @@ private slots:
         QVERIFY(waitLoaded(state));
         QSignalSpy snacks(&state, &JobsScreenState::snackBarShown);
         fx.server.clearRequests();
-        await(state.storeSoloWorkResult(demoJob(2), sessionOn(2, QStringLiteral("Alenearbeid - 2")), result));
+        await(state.storeSoloWorkResult(demoJob(2), sessionOn(2, QStringLiteral("Alenearbeid - 2")), result, false));
         QCOMPARE(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).size(), saved ? 1 : 0);
         QCOMPARE(snacks.size(), snack.isEmpty() ? 0 : 1);
         if (!snack.isEmpty())
@@ -680,9 +731,11 @@ private slots:
         QSignalSpy snacks(&state, &JobsScreenState::snackBarShown);
         fx.server.script("GET", QStringLiteral("/jobs/2/state"), StandinResponse::detail(QStringLiteral("x"), 503), -1);
         const SoloWorkSession session = sessionOn(2, QStringLiteral("Alenearbeid - 1"));
-        const std::optional<Json> payload = await(state.assembleSoloWorkPayload(demoJob(2), session));
-        QVERIFY(payload);
-        QCOMPARE(json::compact(*payload), json::compact(joblist::soloWorkSessionPayload(session)));
+        const auto opening = await(state.assembleSoloWorkPayload(demoJob(2), session));
+        QVERIFY(opening);
+        QCOMPARE(json::compact(opening->payload), json::compact(joblist::soloWorkSessionPayload(session)));
+        // Without the stored entry the page's answers must not replace the stored ones.
+        QVERIFY(!opening->hasStoredEntry);
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks.at(0).at(0).toString(),
                  QStringLiteral("Kunne ikke hente hele Alenearbeid-sjekklisten akkurat nå. Åpner lagret varsel direkte."));

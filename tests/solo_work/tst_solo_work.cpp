@@ -47,13 +47,14 @@ Json serverSession(std::int64_t id, std::int64_t jobId, const char *displayName,
                 {"last_check_in_at", "2025-03-15T09:00:00.000"}, {"is_overdue", false}};
 }
 
-QVariant soloArgs(std::int64_t jobId, const QString &displayName, const Json &entry)
+QVariant soloArgs(std::int64_t jobId, const QString &displayName, const Json &entry, const QStringList &others = {})
 {
     SoloWorkChecklistArgs args;
     args.jobId = jobId;
     args.baseName = QStringLiteral("Alenearbeid");
     args.displayName = displayName;
     args.payload = entry;
+    args.otherChecklistNames = others;
     return QVariant::fromValue(args);
 }
 
@@ -172,27 +173,40 @@ private slots:
     {
         QTest::addColumn<QList<SoloWorkSession>>("sessions");
         QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QStringList>("others");
         QTest::addColumn<qsizetype>("index");
         const QList<SoloWorkSession> two = {session(1, 5, "Alenearbeid - 1"), session(2, 5, "Alenearbeid - 2")};
-        QTest::newRow("exact name of the second") << two << "Alenearbeid - 2" << qsizetype(1);
-        QTest::newRow("exact ignores case and blanks") << two << " alenearbeid - 1 " << qsizetype(0);
-        QTest::newRow("loose with two candidates") << two << "Alenearbeid - 3" << qsizetype(-1);
+        const QList<SoloWorkSession> first = {session(1, 5, "Alenearbeid - 1")};
+        const QStringList none;
+        QTest::newRow("exact name of the second") << two << "Alenearbeid - 2" << none << qsizetype(1);
+        QTest::newRow("exact ignores case and blanks") << two << " alenearbeid - 1 " << none << qsizetype(0);
+        QTest::newRow("exact although others exist")
+            << two << "Alenearbeid - 2" << QStringList{"Alenearbeid - 1"} << qsizetype(1);
+        QTest::newRow("loose with two candidates") << two << "Alenearbeid - 3" << none << qsizetype(-1);
         QTest::newRow("loose with one candidate")
             << QList<SoloWorkSession>{session(1, 4, "Alenearbeid - 1"), session(2, 5, "alenearbeid-4")}
-            << "Alenearbeid" << qsizetype(1);
+            << "Alenearbeid" << none << qsizetype(1);
+        // The first checklist owns its session: the second never takes (and ends) it.
+        QTest::newRow("loose, another checklist owns it")
+            << first << "Alenearbeid - 2" << QStringList{"Alenearbeid - 1"} << qsizetype(-1);
+        QTest::newRow("loose, another checklist could own it")
+            << first << "Alenearbeid - 2" << QStringList{"alenearbeid - 3 "} << qsizetype(-1);
+        QTest::newRow("loose, other checklists of another name")
+            << first << "Alenearbeid - 2" << QStringList{"Alenearbeid kjeller - 1", "Alenearbeid - 2"} << qsizetype(0);
         QTest::newRow("exact before an earlier loose one")
             << QList<SoloWorkSession>{session(1, 5, "Alenearbeid"), session(2, 5, "Alenearbeid - 1")}
-            << "Alenearbeid - 1" << qsizetype(1);
+            << "Alenearbeid - 1" << none << qsizetype(1);
         QTest::newRow("other job only") << QList<SoloWorkSession>{session(1, 4, "Alenearbeid - 1")}
-                                        << "Alenearbeid - 1" << qsizetype(-1);
-        QTest::newRow("none") << QList<SoloWorkSession>{} << "Alenearbeid - 1" << qsizetype(-1);
+                                        << "Alenearbeid - 1" << none << qsizetype(-1);
+        QTest::newRow("none") << QList<SoloWorkSession>{} << "Alenearbeid - 1" << none << qsizetype(-1);
     }
     void findChecklistSession()
     {
         QFETCH(QList<SoloWorkSession>, sessions);
         QFETCH(QString, displayName);
+        QFETCH(QStringList, others);
         QFETCH(qsizetype, index);
-        QCOMPARE(solowork::findChecklistSession(sessions, 5, displayName), index);
+        QCOMPARE(solowork::findChecklistSession(sessions, 5, displayName, others), index);
     }
 
     void coerceInterval_data()
@@ -774,6 +788,156 @@ private slots:
         }
     }
 
+    // Several solo-work checklists on one job: each page takes only its own session, and ending
+    // or approving one leaves the others' monitoring running.
+    void checklistsKeepTheirOwnSessions_data()
+    {
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QByteArray>("sessions");
+        QTest::addColumn<qint64>("taken");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<qint64>>("activeAfter");
+        const QByteArray first = json::compact(Json::array({serverSession(601, 4, "Alenearbeid - 1", 3, 2, true)}));
+        const QByteArray both = json::compact(Json::array({serverSession(601, 4, "Alenearbeid - 1", 3, 2, true),
+                                                           serverSession(602, 4, "Alenearbeid - 2", 3, 2, true)}));
+        const QStringList oneAndTwo = {"Alenearbeid - 1", "Alenearbeid - 2"};
+        QTest::newRow("second page, first monitored, deactivate")
+            << "Alenearbeid - 2" << QStringList{"Alenearbeid - 1"} << first << qint64(0) << "deactivate"
+            << QList<qint64>{601};
+        QTest::newRow("third page, two monitored, deactivate")
+            << "Alenearbeid - 3" << oneAndTwo << both << qint64(0) << "deactivate" << QList<qint64>{601, 602};
+        QTest::newRow("second page ends its own")
+            << "Alenearbeid - 2" << QStringList{"Alenearbeid - 1", "Alenearbeid - 3"} << both << qint64(602)
+            << "deactivate" << QList<qint64>{601};
+        QTest::newRow("second page approved")
+            << "Alenearbeid - 2" << QStringList{"Alenearbeid - 1"} << both << qint64(602) << "approve"
+            << QList<qint64>{601};
+        QTest::newRow("first page approved") << "Alenearbeid - 1" << QStringList{"Alenearbeid - 2"} << both
+                                             << qint64(601) << "approve" << QList<qint64>{602};
+    }
+    void checklistsKeepTheirOwnSessions()
+    {
+        QFETCH(QString, displayName);
+        QFETCH(QStringList, others);
+        QFETCH(QByteArray, sessions);
+        QFETCH(qint64, taken);
+        QFETCH(QString, action);
+        QFETCH(QList<qint64>, activeAfter);
+        ServerFixture fx;
+        fx.server.data()["solo_work"]["sessions"] = json::parse(sessions);
+        fx.signIn(3);
+        Json entry = filledEntry();
+        entry["display_name"] = json::toStd(displayName);
+        OpenState open(fx.server, soloArgs(4, displayName, entry, others));
+        QVERIFY(open.settle());
+        QCOMPARE(open.state.sessionId().value_or(0), taken);
+        QCOMPARE(open.state.monitoringActive(), taken != 0);
+        if (action == QLatin1String("approve")) {
+            open.state.saveChecklist(true);
+            open.state.answerApproval(true);
+            QTRY_COMPARE(open.closing.size(), 1);
+            const Json result = resultOf(open.closing.first().at(0));
+            QVERIFY(result["completed"].get<bool>());
+            QVERIFY(!result["monitoring_active"].get<bool>());
+        } else {
+            await(open.state.deactivateMonitoringTask());
+            QVERIFY(!open.state.monitoringActive());
+        }
+        QList<qint64> active;
+        for (const Json &s : fx.server.data()["solo_work"]["sessions"]) {
+            if (s["is_active"].get<bool>())
+                active.append(s["id"].get<qint64>());
+        }
+        QCOMPARE(active, activeAfter);
+    }
+
+    // "Godkjenn" while a follow-up request is on its way waits for it, whichever was pressed first:
+    // the session ends last and the entry is stored approved with monitoring off.
+    void approvalWaitsForFollowUpRequests_data()
+    {
+        QTest::addColumn<bool>("activationFirst");
+        QTest::newRow("activation, then approval") << true;
+        QTest::newRow("approval, then activation") << false;
+    }
+    void approvalWaitsForFollowUpRequests()
+    {
+        QFETCH(bool, activationFirst);
+        ServerFixture fx;
+        // An ended session of this checklist: the follow-up has been used and can be switched on again.
+        fx.server.data()["solo_work"]["sessions"] =
+            Json::array({serverSession(601, 4, "Alenearbeid - 1", 3, 2, false)});
+        fx.signIn(3);
+        OpenState open(fx.server, soloArgs(4, QStringLiteral("Alenearbeid - 1"), filledEntry(Json{{"session_id", 601}})));
+        QVERIFY(open.settle());
+        QVERIFY(open.state.canApprove());
+        QVERIFY(!open.state.monitoringActive());
+        fx.server.setGlobalDelay(300);
+        if (activationFirst) {
+            open.state.activateMonitoring();
+            QVERIFY(open.state.isUpdatingMonitoring());
+        }
+        open.state.saveChecklist(true);
+        open.state.answerApproval(true);
+        QVERIFY(open.state.isApproving());
+        if (!activationFirst)
+            open.state.activateMonitoring();
+        QTRY_COMPARE_WITH_TIMEOUT(open.closing.size(), 1, 10000);
+        // The activation, when it went out at all, went before the ending.
+        const QStringList posts = postedPaths(fx.server);
+        QCOMPARE(posts.count(QStringLiteral("/jobs/4/solo-work-sessions")), activationFirst ? 1 : 0);
+        QCOMPARE(posts.first(), activationFirst ? QStringLiteral("/jobs/4/solo-work-sessions")
+                                                : QStringLiteral("/jobs/4/solo-work-sessions/deactivate"));
+        QVERIFY(!(*serverSessionById(fx.server, 601))["is_active"].get<bool>());
+        const Json result = resultOf(open.closing.first().at(0));
+        QVERIFY(result["completed"].get<bool>());
+        QVERIFY(!result["monitoring_active"].get<bool>());
+        QCOMPARE(lastMessage(open.messages), activationFirst ? QStringLiteral("Oppfølging aktivert for Kari Prosjekt.")
+                                                             : QString());
+    }
+
+    // An approved checklist whose session still runs: both the worker and the follow-up person can
+    // end it, and the page stays locked otherwise.
+    void lockedChecklistCanEndItsSession_data()
+    {
+        QTest::addColumn<qint64>("user");
+        QTest::addColumn<qint64>("sentContact");
+        QTest::newRow("worker") << qint64(3) << qint64(2);
+        QTest::newRow("follow-up person") << qint64(2) << qint64(3);
+    }
+    void lockedChecklistCanEndItsSession()
+    {
+        QFETCH(qint64, user);
+        QFETCH(qint64, sentContact);
+        ServerFixture fx;
+        fx.signIn(user);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/checklists/solo-work"),
+                                       soloArgs(2, QStringLiteral("Alenearbeid - 1"),
+                                                filledEntry(Json{{"session_id", 501}, {"monitoring_active", true},
+                                                                 {"completed", true}})));
+        QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen")));
+        auto *state = harness.currentPage()->findChild<SoloWorkChecklistScreenState *>(QStringLiteral("checklistState"));
+        QVERIFY(state);
+        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).isEmpty() && !state->isHydratingSession());
+        QVERIFY(harness.waitForFrame());
+        QVERIFY(state->completed());
+        QVERIFY(!harness.isShown(QStringLiteral("followUpButton")));
+        QVERIFY(!harness.isShown(QStringLiteral("checkInButton")));
+        QVERIFY(!harness.isShown(QStringLiteral("monitorDeactivateButton")));
+        QVERIFY(harness.isShown(QStringLiteral("lockedDeactivateButton")));
+        QCOMPARE(harness.text(QStringLiteral("lockedDeactivateButton")), QStringLiteral("Deaktiver oppfølging"));
+        harness.click(QStringLiteral("lockedDeactivateButton"));
+        QTRY_VERIFY(!(*serverSessionById(fx.server, 501))["is_active"].get<bool>());
+        QCOMPARE(bodiesOf(fx.server, QStringLiteral("/jobs/2/solo-work-sessions/deactivate")).value(0)["contact_user_id"]
+                     .get<qint64>(),
+                 sentContact);
+        QTRY_VERIFY(!state->monitoringActive());
+        QVERIFY(harness.waitForFrame());
+        QVERIFY(!harness.isShown(QStringLiteral("lockedDeactivateButton")));
+        QVERIFY(state->completed());
+    }
+
     // ---- The page ---------------------------------------------------------------------------------
 
     // The follow-up person's view: no "Lagre" or "Godkjenn", only "Deaktiver", the person locked.
@@ -891,6 +1055,45 @@ private slots:
         QCOMPARE(saved["check_4"].get<bool>(), true);
         QCOMPARE(saved["saved"].get<bool>(), true);
         QCOMPARE(saved["completed"].get<bool>(), false);
+        QCOMPARE(saved["monitoring_active"].get<bool>(), true);
+        QCOMPARE(json::compact(saved.contains("solo_work_session_id") ? saved["solo_work_session_id"] : saved["session_id"]),
+                 QByteArray("501"));
+    }
+
+    // The job list's shortcut when the job state cannot be read at first: the page opens with the
+    // session alone, and what it hands back changes only the monitoring of the stored entry; its
+    // ticks, notes and approval stay.
+    void jobListKeepsStoredAnswersAfterAFailedRead()
+    {
+        ServerFixture fx;
+        Json entry = filledEntry(Json{{"check_4", true}, {"note_4", "Radio"}, {"completed", true}, {"saved", false},
+                                      {"completed_at", "2024-02-11T09:00:00"}});
+        fx.server.data()["job_states"]["2"] = Json{{"selected_checklists", Json::array({entry})}};
+        fx.server.script("GET", QStringLiteral("/jobs/2/state"), StandinResponse::detail(QStringLiteral("Feil"), 500));
+        fx.signIn(3);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/jobs"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QTRY_VERIFY(findShown(harness.currentPage(), QStringLiteral("soloWorkBanner")));
+        harness.clickItem(findShown(harness.currentPage(), QStringLiteral("soloWorkBanner")));
+        QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen"), 15000));
+        auto *state = harness.currentPage()->findChild<SoloWorkChecklistScreenState *>(QStringLiteral("checklistState"));
+        QVERIFY(state);
+        QTRY_VERIFY(!state->isHydratingSession());
+        QVERIFY(!state->completed());
+        QVERIFY(state->note(3).isEmpty());
+        QVERIFY(harness.waitForFrame());
+
+        harness.click(QStringLiteral("soloWorkBack"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QTRY_COMPARE(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).size(), 1);
+        const Json saved = fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).first().json()["selected_checklists"][0];
+        QCOMPARE(saved["completed"].get<bool>(), true);
+        QCOMPARE(saved["saved"].get<bool>(), false);
+        QCOMPARE(saved["check_1"].get<bool>(), true);
+        QCOMPARE(saved["check_4"].get<bool>(), true);
+        QCOMPARE(saved["note_1"].get<std::string>(), std::string("Vurdert"));
+        QCOMPARE(saved["note_4"].get<std::string>(), std::string("Radio"));
         QCOMPARE(saved["monitoring_active"].get<bool>(), true);
         QCOMPARE(json::compact(saved.contains("solo_work_session_id") ? saved["solo_work_session_id"] : saved["session_id"]),
                  QByteArray("501"));

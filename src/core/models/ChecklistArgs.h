@@ -7,6 +7,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -32,6 +33,9 @@ struct SoloWorkChecklistArgs
     QString baseName;
     QString displayName;
     Json payload = Json::object();
+    // The display names of the job's other solo-work checklists: a session that one of them could
+    // own is never taken by a loose name match.
+    QStringList otherChecklistNames;
 };
 
 } // namespace vek

@@ -181,6 +181,18 @@ ChecklistFrame {
             enabled: screenState.monitorDeactivateEnabled
             onClicked: screenState.deactivateMonitoring()
         }
+        // An approved checklist is locked, but a session still running under it can be ended by
+        // either party.
+        SoloWorkFollowUpButton {
+            objectName: "lockedDeactivateButton"
+            visible: screenState.completed && screenState.followUpRunning
+            text: "Deaktiver oppfølging"
+            iconName: "notifications_off"
+            fill: page.redButton
+            busy: screenState.isUpdatingMonitoring
+            enabled: screenState.followUpEnabled
+            onClicked: screenState.deactivateMonitoring()
+        }
         RowLayout {
             visible: !screenState.completed && !screenState.isCurrentUserMonitor
             Layout.fillWidth: true

@@ -112,8 +112,10 @@ void SoloWorkChecklistScreenState::start(const QVariant &argument)
     m_heading = args ? args->baseName : QStringLiteral("Sjekkliste");
     m_displayName = args ? args->displayName : QStringLiteral("Alenearbeid - 1");
     const Json entry = args && args->payload.is_object() ? args->payload : Json::object();
-    if (args)
+    if (args) {
         m_jobId = args->jobId;
+        m_otherChecklistNames = args->otherChecklistNames;
+    }
 
     detached(loadDirectoryUsers());
     if (args)
@@ -440,7 +442,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::hydrateActiveSession()
     try {
         const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
         if (self) {
-            const qsizetype index = solowork::findChecklistSession(sessions, m_jobId.value_or(0), m_displayName);
+            const qsizetype index = solowork::findChecklistSession(sessions, m_jobId.value_or(0), m_displayName, m_otherChecklistNames);
             if (index >= 0)
                 found = sessions[index];
         }
@@ -452,7 +454,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::hydrateActiveSession()
     if (found)
         applySession(*found);
     m_isHydratingSession = false;
-    changedState();
+    monitoringRequestEnded();
 }
 
 void SoloWorkChecklistScreenState::applySession(const SoloWorkSession &session)
@@ -516,7 +518,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::activateMonitoringTask()
     if (!failure.isEmpty())
         emit message(failure);
     m_isUpdatingMonitoring = false;
-    changedState();
+    monitoringRequestEnded();
 }
 
 void SoloWorkChecklistScreenState::checkIn()
@@ -552,7 +554,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::checkInTask()
         emit message(QStringLiteral("Kunne ikke oppdatere status akkurat nå."));
     }
     m_isCheckingIn = false;
-    changedState();
+    monitoringRequestEnded();
 }
 
 void SoloWorkChecklistScreenState::deactivateMonitoring()
@@ -562,7 +564,8 @@ void SoloWorkChecklistScreenState::deactivateMonitoring()
 
 QCoro::Task<> SoloWorkChecklistScreenState::deactivateMonitoringTask()
 {
-    if (!m_hasArguments || m_isUpdatingMonitoring || m_completed || m_closing || m_isApproving)
+    // A running session can always be ended, also on an approved (locked) checklist.
+    if (!m_hasArguments || m_isUpdatingMonitoring || (m_completed && !followUpRunning()) || m_closing || m_isApproving)
         co_return;
     if (m_isOfflineMode) {
         emit message(offlineFollowUpText());
@@ -589,7 +592,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::deactivateMonitoringTask()
     if (!failure.isEmpty())
         emit message(failure);
     m_isUpdatingMonitoring = false;
-    changedState();
+    monitoringRequestEnded();
 }
 
 QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringSession()
@@ -599,12 +602,13 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
     std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
     const std::int64_t jobId = m_jobId.value_or(0);
     const QString displayName = m_displayName;
+    const QStringList otherChecklistNames = m_otherChecklistNames;
     const bool currentUserIsMonitor = isCurrentUserMonitor();
     const std::optional<std::int64_t> contactUserId = m_contactUserId;
     const std::optional<std::int64_t> storedSessionId = m_sessionId;
 
     const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
-    const qsizetype index = solowork::findChecklistSession(sessions, jobId, displayName);
+    const qsizetype index = solowork::findChecklistSession(sessions, jobId, displayName, otherChecklistNames);
     const std::optional<SoloWorkSession> found =
         index >= 0 ? std::optional<SoloWorkSession>(sessions[index]) : std::nullopt;
 
@@ -666,12 +670,23 @@ QCoro::Task<> SoloWorkChecklistScreenState::approveTask()
 {
     if (m_completed || m_closing || m_isApproving)
         co_return;
+    // Until the follow-up has ended the page neither closes nor takes another action.
+    m_isApproving = true;
+    changedState();
+    // A follow-up request already on its way is answered first: ending the follow-up before an
+    // activation lands would leave the session running under an approved checklist.
+    if (monitoringRequestRunning()) {
+        m_approvalQueued = true;
+        co_return;
+    }
+    co_await finishApproval();
+}
+
+QCoro::Task<> SoloWorkChecklistScreenState::finishApproval()
+{
     QPointer self(this);
     bool endFailed = false;
     if (m_hasArguments && (m_monitoringActive || m_sessionId)) {
-        // Until the follow-up has ended the page neither closes nor takes another action.
-        m_isApproving = true;
-        changedState();
         try {
             const SoloWorkSession session = co_await deactivateMonitoringSession();
             if (self)
@@ -681,12 +696,26 @@ QCoro::Task<> SoloWorkChecklistScreenState::approveTask()
         }
         if (!self)
             co_return;
-        m_isApproving = false;
     }
+    m_isApproving = false;
     close(buildPayload(true, true));
     // The approval stands; only the follow-up is left running.
     if (endFailed)
         emit message(QStringLiteral("Sjekklisten ble godkjent, men oppfølgingen kunne ikke avsluttes akkurat nå."));
+}
+
+bool SoloWorkChecklistScreenState::monitoringRequestRunning() const
+{
+    return m_isUpdatingMonitoring || m_isCheckingIn || m_isHydratingSession;
+}
+
+void SoloWorkChecklistScreenState::monitoringRequestEnded()
+{
+    changedState();
+    if (m_approvalQueued && !monitoringRequestRunning()) {
+        m_approvalQueued = false;
+        detached(finishApproval());
+    }
 }
 
 void SoloWorkChecklistScreenState::closeWithCurrentPayload()

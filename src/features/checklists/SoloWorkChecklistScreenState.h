@@ -172,6 +172,11 @@ private:
     void refreshDirectoryUsers();
     QCoro::Task<SoloWorkSession> deactivateMonitoringSession();
     void applySession(const SoloWorkSession &session);
+    QCoro::Task<> finishApproval();
+    // An activation, deactivation, check-in or session lookup is on its way.
+    bool monitoringRequestRunning() const;
+    // A follow-up request has ended: redraws, and runs an approval that waited for it.
+    void monitoringRequestEnded();
     void close(const Json &entry);
     void rearmOverdueTimer();
     void changedState();
@@ -185,6 +190,7 @@ private:
     bool m_closing = false;
     QString m_heading;
     QString m_displayName;
+    QStringList m_otherChecklistNames;
     std::array<bool, 4> m_checks{};
     std::array<QString, 4> m_notes;
     QList<UserProfile> m_users;
@@ -197,6 +203,7 @@ private:
     bool m_isOfflineMode = false;
     bool m_isApproving = false;
     bool m_awaitingConfirmation = false;
+    bool m_approvalQueued = false;
     std::optional<std::int64_t> m_contactUserId;
     QString m_contactUserName;
     std::optional<std::int64_t> m_sessionId;

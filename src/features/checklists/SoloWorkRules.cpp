@@ -8,24 +8,15 @@
 
 namespace vek::solowork {
 
-QString normaliseChecklistDisplayName(const QString &name)
-{
-    // ECMAScript's \s (Unicode white space and U+FEFF), digits 0-9 and an end that is the very end.
-    static const QRegularExpression suffix(QStringLiteral("[\\s\\x{FEFF}]*-[\\s\\x{FEFF}]*[0-9]+\\z"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    QString out = text::trim(name).toLower();
-    out.remove(suffix);
-    return out;
-}
-
 qsizetype findChecklistSession(const QList<SoloWorkSession> &sessions, std::int64_t jobId,
-                               const QString &displayName)
+                               const QString &displayName, const QStringList &otherChecklistNames)
 {
-    const QString exact = text::trim(displayName).toLower();
     for (qsizetype i = 0; i < sessions.size(); ++i) {
-        if (sessions[i].jobId == jobId && text::trim(sessions[i].checklistDisplayName).toLower() == exact)
+        if (sessions[i].jobId == jobId && sameChecklistDisplayName(sessions[i].checklistDisplayName, displayName))
             return i;
     }
+    if (!looseMatchAllowed(displayName, otherChecklistNames))
+        return -1;
     const QString normalised = normaliseChecklistDisplayName(displayName);
     qsizetype found = -1;
     for (qsizetype i = 0; i < sessions.size(); ++i) {

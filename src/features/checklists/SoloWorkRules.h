@@ -5,6 +5,7 @@
 // rule, the texts of the status box and the contact search.
 
 #include "json/Json.h"
+#include "models/SoloWorkNames.h"
 #include "models/SoloWorkSession.h"
 #include "models/UserProfile.h"
 #include "time/DateTime.h"
@@ -17,15 +18,13 @@
 
 namespace vek::solowork {
 
-// Trimmed, lower-cased and without one trailing number suffix ("Alenearbeid - 2" -> "alenearbeid").
-QString normaliseChecklistDisplayName(const QString &name);
-
 // The session of one checklist of a job among the user's sessions: the first whose display name
 // equals the checklist's (trimmed, ignoring case); failing that, the one session of the job whose
-// normalised name equals the checklist's, but only when exactly one such session exists, so that
-// two solo-work checklists of one job never share a session. -1 when none.
+// normalised name equals the checklist's, but only when exactly one such session exists and none of
+// the job's other solo-work checklists has the same normalised name (it could own that session), so
+// that two solo-work checklists of one job never share a session. -1 when none.
 qsizetype findChecklistSession(const QList<SoloWorkSession> &sessions, std::int64_t jobId,
-                               const QString &displayName);
+                               const QString &displayName, const QStringList &otherChecklistNames = {});
 
 // 60, 120, 180 and 240 minutes.
 const QList<std::int64_t> &checkInIntervals();

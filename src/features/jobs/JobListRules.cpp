@@ -1,5 +1,6 @@
 #include "JobListRules.h"
 
+#include "models/SoloWorkNames.h"
 #include "text/Text.h"
 
 #include <QRegularExpression>
@@ -37,14 +38,6 @@ QString asciiLettersAndDigits(const QString &text)
 QString fallbackLabel()
 {
     return QStringLiteral("RV");
-}
-
-QString entryText(const Json &entry, const char *key)
-{
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null())
-        return QString();
-    return it->is_string() ? json::toQString(it->get<std::string>()) : json::anyAsText(*it);
 }
 
 } // namespace
@@ -183,47 +176,49 @@ Json soloWorkSessionPayload(const SoloWorkSession &session)
     };
 }
 
-std::optional<std::size_t> findSoloWorkEntry(const Json &selectedChecklists, const QString &displayName)
-{
-    if (!selectedChecklists.is_array())
-        return std::nullopt;
-    for (std::size_t i = 0; i < selectedChecklists.size(); ++i) {
-        const Json &entry = selectedChecklists[i];
-        if (!entry.is_object())
-            continue;
-        if (text::trim(entryText(entry, "base_name")) != soloWorkBaseName())
-            continue;
-        if (text::trim(entryText(entry, "display_name")) == displayName)
-            return i;
-    }
-    return std::nullopt;
-}
-
 Json soloWorkOpenPayload(const Json &selectedChecklists, const Json &sessionPayload, const QString &displayName)
 {
-    const std::optional<std::size_t> index = findSoloWorkEntry(selectedChecklists, displayName);
-    if (!index)
+    const QList<std::size_t> entries = solowork::soloWorkEntriesFor(selectedChecklists, displayName);
+    if (entries.isEmpty())
         return sessionPayload;
-    Json payload = selectedChecklists[*index];
+    Json payload = selectedChecklists[entries.first()];
     for (auto it = sessionPayload.begin(); it != sessionPayload.end(); ++it)
         payload[it.key()] = it.value();
     return payload;
 }
 
-std::optional<Json> mergeSoloWorkResult(const Json &selectedChecklists, const Json &returned, const QString &displayName)
+const QList<std::string> &soloWorkMonitoringKeys()
 {
-    const std::optional<std::size_t> index = findSoloWorkEntry(selectedChecklists, displayName);
-    if (!index)
+    static const QList<std::string> keys = {"contact_user_id",  "contact_user_name",         "session_id",
+                                            "monitoring_active", "check_in_interval_minutes", "last_check_in_at"};
+    return keys;
+}
+
+std::optional<Json> mergeSoloWorkResult(const Json &selectedChecklists, const Json &returned, const QString &displayName,
+                                        bool monitoringOnly)
+{
+    const QList<std::size_t> entries = solowork::soloWorkEntriesFor(selectedChecklists, displayName);
+    if (entries.isEmpty())
         return std::nullopt;
-    Json answers = returned.is_object() ? returned : Json::object();
-    const auto flag = answers.find("completed");
-    const bool completed = flag != answers.end() && flag->is_boolean() && flag->get<bool>();
-    answers["completed"] = completed;
-    answers["saved"] = !completed;
+    Json answers = Json::object();
+    if (monitoringOnly) {
+        for (const std::string &key : soloWorkMonitoringKeys()) {
+            if (returned.is_object() && returned.contains(key))
+                answers[key] = returned[key];
+        }
+    } else {
+        answers = returned.is_object() ? returned : Json::object();
+        const auto flag = answers.find("completed");
+        const bool completed = flag != answers.end() && flag->is_boolean() && flag->get<bool>();
+        answers["completed"] = completed;
+        answers["saved"] = !completed;
+    }
     Json merged = selectedChecklists;
-    Json &entry = merged[*index];
-    for (auto it = answers.begin(); it != answers.end(); ++it)
-        entry[it.key()] = it.value();
+    for (const std::size_t index : entries) {
+        Json &entry = merged[index];
+        for (auto it = answers.begin(); it != answers.end(); ++it)
+            entry[it.key()] = it.value();
+    }
     return merged;
 }
 

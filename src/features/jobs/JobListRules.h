@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vek::joblist {
 
@@ -56,18 +57,19 @@ QStringList passwordFieldErrors(const QString &current, const QString &newPasswo
 // The eight keys a solo-work checklist page gets from a session.
 Json soloWorkSessionPayload(const SoloWorkSession &session);
 
-// Index of the solo-work entry of the job state's checklists that a session belongs to: the first
-// map whose base name is "Alenearbeid" and whose display name equals the session's, both trimmed of
-// blanks; nullopt when there is none.
-std::optional<std::size_t> findSoloWorkEntry(const Json &selectedChecklists, const QString &displayName);
-
-// What the solo-work page opens with: the matching entry with the session's keys written over it,
-// or the session payload alone when no entry matches.
+// What the solo-work page opens with: the first entry the session belongs to (see
+// solowork::soloWorkEntriesFor) with the session's keys written over it, or the session payload
+// alone when no entry matches.
 Json soloWorkOpenPayload(const Json &selectedChecklists, const Json &sessionPayload, const QString &displayName);
 
-// The checklists with the page's answers written over the matching entry, "completed" made a truth
-// value and "saved" its opposite; nullopt when no entry matches.
+// The keys a page that opened without its stored entry may hand back: the session's own.
+const QList<std::string> &soloWorkMonitoringKeys();
+
+// The checklists with the page's answers written over every entry the session belongs to,
+// "completed" made a truth value and "saved" its opposite; nullopt when no entry matches. With
+// monitoringOnly (the page never saw the stored entry) only the monitoring keys are written, so the
+// stored ticks, notes and approval stay.
 std::optional<Json> mergeSoloWorkResult(const Json &selectedChecklists, const Json &returned,
-                                        const QString &displayName);
+                                        const QString &displayName, bool monitoringOnly = false);
 
 } // namespace vek::joblist

@@ -6,6 +6,7 @@
 #include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "models/JobStateModel.h"
+#include "models/SoloWorkNames.h"
 #include "platform/PushNotificationsService.h"
 #include "services/ApiClient.h"
 #include "services/ApiException.h"
@@ -472,16 +473,21 @@ std::optional<Json> JobsScreenState::checklistResultOf(const QVariant &result)
     return json::fromVariant(value);
 }
 
-QCoro::Task<std::optional<Json>> JobsScreenState::assembleSoloWorkPayload(Job job, SoloWorkSession session)
+QCoro::Task<std::optional<JobsScreenState::SoloWorkOpening>> JobsScreenState::assembleSoloWorkPayload(Job job,
+                                                                                                   SoloWorkSession session)
 {
     QPointer self(this);
     const std::shared_ptr<JobStateApi> api = m_jobStateApi;
     const Json sessionPayload = joblist::soloWorkSessionPayload(session);
-    Json payload = sessionPayload;
+    SoloWorkOpening opening{sessionPayload, false, {}};
     bool failed = false;
     try {
         const JobStateModel state = co_await api->fetchJobState(job.id);
-        payload = joblist::soloWorkOpenPayload(state.selectedChecklists(), sessionPayload, session.checklistDisplayName);
+        const Json checklists = state.selectedChecklists();
+        const QList<std::size_t> own = solowork::soloWorkEntriesFor(checklists, session.checklistDisplayName);
+        opening.payload = joblist::soloWorkOpenPayload(checklists, sessionPayload, session.checklistDisplayName);
+        opening.hasStoredEntry = !own.isEmpty();
+        opening.otherChecklistNames = solowork::otherSoloWorkNames(checklists, own);
     } catch (...) {
         failed = true;
     }
@@ -489,10 +495,11 @@ QCoro::Task<std::optional<Json>> JobsScreenState::assembleSoloWorkPayload(Job jo
         co_return std::nullopt;
     if (failed)
         showSnackBar(soloWorkReadFailedText());
-    co_return payload;
+    co_return opening;
 }
 
-QCoro::Task<> JobsScreenState::storeSoloWorkResult(Job job, SoloWorkSession session, QVariant result)
+QCoro::Task<> JobsScreenState::storeSoloWorkResult(Job job, SoloWorkSession session, QVariant result,
+                                                   bool monitoringOnly)
 {
     QPointer self(this);
     const std::optional<Json> returned = checklistResultOf(result);
@@ -503,7 +510,7 @@ QCoro::Task<> JobsScreenState::storeSoloWorkResult(Job job, SoloWorkSession sess
     try {
         const JobStateModel fresh = co_await api->fetchJobState(job.id);
         const std::optional<Json> merged =
-            joblist::mergeSoloWorkResult(fresh.selectedChecklists(), *returned, session.checklistDisplayName);
+            joblist::mergeSoloWorkResult(fresh.selectedChecklists(), *returned, session.checklistDisplayName, monitoringOnly);
         if (!merged) {
             // Answers that fit no entry are not dropped without a word.
             problem = soloWorkEntryMissingText(session.checklistDisplayName);
@@ -524,17 +531,18 @@ QCoro::Task<> JobsScreenState::storeSoloWorkResult(Job job, SoloWorkSession sess
 QCoro::Task<> JobsScreenState::runOpenActiveSoloWorkChecklist(Job job, SoloWorkSession session)
 {
     QPointer self(this);
-    const std::optional<Json> payload = co_await assembleSoloWorkPayload(job, session);
-    if (!self || !payload)
+    const std::optional<SoloWorkOpening> opening = co_await assembleSoloWorkPayload(job, session);
+    if (!self || !opening)
         co_return;
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    const SoloWorkChecklistArgs args{job.id, joblist::soloWorkBaseName(), session.checklistDisplayName, *payload};
+    const SoloWorkChecklistArgs args{job.id, joblist::soloWorkBaseName(), session.checklistDisplayName,
+                                     opening->payload, opening->otherChecklistNames};
     const QVariant result = co_await navigator->pushNamed(QStringLiteral("/checklists/solo-work"), QVariant::fromValue(args));
     if (!self)
         co_return;
-    co_await storeSoloWorkResult(job, session, result);
+    co_await storeSoloWorkResult(job, session, result, !opening->hasStoredEntry);
     if (!self)
         co_return;
     co_await refreshJobsInternal();

@@ -157,11 +157,19 @@ public:
     QCoro::Task<> refreshUnreadMessages() const;
     QCoro::Task<> refreshOfflineJobs();
     QCoro::Task<> runOpenJobDetail(Job job);
-    // The payload the solo-work page opens with; nullopt when the page went away meanwhile.
-    QCoro::Task<std::optional<Json>> assembleSoloWorkPayload(Job job, SoloWorkSession session);
+    // What the solo-work page opens with: the payload, whether it holds the stored entry, and the
+    // names of the job's other solo-work checklists.
+    struct SoloWorkOpening
+    {
+        Json payload;
+        bool hasStoredEntry = false;
+        QStringList otherChecklistNames;
+    };
+    // nullopt when the page went away meanwhile.
+    QCoro::Task<std::optional<SoloWorkOpening>> assembleSoloWorkPayload(Job job, SoloWorkSession session);
     // Stores what the solo-work page gave back into the job state (nothing for a result that is
-    // not a map).
-    QCoro::Task<> storeSoloWorkResult(Job job, SoloWorkSession session, QVariant result);
+    // not a map). A page that never saw the stored entry changes only its monitoring keys.
+    QCoro::Task<> storeSoloWorkResult(Job job, SoloWorkSession session, QVariant result, bool monitoringOnly);
     QCoro::Task<> runOpenActiveSoloWorkChecklist(Job job, SoloWorkSession session);
     QCoro::Task<> runLeaveSharedJob(Job job);
     // True when the server accepted the change.

@@ -79,7 +79,8 @@ QString defaultDisplayName(const QString &baseName)
     return baseName + QStringLiteral(" - 1");
 }
 
-QVariant routeArgument(const QString &baseName, const QString &displayName, const Json &entry, std::int64_t jobId)
+QVariant routeArgument(const QString &baseName, const QString &displayName, const Json &entry, std::int64_t jobId,
+                       const QStringList &otherSoloWorkNames)
 {
     const QString route = routeFor(baseName);
     if (route == QLatin1String("/checklists/height-work"))
@@ -100,6 +101,7 @@ QVariant routeArgument(const QString &baseName, const QString &displayName, cons
         args.baseName = baseName;
         args.displayName = displayName;
         args.payload = entry;
+        args.otherChecklistNames = otherSoloWorkNames;
         return QVariant::fromValue(args);
     }
     return {};

@@ -24,8 +24,10 @@ QString routeFor(const QString &baseName);
 // The display name used for an entry that has none: the base name and " - 1".
 QString defaultDisplayName(const QString &baseName);
 
-// The route argument of the template's page, or an invalid QVariant for a name that has no page.
-QVariant routeArgument(const QString &baseName, const QString &displayName, const Json &entry, std::int64_t jobId);
+// The route argument of the template's page, or an invalid QVariant for a name that has no page. The
+// solo-work page also gets the names of the job's other solo-work checklists.
+QVariant routeArgument(const QString &baseName, const QString &displayName, const Json &entry, std::int64_t jobId,
+                       const QStringList &otherSoloWorkNames = {});
 
 // The name of a new entry of that template: the count of its entries plus one; when an entry
 // already carries that name (after a removal), the next free number.

@@ -1,6 +1,7 @@
 #include "RiskAnalysisScreenState.h"
 
 #include "ChecklistRules.h"
+#include "models/SoloWorkNames.h"
 #include "json/JsonDocumentValue.h"
 #include "RiskRules.h"
 #include "SignatureDrawing.h"
@@ -738,7 +739,10 @@ QCoro::Task<> RiskAnalysisScreenState::runOpenChecklist(int index)
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    const QVariant argument = checklist::routeArgument(baseName, displayName, entry, m_job ? m_job->id : 0);
+    const QStringList otherSoloWorkNames = solowork::otherSoloWorkNames(
+        m_selectedChecklists, solowork::soloWorkEntriesFor(m_selectedChecklists, displayName));
+    const QVariant argument =
+        checklist::routeArgument(baseName, displayName, entry, m_job ? m_job->id : 0, otherSoloWorkNames);
     const QVariant result = co_await navigator->pushNamed(route, argument);
     if (!self)
         co_return;
