@@ -873,6 +873,13 @@ private slots:
         QVERIFY(open.state.canApprove());
         QVERIFY(!open.state.monitoringActive());
         fx.server.setGlobalDelay(300);
+        // The server may handle requests in any order: the ending goes out only once nothing else
+        // about the follow-up is on its way.
+        bool endedWhileBusy = false;
+        connect(&fx.server, &StandinServer::requestReceived, &open.state, [&](const RecordedRequest &request) {
+            if (request.path().endsWith(QLatin1String("/deactivate")))
+                endedWhileBusy = endedWhileBusy || open.state.isUpdatingMonitoring() || open.state.isCheckingIn();
+        });
         if (activationFirst) {
             open.state.activateMonitoring();
             QVERIFY(open.state.isUpdatingMonitoring());
@@ -883,6 +890,7 @@ private slots:
         if (!activationFirst)
             open.state.activateMonitoring();
         QTRY_COMPARE_WITH_TIMEOUT(open.closing.size(), 1, 10000);
+        QVERIFY(!endedWhileBusy);
         // The activation, when it went out at all, went before the ending.
         const QStringList posts = postedPaths(fx.server);
         QCOMPARE(posts.count(QStringLiteral("/jobs/4/solo-work-sessions")), activationFirst ? 1 : 0);
