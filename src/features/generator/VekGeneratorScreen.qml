@@ -76,6 +76,8 @@ AppShell {
                             readonly property bool busy: generator.isSavingState
                             implicitWidth: 168
                             implicitHeight: 42
+                            topInset: 0
+                            bottomInset: 0
                             enabled: !generator.isLoadingState && !busy
                             text: busy ? "Lagrer..." : "Lagre"
                             Accessible.name: text
@@ -175,6 +177,8 @@ AppShell {
                         Layout.fillWidth: true
                         Layout.topMargin: 4
                         implicitHeight: 54
+                        topInset: 0
+                        bottomInset: 0
                         enabled: generator.canGenerate
                         text: generator.isGenerating ? "Genererer VEK-dokument..." : "Generer valgte VEK-dokumenter"
                         Accessible.name: text
