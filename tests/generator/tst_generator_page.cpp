@@ -45,10 +45,16 @@ private:
         QVERIFY(h.waitForFrame());
         h.clickItem(item);
     }
+    // Open means done opening (its transition over), so that a tap lands where the button stays.
     static bool sheetShown(PageHarness &h)
     {
-        QQuickItem *title = h.find(QStringLiteral("sheetTitle"), false);
-        return title && title->isVisible();
+        QObject *sheet = h.currentPage()->findChild<QObject *>(QStringLiteral("documentSheet"));
+        return sheet && sheet->property("opened").toBool();
+    }
+    static bool sheetGone(PageHarness &h)
+    {
+        QObject *sheet = h.currentPage()->findChild<QObject *>(QStringLiteral("documentSheet"));
+        return sheet && !sheet->property("visible").toBool();
     }
 
 private slots:
@@ -116,7 +122,7 @@ void GeneratorPageTest::fillUseAndClearADocument()
     QTRY_COMPARE(sheetBackground->width(), 640.0);
 
     h.click(QStringLiteral("sheetUseButton"));
-    QTRY_VERIFY(!sheetShown(h));
+    QTRY_VERIFY(sheetGone(h));
     QCOMPARE(tileLine(h, "vek_plan", "tileStateLine"), QStringLiteral("Klar til generering"));
     QVERIFY(state->fields()->isUsed(QStringLiteral("vek_plan")));
 
@@ -130,7 +136,7 @@ void GeneratorPageTest::fillUseAndClearADocument()
     QVERIFY(sheetShown(h));
     QVERIFY(!h.isShown(QStringLiteral("sheetUnuseButton"), false));
     h.click(QStringLiteral("sheetCloseButton"));
-    QTRY_VERIFY(!sheetShown(h));
+    QTRY_VERIFY(sheetGone(h));
     QVERIFY(!state->fields()->isUsed(QStringLiteral("vek_plan")));
 
     // A document without fields is ready at once; "Fjern valg" clears it without opening the sheet.
@@ -139,7 +145,7 @@ void GeneratorPageTest::fillUseAndClearADocument()
     QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Trenger ikke input"));
     QVERIFY(!h.isShown(QStringLiteral("sheetFields"), false));
     h.click(QStringLiteral("sheetUseButton"));
-    QTRY_VERIFY(!sheetShown(h));
+    QTRY_VERIFY(sheetGone(h));
     QCOMPARE(tileLine(h, "vek_program", "tileStateLine"), QStringLiteral("Klar til generering"));
 
     // With a used document and the footer filled in, generating becomes possible.
@@ -151,7 +157,7 @@ void GeneratorPageTest::fillUseAndClearADocument()
 
     clickInTile(h, "vek_program", "clearDocumentButton");
     QTRY_COMPARE(tileLine(h, "vek_program", "tileStateLine"), QStringLiteral("Åpne og bruk dokument"));
-    QVERIFY(!sheetShown(h));
+    QVERIFY(sheetGone(h));
     QVERIFY(!h.isEnabled(QStringLiteral("generateButton")));
 }
 
