@@ -31,6 +31,25 @@ bool isBlank(const QString &value)
     return true;
 }
 
+QString collapseSpaces(const QString &value)
+{
+    const QString trimmed = trim(value);
+    QString out;
+    out.reserve(trimmed.size());
+    bool inBlank = false;
+    for (const QChar c : trimmed) {
+        if (isBlankChar(c)) {
+            if (!inBlank)
+                out.append(QLatin1Char(' '));
+            inBlank = true;
+        } else {
+            out.append(c);
+            inBlank = false;
+        }
+    }
+    return out;
+}
+
 QString base64UrlEncode(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));

@@ -14,6 +14,8 @@ namespace vek::text {
 bool isBlankChar(QChar c);
 QString trim(const QString &value);
 bool isBlank(const QString &value);
+// Trimmed, with every run of white space inside replaced by one blank.
+QString collapseSpaces(const QString &value);
 
 // Base64url, always with "=" fill.
 QString base64UrlEncode(const QByteArray &bytes);

@@ -11,26 +11,6 @@ namespace vek::abrafilter {
 
 namespace {
 
-// Trimmed, every run of white space inside replaced by one blank.
-QString collapseSpaces(const QString &value)
-{
-    const QString trimmed = text::trim(value);
-    QString out;
-    out.reserve(trimmed.size());
-    bool inSpace = false;
-    for (const QChar c : trimmed) {
-        if (c.isSpace()) {
-            if (!inSpace)
-                out.append(QLatin1Char(' '));
-            inSpace = true;
-        } else {
-            out.append(c);
-            inSpace = false;
-        }
-    }
-    return out;
-}
-
 // An ordered table from upper-case key to the first written form entered under it.
 class OptionTable
 {
@@ -104,7 +84,7 @@ QStringList collectAbraFilterOptions(const QList<AbraSummary> &source, Field fie
     OptionTable table;
     for (const AbraSummary &abra : source) {
         for (const QString &value : splitAbraMetaValues(fieldText(abra, field))) {
-            const QString option = collapseSpaces(value);
+            const QString option = text::collapseSpaces(value);
             if (!option.isEmpty())
                 table.add(option.toUpper(), option);
         }

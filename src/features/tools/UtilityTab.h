@@ -5,7 +5,7 @@
 
 namespace vek::UtilityTab {
 Q_NAMESPACE
-QML_ELEMENT
+QML_NAMED_ELEMENT(UtilityTab)
 
 // The tabs of the utility pages' bottom bar; the generator page shows Tools. In QML:
 // UtilityTab.Tools and so on.

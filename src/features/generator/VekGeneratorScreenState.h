@@ -1,0 +1,177 @@
+#pragma once
+
+// The generator page's state: who may use it, the six footer inputs shared by every document,
+// the documents' inputs (VekGeneratorDocumentFields), the risk assessment's content
+// (VekGeneratorRiskAssessment), the ABRA catalogue and filters, and the busy flags of saving and
+// generating. The document sheet reads and changes it through documentView, useDocument and
+// clearDocument.
+
+#include "VekGeneratorDocumentFields.h"
+#include "VekGeneratorDocuments.h"
+#include "VekGeneratorRiskAssessment.h"
+#include "VekTextController.h"
+
+#include "models/Abra.h"
+#include "services/AbraApi.h"
+#include "services/JobsApi.h"
+#include "services/UserPreferencesApi.h"
+#include "services/VekGeneratorApi.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace vek {
+
+// One footer input.
+struct FooterRezed
+{
+    QString key; // its key in the saved state and the generation request
+    QString label;
+    VekTextController *controller = nullptr;
+    bool required = false;
+    bool readOnly = false;
+    QStringList placeholders; // texts that count as not filled in (case ignored)
+};
+
+class VekGeneratorScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool hasAccess READ hasAccess CONSTANT)
+    Q_PROPERTY(QStringList documentKeys READ documentKeys CONSTANT)
+    Q_PROPERTY(QVariantList footerFields READ footerFields CONSTANT)
+    Q_PROPERTY(vek::VekGeneratorDocumentFields *fields READ fields CONSTANT)
+    Q_PROPERTY(vek::VekGeneratorRiskAssessment *riskAssessment READ riskAssessment CONSTANT)
+    // Counts every change of a document's used flag or inputs: views of a document re-read it.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY canGenerateChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY busyChanged)
+    Q_PROPERTY(bool isSavingState READ isSavingState NOTIFY busyChanged)
+    Q_PROPERTY(bool isLoadingState READ isLoadingState NOTIFY busyChanged)
+
+public:
+    explicit VekGeneratorScreenState(QObject *parent = nullptr);
+    // For tests: a given table and day.
+    VekGeneratorScreenState(const QList<VekGeneratorDocument> &documents, const QDate &today,
+                            QObject *parent = nullptr);
+    ~VekGeneratorScreenState() override;
+
+    // Admin levels 1 to 3; everybody else sees only the refusal.
+    bool hasAccess() const { return m_hasAccess; }
+    QStringList documentKeys() const;
+    QVariantList footerFields() const;
+    VekGeneratorDocumentFields *fields() const { return m_fields; }
+    VekGeneratorRiskAssessment *riskAssessment() const { return m_riskAssessment; }
+    int revision() const { return m_revision; }
+    bool isGenerating() const { return m_isGenerating; }
+    bool isSavingState() const { return m_isSavingState; }
+    bool isLoadingState() const { return m_isLoadingState; }
+
+    const QList<FooterRezed> &footer() const { return m_footer; }
+    VekTextController *footerController(const QString &key) const;
+    VekTextController *projectNameController() const { return m_projectName; }
+    VekTextController *projectIdController() const { return m_projectId; }
+    VekTextController *externalDocIdController() const { return m_externalDocId; }
+    VekTextController *customerController() const { return m_customer; }
+    VekTextController *documentIdController() const { return m_documentId; }
+    VekTextController *preparedController() const { return m_prepared; }
+
+    const QString &abraLbuFilter() const { return m_abraLbuFilter; }
+    const QString &abraLpgFilter() const { return m_abraLpgFilter; }
+    const QString &abraPhaseFilter() const { return m_abraPhaseFilter; }
+    // The ABRA catalogue as last fetched, and whether that fetch is still running or failed.
+    const QList<AbraSummary> &abras() const { return m_abras; }
+    bool abrasLoading() const { return m_abrasLoading; }
+    bool abrasFailed() const { return m_abrasFailed; }
+
+    // Readiness: the risk assessment needs an ABRA with a selected point or a complete other risk;
+    // a document with fields needs its required fields; any other document is ready.
+    Q_INVOKABLE bool documentIsReady(const QString &documentKey) const;
+    bool footerRequiredFieldsAreReady() const;
+    // Project Name, Project ID/NR, Customer and Prepared, in that order.
+    QList<VekTextController *> requiredFooterControllers() const;
+    // A used document, the four required footer values and no generation running.
+    bool canGenerate() const;
+
+    // What the tile and the sheet show of a document: key, title, fileName, description, used,
+    // needsInput, ready, inputLine, stateLine, pillText, pillColor, instruction, fieldsHeading,
+    // isRiskAssessment and fields (each: key, label, hint, multiline, required, readOnly, controller).
+    // QML passes the revision along, so that its binding reads the view again after each change.
+    Q_INVOKABLE QVariantMap documentView(const QString &documentKey, int revision = 0) const;
+    // Marks a ready document used and answers true (the sheet then closes); otherwise shows
+    // "Fyll ut påkrevde felt først." and answers false.
+    Q_INVOKABLE bool useDocument(const QString &documentKey);
+    // Marks the document not used; its inputs stay.
+    Q_INVOKABLE void clearDocument(const QString &documentKey);
+
+    // The sheet's size for a window (normal or expanded) and a residual-risk box's colour.
+    Q_INVOKABLE double sheetWidth(double windowWidth, bool expanded) const;
+    Q_INVOKABLE double sheetHeight(double windowHeight, double keyboardHeight, bool expanded) const;
+    Q_INVOKABLE QColor riskLevelColor(const QString &level) const;
+    Q_INVOKABLE QStringList riskLevels() const;
+
+    // Footer and shared-field rules.
+    void syncDocumentIdWithProjectId();
+    void syncNotificationPlanProjectName();
+    void reconcileSharedLfsFields();
+
+    // The page's two actions.
+    Q_INVOKABLE void generateSelectedDocuments();
+    Q_INVOKABLE void saveGeneratorState();
+
+signals:
+    void revisionChanged();
+    void canGenerateChanged();
+    void busyChanged();
+    // A snack-bar message (also given to the window's navigator when there is one).
+    void message(const QString &text);
+
+private:
+    void open(const QDate &today);
+    void bump();
+    void showSnackBar(const QString &text);
+    QCoro::Task<> loadAbras();
+    QCoro::Task<> loadGeneratorInitialState();
+
+    QList<VekGeneratorDocument> m_documents;
+    bool m_hasAccess = false;
+
+    AbraApi m_abraApi;
+    VekGeneratorApi m_generatorApi;
+    JobsApi m_jobsApi;
+    UserPreferencesApi m_preferencesApi;
+
+    VekGeneratorDocumentFields *m_fields = nullptr;
+    VekGeneratorRiskAssessment *m_riskAssessment = nullptr;
+
+    VekTextController *m_projectName = nullptr;
+    VekTextController *m_projectId = nullptr;
+    VekTextController *m_externalDocId = nullptr;
+    VekTextController *m_customer = nullptr;
+    VekTextController *m_documentId = nullptr;
+    VekTextController *m_prepared = nullptr;
+    QList<FooterRezed> m_footer;
+
+    QList<AbraSummary> m_abras;
+    bool m_abrasLoading = false;
+    bool m_abrasFailed = false;
+    QString m_abraLbuFilter;
+    QString m_abraLpgFilter;
+    QString m_abraPhaseFilter;
+
+    bool m_isGenerating = false;
+    bool m_isSavingState = false;
+    bool m_isLoadingState = true;
+    int m_revision = 0;
+    bool m_lastCanGenerate = false;
+};
+
+} // namespace vek

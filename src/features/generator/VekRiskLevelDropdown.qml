@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A labelled choice of "Lav", "Middels" or "Høy".
+ColumnLayout {
+    id: root
+    property string label: ""
+    property string value: ""
+    property var levels: ["Lav", "Middels", "Høy"]
+    signal picked(string level)
+    spacing: 6
+
+    Label {
+        text: root.label
+        textFormat: Text.PlainText
+        color: "#C9D6DE"
+        font.pixelSize: 13
+    }
+    ComboBox {
+        id: box
+        objectName: root.objectName + "Box"
+        Layout.fillWidth: true
+        model: root.levels
+        currentIndex: root.levels.indexOf(root.value)
+        Accessible.name: root.label
+        onActivated: function(index) {
+            if (index >= 0)
+                root.picked(root.levels[index])
+        }
+    }
+}

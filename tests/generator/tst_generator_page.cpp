@@ -1,0 +1,194 @@
+// The generator page through the route table: the refusal for other users, and a document's sheet
+// opened, filled in, used and cleared again, with its pill and tile following each edit.
+
+#include "Navigator.h"
+#include "PageHarness.h"
+#include "TestSupport.h"
+#include "VekGeneratorScreenState.h"
+
+#include "services/AuthSession.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace vek;
+using namespace vek::test;
+
+class GeneratorPageTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<ServerFixture> m_fx;
+
+    static VekGeneratorScreenState *openGenerator(PageHarness &h)
+    {
+        h.navigator()->openNamed(QStringLiteral("/tools/vek-generator"));
+        if (!h.waitForPage(QStringLiteral("VekGeneratorScreen")))
+            return nullptr;
+        return h.currentPage()->findChild<VekGeneratorScreenState *>();
+    }
+    static QString tileLine(PageHarness &h, const QString &document, const QString &line)
+    {
+        QQuickItem *tile = h.find(QStringLiteral("documentTile_") + document);
+        QQuickItem *label = tile ? findItem(tile, line) : nullptr;
+        return label ? label->property("text").toString() : QStringLiteral("<none>");
+    }
+    static void clickInTile(PageHarness &h, const QString &document, const QString &name)
+    {
+        QQuickItem *tile = h.find(QStringLiteral("documentTile_") + document);
+        QVERIFY(tile);
+        QQuickItem *item = findItem(tile, name);
+        QVERIFY(item);
+        scrollIntoView(item);
+        QVERIFY(h.waitForFrame());
+        h.clickItem(item);
+    }
+    // Open means done opening (its transition over), so that a tap lands where the button stays.
+    static bool sheetShown(PageHarness &h)
+    {
+        QObject *sheet = h.currentPage()->findChild<QObject *>(QStringLiteral("documentSheet"));
+        return sheet && sheet->property("opened").toBool();
+    }
+    static bool sheetGone(PageHarness &h)
+    {
+        QObject *sheet = h.currentPage()->findChild<QObject *>(QStringLiteral("documentSheet"));
+        return sheet && !sheet->property("visible").toBool();
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TempHome>();
+        m_fx = std::make_unique<ServerFixture>();
+    }
+    void cleanup()
+    {
+        m_fx.reset();
+        m_home.reset();
+        AuthSession::reset();
+    }
+
+    void otherUsersSeeTheRefusal();
+    void fillUseAndClearADocument();
+    void riskAssessmentWithAnOtherRisk();
+};
+
+void GeneratorPageTest::otherUsersSeeTheRefusal()
+{
+    m_fx->signIn(3); // no admin level
+    PageHarness h;
+    QVERIFY(openGenerator(h));
+    QVERIFY(h.isShown(QStringLiteral("generatorRefusal")));
+    QVERIFY(!h.isShown(QStringLiteral("documentsPanel")));
+    // The opening steps still ran: the ABRA list was asked for.
+    QTRY_VERIFY(!m_fx->server.requestsTo("GET", QStringLiteral("/abras")).isEmpty());
+}
+
+void GeneratorPageTest::fillUseAndClearADocument()
+{
+    m_fx->signIn(2); // project leader
+    PageHarness h;
+    VekGeneratorScreenState *state = openGenerator(h);
+    QVERIFY(state);
+    QVERIFY(!h.isShown(QStringLiteral("generatorRefusal")));
+    QCOMPARE(tileLine(h, "vek_plan", "tileInputLine"), QStringLiteral("5 felt"));
+    QCOMPARE(tileLine(h, "vek_plan", "tileStateLine"), QStringLiteral("Åpne og bruk dokument"));
+    QVERIFY(!h.isEnabled(QStringLiteral("generateButton")));
+
+    clickInTile(h, "vek_plan", "documentTileArea");
+    QTRY_VERIFY(sheetShown(h));
+    QCOMPARE(h.text(QStringLiteral("sheetTitle")), QStringLiteral("VEK Plan"));
+    QCOMPARE(h.text(QStringLiteral("sheetFileName")), QStringLiteral("VEK Plan.docx"));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
+    QCOMPARE(h.text(QStringLiteral("sheetFieldsHeading")), QStringLiteral("Tekstbokser"));
+    QVERIFY(!h.isEnabled(QStringLiteral("sheetUseButton"), false));
+    QCOMPARE(h.text(QStringLiteral("sheetUseButton")), QStringLiteral("Bruk VEK Plan"));
+
+    h.typeInto(QStringLiteral("field_project_textArea"), QStringLiteral("Nytt anlegg"));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
+    h.typeInto(QStringLiteral("field_project_goalsArea"), QStringLiteral("Null skader"));
+    // Each edit reaches the pill and the button at once, before the sheet closes.
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Klar til bruk"));
+    QVERIFY(h.isEnabled(QStringLiteral("sheetUseButton"), false));
+
+    // Expanding fills the window; the toggle brings it back.
+    QQuickItem *sheetBackground = h.find(QStringLiteral("documentSheetScroll"), false);
+    QVERIFY(sheetBackground);
+    h.click(QStringLiteral("sheetExpandButton"));
+    QTRY_COMPARE(sheetBackground->width(), h.window()->width());
+    h.click(QStringLiteral("sheetExpandButton"));
+    QTRY_COMPARE(sheetBackground->width(), 640.0);
+
+    h.click(QStringLiteral("sheetUseButton"));
+    QTRY_VERIFY(sheetGone(h));
+    QCOMPARE(tileLine(h, "vek_plan", "tileStateLine"), QStringLiteral("Klar til generering"));
+    QVERIFY(state->fields()->isUsed(QStringLiteral("vek_plan")));
+
+    // Reopened: the texts are still there, "Ikke bruk" keeps the sheet open.
+    clickInTile(h, "vek_plan", "documentTileArea");
+    QTRY_VERIFY(sheetShown(h));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Brukt"));
+    QCOMPARE(h.text(QStringLiteral("field_project_textArea")), QStringLiteral("Nytt anlegg"));
+    h.click(QStringLiteral("sheetUnuseButton"));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Klar til bruk"));
+    QVERIFY(sheetShown(h));
+    QVERIFY(!h.isShown(QStringLiteral("sheetUnuseButton"), false));
+    h.click(QStringLiteral("sheetCloseButton"));
+    QTRY_VERIFY(sheetGone(h));
+    QVERIFY(!state->fields()->isUsed(QStringLiteral("vek_plan")));
+
+    // A document without fields is ready at once; "Fjern valg" clears it without opening the sheet.
+    clickInTile(h, "vek_program", "documentTileArea");
+    QTRY_VERIFY(sheetShown(h));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Trenger ikke input"));
+    QVERIFY(!h.isShown(QStringLiteral("sheetFields"), false));
+    h.click(QStringLiteral("sheetUseButton"));
+    QTRY_VERIFY(sheetGone(h));
+    QCOMPARE(tileLine(h, "vek_program", "tileStateLine"), QStringLiteral("Klar til generering"));
+
+    // With a used document and the footer filled in, generating becomes possible.
+    h.typeInto(QStringLiteral("footer_project_nameInput"), QStringLiteral("Trafo Nord"));
+    h.typeInto(QStringLiteral("footer_project_idInput"), QStringLiteral("4711"));
+    h.typeInto(QStringLiteral("footer_customerInput"), QStringLiteral("Nettselskapet"));
+    QCOMPARE(h.text(QStringLiteral("footer_document_idInput")), QStringLiteral("4711-xxxx"));
+    QVERIFY(h.isEnabled(QStringLiteral("generateButton")));
+
+    clickInTile(h, "vek_program", "clearDocumentButton");
+    QTRY_COMPARE(tileLine(h, "vek_program", "tileStateLine"), QStringLiteral("Åpne og bruk dokument"));
+    QVERIFY(sheetGone(h));
+    QVERIFY(!h.isEnabled(QStringLiteral("generateButton")));
+}
+
+void GeneratorPageTest::riskAssessmentWithAnOtherRisk()
+{
+    m_fx->signIn(1);
+    PageHarness h;
+    VekGeneratorScreenState *state = openGenerator(h);
+    QVERIFY(state);
+    QCOMPARE(tileLine(h, "risk_assessment", "tileInputLine"), QStringLiteral("Krever input"));
+    clickInTile(h, "risk_assessment", "documentTileArea");
+    QTRY_VERIFY(sheetShown(h));
+    QVERIFY(h.isShown(QStringLiteral("noOtherRisks"), false));
+    h.click(QStringLiteral("addOtherRiskButton"));
+    QTRY_VERIFY(h.find(QStringLiteral("otherRiskCard0"), false));
+    QCOMPARE(h.text(QStringLiteral("otherRiskTitle")), QStringLiteral("Andre risiko 1"));
+    QCOMPARE(h.text(QStringLiteral("riskScoreValue")), QStringLiteral("Middels"));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
+
+    h.typeInto(QStringLiteral("otherRiskTaskInput"), QStringLiteral("Løft av trafo"));
+    h.typeInto(QStringLiteral("otherRiskRiskArea"), QStringLiteral("Klemskade"));
+    h.typeInto(QStringLiteral("otherRiskActionArea"), QStringLiteral("Signalmann"));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Klar til bruk"));
+    VekGeneratorOtherRisk *risk = state->riskAssessment()->otherRisks(QStringLiteral("risk_assessment")).first();
+    risk->setConsequence(QStringLiteral("Høy"));
+    QTRY_COMPARE(h.text(QStringLiteral("riskScoreValue")), QStringLiteral("Høy"));
+
+    h.click(QStringLiteral("removeOtherRiskButton"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("noOtherRisks"), false));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
+}
+
+VEK_TEST_MAIN(GeneratorPageTest)
+#include "tst_generator_page.moc"
