@@ -297,8 +297,8 @@ void AdminTest::answers_data()
         R"([{"id":5,"job_id":1}])", "JsonTypeError");
     row("deactivated invite read back", "deactivateGuestInvite", "POST", "/admin/guest-invites/1/deactivate", 200,
         invite, "5 G guest=9 active=1");
-    row("delete invite needs an object answer", "deleteGuestInvite", "POST", "/admin/guest-invites/1/delete", 204,
-        {}, unexpected);
+    row("delete invite: an empty answer is done", "deleteGuestInvite", "POST", "/admin/guest-invites/1/delete", 204,
+        {}, "ok");
     row("delete invite: content not read", "deleteGuestInvite", "POST", "/admin/guest-invites/1/delete", 200,
         R"({"anything":[1]})", "ok");
     row("granted guest read back", "grantGuestFullAccess", "POST", "/admin/guest-invites/1/grant-full-access", 200,
@@ -385,8 +385,7 @@ void AdminTest::documentDefaultsPostThenPut_data()
                                           << "ApiException: Ugyldige felt.";
     QTest::newRow("404 without not-found text") << 404 << QByteArray(R"({"detail":"Finnes ikke"})") << 0 << 0
                                                 << "ApiException: Finnes ikke";
-    QTest::newRow("answer not an object, no PUT") << 200 << QByteArray("[]") << 0 << 0
-                                                  << "ApiException: Uventet svar fra serveren.";
+    QTest::newRow("any 2xx answer is done, no PUT") << 200 << QByteArray("[]") << 0 << 0 << "ok";
 }
 
 void AdminTest::documentDefaultsPostThenPut()
@@ -411,7 +410,7 @@ void AdminTest::documentDefaultsPostThenPut()
     QCOMPARE(putRequests.size(), puts);
     if (puts)
         QCOMPARE(putRequests.first().body, fx.server.requestsTo("POST", path).first().body);
-    if (result == "ok") {
+    if (result == "ok" && puts) { // the stand-in stored what the PUT sent
         AdminApi api;
         QCOMPARE(str(await(api.fetchVekDocumentDefaults("LBU1", "Elektro"))), QString(R"({"tittel":"Plan","ansvarlig":"Ola"})"));
     }

@@ -528,9 +528,8 @@ void ClientsTest::answers_data()
                                            << R"({"b":1,"a":2})";
     QTest::newRow("generator state a list") << "prefs.state" << QByteArray("GET") << "/users/me/preferences"
                                             << QByteArray(R"({"vek_generator_state":[1]})") << "{}";
-    QTest::newRow("preference update answered with a list")
-        << "prefs.setBoard" << QByteArray("PUT") << "/users/me/preferences" << QByteArray("[]")
-        << "ApiException: Uventet svar fra serveren.";
+    QTest::newRow("preference update answered with a list is done")
+        << "prefs.setBoard" << QByteArray("PUT") << "/users/me/preferences" << QByteArray("[]") << "ok";
 }
 
 void ClientsTest::answers()

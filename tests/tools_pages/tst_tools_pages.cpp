@@ -437,6 +437,9 @@ private slots:
 
         harness.click(QStringLiteral("usefulLinksCard"));
         QTRY_VERIFY(harness.isShown(QStringLiteral("toolLinkOpen_0"), false));
+        // The dialog takes clicks once its opening transition has ended.
+        QTRY_VERIFY(harness.currentPage()->findChild<QObject *>(QStringLiteral("toolLinksDialog"))
+                    && harness.currentPage()->findChild<QObject *>(QStringLiteral("toolLinksDialog"))->property("opened").toBool());
         QCOMPARE(harness.text(QStringLiteral("toolLinksIntro")).isEmpty(), false);
         shot(harness, QStringLiteral("tools-links"));
         platform.openSucceeds = false;
@@ -461,6 +464,9 @@ private slots:
 
         harness.click(QStringLiteral("instructionsCard"));
         QTRY_VERIFY(harness.isShown(QStringLiteral("toolLinkOpen_0"), false));
+        // The dialog takes clicks once its opening transition has ended.
+        QTRY_VERIFY(harness.currentPage()->findChild<QObject *>(QStringLiteral("toolLinksDialog"))
+                    && harness.currentPage()->findChild<QObject *>(QStringLiteral("toolLinksDialog"))->property("opened").toBool());
         QVERIFY(!harness.isShown(QStringLiteral("toolLinksIntro"), false));
         shot(harness, QStringLiteral("tools-instructions"));
         harness.click(QStringLiteral("toolLinksClose"));
