@@ -53,10 +53,18 @@ QQuickItem *cardNamed(QQuickItem *root, const QString &title)
     return nullptr;
 }
 
-bool opened(QQuickItem *page, const char *dialog)
+bool opened(QObject *page, const char *dialog)
 {
     QObject *found = page ? page->findChild<QObject *>(QString::fromLatin1(dialog)) : nullptr;
     return found && found->property("opened").toBool();
+}
+
+// A button of a card's dialog (every card has its own dialogs, with the same names).
+QQuickItem *dialogButton(QObject *card, const char *dialog, const char *name)
+{
+    QObject *found = card->findChild<QObject *>(QString::fromLatin1(dialog));
+    auto *footer = found ? found->property("footer").value<QQuickItem *>() : nullptr;
+    return footer ? findItem(footer, QString::fromLatin1(name)) : nullptr;
 }
 
 } // namespace
@@ -229,27 +237,27 @@ private slots:
         QVERIFY(card);
         const qint64 id = card->findChild<CourseListCardState *>()->course().value<UserCourse>().id;
         harness->clickItem(button(card, "courseEdit"));
-        QTRY_VERIFY(opened(harness->currentPage(), "courseEditDialog"));
+        QTRY_VERIFY(opened(card, "courseEditDialog"));
         QCOMPARE(harness->text(QStringLiteral("courseNameField")), QStringLiteral("Varme arbeider"));
         harness->typeInto(QStringLiteral("courseNameField"), QStringLiteral(" 2"));
-        harness->click(QStringLiteral("courseEditSave"));
+        harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditSave"));
         QTRY_COMPARE(fx->server.requestsTo("PATCH", QStringLiteral("/courses/%1").arg(id)).size(), 1);
         QTRY_VERIFY(cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider 2")));
 
         // Delete asks again; "Avbryt" there keeps the certificate.
         card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider 2"));
         harness->clickItem(button(card, "courseEdit"));
-        QTRY_VERIFY(opened(harness->currentPage(), "courseEditDialog"));
-        harness->click(QStringLiteral("courseEditDelete"));
-        QTRY_VERIFY(card->findChild<QObject *>(QStringLiteral("courseDeleteDialog"))->property("opened").toBool());
-        harness->click(QStringLiteral("confirmDialogCancel"));
+        QTRY_VERIFY(opened(card, "courseEditDialog"));
+        harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditDelete"));
+        QTRY_VERIFY(opened(card, "courseDeleteDialog"));
+        harness->clickItem(dialogButton(card, "courseDeleteDialog", "confirmDialogCancel"));
         QTest::qWait(200);
         QVERIFY(fx->server.requestsTo("DELETE", QStringLiteral("/courses/%1").arg(id)).isEmpty());
         harness->clickItem(button(card, "courseEdit"));
-        QTRY_VERIFY(opened(harness->currentPage(), "courseEditDialog"));
-        harness->click(QStringLiteral("courseEditDelete"));
-        QTRY_VERIFY(card->findChild<QObject *>(QStringLiteral("courseDeleteDialog"))->property("opened").toBool());
-        harness->click(QStringLiteral("confirmDialogConfirm"));
+        QTRY_VERIFY(opened(card, "courseEditDialog"));
+        harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditDelete"));
+        QTRY_VERIFY(opened(card, "courseDeleteDialog"));
+        harness->clickItem(dialogButton(card, "courseDeleteDialog", "confirmDialogConfirm"));
         QTRY_COMPARE(fx->server.requestsTo("DELETE", QStringLiteral("/courses/%1").arg(id)).size(), 1);
         QTRY_COMPARE(cardTitles(harness->find(QStringLiteral("ownCoursesList"))),
                      (QStringList{"Arbeid i høyden", "Førstehjelp"}));
