@@ -59,6 +59,13 @@ bool opened(QObject *page, const char *dialog)
     return found && found->property("opened").toBool();
 }
 
+// Gone from the screen, its closing transition over (until then its veil takes the taps).
+bool closed(QObject *page, const char *dialog)
+{
+    QObject *found = page ? page->findChild<QObject *>(QString::fromLatin1(dialog)) : nullptr;
+    return found && !found->property("visible").toBool();
+}
+
 // A button of a card's dialog (every card has its own dialogs, with the same names).
 QQuickItem *dialogButton(QObject *card, const char *dialog, const char *name)
 {
@@ -241,6 +248,7 @@ private slots:
         QCOMPARE(harness->text(QStringLiteral("courseNameField")), QStringLiteral("Varme arbeider"));
         harness->typeInto(QStringLiteral("courseNameField"), QStringLiteral(" 2"));
         harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditSave"));
+        QTRY_VERIFY(closed(card, "courseEditDialog"));
         QTRY_COMPARE(fx->server.requestsTo("PATCH", QStringLiteral("/courses/%1").arg(id)).size(), 1);
         QTRY_VERIFY(cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider 2")));
 
@@ -251,7 +259,7 @@ private slots:
         harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditDelete"));
         QTRY_VERIFY(opened(card, "courseDeleteDialog"));
         harness->clickItem(dialogButton(card, "courseDeleteDialog", "confirmDialogCancel"));
-        QTest::qWait(200);
+        QTRY_VERIFY(closed(card, "courseDeleteDialog"));
         QVERIFY(fx->server.requestsTo("DELETE", QStringLiteral("/courses/%1").arg(id)).isEmpty());
         harness->clickItem(button(card, "courseEdit"));
         QTRY_VERIFY(opened(card, "courseEditDialog"));

@@ -174,12 +174,16 @@ UtilitySectionCard {
 
         Flow {
             id: buttons
+            // In one line beside the texts when wide; wrapping below them otherwise.
+            readonly property real lineWidth: shareButton.implicitWidth + downloadButton.implicitWidth
+                + (editButton.visible ? editButton.implicitWidth + spacing : 0) + spacing
             Layout.fillWidth: !card.wide
-            Layout.preferredWidth: card.wide ? implicitWidth : -1
+            Layout.preferredWidth: card.wide ? lineWidth : -1
             Layout.alignment: Qt.AlignTop | (card.wide ? Qt.AlignRight : Qt.AlignLeft)
             spacing: 8
 
             CourseCardButton {
+                id: shareButton
                 objectName: "courseShare"
                 text: "Del"
                 iconName: "share"
@@ -192,6 +196,7 @@ UtilitySectionCard {
                 }
             }
             CourseCardButton {
+                id: downloadButton
                 objectName: "courseDownload"
                 text: "Last ned"
                 iconName: "download"
@@ -199,6 +204,7 @@ UtilitySectionCard {
                 onClicked: cardState.download()
             }
             CourseCardButton {
+                id: editButton
                 objectName: "courseEdit"
                 visible: card.editable
                 text: "Rediger"

@@ -94,7 +94,8 @@ StandinResponse listFor(StandinServer &server, std::int64_t userId)
     return StandinResponse::json(list);
 }
 
-// A one-page course certificate: a framed A4 page with the course, the participant and the date.
+// A one-page course certificate: a framed A4 page with the course, the participant and the date
+// (texts in the PDF's Windows encoding, "\\370" for "ø").
 QByteArray certificatePdf(const QByteArray &course, const QByteArray &participant, const QByteArray &date)
 {
     const QByteArray stream = "0.11 0.33 0.5 RG 6 w 36 36 523 770 re S 1.5 w 48 48 499 746 re S "
@@ -102,10 +103,10 @@ QByteArray certificatePdf(const QByteArray &course, const QByteArray &participan
                               "BT 1 1 1 rg /F2 30 Tf 120 737 Td (KURSBEVIS) Tj ET "
                               "BT 0.1 0.1 0.1 rg /F1 14 Tf 80 620 Td (Dette bekrefter at) Tj ET "
                               "BT /F2 24 Tf 80 585 Td (" + participant + ") Tj ET "
-                              "BT /F1 14 Tf 80 545 Td (har gjennomfoert og bestaatt kurset) Tj ET "
+                              "BT /F1 14 Tf 80 545 Td (har gjennomf\\370rt og best\\345tt kurset) Tj ET "
                               "BT /F2 22 Tf 80 510 Td (" + course + ") Tj ET "
                               "BT /F1 12 Tf 80 440 Td (Dato: " + date + ") Tj ET "
-                              "BT /F1 12 Tf 80 420 Td (Gyldig i 3 aar fra kursdato) Tj ET "
+                              "BT /F1 12 Tf 80 420 Td (Gyldig i 3 \\345r fra kursdato) Tj ET "
                               "0.4 0.4 0.4 RG 1 w 80 200 m 260 200 l S 335 200 m 515 200 l S "
                               "BT /F1 10 Tf 80 185 Td (Kursholder) Tj ET BT /F1 10 Tf 335 185 Td (Deltaker) Tj ET";
     return pdfOfObjects({
@@ -114,8 +115,8 @@ QByteArray certificatePdf(const QByteArray &course, const QByteArray &participan
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
         "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
         "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
     });
 }
 
@@ -166,7 +167,7 @@ void seed(StandinServer &server)
         courses(server).push_back(course);
     };
     add(1, "Arbeid i høyden", "hoyde.pdf", "application/pdf",
-        certificatePdf("Arbeid i hoeyden", "Ola Nordmann", "01.03.2024"), "2024-03-01T10:00:00Z");
+        certificatePdf("Arbeid i h\\370yden", "Ola Nordmann", "01.03.2024"), "2024-03-01T10:00:00Z");
     add(1, "Førstehjelp", "Kursbevis førstehjelp.jpg", "image/jpeg", courseCardPhoto(), "2024-05-14T08:30:00");
     add(1, "Varme arbeider", "varme-arbeider.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
         QByteArray("PK demo"), "2023-11-20T13:05:00");
@@ -174,7 +175,7 @@ void seed(StandinServer &server)
         certificatePdf("FSE 2024", "Kari Prosjekt", "15.01.2024"), "2024-01-15T09:00:00");
     add(2, "Truckførerbevis", "truck.heic", "image/heic", QByteArray("heic demo"), "2022-09-02T07:45:00");
     add(3, "Stillasmontør", "stillas.pdf", "application/pdf",
-        certificatePdf("Stillasmontoer", "Per Arbeider", "10.06.2023"), "2023-06-10T12:00:00");
+        certificatePdf("Stillasmont\\370r", "Per Arbeider", "10.06.2023"), "2023-06-10T12:00:00");
 }
 
 void install(StandinServer &server)
