@@ -3,7 +3,7 @@
 
 #include "CourseListCardState.h"
 #include "CoursesScreenState.h"
-#include "FakePlatformServices.h"
+#include "CoursesFixture.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
@@ -80,9 +80,10 @@ class CoursesPageTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ServerFixture> fx;
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<FakePlatformServices> platform;
+    std::unique_ptr<CoursesFixture> fixture;
+    ServerFixture *fx = nullptr;
+    TempHome *home = nullptr;
+    FakePlatformServices *platform = nullptr;
     std::unique_ptr<PageHarness> harness;
 
     CoursesScreenState *openPage(std::int64_t userId)
@@ -110,10 +111,10 @@ class CoursesPageTest : public QObject
 private slots:
     void init()
     {
-        fx = std::make_unique<ServerFixture>();
-        home = std::make_unique<TempHome>();
-        AppFolders::setTemp(home->path(QStringLiteral("tmp")));
-        platform = std::make_unique<FakePlatformServices>();
+        fixture = std::make_unique<CoursesFixture>();
+        fx = &fixture->fx;
+        home = &fixture->home;
+        platform = &fixture->platform;
         harness = std::make_unique<PageHarness>();
         AuthSession::setBaseUrl(fx->server.baseUrl());
         harness->window()->resize(1100, 900);
@@ -121,10 +122,7 @@ private slots:
     void cleanup()
     {
         harness.reset();
-        platform.reset();
-        AppFolders::setTemp(QString());
-        home.reset();
-        fx.reset();
+        fixture.reset();
     }
 
     void listsBySignedInUser_data()

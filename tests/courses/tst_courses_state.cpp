@@ -4,7 +4,7 @@
 
 #include "CourseListCardState.h"
 #include "CoursesScreenState.h"
-#include "FakePlatformServices.h"
+#include "CoursesFixture.h"
 #include "TestSupport.h"
 
 #include "platform/AppFolders.h"
@@ -71,9 +71,10 @@ class CoursesStateTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ServerFixture> fx;
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<FakePlatformServices> platform;
+    std::unique_ptr<CoursesFixture> fixture;
+    ServerFixture *fx = nullptr;
+    TempHome *home = nullptr;
+    FakePlatformServices *platform = nullptr;
 
     std::unique_ptr<CoursesScreenState> openPage(std::int64_t userId)
     {
@@ -94,17 +95,14 @@ class CoursesStateTest : public QObject
 private slots:
     void init()
     {
-        fx = std::make_unique<ServerFixture>();
-        home = std::make_unique<TempHome>();
-        AppFolders::setTemp(home->path(QStringLiteral("tmp")));
-        platform = std::make_unique<FakePlatformServices>();
+        fixture = std::make_unique<CoursesFixture>();
+        fx = &fixture->fx;
+        home = &fixture->home;
+        platform = &fixture->platform;
     }
     void cleanup()
     {
-        platform.reset();
-        AppFolders::setTemp(QString());
-        home.reset();
-        fx.reset();
+        fixture.reset();
     }
 
     // Levels 1 to 3 get the managed users (the first one chosen, with certificates); others never

@@ -95,7 +95,7 @@ StandinResponse listFor(StandinServer &server, std::int64_t userId)
 }
 
 // A one-page course certificate: a framed A4 page with the course, the participant and the date
-// (texts in the PDF's Windows encoding, "\\370" for "ø").
+// (texts in the PDF's Windows encoding: \370 for "ø").
 QByteArray certificatePdf(const QByteArray &course, const QByteArray &participant, const QByteArray &date)
 {
     const QByteArray stream = "0.11 0.33 0.5 RG 6 w 36 36 523 770 re S 1.5 w 48 48 499 746 re S "
