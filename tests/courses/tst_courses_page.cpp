@@ -293,6 +293,18 @@ private slots:
                      (QStringList{"Stillasmontør", "Hjertestarter"}));
     }
 
+    void shareFromCard()
+    {
+        QVERIFY(openPage(1));
+        QQuickItem *card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Førstehjelp"));
+        QVERIFY(card);
+        harness->clickItem(button(card, "courseShare"));
+        QTRY_COMPARE(platform->shared.size(), 1);
+        QCOMPARE(platform->shared.first().text, QStringLiteral("Førstehjelp"));
+        QCOMPARE(platform->shared.first().mimeType, QStringLiteral("image/jpeg"));
+        QTRY_VERIFY(!card->findChild<CourseListCardState *>()->sharing());
+    }
+
     void failedLoadOffersRetry()
     {
         fx->server.script("GET", "/courses", StandinResponse::detail(QStringLiteral("Feil."), 500));

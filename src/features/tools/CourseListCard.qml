@@ -189,10 +189,11 @@ UtilitySectionCard {
                 iconName: "share"
                 busy: cardState.sharing
                 onClicked: {
+                    // The card's rectangle on its screen.
                     const topLeft = card.mapToGlobal(0, 0)
-                    const screen = card.Window.window ? card.Window.window.screen : null
-                    cardState.share(Qt.rect(topLeft.x, topLeft.y, card.width, card.height),
-                                    Qt.size(screen ? screen.width : 0, screen ? screen.height : 0))
+                    cardState.share(Qt.rect(topLeft.x - card.Screen.virtualX, topLeft.y - card.Screen.virtualY,
+                                            card.width, card.height),
+                                    Qt.size(card.Screen.width, card.Screen.height))
                 }
             }
             CourseCardButton {
