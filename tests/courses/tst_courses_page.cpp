@@ -96,6 +96,10 @@ class CoursesPageTest : public QObject
         if (!state || !QTest::qWaitFor([&] { return !state->loading() && !state->loadingUsers()
                                                     && !state->loadingManagedCourses(); }, 10'000))
             return nullptr;
+        // Every certificate has its card.
+        if (!QTest::qWaitFor([&] { return cardTitles(harness->find(QStringLiteral("ownCoursesList"))).size()
+                                          == state->courses().size(); }, 10'000))
+            return nullptr;
         harness->waitForFrame();
         return state;
     }
@@ -140,7 +144,7 @@ private slots:
         QFETCH(bool, section);
         QFETCH(QStringList, own);
         QVERIFY(openPage(userId));
-        QCOMPARE(cardTitles(harness->find(QStringLiteral("ownCoursesList"))), own);
+        QTRY_COMPARE(cardTitles(harness->find(QStringLiteral("ownCoursesList"))), own);
         QCOMPARE(harness->isShown(QStringLiteral("managedCoursesSection")), section);
         QVERIFY(!harness->isShown(QStringLiteral("noOwnCourses")));
         // A card without a thumbnail of its own: the Word file.
