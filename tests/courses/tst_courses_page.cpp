@@ -12,6 +12,7 @@
 #include "services/AuthSession.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -249,8 +250,9 @@ private slots:
         QTRY_VERIFY(opened(card, "courseEditDialog"));
         QCOMPARE(harness->text(QStringLiteral("courseNameField")), QStringLiteral("Varme arbeider"));
         harness->typeInto(QStringLiteral("courseNameField"), QStringLiteral(" 2"));
+        const QPointer<QQuickItem> renamed(card); // the reload replaces the card
         harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditSave"));
-        QTRY_VERIFY(closed(card, "courseEditDialog"));
+        QTRY_VERIFY(!renamed || closed(renamed, "courseEditDialog"));
         QTRY_COMPARE(fx->server.requestsTo("PATCH", QStringLiteral("/courses/%1").arg(id)).size(), 1);
         QTRY_VERIFY(cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider 2")));
 
