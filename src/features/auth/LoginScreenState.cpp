@@ -280,8 +280,7 @@ QCoro::Task<> LoginScreenState::runSignIn()
         }
         if (!self)
             co_return;
-        // Only from the sign-in page itself: a job opened from the offline list meanwhile stays.
-        if (Navigator *navigator = OwnPage(this).navigatorIfCurrent())
+        if (Navigator *navigator = Navigator::of(this))
             navigator->replaceNamed(QStringLiteral("/jobs"));
     } else {
         setErrorText(failure);

@@ -135,8 +135,7 @@ Opening openingOf(const std::optional<ChecklistArgsBase> &args, const QString &d
 
 void closeWithEntry(QObject *state, const Json &entry)
 {
-    // Only the page's own close: never the page of another route on top of it.
-    if (Navigator *navigator = OwnPage(state).navigatorIfCurrent())
+    if (Navigator *navigator = Navigator::of(state))
         navigator->pop(QVariant::fromValue(JsonDocumentValue{entry}));
 }
 

@@ -735,8 +735,7 @@ void SoloWorkChecklistScreenState::close(const Json &entry)
     const QVariant result = QVariant::fromValue(JsonDocumentValue{entry});
     emit changed();
     emit closing(result);
-    // The approval may end after a wait: it closes this page only, never one opened above it.
-    if (Navigator *navigator = OwnPage(this).navigatorIfCurrent())
+    if (Navigator *navigator = Navigator::of(this))
         navigator->pop(result);
 }
 

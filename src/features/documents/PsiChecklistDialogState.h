@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -38,6 +39,9 @@ class PsiChecklistDialogState : public QObject
     // [{name, signedAt, points, hasPreview}] in list order (the latest first).
     Q_PROPERTY(QVariantList signatures READ signatures NOTIFY signaturesChanged)
     Q_PROPERTY(bool canGeneratePdf READ canGeneratePdf NOTIFY canGeneratePdfChanged)
+    // The last message for 4 seconds ("" otherwise): the page's snack bar lies under the dialog's
+    // veil, so the dialog repeats it above its foot.
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
 
 public:
     using SubmitAction = std::function<QCoro::Task<PsiSignature>(QString signerName, QStringList checklistItems,
@@ -65,6 +69,7 @@ public:
     QVariantList signatures() const;
     const QList<PsiSignature> &signatureList() const { return m_signatures; }
     bool canGeneratePdf() const { return !m_generating && !m_signatures.isEmpty(); }
+    QString message() const { return m_message; }
 
     Q_INVOKABLE bool isChecked(int position) const { return m_checked.contains(position); }
     Q_INVOKABLE void setChecked(int position, bool checked);
@@ -89,6 +94,7 @@ signals:
     void generatingChanged();
     void signaturesChanged();
     void canGeneratePdfChanged();
+    void messageChanged();
     // Every snack-bar text the dialog shows, in order.
     void snackShown(const QString &text);
 
@@ -109,6 +115,8 @@ private:
     bool m_lastCanSign = false;
     SubmitAction m_submitAction;
     PdfAction m_pdfAction;
+    QString m_message;
+    QTimer m_messageTimer;
 };
 
 } // namespace vek

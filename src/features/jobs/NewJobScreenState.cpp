@@ -154,7 +154,6 @@ QCoro::Task<> NewJobScreenState::runSave()
     if (isGuest() || !canSave() || m_saving)
         co_return;
     setSaving(true);
-    const OwnPage page(this);
     const bool editing = isEditing();
     const QString title = text::trim(m_title);
     const QString customer = text::trim(m_customer);
@@ -175,12 +174,11 @@ QCoro::Task<> NewJobScreenState::runSave()
     }
     if (!self)
         co_return;
-    Navigator *navigator = page.navigator();
+    Navigator *navigator = Navigator::of(this);
     if (saved) {
         if (navigator) {
             navigator->showSnackBar(editing ? QStringLiteral("Oppdrag oppdatert.") : QStringLiteral("Jobb lagret."), 4000);
-            if (page.isCurrent())
-                navigator->pushNamedAndRemoveUntil(QStringLiteral("/jobs"), nullptr);
+            navigator->pushNamedAndRemoveUntil(QStringLiteral("/jobs"), nullptr);
         }
     } else if (navigator) {
         navigator->showSnackBar(failure, 4000);

@@ -103,7 +103,6 @@ Rectangle {
             AiRewriteButton {
                 target: descriptionField
                 contextLabel: "Beskrivelse av utført arbeid i anleggsrapport"
-                record: card.activity.uid
                 Layout.alignment: Qt.AlignTop
             }
         }

@@ -294,11 +294,20 @@ AppShell {
                     textRole: "title"
                     currentIndex: screenState.abraPickerIndex
                     Accessible.name: displayText
-                    delegate: PickerDelegate {
+                    delegate: ItemDelegate {
                         required property var modelData
+                        required property int index
                         objectName: "abraChoice_" + index
-                        combo: abraPicker
+                        width: abraPicker.width
                         text: modelData.title
+                        Accessible.name: text
+                        contentItem: Label {
+                            text: modelData.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: "#FFFFFF"
+                        }
                     }
                     onActivated: (index) => screenState.selectAbra(screenState.abraChoices[index].id)
                 }
@@ -367,7 +376,6 @@ AppShell {
                             objectName: "reflectionAi"
                             target: reflectionField
                             contextLabel: "ABRA-refleksjon om største risikoer"
-                            record: screenState.selectedAbraKey
                             onChanged: screenState.setAbraReflection(reflectionField.text)
                         }
                     }
@@ -475,11 +483,14 @@ AppShell {
                     model: screenState.checklistTemplates
                     currentIndex: screenState.checklistTemplates.indexOf(screenState.checklistTemplate)
                     Accessible.name: displayText
-                    delegate: PickerDelegate {
+                    delegate: ItemDelegate {
                         required property var modelData
+                        required property int index
                         objectName: "checklistTemplate_" + index
-                        combo: templatePicker
+                        width: templatePicker.width
                         text: modelData
+                        Accessible.name: text
+                        highlighted: templatePicker.highlightedIndex === index
                     }
                     onActivated: (index) => screenState.setChecklistTemplate(screenState.checklistTemplates[index])
                 }

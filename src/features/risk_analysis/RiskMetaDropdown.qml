@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import VekRezed.Widgets
 
 // A level picked from "Lav", "Middels" and "Høy" under a small grey label. A stored word outside
 // the three shows as "Lav" until one is chosen.
@@ -26,11 +25,14 @@ ColumnLayout {
         currentIndex: Math.max(0, dropdown.words.indexOf(dropdown.value))
         flat: true
         Accessible.name: dropdown.label + ": " + displayText
-        delegate: PickerDelegate {
+        delegate: ItemDelegate {
             required property var modelData
+            required property int index
             objectName: dropdown.objectName + "_" + index
-            combo: box
+            width: box.width
             text: modelData
+            Accessible.name: text
+            highlighted: box.highlightedIndex === index
         }
         onActivated: (index) => dropdown.chosen(dropdown.words[index])
     }

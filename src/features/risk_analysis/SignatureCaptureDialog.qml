@@ -99,8 +99,7 @@ Popup {
                 color: dialog.hintColor
                 font.pixelSize: 18
             }
-            // A drag draws (the stroke starts where the press was), the release lifts the pen;
-            // a tap draws nothing.
+            // A press starts a stroke, every move extends it, the release lifts the pen.
             MouseArea {
                 objectName: "signaturePadInput"
                 anchors.fill: parent
