@@ -543,6 +543,9 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(bool, loaded);
         QFETCH(QString, message);
+        // A refusal must not race the page's own limit on a slow (sanitizer) build: give the quick
+        // rows a limit of seconds; the slow rows keep the usual scale so their retries overrun it.
+        ScaleGuard scale(delayMs == 0 ? 0.1 : durations::scale());
         ServerFixture fx;
         fx.signIn(1);
         StandinResponse answer = StandinResponse::empty(status);
