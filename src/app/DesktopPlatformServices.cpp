@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <QCoroSignal>
@@ -67,6 +69,23 @@ bool DesktopPlatformServices::openUrl(const QUrl &url)
 bool DesktopPlatformServices::openFile(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool DesktopPlatformServices::shareFile(const ShareRequest &request)
+{
+    const QFileInfo file(request.filePath);
+    if (!file.isFile())
+        return false;
+    // The file manager with the file selected; the path is one argument, read by no shell.
+#if defined(Q_OS_WIN)
+    return QProcess::startDetached(QStringLiteral("explorer.exe"),
+                                   {QStringLiteral("/select,") + QDir::toNativeSeparators(file.absoluteFilePath())});
+#elif defined(Q_OS_MACOS)
+    return QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-R"), file.absoluteFilePath()});
+#else
+    // Elsewhere the folder that holds it.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
+#endif
 }
 
 } // namespace vek

@@ -5,7 +5,8 @@
 namespace vek {
 
 // The desktop's own file dialogs (non-blocking: the dialog's answer resumes the caller) and
-// QDesktopServices for handing URLs and files on.
+// QDesktopServices for handing URLs and files on. The desktop has no share sheet: sharing shows the
+// file in the system's file manager, from where it can be attached or sent on.
 class DesktopPlatformServices final : public PlatformServices
 {
 public:
@@ -13,6 +14,7 @@ public:
     QCoro::Task<QString> pickSaveFile(QString title, QString suggestedName, QStringList nameFilters) override;
     bool openUrl(const QUrl &url) override;
     bool openFile(const QString &path) override;
+    bool shareFile(const ShareRequest &request) override;
 };
 
 } // namespace vek

@@ -15,6 +15,7 @@
 #include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -238,11 +239,14 @@ void PlatformTest::fileDialogsDeliverWhatTheUserChose()
 
 void PlatformTest::urlsAndFilesReachTheOpenerAsOneArgument_data()
 {
-    QTest::addColumn<QString>("target"); // a URL, or "@/" and a file name in the test's folder
+    // A URL, "@/" and a file name in the test's folder, or "share/" and a file name there that is
+    // shared (the file manager opens its folder).
+    QTest::addColumn<QString>("target");
     QTest::newRow("web page") << "https://example.org/avvik?id=7&sted=Tårn 3";
     QTest::newRow("mail") << "mailto:post@example.org?subject=Sjekkliste";
     QTest::newRow("file with spaces") << "@/Rapport for Tårn 3.pdf";
     QTest::newRow("file with shell characters") << "@/a'b\"c; $(touch x) & y.pdf";
+    QTest::newRow("shared file") << "share/17_Kurs & bevis; $(touch x).pdf";
 }
 
 void PlatformTest::urlsAndFilesReachTheOpenerAsOneArgument()
@@ -255,7 +259,14 @@ void PlatformTest::urlsAndFilesReachTheOpenerAsOneArgument()
     QFile::remove(log);
     DesktopPlatformServices services;
     QUrl expected;
-    if (target.startsWith(QLatin1String("@/"))) {
+    if (target.startsWith(QLatin1String("share/"))) {
+        const QString path = m_files.filePath(target);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(!services.shareFile({QString(), QString(), path, QString(), std::nullopt}));
+        writeFile(path);
+        expected = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+        QVERIFY(services.shareFile({QStringLiteral("Kurs"), QStringLiteral("Kurs"), path, QString(), std::nullopt}));
+    } else if (target.startsWith(QLatin1String("@/"))) {
         const QString path = m_files.filePath(target.mid(2));
         writeFile(path);
         expected = QUrl::fromLocalFile(path);

@@ -31,6 +31,8 @@ public:
     QQueue<QString> savePaths;
     // What openUrl/openFile answer.
     bool openSucceeds = true;
+    // What shareFile answers.
+    bool shareSucceeds = true;
 
     QList<PickCall> pickCalls;
     QList<PickCall> saveCalls;
@@ -38,6 +40,7 @@ public:
     QStringList openedFiles;
     // The MIME type given with each opened file, in the same order ("" when none was given).
     QStringList openedMimeTypes;
+    QList<ShareRequest> shared;
 
     QCoro::Task<QStringList> pickFiles(QString title, QStringList nameFilters, bool multiple) override
     {
@@ -60,6 +63,11 @@ public:
         openedFiles.append(path);
         openedMimeTypes.append(mimeType);
         return openSucceeds;
+    }
+    bool shareFile(const ShareRequest &request) override
+    {
+        shared.append(request);
+        return shareSucceeds;
     }
 };
 

@@ -12,6 +12,7 @@ public:
     QCoro::Task<QString> pickSaveFile(QString, QString, QStringList) override { co_return QString(); }
     bool openUrl(const QUrl &) override { return false; }
     bool openFile(const QString &) override { return false; }
+    bool shareFile(const ShareRequest &) override { return false; }
 };
 
 PlatformServices *g_installed = nullptr;

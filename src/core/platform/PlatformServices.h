@@ -5,11 +5,25 @@
 // dialogs at start-up and tests install a double, so no test opens a real dialog.
 
 #include <QCoroTask>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 namespace vek {
+
+// A file handed to the system's sharing: the text and subject that go with it, the file, its MIME
+// type (empty when unknown), and where on the screen the request came from.
+struct ShareRequest
+{
+    QString text;
+    QString subject;
+    QString filePath;
+    QString mimeType;
+    std::optional<QRect> origin;
+};
 
 class PlatformServices
 {
@@ -32,6 +46,8 @@ public:
         Q_UNUSED(mimeType);
         return openFile(path);
     }
+    // Offers the file for sharing the way the system does it; false when nothing took it.
+    virtual bool shareFile(const ShareRequest &request) = 0;
 
     // The installed services; without any, pickers answer "cancelled" and nothing is opened.
     static PlatformServices &instance();

@@ -66,9 +66,4 @@ double ImagePreviewScreenState::maxScale() const
     return documents::imageScaleMax;
 }
 
-double ImagePreviewScreenState::scaleBounded(double scale) const
-{
-    return documents::clampImageScale(scale);
-}
-
 } // namespace vek

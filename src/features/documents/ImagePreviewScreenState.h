@@ -10,7 +10,7 @@
 namespace vek {
 
 // The picture view's document: the picture decoded off the UI thread and served to the view. Zoom
-// and pan live in the view alone; scaleBounded keeps the gestures between 0.6 and 4.0.
+// and pan live in the view alone (ZoomableImageView), its gestures between minScale and maxScale.
 class ImagePreviewScreenState : public QObject
 {
     Q_OBJECT
@@ -40,8 +40,6 @@ public:
     int imageHeight() const { return m_size.height(); }
     double minScale() const;
     double maxScale() const;
-
-    Q_INVOKABLE double scaleBounded(double scale) const;
 
 signals:
     void pictureChanged();

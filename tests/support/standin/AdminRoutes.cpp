@@ -1,6 +1,6 @@
 // The administrators' resources: users, guest invitations and their on/off switch, AI feature
-// scopes, VEK document defaults and the usage statistics. Only admin levels 1 and 2 get in; only
-// level 2 may give or change an admin level.
+// scopes, VEK document defaults and the usage statistics. Only admin levels 1 and 2 get in (level 3
+// reads the users of its own LBU and LPG); only level 2 may give or change an admin level.
 
 #include "StandinServer.h"
 
@@ -176,11 +176,18 @@ void applyUserBody(Json &user, const Json &body)
 void installUsers(StandinServer &server)
 {
     server.route("GET", "/admin/users", [](StandinServer &s, const RecordedRequest &request, const auto &) {
-        if (auto refusal = refuseUnlessAdmin(s, request))
+        // Project leaders (level 3) read the users of their own LBU and LPG.
+        const Json *caller = s.userFor(request);
+        const bool ownUnitOnly = caller && levelOf(*caller) == 3;
+        if (auto refusal = ownUnitOnly ? std::nullopt : refuseUnlessAdmin(s, request))
             return *refusal;
         Json out = Json::array();
-        for (const Json &user : s.data()["users"])
-            out.push_back(publicUser(user));
+        for (const Json &user : s.data()["users"]) {
+            if (!ownUnitOnly
+                || (user.value("division", "") == caller->value("division", "")
+                    && user.value("product_group", "") == caller->value("product_group", "")))
+                out.push_back(publicUser(user));
+        }
         return StandinResponse::json(out);
     });
 

@@ -1,0 +1,291 @@
+#include "CoursesScreenState.h"
+
+#include "CourseRules.h"
+#include "Navigator.h"
+
+#include "services/AdminApi.h"
+#include "services/ApiException.h"
+#include "services/AuthSession.h"
+#include "services/CoursesApi.h"
+#include "services/DetachedTask.h"
+#include "platform/PlatformServices.h"
+#include "text/Text.h"
+
+#include <QFile>
+#include <QPointer>
+
+#include <exception>
+#include <stdexcept>
+
+namespace vek {
+
+namespace {
+
+QVariantList courseValues(const QList<UserCourse> &courses)
+{
+    QVariantList values;
+    values.reserve(courses.size());
+    for (const UserCourse &course : courses)
+        values.append(QVariant::fromValue(course));
+    return values;
+}
+
+} // namespace
+
+CoursesScreenState::CoursesScreenState(QObject *parent)
+    : QObject(parent),
+      m_adminApi(std::make_shared<AdminApi>()),
+      m_coursesApi(std::make_shared<CoursesApi>())
+{
+    if (const auto &user = AuthSession::currentUser())
+        m_adminLevel = int(user->admin.value_or(0));
+    m_canViewManaged = m_adminLevel >= 1 && m_adminLevel <= 3;
+    detached(refreshTask());
+}
+
+CoursesScreenState::~CoursesScreenState() = default;
+
+QVariantList CoursesScreenState::courses() const
+{
+    return courseValues(m_courses);
+}
+
+QString CoursesScreenState::managedIntroText() const
+{
+    return m_adminLevel == 3 ? QStringLiteral("Søk opp brukere i din LBU/LPG-enhet og se kursene deres.")
+                             : QStringLiteral("Søk opp brukere og se kursene deres.");
+}
+
+void CoursesScreenState::setSectionOpen(bool open)
+{
+    if (m_sectionOpen == open)
+        return;
+    m_sectionOpen = open;
+    emit sectionOpenChanged();
+}
+
+QString CoursesScreenState::selectedUserText() const
+{
+    for (const UserProfile &user : m_managedUsers) {
+        if (m_selectedUserId && user.id == *m_selectedUserId)
+            return courses::formatManagedUser(user);
+    }
+    return QString();
+}
+
+QString CoursesScreenState::selectedUserName() const
+{
+    for (const UserProfile &user : m_managedUsers) {
+        if (m_selectedUserId && user.id == *m_selectedUserId)
+            return user.fullName;
+    }
+    return QString();
+}
+
+QVariantList CoursesScreenState::managedCourses() const
+{
+    return courseValues(m_managedCourses);
+}
+
+QVariantList CoursesScreenState::matchingUsers(const QString &query) const
+{
+    QVariantList rows;
+    for (const UserProfile &user : m_managedUsers) {
+        if (!courses::userMatches(user, query))
+            continue;
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), qint64(user.id)},
+            {QStringLiteral("fullName"), user.fullName},
+            {QStringLiteral("email"), user.email},
+            {QStringLiteral("division"), user.division},
+            {QStringLiteral("productGroup"), user.productGroup},
+            {QStringLiteral("chosen"), m_selectedUserId && *m_selectedUserId == user.id},
+        });
+    }
+    return rows;
+}
+
+void CoursesScreenState::chooseUser(qint64 userId)
+{
+    m_selectedUserId = userId;
+    m_managedCourses.clear();
+    emit managedChanged();
+    detached(loadManagedCourses());
+}
+
+void CoursesScreenState::refresh()
+{
+    detached(refreshTask());
+}
+
+void CoursesScreenState::reloadManagedCourses()
+{
+    detached(loadManagedCourses());
+}
+
+QCoro::Task<> CoursesScreenState::refreshTask()
+{
+    QPointer self(this);
+    const int request = ++m_ownRequest;
+    m_loading = true;
+    m_failed = false;
+    emit coursesChanged();
+    // Starts at once and runs beside the own list.
+    std::optional<QCoro::Task<>> users;
+    if (m_canViewManaged)
+        users.emplace(loadManagedUsers());
+
+    const std::shared_ptr<CoursesApi> api = m_coursesApi;
+    std::exception_ptr failure;
+    QList<UserCourse> list;
+    try {
+        list = co_await api->fetchCurrentUserCourses();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The list shows the answer to the latest request.
+    if (self && request == self->m_ownRequest) {
+        self->m_courses = failure ? QList<UserCourse>() : list;
+        self->m_failed = bool(failure);
+        self->m_loading = false;
+        emit self->coursesChanged();
+    }
+    if (users)
+        co_await std::move(*users);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> CoursesScreenState::loadManagedUsers()
+{
+    if (!m_canViewManaged)
+        co_return;
+    QPointer self(this);
+    m_loadingUsers = true;
+    emit managedChanged();
+    const std::shared_ptr<AdminApi> api = m_adminApi;
+    QList<UserProfile> users;
+    bool ok = true;
+    try {
+        users = co_await api->fetchUsers();
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    m_loadingUsers = false;
+    m_managedUsers.clear();
+    m_selectedUserId.reset();
+    if (ok) {
+        for (const UserProfile &user : users) {
+            if (user.isActive)
+                m_managedUsers.append(user);
+        }
+        // An earlier choice is not kept: every load chooses the first user again.
+        if (!m_managedUsers.isEmpty())
+            m_selectedUserId = m_managedUsers.first().id;
+    }
+    if (!m_selectedUserId) {
+        // A managed-courses answer still under way no longer belongs to anybody shown.
+        ++m_managedRequest;
+        m_loadingManagedCourses = false;
+        m_managedCourses.clear();
+    }
+    emit managedChanged();
+    if (m_selectedUserId)
+        co_await loadManagedCourses();
+}
+
+QCoro::Task<> CoursesScreenState::loadManagedCourses()
+{
+    if (!m_canViewManaged || !m_selectedUserId) {
+        m_managedCourses.clear();
+        emit managedChanged();
+        co_return;
+    }
+    QPointer self(this);
+    const int request = ++m_managedRequest;
+    const std::int64_t userId = *m_selectedUserId;
+    m_loadingManagedCourses = true;
+    emit managedChanged();
+    const std::shared_ptr<CoursesApi> api = m_coursesApi;
+    QList<UserCourse> list;
+    try {
+        list = co_await api->fetchAdminCourses(userId);
+    } catch (...) {
+        list.clear();
+    }
+    // Only the answer to the latest request counts, and only for the user still chosen: one
+    // user's certificates never show under another's name.
+    if (!self || request != m_managedRequest)
+        co_return;
+    m_loadingManagedCourses = false;
+    m_managedCourses = m_selectedUserId == userId ? list : QList<UserCourse>();
+    emit managedChanged();
+}
+
+void CoursesScreenState::pickCourseFile()
+{
+    detached(runPick());
+}
+
+QCoro::Task<> CoursesScreenState::runPick()
+{
+    if (m_uploading)
+        co_return;
+    QPointer self(this);
+    const QStringList paths = co_await PlatformServices::instance().pickFiles(
+        QStringLiteral("Velg kursbevis"), courses::uploadNameFilters(), false);
+    if (!self || paths.isEmpty())
+        co_return;
+    const QString path = paths.first();
+    emit uploadNameRequested(path, courses::proposedCourseName(CoursesApi::fileNameOf(path)));
+}
+
+void CoursesScreenState::upload(const QString &path, const QString &courseName)
+{
+    detached(runUpload(path, courseName));
+}
+
+QCoro::Task<> CoursesScreenState::runUpload(QString path, QString courseName)
+{
+    courseName = text::trim(courseName);
+    if (m_uploading || courseName.isEmpty() || path.isEmpty())
+        co_return;
+    QPointer self(this);
+    m_uploading = true;
+    emit uploadingChanged();
+    const std::shared_ptr<CoursesApi> api = m_coursesApi;
+    bool ok = true;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const QByteArray bytes = file.readAll();
+        file.close();
+        // The desktop's picker knows no MIME type.
+        co_await api->createCurrentUserCourse(QString::fromLatin1(bytes.toBase64()), CoursesApi::defaultContentType(),
+                                              courseName, CoursesApi::fileNameOf(path));
+        if (!self)
+            co_return;
+        // A stored certificate whose reload fails still counts as a failed upload.
+        co_await self->refreshTask();
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    showSnackBar(ok ? QStringLiteral("Kursbevis lastet opp.")
+                    : QStringLiteral("Kunne ikke laste opp kursbevis akkurat nå."));
+    m_uploading = false;
+    emit uploadingChanged();
+}
+
+void CoursesScreenState::showSnackBar(const QString &text)
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->showSnackBar(text, kSnackBarMs);
+    emit snackBarShown(text);
+}
+
+} // namespace vek

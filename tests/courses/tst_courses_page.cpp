@@ -1,0 +1,327 @@
+// The courses page through the route table: the lists and the section "Alle kurs", the user
+// picker, the upload's name dialog, the card's edit dialogs, and the PDF and picture views.
+
+#include "CourseListCardState.h"
+#include "CoursesScreenState.h"
+#include "CoursesFixture.h"
+#include "Navigator.h"
+#include "PageHarness.h"
+#include "TestSupport.h"
+
+#include "platform/AppFolders.h"
+#include "services/AuthSession.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTest>
+
+#include <memory>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+void collectCards(QQuickItem *root, QList<QQuickItem *> &cards)
+{
+    if (!root)
+        return;
+    if (root->objectName() == QLatin1String("courseCard") && root->isVisible())
+        cards.append(root);
+    for (QQuickItem *child : root->childItems())
+        collectCards(child, cards);
+}
+
+QStringList cardTitles(QQuickItem *list)
+{
+    QList<QQuickItem *> cards;
+    collectCards(list, cards);
+    QStringList titles;
+    for (QQuickItem *card : cards)
+        titles << card->property("title").toString();
+    return titles;
+}
+
+QQuickItem *cardNamed(QQuickItem *root, const QString &title)
+{
+    QList<QQuickItem *> cards;
+    collectCards(root, cards);
+    for (QQuickItem *card : cards) {
+        if (card->property("title").toString() == title)
+            return card;
+    }
+    return nullptr;
+}
+
+bool opened(QObject *page, const char *dialog)
+{
+    QObject *found = page ? page->findChild<QObject *>(QString::fromLatin1(dialog)) : nullptr;
+    return found && found->property("opened").toBool();
+}
+
+// Gone from the screen, its closing transition over (until then its veil takes the taps).
+bool closed(QObject *page, const char *dialog)
+{
+    QObject *found = page ? page->findChild<QObject *>(QString::fromLatin1(dialog)) : nullptr;
+    return found && !found->property("visible").toBool();
+}
+
+// A button of a card's dialog (every card has its own dialogs, with the same names).
+QQuickItem *dialogButton(QObject *card, const char *dialog, const char *name)
+{
+    QObject *found = card->findChild<QObject *>(QString::fromLatin1(dialog));
+    auto *footer = found ? found->property("footer").value<QQuickItem *>() : nullptr;
+    return footer ? findItem(footer, QString::fromLatin1(name)) : nullptr;
+}
+
+} // namespace
+
+class CoursesPageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CoursesFixture> fixture;
+    ServerFixture *fx = nullptr;
+    TempHome *home = nullptr;
+    FakePlatformServices *platform = nullptr;
+    std::unique_ptr<PageHarness> harness;
+
+    CoursesScreenState *openPage(std::int64_t userId)
+    {
+        fx->signIn(userId);
+        harness->navigator()->openNamed(QStringLiteral("/courses"));
+        if (!harness->waitForPage(QStringLiteral("CoursesScreen")))
+            return nullptr;
+        auto *state = harness->currentPage()->findChild<CoursesScreenState *>();
+        if (!state || !QTest::qWaitFor([&] { return !state->loading() && !state->loadingUsers()
+                                                    && !state->loadingManagedCourses(); }, 10'000))
+            return nullptr;
+        // Every certificate has its card.
+        if (!QTest::qWaitFor([&] { return cardTitles(harness->find(QStringLiteral("ownCoursesList"))).size()
+                                          == state->courses().size(); }, 10'000))
+            return nullptr;
+        harness->waitForFrame();
+        return state;
+    }
+
+    QQuickItem *button(QQuickItem *card, const char *name)
+    {
+        QQuickItem *item = card ? findItem(card, QString::fromLatin1(name)) : nullptr;
+        if (item)
+            scrollIntoView(item);
+        return item;
+    }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<CoursesFixture>();
+        fx = &fixture->fx;
+        home = &fixture->home;
+        platform = &fixture->platform;
+        harness = std::make_unique<PageHarness>();
+        AuthSession::setBaseUrl(fx->server.baseUrl());
+        harness->window()->resize(1100, 900);
+    }
+    void cleanup()
+    {
+        harness.reset();
+        fixture.reset();
+    }
+
+    void listsBySignedInUser_data()
+    {
+        QTest::addColumn<qint64>("userId");
+        QTest::addColumn<bool>("section");
+        QTest::addColumn<QStringList>("own");
+        QTest::newRow("administrator") << qint64(1) << true
+                                       << QStringList{"Arbeid i høyden", "Førstehjelp", "Varme arbeider"};
+        QTest::newRow("no level") << qint64(3) << false << QStringList{"Stillasmontør"};
+    }
+    void listsBySignedInUser()
+    {
+        QFETCH(qint64, userId);
+        QFETCH(bool, section);
+        QFETCH(QStringList, own);
+        QVERIFY(openPage(userId));
+        QTRY_COMPARE(cardTitles(harness->find(QStringLiteral("ownCoursesList"))), own);
+        QCOMPARE(harness->isShown(QStringLiteral("managedCoursesSection")), section);
+        QVERIFY(!harness->isShown(QStringLiteral("noOwnCourses")));
+        // A card without a thumbnail of its own: the Word file.
+        if (userId == 1) {
+            QQuickItem *word = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider"));
+            QVERIFY(word);
+            QVERIFY(!findShown(word, QStringLiteral("courseThumbnail")));
+            QCOMPARE(harness->text(QStringLiteral("courseUploaded")), QStringLiteral("Lastet opp: 01.03.2024 10:00"));
+        }
+    }
+
+    void managedSection()
+    {
+        auto *state = openPage(1);
+        QVERIFY(state);
+        QVERIFY(!harness->isShown(QStringLiteral("managedIntro")));
+        harness->click(QStringLiteral("managedCoursesToggle"));
+        QTRY_VERIFY(harness->isShown(QStringLiteral("managedIntro")));
+        QCOMPARE(harness->text(QStringLiteral("managedCoursesToggle")), QStringLiteral("Skjul"));
+        QCOMPARE(harness->text(QStringLiteral("managedCoursesHeading")), QStringLiteral("Kurs for Ola Nordmann"));
+        // Another user's cards offer no "Rediger".
+        QQuickItem *list = harness->find(QStringLiteral("managedCoursesList"));
+        QQuickItem *card = cardNamed(list, QStringLiteral("Arbeid i høyden"));
+        QVERIFY(card);
+        QVERIFY(!findShown(card, QStringLiteral("courseEdit")));
+        QVERIFY(findShown(card, QStringLiteral("courseDownload")));
+
+        scrollIntoView(harness->find(QStringLiteral("managedUserField")));
+        harness->click(QStringLiteral("managedUserField"));
+        QTRY_VERIFY(opened(harness->currentPage(), "userPickerDialog"));
+        harness->typeInto(QStringLiteral("userSearchField"), QStringLiteral("lbu2"));
+        QTRY_VERIFY(harness->find(QStringLiteral("userRow_3"), false));
+        QVERIFY(!harness->find(QStringLiteral("userRow_1"), false));
+        harness->typeInto(QStringLiteral("userSearchField"), QStringLiteral("x"));
+        QTRY_VERIFY(harness->isShown(QStringLiteral("userPickerNoMatch"), false));
+        QTest::keyClick(harness->window(), Qt::Key_Backspace);
+        QTRY_VERIFY(harness->find(QStringLiteral("userRow_3"), false));
+        harness->click(QStringLiteral("userRow_3"));
+        QTRY_VERIFY(!opened(harness->currentPage(), "userPickerDialog"));
+        QTRY_COMPARE(harness->text(QStringLiteral("managedCoursesHeading")), QStringLiteral("Kurs for Per Arbeider"));
+        QTRY_COMPARE(cardTitles(harness->find(QStringLiteral("managedCoursesList"))), QStringList{"Stillasmontør"});
+    }
+
+    // A tap on the thumbnail opens the file in its own view; the card counts as opening until the
+    // view is closed.
+    void viewers_data()
+    {
+        QTest::addColumn<QString>("course");
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<QString>("shown"); // the item that shows the file
+        QTest::newRow("pdf") << "Arbeid i høyden" << "CoursePdfViewerScreen" << "pdfPage_0";
+        QTest::newRow("picture") << "Førstehjelp" << "CourseImageViewerScreen" << "picture";
+    }
+    void viewers()
+    {
+        QFETCH(QString, course);
+        QFETCH(QString, viewer);
+        QFETCH(QString, shown);
+        QVERIFY(openPage(1));
+        QQuickItem *card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), course);
+        QVERIFY(card);
+        auto *cardState = card->findChild<CourseListCardState *>();
+        QTRY_VERIFY(!cardState->previewLoading());
+        QQuickItem *tap = button(card, "courseThumbnailTap");
+        QVERIFY(tap && tap->isVisible());
+        QTRY_VERIFY(!findShown(card, QStringLiteral("courseThumbnailUnavailable")));
+        harness->clickItem(tap);
+        QVERIFY(harness->waitForPage(viewer));
+        QCOMPARE(harness->text(QStringLiteral("courseViewerTitle")), course);
+        QCOMPARE(harness->text(QStringLiteral("courseViewerFileName")), cardState->fileName());
+        QTRY_VERIFY(harness->isShown(shown));
+        QVERIFY(cardState->opening());
+        harness->click(QStringLiteral("backButton"));
+        QVERIFY(harness->waitForPage(QStringLiteral("CoursesScreen")));
+        QTRY_VERIFY(!cardState->opening());
+    }
+
+    void previewUnavailable()
+    {
+        fx->signIn(1);
+        for (const Json &course : fx->server.data()["courses"]["items"]) {
+            if (course["course_name"] == "Arbeid i høyden")
+                fx->server.script("GET", QStringLiteral("/courses/%1/file").arg(course["id"].get<qint64>()),
+                                  StandinResponse::detail(QStringLiteral("Feil."), 500));
+        }
+        QVERIFY(openPage(1));
+        QQuickItem *card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Arbeid i høyden"));
+        QVERIFY(card);
+        QTRY_VERIFY(findShown(card, QStringLiteral("courseThumbnailUnavailable")));
+        // A tap still tries to open the file.
+        harness->clickItem(button(card, "courseThumbnailTap"));
+        QVERIFY(harness->waitForPage(QStringLiteral("CoursePdfViewerScreen")));
+    }
+
+    void editDialogs()
+    {
+        QVERIFY(openPage(1));
+        QQuickItem *card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider"));
+        QVERIFY(card);
+        const qint64 id = card->findChild<CourseListCardState *>()->course().value<UserCourse>().id;
+        harness->clickItem(button(card, "courseEdit"));
+        QTRY_VERIFY(opened(card, "courseEditDialog"));
+        QCOMPARE(harness->text(QStringLiteral("courseNameField")), QStringLiteral("Varme arbeider"));
+        harness->typeInto(QStringLiteral("courseNameField"), QStringLiteral(" 2"));
+        const QPointer<QQuickItem> renamed(card); // the reload replaces the card
+        harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditSave"));
+        QTRY_VERIFY(!renamed || closed(renamed, "courseEditDialog"));
+        QTRY_COMPARE(fx->server.requestsTo("PATCH", QStringLiteral("/courses/%1").arg(id)).size(), 1);
+        QTRY_VERIFY(cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider 2")));
+
+        // Delete asks again; "Avbryt" there keeps the certificate.
+        card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider 2"));
+        harness->clickItem(button(card, "courseEdit"));
+        QTRY_VERIFY(opened(card, "courseEditDialog"));
+        harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditDelete"));
+        QTRY_VERIFY(opened(card, "courseDeleteDialog"));
+        harness->clickItem(dialogButton(card, "courseDeleteDialog", "confirmDialogCancel"));
+        QTRY_VERIFY(closed(card, "courseDeleteDialog"));
+        QVERIFY(fx->server.requestsTo("DELETE", QStringLiteral("/courses/%1").arg(id)).isEmpty());
+        harness->clickItem(button(card, "courseEdit"));
+        QTRY_VERIFY(opened(card, "courseEditDialog"));
+        harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditDelete"));
+        QTRY_VERIFY(opened(card, "courseDeleteDialog"));
+        harness->clickItem(dialogButton(card, "courseDeleteDialog", "confirmDialogConfirm"));
+        QTRY_COMPARE(fx->server.requestsTo("DELETE", QStringLiteral("/courses/%1").arg(id)).size(), 1);
+        QTRY_COMPARE(cardTitles(harness->find(QStringLiteral("ownCoursesList"))),
+                     (QStringList{"Arbeid i høyden", "Førstehjelp"}));
+    }
+
+    // The name dialog proposes the file's name; Enter sends nothing, "Last opp" does.
+    void uploadDialog()
+    {
+        const QString path = home->path(QStringLiteral("Hjertestarter.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4");
+        file.close();
+        QVERIFY(openPage(3));
+        platform->pickedFiles.enqueue({path});
+        harness->click(QStringLiteral("uploadCourse"));
+        QTRY_VERIFY(opened(harness->currentPage(), "uploadNameDialog"));
+        QCOMPARE(harness->text(QStringLiteral("uploadNameField")), QStringLiteral("Hjertestarter"));
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        QTest::qWait(200);
+        QVERIFY(opened(harness->currentPage(), "uploadNameDialog"));
+        QVERIFY(fx->server.requestsTo("POST", "/courses").isEmpty());
+        harness->click(QStringLiteral("uploadNameConfirm"));
+        QTRY_COMPARE(fx->server.requestsTo("POST", "/courses").size(), 1);
+        QTRY_COMPARE(harness->snackBarText(), QStringLiteral("Kursbevis lastet opp."));
+        QTRY_COMPARE(cardTitles(harness->find(QStringLiteral("ownCoursesList"))),
+                     (QStringList{"Stillasmontør", "Hjertestarter"}));
+    }
+
+    void shareFromCard()
+    {
+        QVERIFY(openPage(1));
+        QQuickItem *card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Førstehjelp"));
+        QVERIFY(card);
+        harness->clickItem(button(card, "courseShare"));
+        QTRY_COMPARE(platform->shared.size(), 1);
+        QCOMPARE(platform->shared.first().text, QStringLiteral("Førstehjelp"));
+        QCOMPARE(platform->shared.first().mimeType, QStringLiteral("image/jpeg"));
+        QTRY_VERIFY(!card->findChild<CourseListCardState *>()->sharing());
+    }
+
+    void failedLoadOffersRetry()
+    {
+        fx->server.script("GET", "/courses", StandinResponse::detail(QStringLiteral("Feil."), 500));
+        QVERIFY(openPage(1));
+        QVERIFY(harness->isShown(QStringLiteral("coursesFailed")));
+        QVERIFY(!harness->isShown(QStringLiteral("managedCoursesSection")));
+        harness->click(QStringLiteral("coursesRetry"));
+        QTRY_VERIFY(harness->isShown(QStringLiteral("ownCoursesList")));
+        QVERIFY(!harness->isShown(QStringLiteral("coursesFailed")));
+    }
+};
+
+VEK_TEST_MAIN(CoursesPageTest)
+#include "tst_courses_page.moc"
