@@ -120,7 +120,7 @@ QString runCall(const QString &name)
     if (name == "courses.delete")
         return await(courses.deleteCurrentUserCourse(1)), done();
     if (name == "courses.file")
-        return QString::fromLatin1(await(courses.downloadCourseFile(1)));
+        return QString::fromLatin1(await(courses.downloadCourseFile(1)).left(8)); // the file's signature
     if (name == "admin.courses.list")
         return courseList(await(courses.fetchAdminCourses(1)));
     if (name == "admin.courses.create")
@@ -265,26 +265,31 @@ void ClientsTest::requests_data()
     QTest::addColumn<QString>("result");
 
     const QByteArray pdf = "JVBERg==";
+    // The demo data holds three courses of user 1 and six in all, so a new course gets id 7.
+    const QString ownCourses = "1|Ola Nordmann|Arbeid i høyden|hoyde.pdf|application/pdf;"
+                                    "2|Ola Nordmann|Førstehjelp|Kursbevis førstehjelp.jpg|image/jpeg;"
+                                    "3|Ola Nordmann|Varme arbeider|varme-arbeider.docx|"
+                                    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
     QTest::newRow("own courses") << "courses.list" << QByteArray("GET") << QByteArray("/courses") << QByteArray()
-                                 << "1|Ola Nordmann|Arbeid i høyden|hoyde.pdf|application/pdf";
+                                 << ownCourses;
     QTest::newRow("create own course, base name only")
         << "courses.create" << QByteArray("POST") << QByteArray("/courses")
         << QByteArray(R"({"course_name":"Førstehjelp","filename":"bevis.pdf","content_base64":"JVBERg==","content_type":"application/pdf"})")
-        << "2|Ola Nordmann|Førstehjelp|bevis.pdf|application/pdf";
+        << "7|Ola Nordmann|Førstehjelp|bevis.pdf|application/pdf";
     QTest::newRow("rename own course") << "courses.rename" << QByteArray("PATCH") << QByteArray("/courses/1")
                                        << QByteArray(R"({"course_name":"Nytt navn"})")
                                        << "1|Ola Nordmann|Nytt navn|hoyde.pdf|application/pdf";
     QTest::newRow("delete own course") << "courses.delete" << QByteArray("DELETE") << QByteArray("/courses/1")
                                        << QByteArray() << "ok";
     QTest::newRow("course file") << "courses.file" << QByteArray("GET") << QByteArray("/courses/1/file") << QByteArray()
-                                 << "%PDF-1.4 demo";
+                                 << "%PDF-1.4";
     QTest::newRow("admin: a user's courses") << "admin.courses.list" << QByteArray("GET")
                                              << QByteArray("/admin/courses?user_id=1") << QByteArray()
-                                             << "1|Ola Nordmann|Arbeid i høyden|hoyde.pdf|application/pdf";
+                                             << ownCourses;
     QTest::newRow("admin: create course")
         << "admin.courses.create" << QByteArray("POST") << QByteArray("/admin/courses")
         << QByteArray(R"({"user_id":3,"course_name":"Varme arbeider","filename":"sertifikat.png","content_base64":"JVBERg==","content_type":"application/octet-stream"})")
-        << "2|Per Arbeider|Varme arbeider|sertifikat.png|application/octet-stream";
+        << "7|Per Arbeider|Varme arbeider|sertifikat.png|application/octet-stream";
     QTest::newRow("admin: rename course") << "admin.courses.rename" << QByteArray("PATCH")
                                           << QByteArray("/admin/courses/1") << QByteArray(R"({"course_name":"Endret"})")
                                           << "1|Ola Nordmann|Endret|hoyde.pdf|application/pdf";
