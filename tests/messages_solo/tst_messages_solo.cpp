@@ -394,13 +394,13 @@ void MessagesSoloTest::messageRequests()
         QCOMPARE(stored.title, QStringLiteral("Forslag"));
         QCOMPARE(stored.createdByName, QStringLiteral("Ola Nordmann"));
     } else if (operation == QLatin1String("create")) {
-        const UserMessage stored = await(api.createAdminMessage(
+        const UserMessage stored = *await(api.createAdminMessage(
             QStringLiteral("Nytt"), QStringLiteral("Les dette"), {UserMessageLink{"HMS", "https://rezed.no/hms"}}));
         QCOMPARE(stored.linkUrl, QStringLiteral("https://rezed.no/hms")); // the server decoded the address
         QCOMPARE(stored.targetLbu, QString());
     } else if (operation == QLatin1String("create targeted")) {
-        const UserMessage stored = await(api.createAdminMessage(QStringLiteral("Nytt"), QStringLiteral("Les dette"), {},
-                                                                QStringLiteral("LBU2"), QStringLiteral("VVS")));
+        const UserMessage stored = *await(api.createAdminMessage(QStringLiteral("Nytt"), QStringLiteral("Les dette"), {},
+                                                                 QStringLiteral("LBU2"), QStringLiteral("VVS")));
         QCOMPARE(stored.targetLbu, QStringLiteral("LBU2"));
         QCOMPARE(stored.targetProductGroup, QStringLiteral("VVS"));
     } else {

@@ -93,7 +93,7 @@ QCoro::Task<QList<UserMessage>> MessagesApi::fetchAdminMessages() const
     co_return readList(answer);
 }
 
-QCoro::Task<UserMessage> MessagesApi::createAdminMessage(QString title, QString body, QList<UserMessageLink> links,
+QCoro::Task<std::optional<UserMessage>> MessagesApi::createAdminMessage(QString title, QString body, QList<UserMessageLink> links,
                                                          std::optional<QString> targetLbu,
                                                          std::optional<QString> targetProductGroup) const
 {
@@ -111,8 +111,8 @@ QCoro::Task<UserMessage> MessagesApi::createAdminMessage(QString title, QString 
         {"target_lbu", json::toStd(targetLbu.value_or(QString()))},
         {"target_product_group", json::toStd(targetProductGroup.value_or(QString()))},
     };
-    const Json answer = co_await api->postJson(QStringLiteral("/admin/messages"), payload);
-    co_return UserMessage::fromJson(answer);
+    const std::optional<Json> answer = co_await api->postJsonAccepted(QStringLiteral("/admin/messages"), payload);
+    co_return ApiClient::modelOf<UserMessage>(answer);
 }
 
 QCoro::Task<> MessagesApi::deleteAdminMessage(std::int64_t messageId) const

@@ -57,7 +57,8 @@ public:
     QCoro::Task<std::optional<UserMessage>> sendMessageToAdmin(QString title, QString body, QString messageType) const;
 
     QCoro::Task<QList<UserMessage>> fetchAdminMessages() const;
-    QCoro::Task<UserMessage> createAdminMessage(QString title, QString body, QList<UserMessageLink> links,
+    // Any 2xx answer is success; the stored message when the answer carries one.
+    QCoro::Task<std::optional<UserMessage>> createAdminMessage(QString title, QString body, QList<UserMessageLink> links,
                                                 std::optional<QString> targetLbu = std::nullopt,
                                                 std::optional<QString> targetProductGroup = std::nullopt) const;
     QCoro::Task<> deleteAdminMessage(std::int64_t messageId) const;

@@ -26,15 +26,17 @@ AppShell {
         function onMessage(text) { Navigator.showSnackBar(text, 4000) }
     }
 
-    // Asks a question in the shared dialog and runs onYes only on its filled action button.
-    // question: { title, message, confirmText, fill }.
+    // Asks a question in the shared dialog and runs onYes only on its filled action button, onNo
+    // (when given) on any other answer. question: { title, message, confirmText, fill }.
     property var pendingYes: null
-    function ask(question, onYes) {
+    property var pendingNo: null
+    function ask(question, onYes, onNo) {
         questionDialog.title = question.title
         questionDialog.message = question.message
         questionDialog.confirmText = question.confirmText
         questionDialog.confirmFill = question.fill
         adminPage.pendingYes = onYes
+        adminPage.pendingNo = onNo === undefined ? null : onNo
         questionDialog.open()
     }
     ConfirmDialog {
@@ -42,9 +44,10 @@ AppShell {
         objectName: "adminQuestion"
         destructive: false
         onAnswered: confirmed => {
-            const run = adminPage.pendingYes
+            const run = confirmed ? adminPage.pendingYes : adminPage.pendingNo
             adminPage.pendingYes = null
-            if (confirmed && run)
+            adminPage.pendingNo = null
+            if (run)
                 run()
         }
     }
@@ -158,8 +161,12 @@ AppShell {
         case 0: return usersArea
         case 1: return coursesArea
         case 2: return linksArea
+        case 3: return abraArea
+        case 4: return statisticsArea
+        case 5: return noticesArea
         case 6: return siteReportArea
         case 7: return guestsArea
+        case 8: return documentDefaultsArea
         case 9: return aiArea
         case 10: return instructionsArea
         default: return placeholderArea
@@ -193,6 +200,22 @@ AppShell {
     Component {
         id: aiArea
         AdminAiAreaView { ai: screenState.ai }
+    }
+    Component {
+        id: abraArea
+        AdminAbraAreaView { abra: screenState.abra; page: adminPage }
+    }
+    Component {
+        id: statisticsArea
+        AdminStatisticsAreaView { statistics: screenState.statistics; abra: screenState.abra }
+    }
+    Component {
+        id: noticesArea
+        AdminNoticesAreaView { notices: screenState.notices; page: adminPage }
+    }
+    Component {
+        id: documentDefaultsArea
+        AdminDocumentDefaultsAreaView { defaults: screenState.documentDefaults }
     }
     Component {
         id: placeholderArea

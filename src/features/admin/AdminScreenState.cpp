@@ -23,6 +23,17 @@ AdminScreenState::AdminScreenState(QObject *parent)
     setAreaHandler(admin::UsersArea, m_users);
     setAreaHandler(admin::GuestsArea, m_guests);
     setAreaHandler(admin::AiArea, m_ai);
+    m_abra = new AdminAbraArea(this);
+    m_statistics = new AdminStatisticsArea(this, m_abra);
+    m_abra->setStatistics(m_statistics);
+    m_documentDefaults = new AdminDocumentDefaultsArea(this);
+    m_notices = new AdminNoticesArea(this);
+    for (AdminArea *area : std::initializer_list<AdminArea *>{m_abra, m_statistics, m_documentDefaults, m_notices})
+        adopt(area);
+    setAreaHandler(admin::AbraArea, m_abra);
+    setAreaHandler(admin::StatisticsArea, m_statistics);
+    setAreaHandler(admin::DocumentDefaultsArea, m_documentDefaults);
+    setAreaHandler(admin::NoticesArea, m_notices);
     connect(m_users, &AdminUsersArea::loadingChanged, this, &AdminScreenState::bodyChanged);
     connect(&AuthSession::instance(), &AuthSession::changed, this, &AdminScreenState::rightsChanged);
 }

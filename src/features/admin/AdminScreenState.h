@@ -1,7 +1,11 @@
 #pragma once
 
+#include "AdminAbraArea.h"
 #include "AdminAiArea.h"
+#include "AdminDocumentDefaultsArea.h"
 #include "AdminGuestsArea.h"
+#include "AdminNoticesArea.h"
+#include "AdminStatisticsArea.h"
 #include "AdminUsersArea.h"
 
 #include <QHash>
@@ -37,6 +41,10 @@ class AdminScreenState : public QObject
     Q_PROPERTY(vek::AdminUsersArea *users READ users CONSTANT)
     Q_PROPERTY(vek::AdminGuestsArea *guests READ guests CONSTANT)
     Q_PROPERTY(vek::AdminAiArea *ai READ ai CONSTANT)
+    Q_PROPERTY(vek::AdminAbraArea *abra READ abra CONSTANT)
+    Q_PROPERTY(vek::AdminStatisticsArea *statistics READ statistics CONSTANT)
+    Q_PROPERTY(vek::AdminDocumentDefaultsArea *documentDefaults READ documentDefaults CONSTANT)
+    Q_PROPERTY(vek::AdminNoticesArea *notices READ notices CONSTANT)
 
 public:
     explicit AdminScreenState(QObject *parent = nullptr);
@@ -56,6 +64,10 @@ public:
     AdminUsersArea *users() const { return m_users; }
     AdminGuestsArea *guests() const { return m_guests; }
     AdminAiArea *ai() const { return m_ai; }
+    AdminAbraArea *abra() const { return m_abra; }
+    AdminStatisticsArea *statistics() const { return m_statistics; }
+    AdminDocumentDefaultsArea *documentDefaults() const { return m_documentDefaults; }
+    AdminNoticesArea *notices() const { return m_notices; }
 
     // The page's clients, each over its own REST client, made with the page.
     const std::shared_ptr<AdminApi> &adminApi() const { return m_adminApi; }
@@ -91,6 +103,10 @@ private:
     AdminUsersArea *m_users = nullptr;
     AdminGuestsArea *m_guests = nullptr;
     AdminAiArea *m_ai = nullptr;
+    AdminAbraArea *m_abra = nullptr;
+    AdminStatisticsArea *m_statistics = nullptr;
+    AdminDocumentDefaultsArea *m_documentDefaults = nullptr;
+    AdminNoticesArea *m_notices = nullptr;
 };
 
 } // namespace vek

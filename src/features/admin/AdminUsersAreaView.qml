@@ -86,43 +86,12 @@ ColumnLayout {
                     Accessible.role: Accessible.List
                     Repeater {
                         model: area.users.availableProductGroups
-                        delegate: AbstractButton {
-                            id: chip
+                        delegate: AdminFilterChip {
                             required property string modelData
-                            readonly property bool selected: area.users.selectedProductGroups.indexOf(modelData) >= 0
                             objectName: "productGroupChip_" + modelData
-                            checkable: true
-                            checked: selected
+                            selected: area.users.selectedProductGroups.indexOf(modelData) >= 0
                             text: modelData
-                            Accessible.role: Accessible.CheckBox
-                            Accessible.name: text
-                            implicitWidth: chipLabel.implicitWidth + (selected ? 44 : 28)
-                            implicitHeight: 34
-                            onClicked: area.users.setProductGroupSelected(modelData, !selected)
-                            background: Rectangle {
-                                radius: 10
-                                color: chip.selected ? "#1C4D45" : "#13263A"
-                                border.width: 1
-                                border.color: chip.selected ? "#53D7C7" : Qt.rgba(1, 1, 1, 0.18)
-                            }
-                            contentItem: Row {
-                                spacing: 4
-                                leftPadding: 14
-                                Icon {
-                                    visible: chip.selected
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: "check"
-                                    size: 16
-                                    color: "#A9F4E8"
-                                }
-                                Label {
-                                    id: chipLabel
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: chip.text
-                                    textFormat: Text.PlainText
-                                    color: chip.selected ? "#FFFFFF" : "#C9D6E0"
-                                }
-                            }
+                            onSelectionAsked: on => area.users.setProductGroupSelected(modelData, on)
                         }
                     }
                 }

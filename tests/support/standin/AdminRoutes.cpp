@@ -4,6 +4,8 @@
 
 #include "StandinServer.h"
 
+#include <QDate>
+
 namespace vek::test {
 
 namespace {
@@ -11,6 +13,61 @@ namespace {
 Json &admin(StandinServer &server)
 {
     return server.data()["admin"];
+}
+
+Json point(const char *label, int ok, int na)
+{
+    return Json{{"label", label}, {"ok_count", ok}, {"na_count", na}};
+}
+
+// This year's ABRA use: three assessments, one of them without marked points.
+Json currentAbraUse()
+{
+    return Json{{"total_confirmed_abras", 14}, {"total_ok", 61}, {"total_na", 9},
+                {"abras", Json::array({
+                    Json{{"abra_title", "Arbeid i høyden"}, {"approval_count", 7}, {"ok_count", 34}, {"na_count", 4},
+                         {"points", Json::array({point("Sikring mot fall", 7, 0), point("Kontroll av stillas", 6, 1),
+                                                 point("Redningsplan", 4, 3)})}},
+                    Json{{"abra_title", "Løfteoperasjoner med kran"}, {"approval_count", 5}, {"ok_count", 27},
+                         {"na_count", 5},
+                         {"points", Json::array({point("Lageplan", 5, 0), point("Sperring av området", 3, 2)})}},
+                    Json{{"abra_title", "Varmt arbeid"}, {"approval_count", 2}, {"ok_count", 0}, {"na_count", 0},
+                         {"points", Json::array()}},
+                })}};
+}
+
+Json currentPermitUse()
+{
+    auto checklist = [](const char *title, int used, int completed) {
+        return Json{{"checklist_title", title}, {"usage_count", used}, {"completed_count", completed}};
+    };
+    return Json{{"checklists", Json::array({checklist("Stop Take 5", 18, 17), checklist("Arbeid i høyden", 9, 7),
+                                            checklist("Varme arbeider", 6, 4), checklist("Løfteoperasjoner", 3, 3)})},
+                {"total_used_checklists", 36}, {"total_completed_checklists", 31}};
+}
+
+// Three generating users: one with a document from before file names were logged, one without a name.
+Json currentDocuments(const std::string &year)
+{
+    auto document = [&](int id, const char *job, const char *file, const char *at) {
+        return Json{{"id", id}, {"job_title", job}, {"filename", file}, {"created_at", year + at}};
+    };
+    return Json{{"total_documents", 7},
+                {"generators", Json::array({
+                    Json{{"user_id", 1}, {"user_name", "Ola Nordmann"}, {"document_count", 4},
+                         {"documents", Json::array({document(11, "Nytt trafo-anlegg", "VEK-plan Nytt trafo-anlegg.docx",
+                                                             "-03-05T07:04:00Z"),
+                                                    document(12, "Nytt trafo-anlegg", "Varslingsplan.docx",
+                                                             "-03-05T07:05:00Z"),
+                                                    document(13, "", "Organisasjonsplan.docx", "-04-11T12:30:00Z")})}},
+                    Json{{"user_id", 2}, {"user_name", "Kari Prosjektleder"}, {"document_count", 2},
+                         {"documents", Json::array({Json{{"id", 14}, {"job_title", "Ventilasjon skole"},
+                                                         {"filename", "VEK-plan Ventilasjon skole.docx"},
+                                                         {"created_at", nullptr}}})}},
+                    Json{{"user_id", 9}, {"user_name", ""}, {"document_count", 1},
+                         {"documents", Json::array({document(15, "Tavlebytte kontorbygg", "", "-05-20T09:15:00Z")})}},
+                })},
+                {"documents", Json::array()}};
 }
 
 void seed(StandinServer &server)
@@ -23,7 +80,22 @@ void seed(StandinServer &server)
     state["ai_enabled_scopes"] = Json::array({Json{{"lbu", "GRKE"}, {"lpg", "4105"}},
                                               Json{{"lbu", "GRLU"}, {"lpg", ""}},
                                               Json{{"lbu", ""}, {"lpg", "4102"}}});
-    state["vek_document_defaults"] = Json::array();
+    // Global defaults and the GRLU ones; the LFS pair is already one value in the global scope, and
+    // GRLU holds only the organisation plan's person, which the page copies into "LFS".
+    state["vek_document_defaults"] = Json::array({
+        Json{{"lbu", ""}, {"lpg", ""},
+             {"document_fields",
+              Json{{"organization_plan", Json{{"prosjektleder", "Ola Nordmann"}, {"ansvarlig_for_sikkerhet", "Kari Hansen"},
+                                              {"vek_leder", "Per Arbeider"}}},
+                   {"vek_plan", Json{{"project_goals", "Ingen skader på mennesker, miljø eller materiell."},
+                                     {"customer_ppe", "Hjelm, vernesko, vernebriller og synlighetstøy."}}},
+                   {"notification_plan", Json{{"lfs_phone", "Kari Hansen"}, {"nearest_hospital", "Haukeland"},
+                                              {"travel_time_to_hospital", 25}}}}}},
+        Json{{"lbu", "GRLU"}, {"lpg", ""},
+             {"document_fields",
+              Json{{"organization_plan", Json{{"ansvarlig_for_sikkerhet", "Gunnar Lund"}}},
+                   {"notification_plan", Json{{"lfs_phone", "LFS -"}, {"customer_control_room_phone", "55 12 34 56"}}}}}},
+    });
     auto invite = [](int id, int jobId, const char *jobTitle, const char *customer, const char *projectNumber,
                      int guestUserId, const char *guestName, const char *company, const char *email,
                      const char *createdAt, const char *expiresAt, bool active) {
@@ -68,10 +140,14 @@ void seed(StandinServer &server)
                                                           {"user_name", "Ola Nordmann"}, {"job_title", "Trafo Nord"},
                                                           {"filename", "VEK-plan.docx"},
                                                           {"created_at", "2024-03-01T10:00:00Z"}}})}};
-    // Statistics per year ("" is every year); a year without an entry has none.
-    state["statistics"] = Json{{"abra-statistics", Json{{"", abra}, {"2024", abra}}},
-                               {"work-permit-statistics", Json{{"", permits}, {"2024", permits}}},
-                               {"vek-document-statistics", Json{{"", documents}, {"2024", documents}}}};
+    // Statistics per year ("" is every year); a year without an entry has none. The current year
+    // holds the fuller picture the admin page opens on.
+    const std::string thisYear = std::to_string(QDate::currentDate().year());
+    state["statistics"] = Json{{"abra-statistics", Json{{"", abra}, {"2024", abra}, {thisYear, currentAbraUse()}}},
+                               {"work-permit-statistics",
+                                Json{{"", permits}, {"2024", permits}, {thisYear, currentPermitUse()}}},
+                               {"vek-document-statistics",
+                                Json{{"", documents}, {"2024", documents}, {thisYear, currentDocuments(thisYear)}}}};
 }
 
 Json emptyStatistics(const std::string &kind)

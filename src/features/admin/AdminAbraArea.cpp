@@ -1,0 +1,410 @@
+#include "AdminAbraArea.h"
+
+#include "AdminAreaRules.h"
+#include "AdminRules.h"
+#include "AdminScreenState.h"
+#include "AdminStatisticsArea.h"
+#include "org/CodeTables.h"
+#include "platform/PlatformServices.h"
+#include "services/AbraApi.h"
+#include "services/DetachedTask.h"
+#include "text/Text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+
+namespace vek {
+
+namespace {
+
+// An ABRA workbook is a few hundred kilobytes; anything far larger is no ABRA file.
+constexpr qint64 kMaxImportBytes = 50 * 1024 * 1024;
+
+QString pillValue(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("-") : value;
+}
+
+} // namespace
+
+AdminAbraArea::AdminAbraArea(AdminScreenState *screen) : AdminArea(screen)
+{
+    openImport();
+}
+
+AdminAbraArea::~AdminAbraArea() = default;
+
+QVariantList AdminAbraArea::rows() const
+{
+    QVariantList out;
+    for (const AbraSummary &abra : m_abras) {
+        if (!admin::abraMatchesSearch(abra, m_search))
+            continue;
+        out.append(QVariantMap{
+            {QStringLiteral("id"), qint64(abra.id)},
+            {QStringLiteral("title"), abra.title},
+            {QStringLiteral("activity"), abra.activity},
+            {QStringLiteral("pills"),
+             QStringList{QStringLiteral("LBU: ") + pillValue(abra.lbu), QStringLiteral("LPG: ") + pillValue(abra.lpg),
+                         QStringLiteral("Fase: ") + pillValue(abra.phase),
+                         QStringLiteral("Versjon: ") + pillValue(abra.version),
+                         QStringLiteral("Punkter: ") + QString::number(abra.rowCount)}},
+        });
+    }
+    return out;
+}
+
+QStringList AdminAbraArea::phases() const
+{
+    return admin::abraPhases();
+}
+
+QStringList AdminAbraArea::buChoices() const
+{
+    return org::keysOf(org::lbuLpgTable());
+}
+
+QStringList AdminAbraArea::importLpgChoices() const
+{
+    return admin::importLpgChoices(m_importBu);
+}
+
+QString AdminAbraArea::importLpgText() const
+{
+    return admin::lpgText(importLpgChoices(), m_importLpg);
+}
+
+void AdminAbraArea::setSearch(const QString &text)
+{
+    const QString trimmed = text::trim(text);
+    if (trimmed == m_search)
+        return;
+    m_search = trimmed;
+    emit listChanged();
+}
+
+void AdminAbraArea::load(bool force)
+{
+    detached(loadAbras(force));
+}
+
+QCoro::Task<> AdminAbraArea::loadAbras(bool force)
+{
+    QPointer self(this);
+    if (m_loading || (!m_abras.isEmpty() && !force))
+        co_return;
+    m_loading = true;
+    emit busyChanged();
+    const std::shared_ptr<AbraApi> api = screen()->abraApi();
+    std::optional<QList<AbraSummary>> list;
+    try {
+        list = co_await api->fetchAbras();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (list) {
+        m_abras = std::move(*list);
+        emit listChanged();
+    } else {
+        emit message(QStringLiteral("Kunne ikke hente ABRA-metadata akkurat nå."));
+    }
+    emit busyChanged();
+}
+
+// ---- import -------------------------------------------------------------------------------------
+
+void AdminAbraArea::openImport()
+{
+    if (m_importing)
+        return;
+    m_importTitle.clear();
+    m_importVersion.clear();
+    m_importBu = QStringLiteral("GRLU");
+    m_importLpg = admin::keptLpgSelection({}, importLpgChoices());
+    m_importPhase = admin::abraPhases().first();
+    m_importPath.clear();
+    m_importMessage.clear();
+    emit importChanged();
+}
+
+void AdminAbraArea::chooseImportBu(const QString &bu)
+{
+    if (bu.isEmpty() || m_importing)
+        return;
+    m_importBu = bu;
+    m_importLpg = admin::keptLpgSelection({}, importLpgChoices());
+    emit importChanged();
+}
+
+void AdminAbraArea::setImportLpg(const QString &code, bool on)
+{
+    if (m_importing || !importLpgChoices().contains(code))
+        return;
+    m_importLpg = admin::keptLpgSelection(admin::toggledProductGroup(m_importLpg, code, on), importLpgChoices());
+    emit importChanged();
+}
+
+void AdminAbraArea::chooseImportPhase(const QString &phase)
+{
+    if (phase.isEmpty() || m_importing)
+        return;
+    m_importPhase = phase;
+    emit importChanged();
+}
+
+void AdminAbraArea::setImportTitle(const QString &text)
+{
+    if (text == m_importTitle)
+        return;
+    m_importTitle = text;
+    emit importChanged();
+}
+
+void AdminAbraArea::setImportVersion(const QString &text)
+{
+    if (text == m_importVersion)
+        return;
+    m_importVersion = text;
+    emit importChanged();
+}
+
+void AdminAbraArea::setImportPath(const QString &path)
+{
+    m_importPath = path;
+    emit importChanged();
+}
+
+void AdminAbraArea::pickImportFile()
+{
+    detached(pickFile());
+}
+
+QCoro::Task<> AdminAbraArea::pickFile()
+{
+    QPointer self(this);
+    const QStringList paths = co_await PlatformServices::instance().pickFiles(
+        QStringLiteral("Velg ABRA-fil"), {QStringLiteral("ABRA-filer (*.xlsx *.xls)")}, false);
+    if (!self || paths.isEmpty() || m_importing)
+        co_return;
+    setImportPath(paths.first());
+}
+
+void AdminAbraArea::runImport()
+{
+    detached(importAbra());
+}
+
+void AdminAbraArea::showImportMessage(const QString &text)
+{
+    // The dialog's veil covers the page's snack bar, so the dialog repeats the text.
+    m_importMessage = text;
+    emit importChanged();
+    emit message(text);
+}
+
+QCoro::Task<> AdminAbraArea::importAbra()
+{
+    QPointer self(this);
+    if (m_importing)
+        co_return;
+    const QString path = text::trim(m_importPath);
+    if (path.isEmpty()) {
+        showImportMessage(QStringLiteral("Velg én ABRA-fil."));
+        co_return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        showImportMessage(QStringLiteral("Fant ikke ABRA-filen."));
+        co_return;
+    }
+    m_importing = true;
+    m_importMessage.clear();
+    emit importChanged();
+
+    // The dialog's choices as they were when the import started.
+    const QString fileName = info.fileName();
+    const QString title = text::trim(m_importTitle);
+    const QString version = text::trim(m_importVersion);
+    const QString bu = m_importBu;
+    const QString lpg = importLpgText();
+    const QString phase = text::trim(m_importPhase);
+    QSet<std::int64_t> idsBefore;
+    for (const AbraSummary &abra : m_abras)
+        idsBefore.insert(abra.id);
+    const std::shared_ptr<AbraApi> api = screen()->abraApi();
+
+    bool ok = true;
+    bool metadataSaved = false;
+    AbraImportResult result;
+    try {
+        QFile file(path);
+        if (info.size() > kMaxImportBytes || !file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("unreadable");
+        const QByteArray bytes = file.readAll();
+        file.close();
+        result = co_await api->importSingleAbraFile(fileName, bytes, lpg);
+        if (!self)
+            co_return;
+        co_await loadAbras(true);
+        if (!self)
+            co_return;
+        if (m_statistics)
+            co_await m_statistics->loadStatistics(true);
+        if (!self)
+            co_return;
+        if (const std::optional<AbraSummary> target = admin::abraImportTarget(m_abras, idsBefore, fileName)) {
+            co_await api->updateAbraMetadata(target->id, title.isEmpty() ? target->title : title, target->activity,
+                                             version.isEmpty() ? target->version : version, bu, lpg, phase);
+            if (!self)
+                co_return;
+            metadataSaved = true;
+            co_await loadAbras(true);
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    m_importing = false;
+    emit importChanged();
+    if (!ok) {
+        showImportMessage(QStringLiteral("Kunne ikke importere ABRA."));
+        co_return;
+    }
+    m_resultMessage = admin::importResultText(result);
+    emit resultMessageChanged();
+    emit importFinished();
+    emit message(metadataSaved ? QStringLiteral("ABRA er importert og metadata lagret.")
+                               : QStringLiteral("ABRA er importert, men metadata ble ikke lagret."));
+}
+
+// ---- metadata -----------------------------------------------------------------------------------
+
+QVariantMap AdminAbraArea::editorValues(qint64 id) const
+{
+    for (const AbraSummary &abra : m_abras) {
+        if (abra.id == id) {
+            return {{QStringLiteral("title"), abra.title},     {QStringLiteral("activity"), abra.activity},
+                    {QStringLiteral("version"), abra.version}, {QStringLiteral("lbu"), abra.lbu},
+                    {QStringLiteral("lpg"), abra.lpg},         {QStringLiteral("phase"), admin::editorPhaseOf(abra.phase)}};
+        }
+    }
+    return {};
+}
+
+void AdminAbraArea::saveMetadata(qint64 id, const QString &title, const QString &activity, const QString &version,
+                                 const QString &lbu, const QString &lpg, const QString &phase)
+{
+    detached(saveAbraMetadata(id, title, activity, version, lbu, lpg, phase));
+}
+
+QCoro::Task<> AdminAbraArea::saveAbraMetadata(std::int64_t id, QString title, QString activity, QString version,
+                                              QString lbu, QString lpg, QString phase)
+{
+    QPointer self(this);
+    m_savingMetadata = true;
+    emit busyChanged();
+    const std::shared_ptr<AbraApi> api = screen()->abraApi();
+    bool ok = true;
+    try {
+        co_await api->updateAbraMetadata(id, text::trim(title), text::trim(activity), text::trim(version),
+                                         text::trim(lbu), text::trim(lpg), text::trim(phase));
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        load(true);
+        emit message(QStringLiteral("ABRA-metadata er lagret."));
+    } else {
+        emit message(QStringLiteral("Kunne ikke lagre ABRA-metadata."));
+    }
+    m_savingMetadata = false;
+    emit busyChanged();
+}
+
+// ---- delete -------------------------------------------------------------------------------------
+
+void AdminAbraArea::askDelete(qint64 id)
+{
+    for (const AbraSummary &abra : m_abras) {
+        if (abra.id == id) {
+            askDelete(abra, {});
+            return;
+        }
+    }
+}
+
+void AdminAbraArea::askDelete(const AbraSummary &abra, std::function<void()> done)
+{
+    // A question still open gets its no first.
+    answerQuestion(false);
+    QPointer self(this);
+    m_pendingAnswer = [self, abra, done](bool yes) {
+        if (!self)
+            return;
+        if (yes)
+            detached(self->deleteThen(abra, done));
+        else if (done)
+            done();
+    };
+    emit questionAsked(QStringLiteral("Slett ABRA"),
+                       QStringLiteral("Vil du slette \"%1\" fra databasen? Dette kan ikke angres.").arg(abra.title),
+                       QStringLiteral("Slett"));
+}
+
+void AdminAbraArea::answerQuestion(bool yes)
+{
+    if (!m_pendingAnswer)
+        return;
+    const std::function<void(bool)> pending = std::move(m_pendingAnswer);
+    m_pendingAnswer = nullptr;
+    pending(yes);
+}
+
+QCoro::Task<> AdminAbraArea::deleteThen(AbraSummary abra, std::function<void()> done)
+{
+    QPointer self(this);
+    co_await deleteAbra(abra);
+    if (self && done)
+        done();
+}
+
+void AdminAbraArea::setDeletingId(std::optional<std::int64_t> id)
+{
+    m_deletingId = id;
+    emit busyChanged();
+}
+
+QCoro::Task<> AdminAbraArea::deleteAbra(AbraSummary abra)
+{
+    QPointer self(this);
+    setDeletingId(abra.id);
+    const std::shared_ptr<AbraApi> api = screen()->abraApi();
+    bool ok = true;
+    try {
+        co_await api->deleteAbra(abra.id);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        load(true);
+        if (m_statistics)
+            m_statistics->load(true);
+        m_resultMessage = QStringLiteral("ABRA-en \"%1\" er slettet fra databasen.").arg(abra.title);
+        emit resultMessageChanged();
+        emit message(QStringLiteral("\"%1\" er slettet.").arg(abra.title));
+    } else {
+        emit message(QStringLiteral("Kunne ikke slette valgt ABRA."));
+    }
+    setDeletingId(std::nullopt);
+}
+
+} // namespace vek
