@@ -82,12 +82,15 @@ StandinResponse slow(StandinResponse response, int ms)
     return response;
 }
 
-// A picture of the window into $VEK_ADMIN_SHOTS.
-void shot(PageHarness &harness, const QString &name)
+// A picture of the window into $VEK_ADMIN_SHOTS, with the page scrolled to y.
+void shot(PageHarness &harness, const QString &name, qreal y = 0)
 {
     const QString folder = qEnvironmentVariable("VEK_ADMIN_SHOTS");
     if (folder.isEmpty())
         return;
+    harness.window()->resize(1200, 1700);
+    if (QQuickItem *scroller = harness.find(QStringLiteral("adminScroll")))
+        scroller->setProperty("contentY", y);
     QTest::qWait(400);
     harness.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
@@ -883,9 +886,10 @@ void AdminAreasTest::pageAreas()
     QTRY_VERIFY(h.isShown(QStringLiteral("abraRow_4")));
     QVERIFY(!h.isEnabled(QStringLiteral("abraImportMetadataButton")));
     QVERIFY(!h.isEnabled(QStringLiteral("deleteAllAbrasButton")));
-    shot(h, QStringLiteral("admin-abra"));
+    shot(h, QStringLiteral("admin-abra"), 500);
     h.typeInto(QStringLiteral("abraSearchField"), QStringLiteral("ingen slik"));
     QTRY_VERIFY(h.isShown(QStringLiteral("noAbraMatches")));
+    h.find(QStringLiteral("abraSearchField"))->setProperty("text", QString());
     state->abra()->setSearch(QString());
 
     // The import dialog through its controls.
@@ -914,7 +918,10 @@ void AdminAreasTest::pageAreas()
     QTRY_VERIFY(h.isShown(QStringLiteral("abraStatisticsCard")));
     QVERIFY(h.isShown(QStringLiteral("documentStatisticsCard")));
     QVERIFY(h.isShown(QStringLiteral("usedAbraCard_2")));
+    state->statistics()->toggleExpanded(QStringLiteral("Arbeid i høyden"));
     shot(h, QStringLiteral("admin-statistics"));
+    shot(h, QStringLiteral("admin-statistics-2"), 1500);
+    shot(h, QStringLiteral("admin-statistics-3"), 3000);
 
     state->setTab(admin::NoticesArea);
     QTRY_VERIFY(h.isShown(QStringLiteral("sentNoticesCard")));
@@ -934,6 +941,7 @@ void AdminAreasTest::pageAreas()
     QCOMPARE(h.text(QStringLiteral("defaultsField_notification_plan_lfs_phone")),
              h.text(QStringLiteral("defaultsField_organization_plan_ansvarlig_for_sikkerhet")));
     shot(h, QStringLiteral("admin-document-defaults"));
+    shot(h, QStringLiteral("admin-document-defaults-2"), 1500);
 }
 
 VEK_TEST_MAIN(AdminAreasTest)

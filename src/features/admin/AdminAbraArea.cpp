@@ -175,6 +175,7 @@ void AdminAbraArea::setImportVersion(const QString &text)
 void AdminAbraArea::setImportPath(const QString &path)
 {
     m_importPath = path;
+    m_importMessage.clear();
     emit importChanged();
 }
 

@@ -91,37 +91,19 @@ AdminSectionCard {
                                                             ? card.defaults.fieldText(documentKey, modelData.key) : ""
                         Layout.fillWidth: true
                         spacing: 4
-                        Label {
-                            text: fieldBox.modelData.label
-                            textFormat: Text.PlainText
-                            color: Theme.onSurfaceVariant
-                            font.pixelSize: 13
-                        }
-                        TextField {
+                        AdminTextField {
                             visible: !fieldBox.modelData.multiLine
-                            objectName: visible ? "defaultsField_" + fieldBox.documentKey + "_" + fieldBox.modelData.key : ""
-                            Layout.fillWidth: true
+                            label: fieldBox.modelData.label
+                            fieldName: visible ? "defaultsField_" + fieldBox.documentKey + "_" + fieldBox.modelData.key : ""
                             text: fieldBox.shownText
-                            color: "#FFFFFF"
-                            selectByMouse: true
-                            Accessible.name: fieldBox.modelData.label
-                            onTextEdited: card.defaults.setFieldText(fieldBox.documentKey, fieldBox.modelData.key, text)
+                            onEdited: text => card.defaults.setFieldText(fieldBox.documentKey, fieldBox.modelData.key, text)
                         }
-                        ScrollView {
+                        AdminTextArea {
                             visible: fieldBox.modelData.multiLine
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 3 * 22 + 24), 8 * 22 + 24)
-                            contentWidth: availableWidth
-                            TextArea {
-                                id: area
-                                objectName: parent.visible ? "defaultsField_" + fieldBox.documentKey + "_" + fieldBox.modelData.key : ""
-                                text: fieldBox.shownText
-                                color: "#FFFFFF"
-                                wrapMode: TextEdit.Wrap
-                                selectByMouse: true
-                                Accessible.name: fieldBox.modelData.label
-                                onTextChanged: if (activeFocus) card.defaults.setFieldText(fieldBox.documentKey, fieldBox.modelData.key, text)
-                            }
+                            label: fieldBox.modelData.label
+                            fieldName: visible ? "defaultsField_" + fieldBox.documentKey + "_" + fieldBox.modelData.key : ""
+                            text: fieldBox.shownText
+                            onEdited: text => card.defaults.setFieldText(fieldBox.documentKey, fieldBox.modelData.key, text)
                         }
                     }
                 }

@@ -30,30 +30,13 @@ ColumnLayout {
             text: area.notices.title
             onEdited: text => area.notices.title = text
         }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 4
-            Label {
-                text: "Melding"
-                textFormat: Text.PlainText
-                color: Theme.onSurfaceVariant
-                font.pixelSize: 13
-            }
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(Math.max(bodyArea.implicitHeight, 4 * 22 + 24), 6 * 22 + 24)
-                contentWidth: availableWidth
-                TextArea {
-                    id: bodyArea
-                    objectName: "noticeBodyField"
-                    text: area.notices.body
-                    color: "#FFFFFF"
-                    wrapMode: TextEdit.Wrap
-                    selectByMouse: true
-                    Accessible.name: "Melding"
-                    onTextChanged: if (activeFocus) area.notices.body = text
-                }
-            }
+        AdminTextArea {
+            label: "Melding"
+            fieldName: "noticeBodyField"
+            minLines: 4
+            maxLines: 6
+            text: area.notices.body
+            onEdited: text => area.notices.body = text
         }
         RowLayout {
             Layout.fillWidth: true

@@ -57,6 +57,7 @@ Item {
                 }
                 Row {
                     id: trailingSlot
+                    spacing: 8
                 }
             }
             ColumnLayout {
