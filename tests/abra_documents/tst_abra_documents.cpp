@@ -617,7 +617,7 @@ void AbraDocumentsTest::adminOperations()
     fx.signIn(1);
     AbraApi api;
 
-    const AbraSummary updated = await(api.updateAbraMetadata(2, "Ny tittel", "Akt", "4", "LBU1", "VVS", "Fase"));
+    const AbraSummary updated = *await(api.updateAbraMetadata(2, "Ny tittel", "Akt", "4", "LBU1", "VVS", "Fase"));
     QCOMPARE(fx.server.lastRequest().method, QByteArray("PUT"));
     QCOMPARE(fx.server.lastRequest().target, QByteArray("/admin/abras/2"));
     QCOMPARE(fx.server.lastRequest().body,
@@ -663,7 +663,7 @@ void AbraDocumentsTest::adminOperationsAreNotRetried()
     fx.signIn(1);
     AbraApi api;
     fx.server.script("PUT", "/admin/abras/1", StandinResponse::empty(503));
-    QCOMPARE(outcome([&] { return await(api.updateAbraMetadata(1, "", "", "", "", "", "")).title; }),
+    QCOMPARE(outcome([&] { return await(api.updateAbraMetadata(1, "", "", "", "", "", ""))->title; }),
              QStringLiteral("ApiException: Serverfeil (503)."));
     fx.server.script("DELETE", "/admin/abras/1", StandinResponse::empty(503));
     QCOMPARE(outcome([&] {

@@ -121,6 +121,7 @@ private slots:
     void importAbra_data();
     void importAbra();
     void metadataAndDelete();
+    void acceptedAnswers();
 
     // ---- statistics ----
     void statisticsLoad_data();
@@ -478,6 +479,40 @@ void AdminAreasTest::metadataAndDelete()
     QVERIFY(!abra->deleting());
     await(abra->deleteAbra(abraOf(99, "x", "Borte")));
     QCOMPARE(messages.last(), QStringLiteral("Kunne ikke slette valgt ABRA."));
+}
+
+// A 2xx answer is a success whatever its body: the server has acted.
+void AdminAreasTest::acceptedAnswers()
+{
+    ServerFixture fx;
+    fx.signIn(1);
+    QTemporaryDir dir;
+    AdminScreenState state;
+    Messages messages(state);
+    AdminAbraArea *abra = state.abra();
+    await(abra->loadAbras());
+    QFile out(dir.filePath(QStringLiteral("ABRA_varme.xlsx")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("xlsx");
+    out.close();
+    abra->openImport();
+    abra->setImportPath(out.fileName());
+    fx.server.script("POST", "/admin/abras/import-single", StandinResponse::raw("OK", 201, "text/plain"));
+    fx.server.script("PUT", "/admin/abras/4", StandinResponse::raw("[]", 200, "application/json"));
+    await(abra->importAbra());
+    QCOMPARE(messages.last(), QStringLiteral("ABRA er importert og metadata lagret."));
+    QCOMPARE(abra->resultMessage(), QStringLiteral("ABRA er importert. Nye: 0, oppdatert: 0, hoppet over: 0."));
+    fx.server.script("PUT", "/admin/abras/4", StandinResponse::empty(204));
+    await(abra->saveAbraMetadata(4, "Varmt arbeid", "", "", "", "", ""));
+    QCOMPARE(messages.last(), QStringLiteral("ABRA-metadata er lagret."));
+
+    AdminNoticesArea *notices = state.notices();
+    notices->setTitle(QStringLiteral("T"));
+    notices->setBody(QStringLiteral("B"));
+    fx.server.script("POST", "/admin/messages", StandinResponse::raw("{\"id\": \"sju\"}", 201, "application/json"));
+    await(notices->sendMessage());
+    QCOMPARE(messages.last(), QStringLiteral("Varsel sendt til brukerne."));
+    QCOMPARE(notices->title(), QString());
 }
 
 // ---- statistics -------------------------------------------------------------------------------------

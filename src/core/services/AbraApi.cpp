@@ -141,15 +141,17 @@ QCoro::Task<AbraDetail> AbraApi::fetchAbraDetail(std::int64_t id)
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<AbraSummary> AbraApi::updateAbraMetadata(std::int64_t id, QString title, QString activity,
-                                                     QString version, QString lbu, QString lpg, QString phase)
+QCoro::Task<std::optional<AbraSummary>> AbraApi::updateAbraMetadata(std::int64_t id, QString title, QString activity,
+                                                                    QString version, QString lbu, QString lpg,
+                                                                    QString phase)
 {
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"title", json::toStd(title)},     {"activity", json::toStd(activity)},
               {"version", json::toStd(version)}, {"lbu", json::toStd(lbu)},
               {"lpg", json::toStd(lpg)},         {"phase", json::toStd(phase)}};
-    const Json answer = co_await client->putJson(QStringLiteral("/admin/abras/%1").arg(id), std::move(body));
-    co_return AbraSummary::fromJson(answer);
+    const std::optional<Json> answer =
+        co_await client->putJsonAccepted(QStringLiteral("/admin/abras/%1").arg(id), std::move(body));
+    co_return ApiClient::modelOf<AbraSummary>(answer);
 }
 
 QCoro::Task<> AbraApi::deleteAbra(std::int64_t id)
@@ -170,8 +172,9 @@ QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFile(QString filename, QB
               {"lbu", ""},
               {"lpg", json::toStd(lpg)},
               {"phase", ""}};
-    const Json answer = co_await client->postJson(QStringLiteral("/admin/abras/import-single"), std::move(body));
-    co_return AbraImportResult::fromJson(answer);
+    const std::optional<Json> answer =
+        co_await client->postJsonAccepted(QStringLiteral("/admin/abras/import-single"), std::move(body));
+    co_return ApiClient::modelOf<AbraImportResult>(answer).value_or(AbraImportResult{});
 }
 
 void AbraApi::clearCaches()

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace vek {
@@ -35,9 +36,11 @@ public:
     QCoro::Task<QList<AbraSummary>> fetchAbras();
     QCoro::Task<AbraDetail> fetchAbraDetail(std::int64_t id);
 
-    QCoro::Task<AbraSummary> updateAbraMetadata(std::int64_t id, QString title, QString activity, QString version,
-                                                QString lbu, QString lpg, QString phase);
+    // Any 2xx answer is success; the stored metadata when the answer carries it.
+    QCoro::Task<std::optional<AbraSummary>> updateAbraMetadata(std::int64_t id, QString title, QString activity,
+                                                               QString version, QString lbu, QString lpg, QString phase);
     QCoro::Task<> deleteAbra(std::int64_t id);
+    // Any 2xx answer is success; its counts, all zero when the answer carries none.
     QCoro::Task<AbraImportResult> importSingleAbraFile(QString filename, QByteArray bytes, QString lpg = QString());
 
     // Whether a failed read attempt is tried again: the guard's time-out, or a server error whose

@@ -23,6 +23,8 @@ Rectangle {
         y: 14
         width: parent.width - 28
         spacing: 10
+        Accessible.role: Accessible.List
+        Accessible.name: chart.title
         Label {
             text: chart.title
             textFormat: Text.PlainText

@@ -86,6 +86,8 @@ ColumnLayout {
             visible: area.statistics.showDocumentDetails
             Layout.fillWidth: true
             spacing: 10
+            Accessible.role: Accessible.List
+            Accessible.name: "Generert per bruker"
             AdminRankedBarChart {
                 title: "Generert per bruker"
                 emptyText: "Ingen VEK-dokumenter generert ennå."
@@ -229,32 +231,38 @@ ColumnLayout {
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant
         }
-        Repeater {
-            model: area.statistics.permits.rows || []
-            delegate: Rectangle {
-                required property var modelData
-                Layout.fillWidth: true
-                implicitHeight: permitRow.implicitHeight + 20
-                radius: 12
-                color: "#0E2230"
-                border.width: 1
-                border.color: "#1F3A4D"
-                RowLayout {
-                    id: permitRow
-                    x: 12
-                    y: 10
-                    width: parent.width - 24
-                    spacing: 8
-                    Label {
-                        Layout.fillWidth: true
-                        text: modelData.title
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        color: "#FFFFFF"
-                        font.bold: true
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Accessible.role: Accessible.List
+            Accessible.name: "Work Permit-sjekklister"
+            Repeater {
+                model: area.statistics.permits.rows || []
+                delegate: Rectangle {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    implicitHeight: permitRow.implicitHeight + 20
+                    radius: 12
+                    color: "#0E2230"
+                    border.width: 1
+                    border.color: "#1F3A4D"
+                    RowLayout {
+                        id: permitRow
+                        x: 12
+                        y: 10
+                        width: parent.width - 24
+                        spacing: 8
+                        Label {
+                            Layout.fillWidth: true
+                            text: modelData.title
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: "#FFFFFF"
+                            font.bold: true
+                        }
+                        AdminMiniPill { label: "Brukt"; value: String(modelData.used); tone: "#44D0C6" }
+                        AdminMiniPill { label: "Godkjent"; value: String(modelData.completed); tone: "#4CD26B" }
                     }
-                    AdminMiniPill { label: "Brukt"; value: String(modelData.used); tone: "#44D0C6" }
-                    AdminMiniPill { label: "Godkjent"; value: String(modelData.completed); tone: "#4CD26B" }
                 }
             }
         }
