@@ -76,6 +76,16 @@ QString thisYear()
     return QString::number(QDate::currentDate().year());
 }
 
+// A small workbook stand-in in the folder; its path.
+QString workbook(const QTemporaryDir &dir, const QString &name)
+{
+    QFile out(dir.filePath(name));
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write("PK\x03\x04 abra");
+    return out.fileName();
+}
+
 StandinResponse slow(StandinResponse response, int ms)
 {
     response.delayMs = ms;
@@ -282,7 +292,7 @@ void AdminAreasTest::productGroupChoices()
     QCOMPARE(codes.size(), count);
     QCOMPARE(codes.mid(0, first.size()), first);
     QCOMPARE(codes.mid(codes.size() - last.size()), last);
-    QCOMPARE(admin::noticeLbuChoices(), QStringList({"Alle LBU", "GRKE", "GRPA", "GRNI", "GRLU"}));
+    QCOMPARE(admin::scopeLbuChoices(), QStringList({"Alle LBU", "GRKE", "GRPA", "GRNI", "GRLU"}));
 }
 
 // ---- ABRA -----------------------------------------------------------------------------------------
@@ -390,11 +400,7 @@ void AdminAreasTest::importAbra()
     if (file == QLatin1String("missing")) {
         abra->setImportPath(dir.filePath(QStringLiteral("borte.xlsx")));
     } else if (!file.isEmpty()) {
-        QFile out(dir.filePath(file));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("PK\x03\x04 abra");
-        out.close();
-        abra->setImportPath(QStringLiteral("  ") + out.fileName() + QStringLiteral(" "));
+        abra->setImportPath(QStringLiteral("  ") + workbook(dir, file) + QStringLiteral(" "));
     }
     abra->setImportTitle(title);
     abra->setImportVersion(version);
@@ -439,12 +445,9 @@ void AdminAreasTest::metadataAndDelete()
     Messages messages(state);
     AdminAbraArea *abra = state.abra();
     await(abra->loadAbras());
-    QFile out(dir.filePath(QStringLiteral("ABRA_ny.xlsx")));
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write("xlsx");
-    out.close();
+    const QString path = workbook(dir, QStringLiteral("ABRA_ny.xlsx"));
     abra->openImport();
-    abra->setImportPath(out.fileName());
+    abra->setImportPath(path);
     const Json listWithout = Json::array({Json{{"id", 1}, {"title", "Arbeid"}, {"source_file", "ABRA_hoyde.xlsx"}}});
     fx.server.script("GET", "/abras", StandinResponse::json(listWithout));
     await(abra->importAbra());
@@ -491,12 +494,9 @@ void AdminAreasTest::acceptedAnswers()
     Messages messages(state);
     AdminAbraArea *abra = state.abra();
     await(abra->loadAbras());
-    QFile out(dir.filePath(QStringLiteral("ABRA_varme.xlsx")));
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write("xlsx");
-    out.close();
+    const QString path = workbook(dir, QStringLiteral("ABRA_varme.xlsx"));
     abra->openImport();
-    abra->setImportPath(out.fileName());
+    abra->setImportPath(path);
     fx.server.script("POST", "/admin/abras/import-single", StandinResponse::raw("OK", 201, "text/plain"));
     fx.server.script("PUT", "/admin/abras/4", StandinResponse::raw("[]", 200, "application/json"));
     await(abra->importAbra());
@@ -929,17 +929,14 @@ void AdminAreasTest::pageAreas()
 
     // The import dialog through its controls.
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("ABRA_graving.xlsx")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("xlsx");
-    file.close();
+    const QString path = workbook(dir, QStringLiteral("ABRA_graving.xlsx"));
     h.click(QStringLiteral("newAbraButton"));
     QTRY_VERIFY(h.isShown(QStringLiteral("abraImportRun"), false));
     h.clickItem(h.find(QStringLiteral("abraImportRun"), false));
     QTRY_COMPARE(h.text(QStringLiteral("abraImportMessage")), QStringLiteral("Velg én ABRA-fil."));
-    platform.pickedFiles.enqueue({file.fileName()});
+    platform.pickedFiles.enqueue({path});
     h.clickItem(h.find(QStringLiteral("abraImportPickButton"), false));
-    QTRY_COMPARE(state->abra()->importPath(), file.fileName());
+    QTRY_COMPARE(state->abra()->importPath(), path);
     QCOMPARE(platform.pickCalls.last().nameFilters, QStringList{"ABRA-filer (*.xlsx *.xls)"});
     h.clickItem(h.find(QStringLiteral("abraImportLpg_4103"), false));
     shot(h, QStringLiteral("admin-abra-import"));

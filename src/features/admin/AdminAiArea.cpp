@@ -1,8 +1,8 @@
 #include "AdminAiArea.h"
 
+#include "AdminAreaRules.h"
 #include "AdminRules.h"
 #include "AdminScreenState.h"
-#include "org/CodeTables.h"
 #include "services/AdminApi.h"
 #include "services/ApiException.h"
 #include "services/DetachedTask.h"
@@ -18,14 +18,12 @@ AdminAiArea::AdminAiArea(AdminScreenState *screen) : AdminArea(screen)
 
 QStringList AdminAiArea::lbuChoices() const
 {
-    return QStringList{allLbu()} + org::keysOf(org::lbuLpgTable());
+    return admin::scopeLbuChoices();
 }
 
 QStringList AdminAiArea::lpgOptions() const
 {
-    if (m_lbu == allLbu())
-        return {allLpg()};
-    return QStringList{allLpg()} + org::listOf(org::lbuLpgTable(), m_lbu);
+    return admin::scopeLpgChoices(m_lbu);
 }
 
 QString AdminAiArea::shownLpg() const

@@ -11,6 +11,20 @@
 
 namespace vek::admin {
 
+// ---- LBU and LPG scopes -------------------------------------------------------------------------
+
+QStringList scopeLbuChoices()
+{
+    return QStringList{QStringLiteral("Alle LBU")} + org::keysOf(org::lbuLpgTable());
+}
+
+QStringList scopeLpgChoices(const QString &lbu)
+{
+    if (lbu == QLatin1String("Alle LBU"))
+        return {QStringLiteral("Alle LPG")};
+    return QStringList{QStringLiteral("Alle LPG")} + org::listOf(org::lbuLpgTable(), lbu);
+}
+
 // ---- ABRA --------------------------------------------------------------------------------------
 
 const QStringList &abraPhases()
@@ -200,11 +214,6 @@ QString defaultFieldText(const Json &documentFields, const QString &documentKey,
 }
 
 // ---- notices ------------------------------------------------------------------------------------
-
-QStringList noticeLbuChoices()
-{
-    return QStringList{allNoticeLbu()} + org::keysOf(org::lbuLpgTable());
-}
 
 QStringList noticeProductGroupChoices(const QString &lbu)
 {

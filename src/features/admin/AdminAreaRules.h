@@ -21,6 +21,13 @@
 
 namespace vek::admin {
 
+// ---- LBU and LPG scopes (AI feature, document defaults, notices) ---------------------------------
+
+// "Alle LBU" and the LBU table's keys.
+QStringList scopeLbuChoices();
+// "Alle LPG", then, for one LBU, its table list.
+QStringList scopeLpgChoices(const QString &lbu);
+
 // ---- ABRA --------------------------------------------------------------------------------------
 
 // The phases of an ABRA, the first being the default.
@@ -115,8 +122,6 @@ inline const QString &allNoticeProductGroups()
     static const QString text = QStringLiteral("Alle Production Group");
     return text;
 }
-// "Alle LBU" and the LBU table's keys.
-QStringList noticeLbuChoices();
 // "Alle Production Group", then every code sorted (for "Alle LBU") or the BU's own list.
 QStringList noticeProductGroupChoices(const QString &lbu);
 

@@ -3,7 +3,6 @@
 #include "AdminAreaRules.h"
 #include "AdminRules.h"
 #include "AdminScreenState.h"
-#include "org/CodeTables.h"
 #include "org/SharedLfsValue.h"
 #include "services/AdminApi.h"
 #include "services/ApiException.h"
@@ -35,14 +34,12 @@ AdminDocumentDefaultsArea::AdminDocumentDefaultsArea(AdminScreenState *screen) :
 
 QStringList AdminDocumentDefaultsArea::lbuChoices() const
 {
-    return QStringList{allLbu()} + org::keysOf(org::lbuLpgTable());
+    return admin::scopeLbuChoices();
 }
 
 QStringList AdminDocumentDefaultsArea::lpgChoices() const
 {
-    if (m_lbu == allLbu())
-        return {allLpg()};
-    return QStringList{allLpg()} + org::listOf(org::lbuLpgTable(), m_lbu);
+    return admin::scopeLpgChoices(m_lbu);
 }
 
 QString AdminDocumentDefaultsArea::lpg() const

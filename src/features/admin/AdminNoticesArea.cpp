@@ -41,7 +41,7 @@ QVariantList AdminNoticesArea::linkRows() const
 
 QStringList AdminNoticesArea::lbuChoices() const
 {
-    return admin::noticeLbuChoices();
+    return admin::scopeLbuChoices();
 }
 
 QStringList AdminNoticesArea::productGroupChoices() const
