@@ -543,9 +543,9 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(bool, loaded);
         QFETCH(QString, message);
-        // A refusal must not race the page's own limit on a slow (sanitizer) build: give the quick
-        // rows a limit of seconds; the slow rows keep the usual scale so their retries overrun it.
-        ScaleGuard scale(delayMs == 0 ? 0.1 : durations::scale());
+        // The slow rows shorten the page's 30 s limit to 300 ms so that their retries overrun it;
+        // the refusals keep the usual limit of seconds.
+        TimeoutScale limit(delayMs > 0 ? 0.01 : durations::timeoutScale());
         ServerFixture fx;
         fx.signIn(1);
         StandinResponse answer = StandinResponse::empty(status);
@@ -747,6 +747,7 @@ private slots:
         StandinResponse answer = StandinResponse::empty(status);
         answer.delayMs = delayMs;
         fx.server.script("GET", "/abras/1", answer, -1);
+        TimeoutScale limit(delayMs > 0 ? 0.01 : durations::timeoutScale()); // as in loadFailures
         test::await(state->runSelectAbra(1));
         QCOMPARE(state->statusMessage(), message);
         QCOMPARE(state->selectedAbraId(), std::optional<std::int64_t>(1));

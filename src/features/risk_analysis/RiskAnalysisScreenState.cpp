@@ -304,7 +304,7 @@ QCoro::Task<> RiskAnalysisScreenState::loadScreen()
     std::exception_ptr failure;
     bool offline = false;
     try {
-        offline = co_await withTimeLimit(m_offlineStore->isOfflineAvailable(jobId), kLoadGuard);
+        offline = co_await withTimeLimit(m_offlineStore->isOfflineAvailable(jobId), kLoadGuard, LimitScale::Timeout);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -317,11 +317,11 @@ QCoro::Task<> RiskAnalysisScreenState::loadScreen()
 
     // The list and the state load side by side; the list is used once the state has arrived.
     QCoro::Task<QList<AbraSummary>> abraTask =
-        withTimeLimit(loadAbraList(m_abraApi, m_offlineStore, jobId, offline), kLoadGuard);
+        withTimeLimit(loadAbraList(m_abraApi, m_offlineStore, jobId, offline), kLoadGuard, LimitScale::Timeout);
     std::shared_ptr<JobStateApi> stateApi = m_jobStateApi;
     JobStateModel state;
     try {
-        state = co_await withTimeLimit(stateApi->fetchJobState(jobId), kLoadGuard);
+        state = co_await withTimeLimit(stateApi->fetchJobState(jobId), kLoadGuard, LimitScale::Timeout);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -648,7 +648,7 @@ QCoro::Task<> RiskAnalysisScreenState::runSelectAbra(std::optional<std::int64_t>
     std::optional<AbraDetail> detail;
     QString failure;
     try {
-        detail = co_await withTimeLimit(loadAbraDetail(m_abraApi, m_offlineStore, jobId, *id), kLoadGuard);
+        detail = co_await withTimeLimit(loadAbraDetail(m_abraApi, m_offlineStore, jobId, *id), kLoadGuard, LimitScale::Timeout);
     } catch (const GuardTimeout &) {
         failure = abraDetailTimeoutText();
     } catch (const ApiException &error) {
