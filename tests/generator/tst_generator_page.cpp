@@ -27,7 +27,11 @@ private:
         h.navigator()->openNamed(QStringLiteral("/tools/vek-generator"));
         if (!h.waitForPage(QStringLiteral("VekGeneratorScreen")))
             return nullptr;
-        return h.currentPage()->findChild<VekGeneratorScreenState *>();
+        // The inputs open once the saved work has been read.
+        auto *state = h.currentPage()->findChild<VekGeneratorScreenState *>();
+        if (!state || !QTest::qWaitFor([state] { return state->initialLoadDone(); }, 20000))
+            return nullptr;
+        return state;
     }
     static QString tileLine(PageHarness &h, const QString &document, const QString &line)
     {
