@@ -49,6 +49,15 @@ private:
         QVERIFY(h.waitForFrame());
         h.clickItem(item);
     }
+    // Scrolled into view first, as a person does before tapping it.
+    static void clickShown(PageHarness &h, const QString &name)
+    {
+        QQuickItem *item = h.find(name, false);
+        QVERIFY2(item, qPrintable(name));
+        scrollIntoView(item);
+        QVERIFY(h.waitForFrame());
+        h.clickItem(item);
+    }
     // Open means done opening (its transition over), so that a tap lands where the button stays.
     static bool sheetShown(PageHarness &h)
     {
@@ -77,6 +86,9 @@ private slots:
     void otherUsersSeeTheRefusal();
     void fillUseAndClearADocument();
     void riskAssessmentWithAnOtherRisk();
+    void abraPickerInTheSheet();
+    void generateThroughTheDeliveryDialog();
+    void savingFromThePage();
 };
 
 void GeneratorPageTest::otherUsersSeeTheRefusal()
@@ -192,6 +204,109 @@ void GeneratorPageTest::riskAssessmentWithAnOtherRisk()
     h.click(QStringLiteral("removeOtherRiskButton"));
     QTRY_VERIFY(h.isShown(QStringLiteral("noOtherRisks"), false));
     QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
+}
+
+void GeneratorPageTest::abraPickerInTheSheet()
+{
+    m_fx->signIn(1);
+    PageHarness h;
+    VekGeneratorScreenState *state = openGenerator(h);
+    QVERIFY(state);
+    clickInTile(h, "risk_assessment", "documentTileArea");
+    QTRY_VERIFY(sheetShown(h));
+    QTRY_VERIFY(h.isShown(QStringLiteral("abraFilters"), false));
+    QVERIFY(h.isShown(QStringLiteral("noAbrasAdded"), false));
+    // The user's division is no LBU option: the filter shows "Alle LBU".
+    QCOMPARE(h.find(QStringLiteral("abraLbuFilterBox"), false)->property("displayText").toString(),
+             QStringLiteral("Alle LBU"));
+
+    // Typing narrows the menu; choosing adds the ABRA with all its points.
+    h.typeInto(QStringLiteral("abraMenuSearch"), QStringLiteral("HØYDEN"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("abraMenuEntry_1"), false));
+    QVERIFY(!h.isShown(QStringLiteral("abraMenuEntry_2"), false));
+    h.click(QStringLiteral("abraMenuEntry_1"));
+    QTRY_VERIFY(h.find(QStringLiteral("abraCard_1"), false));
+    QCOMPARE(h.text(QStringLiteral("abraCardCount")), QStringLiteral("2 av 2 punkter legges inn"));
+    QCOMPARE(h.text(QStringLiteral("abraMenuSearch")), QString());
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Klar til bruk"));
+
+    // The point dialog over the sheet: "Fjern alle" and applied.
+    clickShown(h, QStringLiteral("abraCardOpen"));
+    QTRY_VERIFY(state->pointSelector());
+    QTRY_VERIFY(h.isShown(QStringLiteral("pointDialogApply"), false));
+    QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("2 av 2 punkter valgt"));
+    h.click(QStringLiteral("pointDialogClearAll"));
+    QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("0 av 2 punkter valgt"));
+    h.click(QStringLiteral("pointDialogApply"));
+    QTRY_VERIFY(!h.isShown(QStringLiteral("pointDialogApply"), false));
+    QTRY_COMPARE(h.text(QStringLiteral("abraCardCount")), QStringLiteral("0 av 2 punkter legges inn"));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
+
+    // "Lukk" after ticking leaves the selection.
+    clickShown(h, QStringLiteral("abraCardOpen"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("pointDialogApply"), false));
+    clickShown(h, QStringLiteral("pointCheck_101"));
+    QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("1 av 2 punkter valgt"));
+    h.click(QStringLiteral("pointDialogClose"));
+    QTRY_VERIFY(!h.isShown(QStringLiteral("pointDialogApply"), false));
+    QCOMPARE(h.text(QStringLiteral("abraCardCount")), QStringLiteral("0 av 2 punkter legges inn"));
+
+    clickShown(h, QStringLiteral("abraCardRemove"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("noAbrasAdded"), false));
+    QVERIFY(state->riskAssessment()->abraSelections(QStringLiteral("risk_assessment")).isEmpty());
+}
+
+void GeneratorPageTest::generateThroughTheDeliveryDialog()
+{
+    m_fx->signIn(1);
+    PageHarness h;
+    VekGeneratorScreenState *state = openGenerator(h);
+    QVERIFY(state);
+    QVERIFY(state->useDocument(QStringLiteral("vek_program")));
+    h.typeInto(QStringLiteral("footer_project_nameInput"), QStringLiteral("Trafo Nord"));
+    h.typeInto(QStringLiteral("footer_project_idInput"), QStringLiteral("4711"));
+    h.typeInto(QStringLiteral("footer_customerInput"), QStringLiteral("Nettselskapet"));
+    QTRY_VERIFY(h.isEnabled(QStringLiteral("generateButton")));
+    h.click(QStringLiteral("generateButton"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("deliveryContinue"), false));
+    QCOMPARE(h.text(QStringLiteral("deliveryDocuments")), QStringLiteral("VEK Program"));
+    QVERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false));
+
+    h.click(QStringLiteral("deliveryProject"));
+    QVERIFY(!h.isEnabled(QStringLiteral("deliveryContinue"), false));
+    QTRY_VERIFY(h.isShown(QStringLiteral("deliveryJob_1"), false));
+    h.click(QStringLiteral("deliveryJob_1"));
+    QTRY_VERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false));
+    h.click(QStringLiteral("deliveryContinue"));
+    QTRY_COMPARE(h.snackBarText(), QStringLiteral("1 VEK-dokument er lagret i VEK Plandokumenter på Nytt trafo-anlegg."));
+    QTRY_VERIFY(!h.isShown(QStringLiteral("deliveryContinue"), false));
+    QCOMPARE(m_fx->server.requestsTo("POST", QStringLiteral("/vek-generator/generate-documents-to-job/1")).size(), 1);
+
+    // A second run opens the dialog afresh; "Lukk" sends nothing.
+    h.click(QStringLiteral("generateButton"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("deliveryContinue"), false));
+    QVERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false)); // local again
+    h.click(QStringLiteral("deliveryClose"));
+    QTRY_VERIFY(!h.isShown(QStringLiteral("deliveryContinue"), false));
+    QCOMPARE(state->deliveryDialog(), nullptr);
+    QCOMPARE(m_fx->server.requestsTo("POST", QStringLiteral("/vek-generator/generate-documents-to-job/1")).size(), 1);
+}
+
+void GeneratorPageTest::savingFromThePage()
+{
+    m_fx->signIn(2);
+    PageHarness h;
+    VekGeneratorScreenState *state = openGenerator(h);
+    QVERIFY(state);
+    // The demo's defaults filled the role holders once the page had opened.
+    QCOMPARE(state->fields()->controller(QStringLiteral("organization_plan"), QStringLiteral("kvalitetsleder"))->text(),
+             QStringLiteral("Kari Lund"));
+    h.typeInto(QStringLiteral("footer_project_nameInput"), QStringLiteral("Trafo Nord"));
+    QVERIFY(h.isEnabled(QStringLiteral("saveGeneratorButton")));
+    h.click(QStringLiteral("saveGeneratorButton"));
+    QTRY_COMPARE(h.snackBarText(), QStringLiteral("VEK-generatoren er lagret."));
+    QCOMPARE(m_fx->server.data()["preferences"]["2"]["vek_generator_state"]["footer"]["project_name"].get<std::string>(),
+             std::string("Trafo Nord"));
 }
 
 VEK_TEST_MAIN(GeneratorPageTest)

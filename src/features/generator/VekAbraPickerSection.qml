@@ -146,24 +146,27 @@ VekGeneratorPanel {
                 onTextEdited: menu.open()
                 onPressed: menu.open()
                 Keys.onDownPressed: menu.open()
+                Keys.onEscapePressed: menu.close()
             }
-            Popup {
+            // The entries open under the input while the user is choosing.
+            Rectangle {
                 id: menu
                 objectName: "abraMenu"
-                y: menuSearch.y + menuSearch.height + 4
-                width: menuSearch.width
-                height: Math.min(menuList.contentHeight + 8, 280)
-                padding: 4
-                background: Rectangle {
-                    color: "#13232F"
-                    radius: 10
-                    border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.14)
-                }
+                property bool opened: false
+                function open() { opened = true }
+                function close() { opened = false }
+                visible: opened && root.matching.length > 0
+                Layout.fillWidth: true
+                implicitHeight: Math.min(menuList.contentHeight + 8, 280)
+                color: "#13232F"
+                radius: 10
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.14)
                 ListView {
                     id: menuList
                     objectName: "abraMenuList"
                     anchors.fill: parent
+                    anchors.margins: 4
                     clip: true
                     model: root.matching
                     Accessible.role: Accessible.List
