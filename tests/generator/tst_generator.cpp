@@ -71,7 +71,8 @@ private:
     std::unique_ptr<VekGeneratorScreenState> makeState()
     {
         auto s = std::make_unique<VekGeneratorScreenState>(vekGeneratorDocuments(), kToday);
-        QTest::qWaitFor([&] { return s->initialLoadDone(); }, 20000);
+        if (!QTest::qWaitFor([&] { return s->initialLoadDone(); }, 20000))
+            qWarning("the saved work was never read");
         return s;
     }
 

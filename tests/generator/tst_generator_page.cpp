@@ -220,6 +220,18 @@ void GeneratorPageTest::abraPickerInTheSheet()
     QCOMPARE(h.find(QStringLiteral("abraLbuFilterBox"), false)->property("displayText").toString(),
              QStringLiteral("Alle LBU"));
 
+    // A pick through the box, then a new LBU: the LPG box follows the reset.
+    QQuickItem *lpgBox = h.find(QStringLiteral("abraLpgFilterBox"), false);
+    QCOMPARE(lpgBox->property("count").toInt(), 3); // "Alle LPG", 4101, 4102
+    lpgBox->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(lpgBox, "activated", Q_ARG(int, 2));
+    QCOMPARE(state->abraLpgFilter(), QStringLiteral("4102"));
+    QTRY_COMPARE(lpgBox->property("displayText").toString(), QStringLiteral("4102"));
+    state->setAbraLbuFilter(QStringLiteral("GRNI"));
+    QTRY_COMPARE(lpgBox->property("displayText").toString(), QStringLiteral("Alle LPG"));
+    QCOMPARE(h.find(QStringLiteral("abraLbuFilterBox"), false)->property("displayText").toString(), QStringLiteral("GRNI"));
+    state->setAbraLbuFilter(QStringLiteral("Alle"));
+
     // Typing narrows the menu; choosing adds the ABRA with all its points.
     h.typeInto(QStringLiteral("abraMenuSearch"), QStringLiteral("HØYDEN"));
     QTRY_VERIFY(h.isShown(QStringLiteral("abraMenuEntry_1"), false));
@@ -247,6 +259,13 @@ void GeneratorPageTest::abraPickerInTheSheet()
     QTRY_VERIFY(h.isShown(QStringLiteral("pointDialogApply"), false));
     clickShown(h, QStringLiteral("pointCheck_101"));
     QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("1 av 2 punkter valgt"));
+    // The boxes follow "Velg alle" and "Fjern alle", the one ticked by hand included.
+    h.click(QStringLiteral("pointDialogSelectAll"));
+    QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("2 av 2 punkter valgt"));
+    QTRY_VERIFY(h.find(QStringLiteral("pointCheck_102"), false)->property("checked").toBool());
+    h.click(QStringLiteral("pointDialogClearAll"));
+    QTRY_VERIFY(!h.find(QStringLiteral("pointCheck_101"), false)->property("checked").toBool());
+    clickShown(h, QStringLiteral("pointCheck_101"));
     h.click(QStringLiteral("pointDialogClose"));
     QTRY_VERIFY(!h.isShown(QStringLiteral("pointDialogApply"), false));
     QCOMPARE(h.text(QStringLiteral("abraCardCount")), QStringLiteral("0 av 2 punkter legges inn"));

@@ -60,7 +60,7 @@ Json savedState()
             "document_id":"gammel","prepared":"01.02.2026 - Ola"},
         "abra_filters":{"lbu":"GRNI","lpg":"4103","phase":""},
         "document_fields":{"organization_plan":{"prosjektleder":"Kari","gone_field":"x"},"vek_plan":{"kpi":42}},
-        "document_abras":{"risk_assessment":[{"id":"2","selected_item_ids":[202]},{"id":"abc"},{"id":1,"selected_item_ids":[]}]},
+        "document_abras":{"risk_assessment":[{"id":"2","selected_item_ids":[202]},{"id":"abc"},{"id":99},{"id":1,"selected_item_ids":[]}]},
         "document_other_risks":{"risk_assessment":[{"task":"Løft","risk":"Klem","action":"","consequence":"Høy","likelihood":"Lav"}]},
         "document_notes":{"risk_assessment":"Husk sperring","vek_plan":null}})");
 }
@@ -139,6 +139,7 @@ private slots:
     void quickAdditionsAreBothKept();
     void addingTwiceOrFailing();
     void filtersResetTheOnesAfter();
+    void abraListFailureAndRetry();
     void pointDialog();
     void whichCopyIsRead_data();
     void whichCopyIsRead();
@@ -217,6 +218,20 @@ void GeneratorWorkTest::filtersResetTheOnesAfter()
     QCOMPARE(s->abraPhaseFilter(), QStringLiteral("Alle"));
     picker = s->abraPicker(kRisk);
     QCOMPARE(picker.value("lpgOptions").toStringList(), QStringList({"4101", "4102"}));
+}
+
+void GeneratorWorkTest::abraListFailureAndRetry()
+{
+    m_fx->server.script("GET", QStringLiteral("/abras"), StandinResponse::detail(QStringLiteral("Ingen tilgang."), 403));
+    const auto s = open();
+    QVERIFY(s);
+    QVERIFY(s->abraPicker(kRisk).value("failed").toBool());
+    s->retryAbras();
+    QVERIFY(s->abraPicker(kRisk).value("loading").toBool());
+    QTRY_VERIFY(!s->abrasLoading());
+    const QVariantMap picker = s->abraPicker(kRisk);
+    QVERIFY(!picker.value("failed").toBool());
+    QCOMPARE(picker.value("offered").toList().size(), 4);
 }
 
 void GeneratorWorkTest::pointDialog()
@@ -299,8 +314,9 @@ void GeneratorWorkTest::applyingTheSavedState()
 {
     noDefaults();
     putServerCopy(savedState());
-    const auto s = open();
-    QVERIFY(s);
+    auto s = std::make_unique<VekGeneratorScreenState>(vekGeneratorDocuments(), kToday);
+    QSignalSpy messages(s.get(), &VekGeneratorScreenState::message);
+    QTRY_VERIFY(s->initialLoadDone());
     // Footer: the Document ID follows the loaded Project ID/NR; the notification plan's name the footer.
     QCOMPARE(s->projectNameController()->text(), QStringLiteral("Trafo Nord"));
     QCOMPARE(s->externalDocIdController()->text(), QStringLiteral("EXT-9"));
@@ -321,8 +337,9 @@ void GeneratorWorkTest::applyingTheSavedState()
     QCOMPARE(s->abraLbuFilter(), QStringLiteral("GRNI"));
     QCOMPARE(s->abraLpgFilter(), QStringLiteral("4103"));
     QCOMPARE(s->abraPhaseFilter(), QStringLiteral("Alle"));
-    // ABRAs one after another: "2" taken as 2 with its one point, "abc" skipped, an empty set
-    // selects every point.
+    // ABRAs one after another: "2" taken as 2 with its one point, "abc" skipped, 99 (gone from the
+    // server) dropped without a word, an empty set selects every point.
+    QVERIFY(messages.isEmpty());
     QCOMPARE(abraIds(*s), QList<std::int64_t>({2, 1}));
     QCOMPARE(s->riskAssessment()->abraSelections(kRisk).at(0).selectedItemIds, QList<std::int64_t>({202}));
     QCOMPARE(s->riskAssessment()->abraSelections(kRisk).at(1).selectedItemIds, QList<std::int64_t>({101, 102}));
@@ -501,7 +518,6 @@ void GeneratorWorkTest::requestToAJob()
     incomplete->task()->setText(QStringLiteral("Uten tiltak"));
     incomplete->risk()->setText(QStringLiteral("Noe"));
     s->riskAssessment()->notes(kRisk)->setText(QStringLiteral("  Notat  "));
-    s->setAbraLbuFilter(QStringLiteral("GRNI"));
     readyToGenerate(*s, {QStringLiteral("emergency_plan")});
 
     s->generateSelectedDocuments();
@@ -527,8 +543,10 @@ void GeneratorWorkTest::requestToAJob()
                                 "other_risks", "notes"}));
     QCOMPARE(body["document_id"].get<std::string>(), std::string("emergency_plan"));
     QCOMPARE(body["document_ids"].dump(), std::string(R"(["emergency_plan"])"));
-    QCOMPARE(body["lbu"].get<std::string>(), std::string("GRNI"));
-    QCOMPARE(body["lpg"].get<std::string>(), std::string(""));
+    // The user's division and product group are no picker options, but stay the filters sent.
+    QCOMPARE(s->abraPicker(kRisk).value("lbu").toString(), QStringLiteral("Alle"));
+    QCOMPARE(body["lbu"].get<std::string>(), std::string("LBU1"));
+    QCOMPARE(body["lpg"].get<std::string>(), std::string("Elektro"));
     QCOMPARE(body["footer"].dump(), std::string(R"({"project_name":"Trafo Nord","project_id":"4711",)"
                                                 R"("external_doc_id":"","customer":"Nettselskapet",)"
                                                 R"("document_id":"4711-xxxx","prepared":"05.03.2026 - Ola Nordmann"})"));

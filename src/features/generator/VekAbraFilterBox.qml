@@ -21,14 +21,20 @@ ColumnLayout {
         font.pixelSize: 13
     }
     ComboBox {
+        id: box
         objectName: root.objectName + "Box"
         Layout.fillWidth: true
         enabled: !root.locked
         model: root.entries
-        currentIndex: root.value === "Alle" ? 0 : Math.max(0, root.options.indexOf(root.value) + 1)
         Accessible.name: root.label
         onActivated: function(index) {
             root.picked(index <= 0 ? "Alle" : root.options[index - 1])
         }
+    }
+    // The page's filter decides what shows, also after the user has picked (a pick may reset it).
+    Binding {
+        target: box
+        property: "currentIndex"
+        value: root.value === "Alle" ? 0 : Math.max(0, root.options.indexOf(root.value) + 1)
     }
 }

@@ -122,9 +122,12 @@ Popup {
                         id: tick
                         objectName: "pointCheck_" + pointRow.modelData.id
                         Layout.alignment: Qt.AlignTop
-                        checked: dialog.selector ? dialog.selector.isSelected(pointRow.modelData.id, dialog.selector.revision) : false
                         Accessible.name: pointRow.modelData.title
                         onToggled: dialog.selector.setSelected(pointRow.modelData.id, checked)
+                        // The working copy decides, also after "Velg alle" or "Fjern alle".
+                        Binding on checked {
+                            value: dialog.selector ? dialog.selector.isSelected(pointRow.modelData.id, dialog.selector.revision) : false
+                        }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
