@@ -104,8 +104,6 @@ void VekGeneratorScreenState::open(const QDate &today)
     for (VekTextController *required : requiredFooterControllers())
         connect(required, &VekTextController::textChanged, this, &VekGeneratorScreenState::bump);
 
-    detached(loadAbras());
-
     // Documents: used flags, field texts with their defaults and the LFS mirror; the risk
     // assessment's content for every document.
     m_fields = new VekGeneratorDocumentFields(m_documents, this);
@@ -115,6 +113,9 @@ void VekGeneratorScreenState::open(const QDate &today)
     connect(m_riskAssessment, &VekGeneratorRiskAssessment::changed, this, &VekGeneratorScreenState::bump);
     m_lastCanGenerate = canGenerate();
 
+    // Both may end at once (a request refused before it is sent), so they start once everything
+    // they touch is there.
+    detached(loadAbras());
     detached(loadGeneratorInitialState());
 }
 
