@@ -64,6 +64,12 @@ private:
         QObject *sheet = h.currentPage()->findChild<QObject *>(QStringLiteral("documentSheet"));
         return sheet && sheet->property("opened").toBool();
     }
+    // A dialog of the page done opening, so that a tap lands where its button stays.
+    static bool dialogOpened(PageHarness &h, const char *name)
+    {
+        QObject *dialog = h.currentPage()->findChild<QObject *>(QLatin1String(name));
+        return dialog && dialog->property("opened").toBool();
+    }
     static bool sheetGone(PageHarness &h)
     {
         QObject *sheet = h.currentPage()->findChild<QObject *>(QStringLiteral("documentSheet"));
@@ -245,7 +251,7 @@ void GeneratorPageTest::abraPickerInTheSheet()
     // The point dialog over the sheet: "Fjern alle" and applied.
     clickShown(h, QStringLiteral("abraCardOpen"));
     QTRY_VERIFY(state->pointSelector());
-    QTRY_VERIFY(h.isShown(QStringLiteral("pointDialogApply"), false));
+    QTRY_VERIFY(dialogOpened(h, "abraPointDialog"));
     QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("2 av 2 punkter valgt"));
     h.click(QStringLiteral("pointDialogClearAll"));
     QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("0 av 2 punkter valgt"));
@@ -256,7 +262,7 @@ void GeneratorPageTest::abraPickerInTheSheet()
 
     // "Lukk" after ticking leaves the selection.
     clickShown(h, QStringLiteral("abraCardOpen"));
-    QTRY_VERIFY(h.isShown(QStringLiteral("pointDialogApply"), false));
+    QTRY_VERIFY(dialogOpened(h, "abraPointDialog"));
     clickShown(h, QStringLiteral("pointCheck_101"));
     QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("1 av 2 punkter valgt"));
     // The boxes follow "Velg alle" and "Fjern alle", the one ticked by hand included.
@@ -287,7 +293,7 @@ void GeneratorPageTest::generateThroughTheDeliveryDialog()
     h.typeInto(QStringLiteral("footer_customerInput"), QStringLiteral("Nettselskapet"));
     QTRY_VERIFY(h.isEnabled(QStringLiteral("generateButton")));
     h.click(QStringLiteral("generateButton"));
-    QTRY_VERIFY(h.isShown(QStringLiteral("deliveryContinue"), false));
+    QTRY_VERIFY(dialogOpened(h, "deliveryDialog"));
     QCOMPARE(h.text(QStringLiteral("deliveryDocuments")), QStringLiteral("VEK Program"));
     QVERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false));
 
@@ -303,7 +309,7 @@ void GeneratorPageTest::generateThroughTheDeliveryDialog()
 
     // A second run opens the dialog afresh; "Lukk" sends nothing.
     h.click(QStringLiteral("generateButton"));
-    QTRY_VERIFY(h.isShown(QStringLiteral("deliveryContinue"), false));
+    QTRY_VERIFY(dialogOpened(h, "deliveryDialog"));
     QVERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false)); // local again
     h.click(QStringLiteral("deliveryClose"));
     QTRY_VERIFY(!h.isShown(QStringLiteral("deliveryContinue"), false));
