@@ -382,19 +382,21 @@ void ClientsTest::requests_data()
                                               << QByteArray("{}")
                                               << R"({"id":13,"job_id":5,"folder_id":null,"filename":"Risikorapport.pdf","content_type":"application/pdf","file_extension":".pdf","size_bytes":588,"created_at":"2024-03-01T10:00:00.000Z","uploaded_by_name":"Ola Nordmann"})";
 
+    // The stand-in's document defaults for a scope no administrator has set.
+    const char *kDemoGeneratorDefaults = R"({"organization_plan":{"ansvarlig_for_sikkerhet":"LFS - Jonas Berg, 915 22 333","vek_radgiver":"Eva Moen / Nils Dahl","faglig_ansvarlig":"Tor Haugen","vek_leder":"Nils Dahl","kvalitetsleder":"Kari Lund","virksomhetsleder":"Lars Bakke"},"notification_plan":{"customer_control_room_phone":"73 80 00 00","nearest_hospital":"St. Olavs hospital, Trondheim"}})";
     QTest::newRow("generator defaults") << "generator.defaults" << QByteArray("GET")
                                         << QByteArray("/vek-generator/document-defaults?lbu=GRKE&lpg=4102")
-                                        << QByteArray() << R"({"company":"Rezed AS","lbu":"GRKE","lpg":"4102"})";
+                                        << QByteArray() << kDemoGeneratorDefaults;
     QTest::newRow("generator defaults, blank as +")
         << "generator.defaultsEncoded" << QByteArray("GET")
         << QByteArray("/vek-generator/document-defaults?lbu=Region+Nord&lpg=a%26b%2F%C3%B8!") << QByteArray()
-        << R"({"company":"Rezed AS","lbu":"Region Nord","lpg":"a&b/ø!"})";
+        << kDemoGeneratorDefaults;
     QTest::newRow("generate documents") << "generator.generate" << QByteArray("POST")
                                         << QByteArray("/vek-generator/generate-documents")
                                         << QByteArray(R"({"lbu":"GRKE","documents":["SJA"]})") << " vek-dokumenter";
     QTest::newRow("generate into a job") << "generator.toJob" << QByteArray("POST")
                                          << QByteArray("/vek-generator/generate-documents-to-job/5")
-                                         << QByteArray(R"({"lbu":"GRKE","documents":["SJA"]})") << R"({"count":1})";
+                                         << QByteArray(R"({"lbu":"GRKE","documents":["SJA"]})") << R"({"count":1,"folder":"VEK Plandokumenter"})";
 
     QTest::newRow("directory") << "directory.all" << QByteArray("GET") << QByteArray("/users/directory") << QByteArray()
                                << "1;2;3";

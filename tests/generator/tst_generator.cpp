@@ -67,9 +67,13 @@ private:
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<ServerFixture> m_fx;
 
+    // Opened, with its (empty) saved work read: until then nothing can be changed.
     std::unique_ptr<VekGeneratorScreenState> makeState()
     {
-        return std::make_unique<VekGeneratorScreenState>(vekGeneratorDocuments(), kToday);
+        auto s = std::make_unique<VekGeneratorScreenState>(vekGeneratorDocuments(), kToday);
+        if (!QTest::qWaitFor([&] { return s->initialLoadDone(); }, 20000))
+            qWarning("the saved work was never read");
+        return s;
     }
 
 private slots:
@@ -77,7 +81,11 @@ private slots:
     {
         m_home = std::make_unique<TempHome>();
         m_fx = std::make_unique<ServerFixture>();
+        AuthSession::setToken(m_fx->server.issueToken(2));
         AuthSession::setCurrentUser(user(3));
+        // No administrator's defaults: the fields keep the table's.
+        m_fx->server.script("GET", QStringLiteral("/vek-generator/document-defaults"),
+                            StandinResponse::json(Json{{"document_fields", Json::object()}}), -1);
     }
     void cleanup()
     {

@@ -27,7 +27,11 @@ private:
         h.navigator()->openNamed(QStringLiteral("/tools/vek-generator"));
         if (!h.waitForPage(QStringLiteral("VekGeneratorScreen")))
             return nullptr;
-        return h.currentPage()->findChild<VekGeneratorScreenState *>();
+        // The inputs open once the saved work has been read.
+        auto *state = h.currentPage()->findChild<VekGeneratorScreenState *>();
+        if (!state || !QTest::qWaitFor([state] { return state->initialLoadDone(); }, 20000))
+            return nullptr;
+        return state;
     }
     static QString tileLine(PageHarness &h, const QString &document, const QString &line)
     {
@@ -45,11 +49,26 @@ private:
         QVERIFY(h.waitForFrame());
         h.clickItem(item);
     }
+    // Scrolled into view first, as a person does before tapping it.
+    static void clickShown(PageHarness &h, const QString &name)
+    {
+        QQuickItem *item = h.find(name, false);
+        QVERIFY2(item, qPrintable(name));
+        scrollIntoView(item);
+        QVERIFY(h.waitForFrame());
+        h.clickItem(item);
+    }
     // Open means done opening (its transition over), so that a tap lands where the button stays.
     static bool sheetShown(PageHarness &h)
     {
         QObject *sheet = h.currentPage()->findChild<QObject *>(QStringLiteral("documentSheet"));
         return sheet && sheet->property("opened").toBool();
+    }
+    // A dialog of the page done opening, so that a tap lands where its button stays.
+    static bool dialogOpened(PageHarness &h, const char *name)
+    {
+        QObject *dialog = h.currentPage()->findChild<QObject *>(QLatin1String(name));
+        return dialog && dialog->property("opened").toBool();
     }
     static bool sheetGone(PageHarness &h)
     {
@@ -73,6 +92,9 @@ private slots:
     void otherUsersSeeTheRefusal();
     void fillUseAndClearADocument();
     void riskAssessmentWithAnOtherRisk();
+    void abraPickerInTheSheet();
+    void generateThroughTheDeliveryDialog();
+    void savingFromThePage();
 };
 
 void GeneratorPageTest::otherUsersSeeTheRefusal()
@@ -188,6 +210,128 @@ void GeneratorPageTest::riskAssessmentWithAnOtherRisk()
     h.click(QStringLiteral("removeOtherRiskButton"));
     QTRY_VERIFY(h.isShown(QStringLiteral("noOtherRisks"), false));
     QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
+}
+
+void GeneratorPageTest::abraPickerInTheSheet()
+{
+    m_fx->signIn(1);
+    PageHarness h;
+    VekGeneratorScreenState *state = openGenerator(h);
+    QVERIFY(state);
+    clickInTile(h, "risk_assessment", "documentTileArea");
+    QTRY_VERIFY(sheetShown(h));
+    QTRY_VERIFY(h.isShown(QStringLiteral("abraFilters"), false));
+    QVERIFY(h.isShown(QStringLiteral("noAbrasAdded"), false));
+    // The user's division is no LBU option: the filter shows "Alle LBU".
+    QCOMPARE(h.find(QStringLiteral("abraLbuFilterBox"), false)->property("displayText").toString(),
+             QStringLiteral("Alle LBU"));
+
+    // A pick through the box, then a new LBU: the LPG box follows the reset.
+    QQuickItem *lpgBox = h.find(QStringLiteral("abraLpgFilterBox"), false);
+    QCOMPARE(lpgBox->property("count").toInt(), 3); // "Alle LPG", 4101, 4102
+    lpgBox->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(lpgBox, "activated", Q_ARG(int, 2));
+    QCOMPARE(state->abraLpgFilter(), QStringLiteral("4102"));
+    QTRY_COMPARE(lpgBox->property("displayText").toString(), QStringLiteral("4102"));
+    state->setAbraLbuFilter(QStringLiteral("GRNI"));
+    QTRY_COMPARE(lpgBox->property("displayText").toString(), QStringLiteral("Alle LPG"));
+    QCOMPARE(h.find(QStringLiteral("abraLbuFilterBox"), false)->property("displayText").toString(), QStringLiteral("GRNI"));
+    state->setAbraLbuFilter(QStringLiteral("Alle"));
+
+    // Typing narrows the menu; choosing adds the ABRA with all its points.
+    h.typeInto(QStringLiteral("abraMenuSearch"), QStringLiteral("HØYDEN"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("abraMenuEntry_1"), false));
+    QVERIFY(!h.isShown(QStringLiteral("abraMenuEntry_2"), false));
+    h.click(QStringLiteral("abraMenuEntry_1"));
+    QTRY_VERIFY(h.find(QStringLiteral("abraCard_1"), false));
+    QCOMPARE(h.text(QStringLiteral("abraCardCount")), QStringLiteral("2 av 2 punkter legges inn"));
+    QCOMPARE(h.text(QStringLiteral("abraMenuSearch")), QString());
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Klar til bruk"));
+
+    // The point dialog over the sheet: "Fjern alle" and applied.
+    clickShown(h, QStringLiteral("abraCardOpen"));
+    QTRY_VERIFY(state->pointSelector());
+    QTRY_VERIFY(dialogOpened(h, "abraPointDialog"));
+    QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("2 av 2 punkter valgt"));
+    h.click(QStringLiteral("pointDialogClearAll"));
+    QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("0 av 2 punkter valgt"));
+    h.click(QStringLiteral("pointDialogApply"));
+    QTRY_VERIFY(!h.isShown(QStringLiteral("pointDialogApply"), false));
+    QTRY_COMPARE(h.text(QStringLiteral("abraCardCount")), QStringLiteral("0 av 2 punkter legges inn"));
+    QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
+
+    // "Lukk" after ticking leaves the selection.
+    clickShown(h, QStringLiteral("abraCardOpen"));
+    QTRY_VERIFY(dialogOpened(h, "abraPointDialog"));
+    clickShown(h, QStringLiteral("pointCheck_101"));
+    QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("1 av 2 punkter valgt"));
+    // The boxes follow "Velg alle" and "Fjern alle", the one ticked by hand included.
+    h.click(QStringLiteral("pointDialogSelectAll"));
+    QCOMPARE(h.text(QStringLiteral("pointDialogCount")), QStringLiteral("2 av 2 punkter valgt"));
+    QTRY_VERIFY(h.find(QStringLiteral("pointCheck_102"), false)->property("checked").toBool());
+    h.click(QStringLiteral("pointDialogClearAll"));
+    QTRY_VERIFY(!h.find(QStringLiteral("pointCheck_101"), false)->property("checked").toBool());
+    clickShown(h, QStringLiteral("pointCheck_101"));
+    h.click(QStringLiteral("pointDialogClose"));
+    QTRY_VERIFY(!h.isShown(QStringLiteral("pointDialogApply"), false));
+    QCOMPARE(h.text(QStringLiteral("abraCardCount")), QStringLiteral("0 av 2 punkter legges inn"));
+
+    clickShown(h, QStringLiteral("abraCardRemove"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("noAbrasAdded"), false));
+    QVERIFY(state->riskAssessment()->abraSelections(QStringLiteral("risk_assessment")).isEmpty());
+}
+
+void GeneratorPageTest::generateThroughTheDeliveryDialog()
+{
+    m_fx->signIn(1);
+    PageHarness h;
+    VekGeneratorScreenState *state = openGenerator(h);
+    QVERIFY(state);
+    QVERIFY(state->useDocument(QStringLiteral("vek_program")));
+    h.typeInto(QStringLiteral("footer_project_nameInput"), QStringLiteral("Trafo Nord"));
+    h.typeInto(QStringLiteral("footer_project_idInput"), QStringLiteral("4711"));
+    h.typeInto(QStringLiteral("footer_customerInput"), QStringLiteral("Nettselskapet"));
+    QTRY_VERIFY(h.isEnabled(QStringLiteral("generateButton")));
+    h.click(QStringLiteral("generateButton"));
+    QTRY_VERIFY(dialogOpened(h, "deliveryDialog"));
+    QCOMPARE(h.text(QStringLiteral("deliveryDocuments")), QStringLiteral("VEK Program"));
+    QVERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false));
+
+    h.click(QStringLiteral("deliveryProject"));
+    QVERIFY(!h.isEnabled(QStringLiteral("deliveryContinue"), false));
+    QTRY_VERIFY(h.isShown(QStringLiteral("deliveryJob_1"), false));
+    h.click(QStringLiteral("deliveryJob_1"));
+    QTRY_VERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false));
+    h.click(QStringLiteral("deliveryContinue"));
+    QTRY_COMPARE(h.snackBarText(), QStringLiteral("1 VEK-dokument er lagret i VEK Plandokumenter på Nytt trafo-anlegg."));
+    QTRY_VERIFY(!h.isShown(QStringLiteral("deliveryContinue"), false));
+    QCOMPARE(m_fx->server.requestsTo("POST", QStringLiteral("/vek-generator/generate-documents-to-job/1")).size(), 1);
+
+    // A second run opens the dialog afresh; "Lukk" sends nothing.
+    h.click(QStringLiteral("generateButton"));
+    QTRY_VERIFY(dialogOpened(h, "deliveryDialog"));
+    QVERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false)); // local again
+    h.click(QStringLiteral("deliveryClose"));
+    QTRY_VERIFY(!h.isShown(QStringLiteral("deliveryContinue"), false));
+    QCOMPARE(state->deliveryDialog(), nullptr);
+    QCOMPARE(m_fx->server.requestsTo("POST", QStringLiteral("/vek-generator/generate-documents-to-job/1")).size(), 1);
+}
+
+void GeneratorPageTest::savingFromThePage()
+{
+    m_fx->signIn(2);
+    PageHarness h;
+    VekGeneratorScreenState *state = openGenerator(h);
+    QVERIFY(state);
+    // The demo's defaults filled the role holders once the page had opened.
+    QCOMPARE(state->fields()->controller(QStringLiteral("organization_plan"), QStringLiteral("kvalitetsleder"))->text(),
+             QStringLiteral("Kari Lund"));
+    h.typeInto(QStringLiteral("footer_project_nameInput"), QStringLiteral("Trafo Nord"));
+    QVERIFY(h.isEnabled(QStringLiteral("saveGeneratorButton")));
+    h.click(QStringLiteral("saveGeneratorButton"));
+    QTRY_COMPARE(h.snackBarText(), QStringLiteral("VEK-generatoren er lagret."));
+    QCOMPARE(m_fx->server.data()["preferences"]["2"]["vek_generator_state"]["footer"]["project_name"].get<std::string>(),
+             std::string("Trafo Nord"));
 }
 
 VEK_TEST_MAIN(GeneratorPageTest)

@@ -103,6 +103,8 @@ UtilityScreen {
             Flow {
                 objectName: "documentTiles"
                 Layout.fillWidth: true
+                // Until the saved work has been read, nothing can be changed that it would overwrite.
+                enabled: !generator.isLoadingState
                 Layout.topMargin: 6
                 spacing: 12
                 Accessible.role: Accessible.List
@@ -160,7 +162,7 @@ UtilityScreen {
                         label: modelData.label
                         hint: modelData.label
                         required: modelData.required
-                        readOnly: modelData.readOnly
+                        readOnly: modelData.readOnly || generator.isLoadingState
                     }
                 }
             }
@@ -211,5 +213,13 @@ UtilityScreen {
     VekDocumentSheet {
         id: sheet
         state: generator
+    }
+
+    VekAbraPointDialog {
+        selector: generator.pointSelector
+    }
+
+    VekDeliveryDialog {
+        delivery: generator.deliveryDialog
     }
 }

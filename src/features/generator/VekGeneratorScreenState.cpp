@@ -1,15 +1,27 @@
 #include "VekGeneratorScreenState.h"
 
 #include "Navigator.h"
+#include "VekGeneratorAbraRules.h"
+#include "VekGeneratorDeliveryRules.h"
 #include "VekGeneratorRules.h"
+#include "VekGeneratorSavedState.h"
 
+#include "config/ApiConfig.h"
 #include "config/GeneratorNames.h"
+#include "platform/PlatformServices.h"
+#include "platform/PrivateFiles.h"
 #include "services/ApiException.h"
 #include "services/AuthSession.h"
 #include "services/DetachedTask.h"
 #include "text/Text.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+
+#include <stdexcept>
 
 namespace vek {
 
@@ -17,6 +29,21 @@ using namespace generator;
 
 namespace {
 const QString kAll = QStringLiteral("Alle");
+
+// A saved used flag of another type than a boolean.
+class SavedStateError : public std::runtime_error
+{
+public:
+    SavedStateError()
+        : std::runtime_error("saved state")
+    {
+    }
+};
+
+QString filterForServer(const QString &filter)
+{
+    return filter == kAll ? QString() : filter;
+}
 } // namespace
 
 VekGeneratorScreenState::VekGeneratorScreenState(QObject *parent)
@@ -77,8 +104,6 @@ void VekGeneratorScreenState::open(const QDate &today)
     for (VekTextController *required : requiredFooterControllers())
         connect(required, &VekTextController::textChanged, this, &VekGeneratorScreenState::bump);
 
-    detached(loadAbras());
-
     // Documents: used flags, field texts with their defaults and the LFS mirror; the risk
     // assessment's content for every document.
     m_fields = new VekGeneratorDocumentFields(m_documents, this);
@@ -88,6 +113,9 @@ void VekGeneratorScreenState::open(const QDate &today)
     connect(m_riskAssessment, &VekGeneratorRiskAssessment::changed, this, &VekGeneratorScreenState::bump);
     m_lastCanGenerate = canGenerate();
 
+    // Both may end at once (a request refused before it is sent), so they start once everything
+    // they touch is there.
+    detached(loadAbras());
     detached(loadGeneratorInitialState());
 }
 
@@ -225,6 +253,8 @@ QVariantMap VekGeneratorScreenState::documentView(const QString &documentKey, in
 
 bool VekGeneratorScreenState::useDocument(const QString &documentKey)
 {
+    if (m_isLoadingState)
+        return false;
     if (!documentIsReady(documentKey)) {
         showSnackBar(QStringLiteral("Fyll ut påkrevde felt først."));
         return false;
@@ -235,6 +265,8 @@ bool VekGeneratorScreenState::useDocument(const QString &documentKey)
 
 void VekGeneratorScreenState::clearDocument(const QString &documentKey)
 {
+    if (m_isLoadingState)
+        return;
     m_fields->setUsed(documentKey, false);
 }
 
@@ -276,16 +308,27 @@ void VekGeneratorScreenState::reconcileSharedLfsFields()
     m_fields->reconcileSharedLfsFields();
 }
 
+
+void VekGeneratorScreenState::setBusy(bool *flag, bool value)
+{
+    if (*flag == value)
+        return;
+    *flag = value;
+    emit busyChanged();
+    bump();
+}
+
 // ---------------------------------------------------------------------------------------------
-// Loading
+// The ABRA picker
 
 QCoro::Task<> VekGeneratorScreenState::loadAbras()
 {
     QPointer self(this);
     m_abrasLoading = true;
     m_abrasFailed = false;
+    const AbraApi api = m_abraApi;
     try {
-        QList<AbraSummary> list = co_await m_abraApi.fetchAbras();
+        QList<AbraSummary> list = co_await AbraApi(api).fetchAbras();
         if (!self)
             co_return;
         m_abras = std::move(list);
@@ -295,25 +338,490 @@ QCoro::Task<> VekGeneratorScreenState::loadAbras()
         m_abrasFailed = true;
     }
     m_abrasLoading = false;
+    bump();
+}
+
+void VekGeneratorScreenState::retryAbras()
+{
+    if (m_abrasLoading)
+        return;
+    detached(loadAbras());
+    bump();
+}
+
+QVariantMap VekGeneratorScreenState::abraPicker(const QString &documentKey, int revision) const
+{
+    Q_UNUSED(revision)
+    const AbraPickerFilters filters =
+        resolveAbraPickerFilters(m_abras, m_abraLbuFilter, m_abraLpgFilter, m_abraPhaseFilter);
+    const QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(documentKey);
+    QSet<std::int64_t> added;
+    QVariantList shown;
+    for (const VekGeneratorAbraSelection &selection : selections) {
+        added.insert(selection.detail.id);
+        shown.append(QVariantMap{
+            {QStringLiteral("id"), qint64(selection.detail.id)},
+            {QStringLiteral("title"), selection.detail.title},
+            {QStringLiteral("countText"),
+             pointsAddedText(selection.selectedItemIds.size(), selection.detail.items.size())},
+        });
+    }
+    QVariantList offered;
+    for (const AbraSummary &abra : abrasOnOffer(m_abras, added, filters))
+        offered.append(QVariantMap{{QStringLiteral("id"), qint64(abra.id)}, {QStringLiteral("title"), abra.title}});
+    const QString menuKey =
+        QStringList{documentKey, QString::number(selections.size()), filters.lbu, filters.lpg, filters.phase}.join(u'\x1f');
+    return QVariantMap{
+        {QStringLiteral("loading"), m_abrasLoading},
+        {QStringLiteral("failed"), !m_abrasLoading && m_abrasFailed},
+        {QStringLiteral("lbuOptions"), filters.lbuOptions},
+        {QStringLiteral("lbu"), filters.lbu},
+        {QStringLiteral("lpgOptions"), filters.lpgOptions},
+        {QStringLiteral("lpg"), filters.lpg},
+        {QStringLiteral("phaseOptions"), filters.phaseOptions},
+        {QStringLiteral("phase"), filters.phase},
+        {QStringLiteral("offered"), offered},
+        {QStringLiteral("selections"), shown},
+        {QStringLiteral("menuKey"), menuKey},
+    };
+}
+
+void VekGeneratorScreenState::setAbraLbuFilter(const QString &value)
+{
+    if (m_isLoadingState)
+        return;
+    m_abraLbuFilter = value;
+    m_abraLpgFilter = kAll;
+    m_abraPhaseFilter = kAll;
+    bump();
+}
+
+void VekGeneratorScreenState::setAbraLpgFilter(const QString &value)
+{
+    if (m_isLoadingState)
+        return;
+    m_abraLpgFilter = value;
+    m_abraPhaseFilter = kAll;
+    bump();
+}
+
+void VekGeneratorScreenState::setAbraPhaseFilter(const QString &value)
+{
+    if (m_isLoadingState)
+        return;
+    m_abraPhaseFilter = value;
+    bump();
+}
+
+namespace {
+bool holdsAbra(const QList<VekGeneratorAbraSelection> &selections, std::int64_t id)
+{
+    return std::any_of(selections.begin(), selections.end(),
+                       [id](const VekGeneratorAbraSelection &s) { return s.detail.id == id; });
+}
+} // namespace
+
+void VekGeneratorScreenState::addAbraToDocument(const QString &documentKey, qint64 abraId)
+{
+    if (m_isLoadingState)
+        return;
+    if (holdsAbra(m_riskAssessment->abraSelections(documentKey), abraId)) {
+        showSnackBar(QStringLiteral("ABRA er allerede lagt til."));
+        return;
+    }
+    for (const AbraSummary &abra : m_abras) {
+        if (abra.id == abraId) {
+            detached(addAbra(documentKey, abra));
+            return;
+        }
+    }
+}
+
+QCoro::Task<> VekGeneratorScreenState::addAbra(QString documentKey, AbraSummary abra)
+{
+    QPointer self(this);
+    const AbraApi api = m_abraApi;
+    try {
+        const AbraDetail detail = co_await AbraApi(api).fetchAbraDetail(abra.id);
+        if (!self)
+            co_return;
+        // The list as it stands now: another addition may have finished meanwhile.
+        QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(documentKey);
+        if (holdsAbra(selections, abra.id))
+            co_return;
+        selections.append(VekGeneratorAbraSelection::fromDetail(detail));
+        m_riskAssessment->setAbraSelections(documentKey, std::move(selections));
+    } catch (const ApiException &error) {
+        if (self)
+            self->showSnackBar(error.message());
+    } catch (...) {
+        if (self)
+            self->showSnackBar(QStringLiteral("Kunne ikke hente ABRA-punkter akkurat nå."));
+    }
+}
+
+void VekGeneratorScreenState::removeAbraFromDocument(const QString &documentKey, qint64 abraId)
+{
+    if (m_isLoadingState)
+        return;
+    QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(documentKey);
+    selections.removeIf([abraId](const VekGeneratorAbraSelection &s) { return s.detail.id == abraId; });
+    m_riskAssessment->setAbraSelections(documentKey, std::move(selections));
+}
+
+void VekGeneratorScreenState::openAbraPointSelector(const QString &documentKey, qint64 abraId)
+{
+    if (m_pointSelector || m_isLoadingState)
+        return;
+    for (const VekGeneratorAbraSelection &selection : m_riskAssessment->abraSelections(documentKey)) {
+        if (selection.detail.id != abraId)
+            continue;
+        auto *selector = new VekAbraPointSelector(documentKey, selection.detail, selection.selectedItemIds, this);
+        connect(selector, &VekAbraPointSelector::accepted, this, [this, selector] {
+            QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(selector->documentKey());
+            for (VekGeneratorAbraSelection &s : selections) {
+                if (s.detail.id == selector->abraId())
+                    s.selectedItemIds = selector->selectedIds();
+            }
+            m_riskAssessment->setAbraSelections(selector->documentKey(), std::move(selections));
+        });
+        connect(selector, &VekAbraPointSelector::finished, this, [this, selector] {
+            if (m_pointSelector == selector) {
+                m_pointSelector = nullptr;
+                emit pointSelectorChanged();
+            }
+            selector->deleteLater();
+        });
+        m_pointSelector = selector;
+        emit pointSelectorChanged();
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saved state and document defaults
+
+QString VekGeneratorScreenState::localGeneratorStateFile()
+{
+    const std::optional<UserProfile> &user = AuthSession::currentUser();
+    if (!user)
+        return {};
+    return generator::localGeneratorStateFile(AuthSession::baseUrl().value_or(ApiConfig::defaultBaseUrl()), user->id);
 }
 
 QCoro::Task<> VekGeneratorScreenState::loadGeneratorInitialState()
 {
-    // The saved work and the server's document defaults are read here; until then the save
-    // button stays disabled.
-    m_isLoadingState = false;
-    emit busyChanged();
-    co_return;
+    QPointer self(this);
+    co_await loadSavedGeneratorState();
+    if (!self)
+        co_return;
+    co_await loadVekDocumentDefaults();
+    if (!self)
+        co_return;
+    m_initialLoadDone = true;
+    emit initialLoadFinished();
+}
+
+QCoro::Task<> VekGeneratorScreenState::loadSavedGeneratorState()
+{
+    QPointer self(this);
+    try {
+        Json state = readLocalGeneratorState(localGeneratorStateFile());
+        if (state.empty()) {
+            const UserPreferencesApi api = m_preferencesApi;
+            state = stateMap(co_await UserPreferencesApi(api).fetchVekGeneratorState());
+        }
+        if (self && !state.empty()) {
+            applySavedState(state);
+            syncDocumentIdWithProjectId();
+            syncNotificationPlanProjectName();
+            reconcileSharedLfsFields();
+            bump();
+            co_await restoreSavedAbras(stateMap(state, "document_abras"));
+        }
+    } catch (...) {
+        if (self)
+            self->showSnackBar(QStringLiteral("Kunne ikke hente lagret VEK-generatoroppsett."));
+    }
+    if (self)
+        self->setBusy(&self->m_isLoadingState, false);
+}
+
+void VekGeneratorScreenState::applySavedState(const Json &state)
+{
+    const Json footer = stateMap(state, "footer");
+    m_projectName->setText(stateString(footer, "project_name"));
+    m_projectId->setText(stateString(footer, "project_id"));
+    m_externalDocId->setText(stateString(footer, "external_doc_id"));
+    m_customer->setText(stateString(footer, "customer"));
+    m_documentId->setText(stateString(footer, "document_id"));
+    const QString prepared = stateString(footer, "prepared");
+    if (!text::isBlank(prepared))
+        m_prepared->setText(prepared);
+
+    const Json used = stateMap(state, "used_documents");
+    const Json fields = stateMap(state, "document_fields");
+    const Json notes = stateMap(state, "document_notes");
+    const Json risks = stateMap(state, "document_other_risks");
+    for (const VekGeneratorDocument &document : m_documents) {
+        const std::string key = json::toStd(document.key);
+        const auto flag = used.find(key);
+        if (flag != used.end() && !flag->is_null() && !flag->is_boolean())
+            throw SavedStateError();
+        m_fields->setUsed(document.key, flag != used.end() && flag->is_boolean() && flag->get<bool>());
+
+        const Json saved = stateMap(fields, key.c_str());
+        for (const VekGeneratorRezed &field : document.fields) {
+            const auto value = saved.find(json::toStd(field.key));
+            if (value != saved.end() && !value->is_null())
+                m_fields->controller(document.key, field.key)->setText(json::anyAsText(*value));
+        }
+        const auto note = notes.find(key);
+        if (note != notes.end() && !note->is_null())
+            m_riskAssessment->notes(document.key)->setText(json::anyAsText(*note));
+
+        QList<VekGeneratorOtherRisk *> restored;
+        const auto list = risks.find(key);
+        if (list != risks.end() && list->is_array()) {
+            for (const Json &element : *list)
+                restored.append(VekGeneratorOtherRisk::fromState(stateMap(element)));
+        }
+        m_riskAssessment->replaceOtherRisks(document.key, restored);
+    }
+
+    const Json filters = stateMap(state, "abra_filters");
+    for (const auto &[name, target] : {std::pair{"lbu", &m_abraLbuFilter}, std::pair{"lpg", &m_abraLpgFilter},
+                                       std::pair{"phase", &m_abraPhaseFilter}}) {
+        const QString value = stateString(filters, name);
+        if (!text::isBlank(value))
+            *target = value;
+    }
+}
+
+QCoro::Task<> VekGeneratorScreenState::restoreSavedAbras(Json documentAbras)
+{
+    QPointer self(this);
+    const AbraApi api = m_abraApi;
+    const QStringList keys = documentKeys();
+    QList<QList<VekGeneratorAbraSelection>> restored;
+    for (const QString &key : keys) {
+        QList<VekGeneratorAbraSelection> list;
+        for (const SavedAbraSelection &saved : savedAbraSelections(documentAbras, key)) {
+            std::optional<AbraDetail> detail;
+            try {
+                detail = co_await AbraApi(api).fetchAbraDetail(saved.id);
+            } catch (...) {
+            }
+            if (!self)
+                co_return;
+            if (!detail)
+                continue;
+            VekGeneratorAbraSelection selection{*detail, saved.selectedItemIds};
+            if (selection.selectedItemIds.isEmpty())
+                selection = VekGeneratorAbraSelection::fromDetail(*detail);
+            list.append(std::move(selection));
+        }
+        restored.append(std::move(list));
+    }
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        m_riskAssessment->setAbraSelections(keys.at(i), restored.at(i));
+}
+
+QCoro::Task<> VekGeneratorScreenState::loadVekDocumentDefaults()
+{
+    QPointer self(this);
+    const VekGeneratorApi api = m_generatorApi;
+    try {
+        const Json defaults = co_await VekGeneratorApi(api).fetchDocumentDefaults(filterForServer(m_abraLbuFilter),
+                                                                                  filterForServer(m_abraLpgFilter));
+        if (!self || !defaults.is_object() || defaults.empty())
+            co_return;
+        for (const VekGeneratorDocument &document : m_documents) {
+            const auto entry = defaults.find(json::toStd(document.key));
+            if (entry == defaults.end() || !entry->is_object())
+                continue;
+            for (const VekGeneratorRezed &field : document.fields) {
+                const auto value = entry->find(json::toStd(field.key));
+                if (value == entry->end())
+                    continue;
+                VekTextController *controller = m_fields->controller(document.key, field.key);
+                if (defaultMayReplace(controller->text(), field.defaultValue))
+                    controller->setText(json::anyAsText(*value));
+            }
+        }
+        syncNotificationPlanProjectName();
+        reconcileSharedLfsFields();
+        bump();
+    } catch (...) {
+        // The fields keep what they hold.
+    }
+}
+
+Json VekGeneratorScreenState::buildGeneratorState()
+{
+    Json used = Json::object();
+    Json fields = Json::object();
+    Json abras = Json::object();
+    Json risks = Json::object();
+    Json notes = Json::object();
+    for (const VekGeneratorDocument &document : m_documents) {
+        const std::string key = json::toStd(document.key);
+        used[key] = m_fields->isUsed(document.key);
+        Json values = Json::object();
+        for (const auto &[fieldKey, controller] : m_fields->controllersOf(document.key))
+            values[json::toStd(fieldKey)] = json::toStd(controller->text());
+        fields[key] = values;
+        Json selections = Json::array();
+        for (const VekGeneratorAbraSelection &selection : m_riskAssessment->abraSelections(document.key)) {
+            Json ids = Json::array();
+            for (const std::int64_t id : selection.selectedItemIds)
+                ids.push_back(id);
+            selections.push_back(Json{{"id", selection.detail.id}, {"selected_item_ids", ids}});
+        }
+        abras[key] = selections;
+        Json list = Json::array();
+        for (const VekGeneratorOtherRisk *risk : m_riskAssessment->otherRisks(document.key)) {
+            list.push_back(Json{{"task", json::toStd(risk->task()->text())},
+                                {"risk", json::toStd(risk->risk()->text())},
+                                {"action", json::toStd(risk->action()->text())},
+                                {"consequence", json::toStd(risk->consequence())},
+                                {"likelihood", json::toStd(risk->likelihood())}});
+        }
+        risks[key] = list;
+        notes[key] = json::toStd(m_riskAssessment->notes(document.key)->text());
+    }
+    Json footer = Json::object();
+    for (const FooterRezed &f : m_footer)
+        footer[json::toStd(f.key)] = json::toStd(f.controller->text());
+    return Json{
+        {"version", 1},
+        {"used_documents", used},
+        {"footer", footer},
+        {"abra_filters", Json{{"lbu", json::toStd(m_abraLbuFilter)},
+                              {"lpg", json::toStd(m_abraLpgFilter)},
+                              {"phase", json::toStd(m_abraPhaseFilter)}}},
+        {"document_fields", fields},
+        {"document_abras", abras},
+        {"document_other_risks", risks},
+        {"document_notes", notes},
+    };
+}
+
+void VekGeneratorScreenState::saveGeneratorState()
+{
+    if (m_isSavingState || m_isLoadingState)
+        return;
+    detached(saveGeneratorStateRun());
+}
+
+QCoro::Task<> VekGeneratorScreenState::saveGeneratorStateRun()
+{
+    QPointer self(this);
+    setBusy(&m_isSavingState, true);
+    // Taken now: the server copy is still sent when the page closes meanwhile.
+    const UserPreferencesApi preferences = m_preferencesApi;
+    Json state;
+    try {
+        syncNotificationPlanProjectName();
+        reconcileSharedLfsFields();
+        state = buildGeneratorState();
+        writeLocalGeneratorState(localGeneratorStateFile(), state);
+    } catch (...) {
+        showSnackBar(QStringLiteral("Kunne ikke lagre VEK-generatoren."));
+        setBusy(&m_isSavingState, false);
+        co_return;
+    }
+    try {
+        co_await UserPreferencesApi(preferences).updateVekGeneratorState(std::move(state));
+    } catch (...) {
+        // The local file holds the work; the server keeps its older copy.
+    }
+    if (!self)
+        co_return;
+    showSnackBar(QStringLiteral("VEK-generatoren er lagret."));
+    setBusy(&m_isSavingState, false);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Actions
+// Generation and delivery
+
+Json VekGeneratorScreenState::buildVekGeneratorPayload(const QStringList &documentKeys)
+{
+    syncNotificationPlanProjectName();
+    reconcileSharedLfsFields();
+
+    Json ids = Json::array();
+    for (const QString &key : documentKeys)
+        ids.push_back(json::toStd(key));
+    Json footer = Json::object();
+    for (const FooterRezed &f : m_footer)
+        footer[json::toStd(f.key)] = json::toStd(text::trim(f.controller->text()));
+    Json fields = Json::object();
+    for (const VekGeneratorDocument &document : m_documents) {
+        Json values = Json::object();
+        for (const auto &[fieldKey, controller] : m_fields->controllersOf(document.key))
+            values[json::toStd(fieldKey)] = json::toStd(text::trim(controller->text()));
+        fields[json::toStd(document.key)] = values;
+    }
+
+    // The risk assessment's content goes along whichever documents are chosen.
+    const QString source = QString::fromLatin1(kRiskAssessment);
+    Json abras = Json::array();
+    for (const VekGeneratorAbraSelection &selection : m_riskAssessment->abraSelections(source)) {
+        const AbraDetail &d = selection.detail;
+        Json items = Json::array();
+        for (const AbraItem &item : d.items) {
+            if (!selection.selectedItemIds.contains(item.id))
+                continue;
+            items.push_back(Json{{"id", item.id},
+                                 {"row_index", item.rowIndex},
+                                 {"task", json::toStd(item.task)},
+                                 {"step", json::toStd(item.step)},
+                                 {"hazard", json::toStd(item.hazard)},
+                                 {"mitigation", json::toStd(item.mitigation)},
+                                 {"initial_risk", json::toStd(item.initialRisk)},
+                                 {"residual_risk", json::toStd(item.residualRisk)}});
+        }
+        abras.push_back(Json{{"id", d.id},
+                             {"title", json::toStd(d.title)},
+                             {"activity", json::toStd(d.activity)},
+                             {"version", json::toStd(d.version)},
+                             {"lbu", json::toStd(d.lbu)},
+                             {"lpg", json::toStd(d.lpg)},
+                             {"phase", json::toStd(d.phase)},
+                             {"items", items}});
+    }
+    Json risks = Json::array();
+    for (const VekGeneratorOtherRisk *risk : m_riskAssessment->otherRisks(source)) {
+        if (!risk->isComplete())
+            continue;
+        risks.push_back(Json{{"task", json::toStd(text::trim(risk->task()->text()))},
+                             {"risk", json::toStd(text::trim(risk->risk()->text()))},
+                             {"action", json::toStd(text::trim(risk->action()->text()))},
+                             {"consequence", json::toStd(risk->consequence())},
+                             {"likelihood", json::toStd(risk->likelihood())},
+                             {"risk_label", json::toStd(risk->residualRisk())}});
+    }
+
+    return Json{
+        {"document_id", json::toStd(documentKeys.isEmpty() ? source : documentKeys.first())},
+        {"document_ids", ids},
+        {"lbu", json::toStd(filterForServer(m_abraLbuFilter))},
+        {"lpg", json::toStd(filterForServer(m_abraLpgFilter))},
+        {"footer", footer},
+        {"document_fields", fields},
+        {"abras", abras},
+        {"other_risks", risks},
+        {"notes", json::toStd(text::trim(m_riskAssessment->notes(source)->text()))},
+    };
+}
 
 void VekGeneratorScreenState::generateSelectedDocuments()
 {
-    if (m_isGenerating)
+    if (m_isGenerating || m_deliveryDialog)
         return;
-    if (m_fields->usedDocumentKeys().isEmpty()) {
+    const QStringList keys = m_fields->usedDocumentKeys();
+    if (keys.isEmpty()) {
         showSnackBar(QStringLiteral("Velg minst ett VEK-dokument først."));
         return;
     }
@@ -321,12 +829,88 @@ void VekGeneratorScreenState::generateSelectedDocuments()
         showSnackBar(QStringLiteral("Fyll ut påkrevde bunntekstfelt først."));
         return;
     }
+    QStringList titles;
+    for (const QString &key : keys) {
+        if (const VekGeneratorDocument *document = findVekGeneratorDocument(key))
+            titles.append(document->title);
+    }
+    const std::optional<UserProfile> &user = AuthSession::currentUser();
+    const bool maySeeAll = user && user->admin && *user->admin >= 1 && *user->admin <= 3;
+    m_deliveryDocuments = keys;
+    m_deliveryDialog = new VekGeneratorDeliveryDialog(titles.join(QStringLiteral(", ")), maySeeAll, m_jobsApi, this);
+    connect(m_deliveryDialog, &VekGeneratorDeliveryDialog::closed, this, &VekGeneratorScreenState::finishDelivery);
+    emit deliveryDialogChanged();
 }
 
-void VekGeneratorScreenState::saveGeneratorState()
+void VekGeneratorScreenState::finishDelivery(bool withResult)
 {
-    if (m_isSavingState || m_isLoadingState)
+    VekGeneratorDeliveryDialog *dialog = std::exchange(m_deliveryDialog, nullptr);
+    if (!dialog)
         return;
+    const std::optional<VekGeneratorDeliverySelection> selection = withResult ? dialog->result() : std::nullopt;
+    dialog->deleteLater();
+    emit deliveryDialogChanged();
+    if (selection)
+        detached(generate(m_deliveryDocuments, *selection));
+}
+
+QCoro::Task<> VekGeneratorScreenState::generate(QStringList documentKeys, VekGeneratorDeliverySelection selection)
+{
+    QPointer self(this);
+    if (m_isGenerating)
+        co_return;
+    setBusy(&m_isGenerating, true);
+    const VekGeneratorApi api = m_generatorApi;
+    QString message;
+    try {
+        const Json payload = buildVekGeneratorPayload(documentKeys);
+        const qint64 chosen = documentKeys.size();
+        if (selection.mode == VekGeneratorDeliveryMode::Project) {
+            if (!selection.job)
+                throw std::runtime_error("Velg et prosjekt først.");
+            const Json answer = co_await VekGeneratorApi(api).generateDocumentsToJob(selection.job->id, payload);
+            if (!self)
+                co_return;
+            message = savedToJobText(deliveredCount(answer, chosen), selection.job->title);
+        } else {
+            const QByteArray bytes = co_await VekGeneratorApi(api).generateDocuments(payload);
+            if (!self)
+                co_return;
+            const VekGeneratorDocument *single =
+                chosen == 1 ? findVekGeneratorDocument(documentKeys.first()) : nullptr;
+            const QString fileName = single ? documentOutputFilename(*single, m_projectId->text())
+                                            : archiveOutputFilename(m_projectId->text(), m_projectName->text());
+            co_await saveGeneratedVekDocument(bytes, fileName);
+            if (!self)
+                co_return;
+            message = single ? single->title + QStringLiteral(" er generert.") : QStringLiteral("VEK-dokumentene er generert.");
+        }
+    } catch (const ApiException &error) {
+        message = error.message();
+    } catch (const std::exception &error) {
+        message = text::withoutExceptionPrefix(QString::fromUtf8(error.what()));
+        if (text::isBlank(message))
+            message = QStringLiteral("Kunne ikke generere VEK-dokumenter akkurat nå.");
+    } catch (...) {
+        message = QStringLiteral("Kunne ikke generere VEK-dokumenter akkurat nå.");
+    }
+    if (!self)
+        co_return;
+    showSnackBar(message);
+    setBusy(&m_isGenerating, false);
+}
+
+QCoro::Task<> VekGeneratorScreenState::saveGeneratedVekDocument(QByteArray bytes, QString fileName)
+{
+    // The working copy first, in a folder only this user may enter.
+    const QString folder = privatefiles::privateTempFolder(QStringLiteral("vek_generator"),
+                                                           QStringLiteral("Kunne ikke opprette mappen for VEK-dokumenter."));
+    privatefiles::writeWholeFile(QDir(folder).filePath(fileName), bytes);
+    const QString target =
+        co_await PlatformServices::instance().pickSaveFile(QStringLiteral("Lagre VEK-dokumenter"), fileName, {});
+    if (target.isEmpty())
+        throw std::runtime_error("Lagring ble avbrutt.");
+    privatefiles::writeWholeFile(target, bytes);
 }
 
 } // namespace vek

@@ -6,11 +6,14 @@
 // generating. The document sheet reads and changes it through documentView, useDocument and
 // clearDocument.
 
+#include "VekAbraPointSelector.h"
+#include "VekGeneratorDeliveryDialog.h"
 #include "VekGeneratorDocumentFields.h"
 #include "VekGeneratorDocuments.h"
 #include "VekGeneratorRiskAssessment.h"
 #include "VekTextController.h"
 
+#include "json/Json.h"
 #include "models/Abra.h"
 #include "services/AbraApi.h"
 #include "services/JobsApi.h"
@@ -56,6 +59,9 @@ class VekGeneratorScreenState : public QObject
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY busyChanged)
     Q_PROPERTY(bool isSavingState READ isSavingState NOTIFY busyChanged)
     Q_PROPERTY(bool isLoadingState READ isLoadingState NOTIFY busyChanged)
+    // The open delivery dialog and point dialog, or null.
+    Q_PROPERTY(vek::VekGeneratorDeliveryDialog *deliveryDialog READ deliveryDialog NOTIFY deliveryDialogChanged)
+    Q_PROPERTY(vek::VekAbraPointSelector *pointSelector READ pointSelector NOTIFY pointSelectorChanged)
 
 public:
     explicit VekGeneratorScreenState(QObject *parent = nullptr);
@@ -118,6 +124,34 @@ public:
     Q_INVOKABLE QColor riskLevelColor(const QString &level) const;
     Q_INVOKABLE QStringList riskLevels() const;
 
+    // The ABRA picker of a document: loading, failed, the three filters' options and effective
+    // values (lbuOptions, lbu, lpgOptions, lpg, phaseOptions, phase), the ABRAs on offer (offered:
+    // id, title), the ABRAs added (selections: id, title, countText) and menuKey, which changes
+    // whenever the menu must start empty again.
+    Q_INVOKABLE QVariantMap abraPicker(const QString &documentKey, int revision = 0) const;
+    // A new LBU resets LPG and phase; a new LPG resets phase.
+    Q_INVOKABLE void setAbraLbuFilter(const QString &value);
+    Q_INVOKABLE void setAbraLpgFilter(const QString &value);
+    Q_INVOKABLE void setAbraPhaseFilter(const QString &value);
+    // "Prøv igjen" after a failed ABRA list.
+    Q_INVOKABLE void retryAbras();
+    // Adds the ABRA with every point selected once its detail has arrived.
+    Q_INVOKABLE void addAbraToDocument(const QString &documentKey, qint64 abraId);
+    Q_INVOKABLE void removeAbraFromDocument(const QString &documentKey, qint64 abraId);
+    // Opens the point dialog of an added ABRA (pointSelector).
+    Q_INVOKABLE void openAbraPointSelector(const QString &documentKey, qint64 abraId);
+
+    // The generation request for these documents (keys in table order) and the saved state.
+    Json buildVekGeneratorPayload(const QStringList &documentKeys);
+    Json buildGeneratorState();
+    // The saved state's file of the signed-in account (empty without one).
+    static QString localGeneratorStateFile();
+    // The saved state, its ABRAs and the server's defaults have been read (whatever came of it).
+    bool initialLoadDone() const { return m_initialLoadDone; }
+
+    VekGeneratorDeliveryDialog *deliveryDialog() const { return m_deliveryDialog; }
+    VekAbraPointSelector *pointSelector() const { return m_pointSelector; }
+
     // Footer and shared-field rules.
     void syncDocumentIdWithProjectId();
     void syncNotificationPlanProjectName();
@@ -129,6 +163,9 @@ public:
 
 signals:
     void revisionChanged();
+    void deliveryDialogChanged();
+    void pointSelectorChanged();
+    void initialLoadFinished();
     void canGenerateChanged();
     void busyChanged();
     // A snack-bar message (also given to the window's navigator when there is one).
@@ -140,6 +177,16 @@ private:
     void showSnackBar(const QString &text);
     QCoro::Task<> loadAbras();
     QCoro::Task<> loadGeneratorInitialState();
+    QCoro::Task<> loadSavedGeneratorState();
+    void applySavedState(const Json &state);
+    QCoro::Task<> restoreSavedAbras(Json documentAbras);
+    QCoro::Task<> loadVekDocumentDefaults();
+    QCoro::Task<> saveGeneratorStateRun();
+    QCoro::Task<> addAbra(QString documentKey, AbraSummary abra);
+    void finishDelivery(bool withResult);
+    QCoro::Task<> generate(QStringList documentKeys, VekGeneratorDeliverySelection selection);
+    QCoro::Task<> saveGeneratedVekDocument(QByteArray bytes, QString fileName);
+    void setBusy(bool *flag, bool value);
 
     QList<VekGeneratorDocument> m_documents;
     bool m_hasAccess = false;
@@ -166,6 +213,11 @@ private:
     QString m_abraLbuFilter;
     QString m_abraLpgFilter;
     QString m_abraPhaseFilter;
+
+    VekGeneratorDeliveryDialog *m_deliveryDialog = nullptr;
+    QStringList m_deliveryDocuments;
+    VekAbraPointSelector *m_pointSelector = nullptr;
+    bool m_initialLoadDone = false;
 
     bool m_isGenerating = false;
     bool m_isSavingState = false;

@@ -23,6 +23,13 @@ ColumnLayout {
         function onOtherRisksReplaced(key) { if (key === root.documentKey) root.reload() }
     }
 
+    VekAbraPickerSection {
+        objectName: "abraPicker"
+        Layout.fillWidth: true
+        state: root.state
+        documentKey: root.documentKey
+    }
+
     VekGeneratorPanel {
         Layout.fillWidth: true
         implicitHeight: risksColumn.implicitHeight + 32

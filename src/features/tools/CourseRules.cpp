@@ -1,6 +1,7 @@
 #include "CourseRules.h"
 
 #include "platform/AppFolders.h"
+#include "platform/PrivateFiles.h"
 #include "text/Text.h"
 
 #include <QDir>
@@ -9,10 +10,6 @@
 #include <QSaveFile>
 
 #include <stdexcept>
-
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#endif
 
 namespace vek::courses {
 
@@ -25,32 +22,6 @@ bool endsWithAny(const QString &text, std::initializer_list<const char *> ending
             return true;
     }
     return false;
-}
-
-QString userFolderName()
-{
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    return safeFileName(user.isEmpty() ? QStringLiteral("bruker") : user);
-}
-
-constexpr QFileDevice::Permissions kOwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
-// A folder that exists, is ours and that only we may enter.
-bool makePrivateFolder(const QString &path)
-{
-    if (!QDir().mkpath(path))
-        return false;
-    const QFileInfo info(path);
-    if (!info.isDir() || info.isSymLink())
-        return false;
-#if defined(Q_OS_UNIX)
-    if (info.ownerId() != ::getuid())
-        return false;
-#endif
-    return QFile::setPermissions(path, kOwnerOnly);
 }
 
 } // namespace
@@ -94,11 +65,8 @@ QString safeFileName(const QString &fileName)
 
 QString workingCopyFolder()
 {
-    const QString own = QDir(AppFolders::temp()).filePath(QStringLiteral("vek-") + userFolderName());
-    const QString folder = QDir(own).filePath(QStringLiteral("shared_courses"));
-    if (!makePrivateFolder(own) || !makePrivateFolder(folder))
-        throw std::runtime_error("Kunne ikke opprette mappen for kursfiler.");
-    return folder;
+    return privatefiles::privateTempFolder(QStringLiteral("shared_courses"),
+                                           QStringLiteral("Kunne ikke opprette mappen for kursfiler."));
 }
 
 QString writeWorkingCopy(std::int64_t courseId, const QString &fileName, const QByteArray &bytes)
@@ -111,10 +79,7 @@ QString writeWorkingCopy(std::int64_t courseId, const QString &fileName, const Q
 
 void writeWholeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    privatefiles::writeWholeFile(path, bytes);
 }
 
 QString formatCourseDate(const DateTime &value)

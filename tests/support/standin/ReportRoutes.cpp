@@ -133,14 +133,31 @@ void install(StandinServer &server)
                          200, "application/octet-stream");
                  });
 
+    // The administrator's defaults stored for exactly this LBU and LPG; without any, the demo's
+    // company-wide ones (role holders and the usual hospital), so that a new project starts filled.
     server.route("GET", "/vek-generator/document-defaults",
                  [](StandinServer &s, const RecordedRequest &request, const auto &) {
                      if (!s.userFor(request))
                          return StandinServer::unauthorized();
                      const std::string lbu = json::toStd(request.queryValue(QStringLiteral("lbu")));
                      const std::string lpg = json::toStd(request.queryValue(QStringLiteral("lpg")));
+                     const Json stored = s.data()["admin"].value("vek_document_defaults", Json::array());
+                     for (const Json &entry : stored) {
+                         if (entry.value("lbu", "") == lbu && entry.value("lpg", "") == lpg)
+                             return StandinResponse::json(Json{{"document_fields", entry["document_fields"]}});
+                     }
                      return StandinResponse::json(Json{
-                         {"document_fields", Json{{"company", "Rezed AS"}, {"lbu", lbu}, {"lpg", lpg}}}});
+                         {"document_fields",
+                          Json{{"organization_plan",
+                                Json{{"ansvarlig_for_sikkerhet", "LFS - Jonas Berg, 915 22 333"},
+                                     {"vek_radgiver", "Eva Moen / Nils Dahl"},
+                                     {"faglig_ansvarlig", "Tor Haugen"},
+                                     {"vek_leder", "Nils Dahl"},
+                                     {"kvalitetsleder", "Kari Lund"},
+                                     {"virksomhetsleder", "Lars Bakke"}}},
+                               {"notification_plan",
+                                Json{{"customer_control_room_phone", "73 80 00 00"},
+                                     {"nearest_hospital", "St. Olavs hospital, Trondheim"}}}}}});
                  });
     server.route("POST", "/vek-generator/generate-documents",
                  [](StandinServer &s, const RecordedRequest &request, const auto &) {
@@ -153,9 +170,11 @@ void install(StandinServer &server)
                  [](StandinServer &s, const RecordedRequest &request, const auto &) {
                      if (!s.userFor(request))
                          return StandinServer::unauthorized();
-                     const Json documents = request.json().value("documents", Json::array());
+                     const Json body = request.json();
+                     const Json documents = body.is_object() ? body.value("document_ids", Json::array()) : Json();
                      return StandinResponse::json(
-                         Json{{"count", documents.is_array() && !documents.empty() ? documents.size() : 1}});
+                         Json{{"count", documents.is_array() && !documents.empty() ? documents.size() : 1},
+                              {"folder", "VEK Plandokumenter"}});
                  });
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+// Working copies of this user's files: folders in the temporary folder that only this user may
+// enter, and whole-file writes that replace a file only once the new content is complete.
+
+#include <QByteArray>
+#include <QString>
+
+namespace vek::privatefiles {
+
+// The user's login name made safe as a folder name ("bruker" when the system names nobody).
+QString userFolderName();
+// The folder "<name>" inside "vek-<user>" in the temporary folder, both made when missing and
+// readable by nobody else. Throws std::runtime_error with failureText when it cannot be made so.
+QString privateTempFolder(const QString &name, const QString &failureText);
+// Writes the whole file (replacing one there, flushed); throws with the system's text on failure.
+void writeWholeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace vek::privatefiles
