@@ -22,6 +22,7 @@
 #include "services/AuthSession.h"
 #include "services/DocumentsApi.h"
 #include "services/JobsApi.h"
+#include "AccessibilityProbe.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -719,6 +720,73 @@ private slots:
         QCOMPARE(table->textAt(1, 0), QStringLiteral("1"));
         QCOMPARE(table->textAt(1, 1), QStringLiteral("v0_0"));
         QCOMPARE(table->columnWidth(0), 58);
+    }
+
+    // A screen reader reaches every cell of the three tables: its text, its kind (cell, column or
+    // row header) and where it lies, by the labels the table shows.
+    void tableCellsAreRead_data()
+    {
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("expected"); // role|name|description, in any order
+
+        const QString corner = QStringLiteral("col|#|Kolonneoverskrift");
+        const auto column = [](const char *name) { return QStringLiteral("col|%1|Kolonneoverskrift").arg(QLatin1String(name)); };
+        const auto rowLabel = [](const char *name) { return QStringLiteral("row|%1|Radoverskrift").arg(QLatin1String(name)); };
+        const auto cell = [](const char *name, const char *row, const char *column) {
+            return QStringLiteral("cell|%1|Rad %2, kolonne %3").arg(QString::fromUtf8(name), QLatin1String(row), QLatin1String(column));
+        };
+
+        QTest::newRow("csv") << "Liste.csv" << QByteArray("Bolt;4\r\nMutter;\r\n") << "spreadsheetTable"
+                             << QStringList{corner, column("A"), column("B"), rowLabel("1"), cell("Bolt", "1", "A"), cell("4", "1", "B"),
+                                            rowLabel("2"), cell("Mutter", "2", "A"), cell("", "2", "B")};
+
+        // Rows 1 and 5 of the file: the row labels are the file's own numbers.
+        fx::Workbook book;
+        book.sheets = {{"Utstyr", fx::worksheet("<row r=\"1\">" + inlineCell("A1", "Stige") + inlineCell("B1", "Kontrollert")
+                                                + "</row><row r=\"5\">" + inlineCell("A5", "Sele") + "</row>")}};
+        QTest::newRow("workbook") << "Utstyr.xlsx" << book.bytes() << "workbookTable"
+                                  << QStringList{corner, column("A"), column("B"), rowLabel("1"), cell("Stige", "1", "A"),
+                                                 cell("Kontrollert", "1", "B"), rowLabel("5"), cell("Sele", "5", "A"), cell("", "5", "B")};
+
+        // A Word table has no labels: its first row is drawn as the header, the rest are cells;
+        // a short row is filled up with an empty cell.
+        const QByteArray docx = fx::docx("<w:tbl><w:tr>" + tableCell("Arbeid") + tableCell("Ansvarlig") + "</w:tr>"
+                                         + "<w:tr>" + tableCell("Løft") + "</w:tr></w:tbl>");
+        QTest::newRow("word") << "Ordre.docx" << docx << "wordTable"
+                              << QStringList{QStringLiteral("col|Arbeid|Rad 1, kolonne 1"), QStringLiteral("col|Ansvarlig|Rad 1, kolonne 2"),
+                                             cell("Løft", "2", "1"), cell("", "2", "2")};
+    }
+    void tableCellsAreRead()
+    {
+        QFETCH(QString, filename);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, table);
+        QFETCH(QStringList, expected);
+        PageHarness harness;
+        OfficePreviewScreenState *s = openPage(harness, {documentNamed(filename, filename.section(u'.', -1)), bytes, {}});
+        QVERIFY(s);
+        QQuickItem *tableItem = harness.find(table);
+        QVERIFY(tableItem);
+        QVERIFY(harness.waitForFrame());
+
+        const QList<AccessibleNode> nodes = accessibleNodes(tableItem);
+        QVERIFY(!nodes.isEmpty());
+        QCOMPARE(nodes.first().role, QAccessible::Table);
+        QStringList read;
+        for (const AccessibleNode &node : nodes) {
+            const char *kind = node.role == QAccessible::Cell           ? "cell"
+                             : node.role == QAccessible::ColumnHeader ? "col"
+                             : node.role == QAccessible::RowHeader    ? "row" : nullptr;
+            if (kind)
+                read << QStringLiteral("%1|%2|%3").arg(QLatin1String(kind), node.name, node.description);
+        }
+        read.sort();
+        expected.sort();
+        QCOMPARE(read, expected);
+        // Nothing the table shows is out of a screen reader's reach.
+        QCOMPARE(textsMissingFromAccessibility(tableItem), QStringList());
     }
 
     // A file the readers cannot show: only the title, the reason and the hint.

@@ -130,8 +130,13 @@ ColumnLayout {
                 required property bool darkFill
                 required property bool isHeader
                 required property bool shaded
+                required property string cellPosition
 
                 implicitWidth: column === 0 ? 64 : 150
+                Accessible.role: row === 0 ? Accessible.ColumnHeader
+                               : column === 0 ? Accessible.RowHeader : Accessible.Cell
+                Accessible.name: cellText
+                Accessible.description: cellPosition
                 implicitHeight: Math.max(42, label.implicitHeight + 18)
                 color: hasFill ? fill
                      : row === 0 ? card.headerTint

@@ -35,12 +35,15 @@ QVariantList tableRows(const office::OfficePreviewTable &table, int columns)
 {
     QVariantList rows;
     rows.reserve(table.rows.size());
-    for (const auto &row : table.rows) {
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        const auto &row = table.rows[r];
         QVariantList cells;
         cells.reserve(columns);
         for (int c = 0; c < columns; ++c) {
             const office::OfficePreviewTableCell cell = c < row.size() ? row[c] : office::OfficePreviewTableCell{};
             cells.append(QVariantMap{{QStringLiteral("text"), cell.text.isEmpty() ? QStringLiteral(" ") : cell.text},
+                                     {QStringLiteral("plain"), cell.text},
+                                     {QStringLiteral("position"), tableCellPosition(QString::number(r + 1), QString::number(c + 1))},
                                      {QStringLiteral("fill"), cell.fillColor.value_or(QColor(Qt::transparent))},
                                      {QStringLiteral("hasFill"), cell.fillColor.has_value()},
                                      {QStringLiteral("darkText"), wordCellTextIsDark(cell.fillColor)}});
@@ -201,6 +204,8 @@ QVariant OfficeTableModel::data(const QModelIndex &index, int role) const
         return row == 0 || column == 0;
     case ShadedRole:
         return row > 0 && (row - 1) % 2 == 1;
+    case PositionRole:
+        return spreadsheetCellPosition(row, column, textAt(row, 0), textAt(0, column));
     }
     return {};
 }
@@ -208,7 +213,8 @@ QVariant OfficeTableModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> OfficeTableModel::roleNames() const
 {
     return {{TextRole, "cellText"},         {FillRole, "fill"},         {HasFillRole, "hasFill"},
-            {DarkFillRole, "darkFill"},     {IsHeaderRole, "isHeader"}, {ShadedRole, "shaded"}};
+            {DarkFillRole, "darkFill"},     {IsHeaderRole, "isHeader"}, {ShadedRole, "shaded"},
+            {PositionRole, "cellPosition"}};
 }
 
 int OfficeTableModel::columnWidth(int column) const

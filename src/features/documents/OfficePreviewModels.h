@@ -28,7 +28,7 @@ public:
         KindRole = Qt::UserRole + 1, // "text", "table" or "image"
         TextRole,                    // text blocks: the text with "• " before a list item
         HeadingLevelRole,
-        TableRowsRole,    // table blocks: [[{text, fill, hasFill, darkText}]], every row filled up
+        TableRowsRole,    // table blocks: [[{text, plain, position, fill, hasFill, darkText}]], every row filled up
         TableColumnsRole, // table blocks: the column count
         ImageRole,        // image blocks: the decoded picture (null when it cannot be decoded)
         ImageNameRole,
@@ -68,6 +68,7 @@ public:
         DarkFillRole, // the fill is dark enough for white, extra-bold text
         IsHeaderRole, // header row or label column
         ShadedRole,   // data rows alternate: the second, fourth, … are shaded
+        PositionRole, // read out after the text: "Rad 3, kolonne B", or which header the cell is
     };
 
     explicit OfficeTableModel(QObject *parent = nullptr);

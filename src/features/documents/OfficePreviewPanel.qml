@@ -166,6 +166,8 @@ Rectangle {
                     id: tableBlock
                     Item {
                         objectName: "wordTable"
+                        Accessible.role: Accessible.Table
+                        Accessible.name: "Tabell"
                         implicitWidth: grid.implicitWidth
                         implicitHeight: grid.implicitHeight
                         readonly property var cells: {
@@ -173,7 +175,8 @@ Rectangle {
                             const rows = blockItem.tableRows
                             for (let r = 0; r < rows.length; ++r)
                                 for (let c = 0; c < rows[r].length; ++c)
-                                    out.push({ row: r, text: rows[r][c].text, fill: rows[r][c].fill,
+                                    out.push({ row: r, text: rows[r][c].text, plain: rows[r][c].plain,
+                                               position: rows[r][c].position, fill: rows[r][c].fill,
                                                hasFill: rows[r][c].hasFill, darkText: rows[r][c].darkText })
                             return out
                         }
@@ -190,6 +193,10 @@ Rectangle {
                                     readonly property bool headerRow: modelData.row === 0
                                     Layout.preferredWidth: 170
                                     Layout.fillHeight: true
+                                    // The first row is drawn as the table's header.
+                                    Accessible.role: headerRow ? Accessible.ColumnHeader : Accessible.Cell
+                                    Accessible.name: modelData.plain
+                                    Accessible.description: modelData.position
                                     implicitHeight: cellText.implicitHeight + 20
                                     color: modelData.hasFill ? modelData.fill : (headerRow ? panel.headerTint : "white")
                                     border.width: 1
@@ -280,7 +287,12 @@ Rectangle {
                         required property bool isHeader
                         required property bool shaded
                         required property int row
+                        required property string cellPosition
                         implicitWidth: panel.screenState.rows.columnWidth(column)
+                        Accessible.role: row === 0 ? Accessible.ColumnHeader
+                                       : column === 0 ? Accessible.RowHeader : Accessible.Cell
+                        Accessible.name: cellText
+                        Accessible.description: cellPosition
                         implicitHeight: Math.max(42, label.implicitHeight + 18)
                         color: row === 0 ? panel.headerTint : (shaded ? panel.rowTint : "white")
                         border.width: 1

@@ -101,6 +101,20 @@ int spreadsheetColumnWidth(int column, const QList<QStringList> &rows)
     return int(std::clamp<qsizetype>(longest * 8 + 34, 96, 240));
 }
 
+QString tableCellPosition(const QString &rowLabel, const QString &columnLabel)
+{
+    return QStringLiteral("Rad %1, kolonne %2").arg(rowLabel, columnLabel);
+}
+
+QString spreadsheetCellPosition(int row, int column, const QString &rowLabel, const QString &columnLabel)
+{
+    if (row == 0)
+        return QStringLiteral("Kolonneoverskrift");
+    if (column == 0)
+        return QStringLiteral("Radoverskrift");
+    return tableCellPosition(rowLabel, columnLabel);
+}
+
 double documentPreviewWidth(double availableWidth, const QList<office::OfficePreviewBlock> &blocks)
 {
     const double available = availableWidth > 0 && std::isfinite(availableWidth) ? availableWidth : 760.0;

@@ -48,6 +48,13 @@ QString spreadsheetColumnName(qint64 index);
 // 40 rows, times 8, plus 34, held to 96 … 240.
 int spreadsheetColumnWidth(int column, const QList<QStringList> &rows);
 
+// What a screen reader says after a table cell's text: where the cell lies, by the labels the
+// table shows ("Rad 3, kolonne B").
+QString tableCellPosition(const QString &rowLabel, const QString &columnLabel);
+// The same for a spreadsheet cell, row 0 being the column names and column 0 the row labels:
+// the header cells say which header they are.
+QString spreadsheetCellPosition(int row, int column, const QString &rowLabel, const QString &columnLabel);
+
 // Width of the Word page: the available width (760 when unbounded or not positive), at least 760,
 // and wide enough for 170 per cell of the widest table row.
 double documentPreviewWidth(double availableWidth, const QList<office::OfficePreviewBlock> &blocks);

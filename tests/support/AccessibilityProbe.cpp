@@ -1,0 +1,99 @@
+#include "AccessibilityProbe.h"
+
+#include <QQuickItem>
+#include <QTextDocumentFragment>
+
+namespace vek::test {
+
+namespace {
+
+void collect(QAccessibleInterface *node, QList<AccessibleNode> &out, int depth)
+{
+    if (!node || !node->isValid() || depth > 200)
+        return;
+    out.append({node->role(), node->text(QAccessible::Name), node->text(QAccessible::Description)});
+    for (int i = 0; i < node->childCount(); ++i)
+        collect(node->child(i), out, depth + 1);
+}
+
+QString shownText(const QQuickItem *item)
+{
+    QString text = item->property("text").toString();
+    // Text.StyledText and Text.RichText: what is read is the text without its markup.
+    const QVariant format = item->property("textFormat");
+    if (format.isValid() && (format.toInt() == 1 || format.toInt() == 4
+                             || (format.toInt() == 2 && Qt::mightBeRichText(text))))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    return text.simplified();
+}
+
+bool isTextItem(const QQuickItem *item)
+{
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+}
+
+// The item or an item around it is a node that carries the text.
+bool carried(QQuickItem *item, const QString &text)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(at);
+        if (!node)
+            continue;
+        for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+            if (node->text(kind).simplified().contains(text))
+                return true;
+        }
+    }
+    return false;
+}
+
+void collectMissing(QQuickItem *item, QStringList &out)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (isTextItem(item)) {
+        const QString text = shownText(item);
+        // Password fields show dots, not their text.
+        const bool hidden = item->property("echoMode").toInt() != 0;
+        if (!text.isEmpty() && !hidden && !carried(item, text))
+            out.append(text);
+    }
+    for (QQuickItem *child : item->childItems())
+        collectMissing(child, out);
+}
+
+} // namespace
+
+QList<AccessibleNode> accessibleNodes(QQuickItem *root)
+{
+    QList<AccessibleNode> out;
+    if (!root)
+        return out;
+    if (QAccessibleInterface *node = QAccessible::queryAccessibleInterface(root)) {
+        collect(node, out, 0);
+        return out;
+    }
+    for (QQuickItem *child : root->childItems())
+        out.append(accessibleNodes(child));
+    return out;
+}
+
+QList<AccessibleNode> accessibleNodes(QQuickItem *root, QAccessible::Role role)
+{
+    QList<AccessibleNode> out;
+    for (const AccessibleNode &node : accessibleNodes(root)) {
+        if (node.role == role)
+            out.append(node);
+    }
+    return out;
+}
+
+QStringList textsMissingFromAccessibility(QQuickItem *root)
+{
+    QStringList out;
+    if (root)
+        collectMissing(root, out);
+    return out;
+}
+
+} // namespace vek::test
