@@ -1,6 +1,8 @@
 #include "AccessibilityProbe.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
 #include <QTextDocumentFragment>
 
 namespace vek::test {
@@ -9,7 +11,8 @@ namespace {
 
 void collect(QAccessibleInterface *node, QList<AccessibleNode> &out, int depth)
 {
-    if (!node || !node->isValid() || depth > 200)
+    // A hidden item stays in the tree, marked invisible: a screen reader passes over it.
+    if (!node || !node->isValid() || node->state().invisible || depth > 200)
         return;
     out.append({node->role(), node->text(QAccessible::Name), node->text(QAccessible::Description)});
     for (int i = 0; i < node->childCount(); ++i)
@@ -32,11 +35,20 @@ bool isTextItem(const QQuickItem *item)
     return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
 
-// The item or an item around it is a node that carries the text.
-bool carried(QQuickItem *item, const QString &text)
+void reachable(QAccessibleInterface *node, QSet<QObject *> &out, int depth)
+{
+    if (!node || !node->isValid() || node->state().invisible || depth > 200)
+        return;
+    out.insert(node->object());
+    for (int i = 0; i < node->childCount(); ++i)
+        reachable(node->child(i), out, depth + 1);
+}
+
+// The item or an item around it is a node, reachable from the window, that carries the text.
+bool carried(QQuickItem *item, const QString &text, const QSet<QObject *> &nodes)
 {
     for (QQuickItem *at = item; at; at = at->parentItem()) {
-        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(at);
+        QAccessibleInterface *node = nodes.contains(at) ? QAccessible::queryAccessibleInterface(at) : nullptr;
         if (!node)
             continue;
         for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
@@ -47,7 +59,7 @@ bool carried(QQuickItem *item, const QString &text)
     return false;
 }
 
-void collectMissing(QQuickItem *item, QStringList &out)
+void collectMissing(QQuickItem *item, const QSet<QObject *> &nodes, QStringList &out)
 {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
@@ -55,11 +67,11 @@ void collectMissing(QQuickItem *item, QStringList &out)
         const QString text = shownText(item);
         // Password fields show dots, not their text.
         const bool hidden = item->property("echoMode").toInt() != 0;
-        if (!text.isEmpty() && !hidden && !carried(item, text))
+        if (!text.isEmpty() && !hidden && !carried(item, text, nodes))
             out.append(text);
     }
     for (QQuickItem *child : item->childItems())
-        collectMissing(child, out);
+        collectMissing(child, nodes, out);
 }
 
 } // namespace
@@ -91,8 +103,11 @@ QList<AccessibleNode> accessibleNodes(QQuickItem *root, QAccessible::Role role)
 QStringList textsMissingFromAccessibility(QQuickItem *root)
 {
     QStringList out;
-    if (root)
-        collectMissing(root, out);
+    if (!root || !root->window())
+        return out;
+    QSet<QObject *> nodes;
+    reachable(QAccessible::queryAccessibleInterface(root->window()), nodes, 0);
+    collectMissing(root, nodes, out);
     return out;
 }
 

@@ -19,8 +19,8 @@ struct AccessibleNode
     QString description;
 };
 
-// Every node of the accessibility tree from the item down (the item included when it is a node
-// itself), depth first.
+// Every shown node of the accessibility tree from the item down (the item included when it is a
+// node itself), depth first.
 QList<AccessibleNode> accessibleNodes(QQuickItem *root);
 // The nodes of that role, in tree order.
 QList<AccessibleNode> accessibleNodes(QQuickItem *root, QAccessible::Role role);

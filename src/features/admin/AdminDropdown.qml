@@ -30,6 +30,7 @@ ColumnLayout {
         model: dropdown.optionLabels ? dropdown.optionLabels : dropdown.options
         currentIndex: Math.max(0, dropdown.options.indexOf(dropdown.value))
         Accessible.name: dropdown.label
+        Accessible.description: displayText
         onActivated: index => {
             const option = dropdown.options[index]
             if (option !== undefined && option !== "")

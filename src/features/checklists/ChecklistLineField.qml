@@ -31,6 +31,7 @@ ColumnLayout {
         leftPadding: 12
         placeholderText: root.hint
         Accessible.name: root.label
+        Accessible.description: placeholderText
         background: Rectangle {
             implicitHeight: 48
             radius: 12

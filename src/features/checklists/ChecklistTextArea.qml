@@ -50,6 +50,7 @@ ColumnLayout {
                 rightPadding: 12
                 placeholderText: root.hint
                 Accessible.name: root.label !== "" ? root.label : root.hint
+                Accessible.description: root.label !== "" ? root.hint : ""
                 background: Rectangle {
                     radius: 12
                     color: "#0A1822"

@@ -26,6 +26,7 @@ RowLayout {
         Layout.preferredWidth: 1
         currentIndex: model ? model.indexOf(value) : -1
         displayText: value
+        Accessible.description: displayText
         onActivated: (index) => {
             const text = index >= 0 && index < model.length ? model[index] : ""
             currentIndex = Qt.binding(() => box.model ? box.model.indexOf(box.value) : -1)

@@ -166,6 +166,7 @@ ChecklistFrame {
                 enabled: screenState.intervalEnabled
                 currentIndex: indexOfValue(screenState.checkInIntervalMinutes)
                 Accessible.name: "Intervall for \"Alt bra\""
+                Accessible.description: displayText
                 Layout.preferredWidth: 200
                 onActivated: (index) => screenState.setCheckInInterval(valueAt(index))
             }

@@ -27,6 +27,7 @@ ColumnLayout {
         currentIndex: model ? model.indexOf(value) : -1
         displayText: value
         Accessible.name: root.label
+        Accessible.description: displayText
         onActivated: (index) => {
             const text = index >= 0 && index < model.length ? model[index] : ""
             // The shown value stays tied to the state, which decides what is stored.

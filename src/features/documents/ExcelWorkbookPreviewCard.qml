@@ -50,6 +50,7 @@ ColumnLayout {
             model: card.cardState.sheetNames
             currentIndex: card.cardState.selectedIndex
             Accessible.name: "Ark"
+            Accessible.description: displayText
             onActivated: function (index) { card.cardState.selectSheet(index) }
             delegate: ItemDelegate {
                 required property int index

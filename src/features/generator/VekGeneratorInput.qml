@@ -61,6 +61,7 @@ ColumnLayout {
         color: root.readOnly ? "#9FB2BE" : "#FFFFFF"
         leftPadding: 12
         Accessible.name: root.shownLabel
+        Accessible.description: placeholderText
         background: Rectangle {
             implicitHeight: 46
             radius: 12
@@ -92,6 +93,7 @@ ColumnLayout {
             color: "#FFFFFF"
             leftPadding: 12
             Accessible.name: root.shownLabel
+            Accessible.description: placeholderText
             background: Rectangle {
                 radius: 12
                 color: "#0A1822"

@@ -24,6 +24,7 @@ ColumnLayout {
         model: root.levels
         currentIndex: root.levels.indexOf(root.value)
         Accessible.name: root.label
+        Accessible.description: displayText
         onActivated: function(index) {
             if (index >= 0)
                 root.picked(root.levels[index])

@@ -78,6 +78,7 @@ Dialog {
             visible: dialog.shareState && dialog.shareState.hasUsers
             Layout.fillWidth: true
             Accessible.name: "Bruker"
+            Accessible.description: displayText
             model: dialog.shareState ? dialog.shareState.matchLabels : []
             currentIndex: dialog.shareState ? dialog.shareState.selectedIndex : -1
             enabled: count > 0

@@ -97,6 +97,7 @@ Rectangle {
                 textFormat: TextEdit.PlainText
                 placeholderText: "Beskriv hva som er utført"
                 Accessible.name: "Beskrivelse av hva som er gjort"
+                Accessible.description: placeholderText
                 text: card.activity.description
                 onTextChanged: card.reportState.setActivityText(card.activityIndex, "description", text)
             }
@@ -216,6 +217,7 @@ Rectangle {
             currentIndex: card.reportState.checkOptions.indexOf(card.activity.pendingCheck)
             displayText: currentIndex < 0 ? "Velg sjekkpunkt" : currentText
             Accessible.name: "Velg sjekkpunkt"
+            Accessible.description: displayText
             onActivated: (index) => card.reportState.chooseCheckOption(card.activityIndex, card.reportState.checkOptions[index])
         }
         RowLayout {
@@ -226,6 +228,7 @@ Rectangle {
                 Layout.fillWidth: true
                 placeholderText: "Skriv eget sjekkpunkt"
                 Accessible.name: "Egendefinert sjekkpunkt"
+                Accessible.description: placeholderText
                 text: card.activity.customCheck
                 onTextChanged: card.reportState.setActivityText(card.activityIndex, "customCheck", text)
                 onAccepted: card.reportState.addCustomCheckToActivity(card.activityIndex)
@@ -247,6 +250,7 @@ Rectangle {
                     Layout.fillWidth: true
                     placeholderText: "Skriv inn momenttall"
                     Accessible.name: "Moment"
+                    Accessible.description: placeholderText
                     rightPadding: 40
                     text: card.activity.momentValue
                     onTextChanged: card.reportState.setActivityText(card.activityIndex, "momentValue", text)
@@ -257,6 +261,7 @@ Rectangle {
                     Layout.fillWidth: true
                     placeholderText: "Beskriv hvor momentet gjelder"
                     Accessible.name: "Fritekst"
+                    Accessible.description: placeholderText
                     text: card.activity.momentText
                     onTextChanged: card.reportState.setActivityText(card.activityIndex, "momentText", text)
                     onAccepted: card.reportState.addMomentCheckToActivity(card.activityIndex)
@@ -328,6 +333,7 @@ Rectangle {
                         Layout.maximumWidth: 320
                         placeholderText: "Skriv inn momenttall"
                         Accessible.name: "Moment"
+                        Accessible.description: placeholderText
                         rightPadding: 40
                         text: momentPanel.modelData.momentValue
                         onTextChanged: card.reportState.setCheckText(card.activityIndex, momentPanel.index, "momentValue", text)
@@ -339,6 +345,7 @@ Rectangle {
                         Layout.maximumWidth: 420
                         placeholderText: "Beskriv hvor momentet gjelder"
                         Accessible.name: "Fritekst"
+                        Accessible.description: placeholderText
                         text: momentPanel.modelData.momentText
                         onTextChanged: card.reportState.setCheckText(card.activityIndex, momentPanel.index, "momentText", text)
                     }
@@ -356,6 +363,7 @@ Rectangle {
             textFormat: TextEdit.PlainText
             placeholderText: "Beskriv eventuelle avvik"
             Accessible.name: "Avvik"
+            Accessible.description: placeholderText
             text: card.activity.deviation
             onTextChanged: card.reportState.setActivityText(card.activityIndex, "deviation", text)
         }

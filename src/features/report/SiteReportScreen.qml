@@ -61,6 +61,7 @@ Item {
             Layout.fillWidth: true
             text: input.value
             Accessible.name: inputLabel.text
+            Accessible.description: placeholderText
             onTextEdited: input.edited(text)
         }
     }

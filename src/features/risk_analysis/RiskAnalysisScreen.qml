@@ -363,6 +363,7 @@ AppShell {
                             color: "#FFFFFF"
                             placeholderText: "Reflekter over de største risikoene i arbeidet - beskriv kort hva de er"
                             Accessible.name: "Refleksjon over de største risikoene"
+                            Accessible.description: placeholderText
                             Layout.fillWidth: true
                             // 3 to 5 lines.
                             Layout.minimumHeight: 3 * font.pixelSize * 1.5 + topPadding + bottomPadding

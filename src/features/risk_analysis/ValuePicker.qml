@@ -34,6 +34,7 @@ ColumnLayout {
         currentIndex: picker.value === "" ? 0 : (picker.listedIndex < 0 ? -1 : picker.listedIndex + 1)
         displayText: picker.value === "" ? picker.allText : picker.value
         Accessible.name: picker.label !== "" ? picker.label : displayText
+        Accessible.description: picker.label !== "" ? displayText : ""
         onActivated: (index) => picker.picked(index <= 0 ? "" : picker.options[index - 1])
     }
 }

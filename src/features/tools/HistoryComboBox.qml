@@ -12,6 +12,7 @@ ComboBox {
     property string prefixIcon: ""
 
     Accessible.name: label
+    Accessible.description: displayText
     // The style's text field inside adds 12 of its own before the text.
     leftPadding: decoration.contentLeft - 12
     topPadding: decoration.contentTop

@@ -1,0 +1,112 @@
+// A screen reader reads what the pages show: every shown text is carried by a node of the
+// accessibility tree (its own, or that of the control or card around it). Drop-downs named by
+// their label also give the shown choice, and fields named by their label the hint they show.
+
+#include "AccessibilityProbe.h"
+#include "DemoData.h"
+#include "Navigator.h"
+#include "PageHarness.h"
+#include "TestSupport.h"
+
+#include "config/Durations.h"
+#include "models/ChecklistArgs.h"
+#include "models/Job.h"
+#include "services/AuthSession.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace vek;
+using namespace vek::test;
+
+namespace {
+
+QVariant soloWorkArgs()
+{
+    SoloWorkChecklistArgs args;
+    args.jobId = 1;
+    args.baseName = QStringLiteral("Alenearbeid");
+    args.displayName = QStringLiteral("Alenearbeid - 1");
+    return QVariant::fromValue(args);
+}
+
+// Every name and description of the tree under the page, as one list.
+QStringList readOut(QQuickItem *page)
+{
+    QStringList texts;
+    for (const AccessibleNode &node : accessibleNodes(page))
+        texts << node.name << node.description;
+    return texts;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { durations::setScale(0.01); }
+    void cleanup() { AuthSession::reset(); }
+
+    void pagesAreReadWhole_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("jobId"); // the listed demo job as the argument, 0 for none
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("read"); // names or descriptions the loaded page gives
+
+        QTest::newRow("job list") << "/jobs" << 0 << QVariant() << "JobsScreen" << QStringList{"Nytt trafo-anlegg"};
+        QTest::newRow("job detail") << "/job-detail" << 1 << QVariant() << "JobDetailScreen" << QStringList{"Nytt trafo-anlegg | Nordkraft AS | P-1001"};
+        QTest::newRow("documents") << "/documents" << 1 << QVariant() << "DocumentsScreen" << QStringList{"Arbeidsordre.docx"};
+        QTest::newRow("risk report") << "/report/risk" << 1 << QVariant() << "RiskReportScreen"
+                                     << QStringList{"Restrisiko: Middels"};
+        // The hour and minute drop-downs give their times; the line fields their hints.
+        QTest::newRow("hot work checklist") << "/checklists/hot-work" << 0 << QVariant() << "HotWorkChecklistScreen"
+                                            << QStringList{"00"};
+        QTest::newRow("confined space checklist") << "/checklists/confined-space" << 0 << QVariant()
+                                                  << "ConfinedSpaceChecklistScreen" << QStringList{"00", "< 35 ppm", "19.5–23.5 %"};
+        QTest::newRow("solo work checklist") << "/checklists/solo-work" << 0 << soloWorkArgs() << "SoloWorkChecklistScreen"
+                                             << QStringList{"1 time"};
+        QTest::newRow("site report") << "/site-report" << 1 << QVariant() << "SiteReportScreen"
+                                     << QStringList{"Skriv inn serienummer", "Beskriv utført aktivitet"};
+        QTest::newRow("risk analysis") << "/risk-analysis" << 1 << QVariant() << "RiskAnalysisScreen"
+                                       << QStringList{"Arbeid i høyden"};
+        QTest::newRow("history") << "/history" << 0 << QVariant() << "HistoryScreen" << QStringList{"Alle LBU"};
+    }
+    void pagesAreReadWhole()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, jobId);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, page);
+        QFETCH(QStringList, read);
+        TempHome home;
+        ServerFixture fx;
+        fx.signIn(1);
+        if (jobId > 0)
+            argument = QVariant::fromValue(listedJob(jobId));
+        PageHarness harness;
+        harness.navigator()->openNamed(route, argument);
+        QVERIFY(harness.waitForPage(page));
+        // Loaded: what the page reads out once its data is in.
+        const auto allRead = [&] {
+            const QStringList texts = readOut(harness.currentPage());
+            for (const QString &text : read)
+                if (!texts.contains(text))
+                    return false;
+            return true;
+        };
+        QTest::qWaitFor(allRead, 10'000);
+        QVERIFY2(allRead(), qPrintable(readOut(harness.currentPage()).join(u'|')));
+        // Cards still being made carry their texts before they join the tree: wait for the page to
+        // come to rest; a text that is never read fails.
+        QStringList missing;
+        QTest::qWaitFor([&] { return (missing = textsMissingFromAccessibility(harness.currentPage())).isEmpty(); }, 5'000);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'|')));
+    }
+};
+
+VEK_TEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
