@@ -954,6 +954,56 @@ private slots:
         }
     }
 
+    // Top bar, banner and list are one pull-to-refresh area: a pull far enough down from any of
+    // them shows the indicator and reloads once let go; a short drag does not reload.
+    void pullToRefresh_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("search field") << "searchField" << 200 << true;
+        QTest::newRow("avatar") << "avatarButton" << 200 << true;
+        QTest::newRow("banner") << "unreadBanner" << 200 << true;
+        QTest::newRow("list") << "jobList" << 400 << true;
+        QTest::newRow("short drag on the top bar") << "searchField" << 50 << false;
+        QTest::newRow("short drag on the banner") << "unreadBanner" << 50 << false;
+    }
+    void pullToRefresh()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, distance);
+        QFETCH(bool, reloads);
+        ServerFixture fx;
+        fx.signIn(3);
+        PageHarness harness;
+        openJobs(harness);
+        QTRY_VERIFY(harness.isShown(QStringLiteral("unreadBanner")));
+        QTRY_COMPARE(harness.find(QStringLiteral("unreadBanner"))->opacity(), 1.0);
+        const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
+
+        QQuickItem *item = harness.find(from);
+        QVERIFY(item);
+        QPoint at = item->mapToScene(QPointF(item->width() / 2, std::min(item->height() / 2, 30.0))).toPoint();
+        QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, at);
+        bool indicatorShown = false;
+        for (int moved = 0; moved < distance; moved += 10) {
+            at.ry() += 10;
+            QTest::mouseMove(harness.window(), at, 16);
+            indicatorShown = indicatorShown || harness.isShown(QStringLiteral("pullIndicator"));
+        }
+        QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, at, 16);
+        QVERIFY(indicatorShown);
+        if (reloads) {
+            QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + 1);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads);
+        }
+        // A pull opens nothing.
+        QCOMPARE(harness.navigator()->depth(), 1);
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("pullIndicator")));
+    }
+
     // The list area's cards for empty lists, searches and errors, and their buttons.
     void messages()
     {

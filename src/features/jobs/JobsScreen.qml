@@ -75,195 +75,221 @@ Item {
                 }
             }
 
+            // Top bar, banner and list are one pull-to-refresh area: a pull down on the bars, or
+            // past the top of the list, shows the indicator and reloads when let go far enough down.
+            readonly property real pullDistance: Math.max(-jobList.verticalOvershoot,
+                                                          barsPull.active ? barsPull.activeTranslation.y : 0)
+
             ColumnLayout {
                 anchors.fill: parent
                 spacing: 0
 
-                // The top bar: avatar (opens the drawer), search and refresh.
-                RowLayout {
-                    objectName: "topControlBar"
+                ColumnLayout {
+                    objectName: "pullBars"
                     Layout.fillWidth: true
-                    Layout.leftMargin: 14
-                    Layout.rightMargin: 14
-                    Layout.topMargin: 12
-                    Layout.bottomMargin: 10
-                    spacing: 12
+                    spacing: 0
 
-                    AbstractButton {
-                        id: avatar
-                        objectName: "avatarButton"
-                        implicitWidth: 42
-                        implicitHeight: 42
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Åpne meny"
-                        ToolTip.text: "Åpne meny"
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 600
-                        onClicked: drawer.open()
-                        background: Rectangle {
-                            radius: 21
-                            color: avatar.down ? "#C9ECE6" : "#E6F7F4"
-                        }
-                        contentItem: Label {
-                            objectName: "avatarLabel"
-                            text: jobsState.avatarLabel
-                            textFormat: Text.PlainText
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            color: "#08202A"
-                            font.pixelSize: 16
-                            font.weight: Font.ExtraBold
+                    DragHandler {
+                        id: barsPull
+                        target: null
+                        xAxis.enabled: false
+                        property bool pulled: false
+                        onActiveTranslationChanged: if (active && activeTranslation.y > 80) pulled = true
+                        onActiveChanged: {
+                            if (!active && pulled) {
+                                pulled = false
+                                jobsState.refresh()
+                            }
                         }
                     }
 
-                    TextField {
-                        id: searchField
-                        objectName: "searchField"
+                    // The top bar: avatar (opens the drawer), search and refresh.
+                    RowLayout {
+                        objectName: "topControlBar"
                         Layout.fillWidth: true
-                        Layout.preferredHeight: 46
-                        placeholderText: "Søk..."
-                        Accessible.name: placeholderText
-                        selectByMouse: true
-                        leftPadding: 46
-                        verticalAlignment: TextInput.AlignVCenter
-                        color: page.textColor
-                        text: jobsState.searchText
-                        onTextChanged: jobsState.searchText = text
-                        background: Rectangle {
-                            radius: 23
-                            color: "#0F2131"
-                            border.width: searchField.activeFocus ? 1 : 0
-                            border.color: Qt.rgba(0.51, 0.95, 0.82, 0.5)
-                            Icon {
-                                x: 14
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: "search"
-                                size: 22
-                                color: Qt.rgba(1, 1, 1, 0.6)
-                            }
-                        }
-                    }
+                        Layout.leftMargin: 14
+                        Layout.rightMargin: 14
+                        Layout.topMargin: 12
+                        Layout.bottomMargin: 10
+                        spacing: 12
 
-                    AbstractButton {
-                        id: refreshButton
-                        objectName: "refreshButton"
-                        implicitWidth: 44
-                        implicitHeight: 44
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Oppdater"
-                        ToolTip.text: "Oppdater"
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 600
-                        onClicked: jobsState.refresh()
-                        background: Rectangle {
-                            radius: 22
-                            color: refreshButton.down ? Qt.rgba(1, 1, 1, 0.12) : (refreshButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
-                        }
-                        contentItem: Item {
-                            Icon {
-                                anchors.centerIn: parent
-                                name: "refresh"
-                                size: 26
-                                color: page.textColor
+                        AbstractButton {
+                            id: avatar
+                            objectName: "avatarButton"
+                            implicitWidth: 42
+                            implicitHeight: 42
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Åpne meny"
+                            ToolTip.text: "Åpne meny"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            onClicked: drawer.open()
+                            background: Rectangle {
+                                radius: 21
+                                color: avatar.down ? "#C9ECE6" : "#E6F7F4"
                             }
-                        }
-                    }
-                }
-
-                // The unread banner: fades in and out over 220 ms; a new count fades in anew.
-                Item {
-                    id: bannerArea
-                    objectName: "unreadBannerArea"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: shownCount > 0 ? banner.height + 10 : 0
-                    readonly property int count: jobsState.unreadCount
-                    property int shownCount: 0
-
-                    Component.onCompleted: shownCount = count
-                    onCountChanged: {
-                        if (count > 0) {
-                            fadeOut.stop()
-                            shownCount = count
-                            banner.opacity = 0
-                            fadeIn.restart()
-                        } else if (shownCount > 0) {
-                            fadeIn.stop()
-                            fadeOut.restart()
-                        }
-                    }
-                    NumberAnimation {
-                        id: fadeIn
-                        target: banner
-                        property: "opacity"
-                        to: 1
-                        duration: 220
-                        easing.type: Easing.OutCubic
-                    }
-                    SequentialAnimation {
-                        id: fadeOut
-                        NumberAnimation {
-                            target: banner
-                            property: "opacity"
-                            to: 0
-                            duration: 220
-                            easing.type: Easing.InCubic
-                        }
-                        ScriptAction { script: bannerArea.shownCount = 0 }
-                    }
-
-                    AbstractButton {
-                        id: banner
-                        objectName: "unreadBanner"
-                        visible: bannerArea.shownCount > 0
-                        x: 14
-                        width: parent.width - 28
-                        height: 50
-                        text: jobsState.bannerText(bannerArea.shownCount)
-                        Accessible.role: Accessible.Button
-                        Accessible.name: text
-                        onClicked: Navigator.pushBottomBarScreen("qrc:/VekRezed/Features/Tools/DeviationsScreen.qml")
-                        background: Item {
-                            Rectangle {
-                                anchors.fill: parent
-                                anchors.margins: -4
-                                radius: 20
-                                color: "#FF9F43"
-                                opacity: 0.16
-                            }
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: 16
-                                color: Qt.rgba(1, 0.624, 0.263, 0.96)
-                                border.width: 1
-                                border.color: "#FFC48A"
-                            }
-                        }
-                        contentItem: RowLayout {
-                            spacing: 10
-                            Icon {
-                                Layout.leftMargin: 14
-                                name: "mark_email_unread"
-                                size: 22
-                                color: "#3A1D02"
-                            }
-                            Label {
-                                objectName: "unreadBannerText"
-                                Layout.fillWidth: true
-                                text: banner.text
+                            contentItem: Label {
+                                objectName: "avatarLabel"
+                                text: jobsState.avatarLabel
                                 textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                color: "#3A1D02"
-                                font.pixelSize: 15
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                color: "#08202A"
+                                font.pixelSize: 16
                                 font.weight: Font.ExtraBold
                             }
-                            Icon {
-                                Layout.rightMargin: 14
-                                name: "arrow_forward"
-                                size: 20
-                                color: "#3A1D02"
+                        }
+
+                        TextField {
+                            id: searchField
+                            objectName: "searchField"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 46
+                            placeholderText: "Søk..."
+                            Accessible.name: placeholderText
+                            selectByMouse: true
+                            leftPadding: 46
+                            verticalAlignment: TextInput.AlignVCenter
+                            color: page.textColor
+                            text: jobsState.searchText
+                            onTextChanged: jobsState.searchText = text
+                            background: Rectangle {
+                                radius: 23
+                                color: "#0F2131"
+                                border.width: searchField.activeFocus ? 1 : 0
+                                border.color: Qt.rgba(0.51, 0.95, 0.82, 0.5)
+                                Icon {
+                                    x: 14
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "search"
+                                    size: 22
+                                    color: Qt.rgba(1, 1, 1, 0.6)
+                                }
+                            }
+                        }
+
+                        AbstractButton {
+                            id: refreshButton
+                            objectName: "refreshButton"
+                            implicitWidth: 44
+                            implicitHeight: 44
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Oppdater"
+                            ToolTip.text: "Oppdater"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            onClicked: jobsState.refresh()
+                            background: Rectangle {
+                                radius: 22
+                                color: refreshButton.down ? Qt.rgba(1, 1, 1, 0.12) : (refreshButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+                            }
+                            contentItem: Item {
+                                Icon {
+                                    anchors.centerIn: parent
+                                    name: "refresh"
+                                    size: 26
+                                    color: page.textColor
+                                }
                             }
                         }
                     }
+
+                    // The unread banner: fades in and out over 220 ms; a new count fades in anew.
+                    Item {
+                        id: bannerArea
+                        objectName: "unreadBannerArea"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: shownCount > 0 ? banner.height + 10 : 0
+                        readonly property int count: jobsState.unreadCount
+                        property int shownCount: 0
+
+                        Component.onCompleted: shownCount = count
+                        onCountChanged: {
+                            if (count > 0) {
+                                fadeOut.stop()
+                                shownCount = count
+                                banner.opacity = 0
+                                fadeIn.restart()
+                            } else if (shownCount > 0) {
+                                fadeIn.stop()
+                                fadeOut.restart()
+                            }
+                        }
+                        NumberAnimation {
+                            id: fadeIn
+                            target: banner
+                            property: "opacity"
+                            to: 1
+                            duration: 220
+                            easing.type: Easing.OutCubic
+                        }
+                        SequentialAnimation {
+                            id: fadeOut
+                            NumberAnimation {
+                                target: banner
+                                property: "opacity"
+                                to: 0
+                                duration: 220
+                                easing.type: Easing.InCubic
+                            }
+                            ScriptAction { script: bannerArea.shownCount = 0 }
+                        }
+
+                        AbstractButton {
+                            id: banner
+                            objectName: "unreadBanner"
+                            visible: bannerArea.shownCount > 0
+                            x: 14
+                            width: parent.width - 28
+                            height: 50
+                            text: jobsState.bannerText(bannerArea.shownCount)
+                            Accessible.role: Accessible.Button
+                            Accessible.name: text
+                            onClicked: Navigator.pushBottomBarScreen("qrc:/VekRezed/Features/Tools/DeviationsScreen.qml")
+                            background: Item {
+                                Rectangle {
+                                    anchors.fill: parent
+                                    anchors.margins: -4
+                                    radius: 20
+                                    color: "#FF9F43"
+                                    opacity: 0.16
+                                }
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 16
+                                    color: Qt.rgba(1, 0.624, 0.263, 0.96)
+                                    border.width: 1
+                                    border.color: "#FFC48A"
+                                }
+                            }
+                            contentItem: RowLayout {
+                                spacing: 10
+                                Icon {
+                                    Layout.leftMargin: 14
+                                    name: "mark_email_unread"
+                                    size: 22
+                                    color: "#3A1D02"
+                                }
+                                Label {
+                                    objectName: "unreadBannerText"
+                                    Layout.fillWidth: true
+                                    text: banner.text
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    color: "#3A1D02"
+                                    font.pixelSize: 15
+                                    font.weight: Font.ExtraBold
+                                }
+                                Icon {
+                                    Layout.rightMargin: 14
+                                    name: "arrow_forward"
+                                    size: 20
+                                    color: "#3A1D02"
+                                }
+                            }
+                        }
+                    }
+
                 }
 
                 // The list area.
@@ -286,7 +312,7 @@ Item {
                         Accessible.name: "Oppdrag"
                         ScrollBar.vertical: ScrollBar {}
 
-                        // Pull-to-refresh: a pull past the threshold reloads when released.
+                        // A pull past the top of the list reloads when released.
                         property bool pulled: false
                         onVerticalOvershootChanged: if (dragging && verticalOvershoot < -80) pulled = true
                         onDraggingChanged: {
@@ -360,9 +386,9 @@ Item {
 
                     Rectangle {
                         objectName: "pullIndicator"
-                        visible: jobList.verticalOvershoot < -8
+                        visible: listPage.pullDistance > 8
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: Math.min(60, -jobList.verticalOvershoot / 2)
+                        y: Math.min(60, listPage.pullDistance / 2)
                         width: 40
                         height: 40
                         radius: 20
