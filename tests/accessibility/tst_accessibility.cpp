@@ -55,25 +55,32 @@ private slots:
         QTest::addColumn<int>("jobId"); // the listed demo job as the argument, 0 for none
         QTest::addColumn<QVariant>("argument");
         QTest::addColumn<QString>("page");
-        QTest::addColumn<QStringList>("read"); // names or descriptions the loaded page gives
+        QTest::addColumn<QStringList>("taps"); // buttons tapped in turn once the page is loaded
+        QTest::addColumn<QStringList>("read"); // names or descriptions the page then gives
 
-        QTest::newRow("job list") << "/jobs" << 0 << QVariant() << "JobsScreen" << QStringList{"Nytt trafo-anlegg"};
-        QTest::newRow("job detail") << "/job-detail" << 1 << QVariant() << "JobDetailScreen" << QStringList{"Nytt trafo-anlegg | Nordkraft AS | P-1001"};
-        QTest::newRow("documents") << "/documents" << 1 << QVariant() << "DocumentsScreen" << QStringList{"Arbeidsordre.docx"};
-        QTest::newRow("risk report") << "/report/risk" << 1 << QVariant() << "RiskReportScreen"
+        QTest::newRow("job list") << "/jobs" << 0 << QVariant() << "JobsScreen" << QStringList() << QStringList{"Nytt trafo-anlegg"};
+        QTest::newRow("job detail") << "/job-detail" << 1 << QVariant() << "JobDetailScreen" << QStringList() << QStringList{"Nytt trafo-anlegg | Nordkraft AS | P-1001"};
+        QTest::newRow("documents") << "/documents" << 1 << QVariant() << "DocumentsScreen" << QStringList() << QStringList{"Arbeidsordre.docx"};
+        // The PSI bar, then the board with its statements and signatures.
+        QTest::newRow("psi bar") << "/documents" << 1 << QVariant() << "DocumentsScreen" << QStringList{"titleToggle"}
+                                 << QStringList{"PSI"};
+        QTest::newRow("psi board") << "/documents" << 1 << QVariant() << "DocumentsScreen"
+                                   << QStringList{"titleToggle", "psiBoardBar"} << QStringList{"Navn"};
+        QTest::newRow("risk report") << "/report/risk" << 1 << QVariant() << "RiskReportScreen" << QStringList()
                                      << QStringList{"Restrisiko: Middels"};
         // The hour and minute drop-downs give their times; the line fields their hints.
-        QTest::newRow("hot work checklist") << "/checklists/hot-work" << 0 << QVariant() << "HotWorkChecklistScreen"
+        QTest::newRow("hot work checklist") << "/checklists/hot-work" << 0 << QVariant() << "HotWorkChecklistScreen" << QStringList()
                                             << QStringList{"00"};
         QTest::newRow("confined space checklist") << "/checklists/confined-space" << 0 << QVariant()
-                                                  << "ConfinedSpaceChecklistScreen" << QStringList{"00", "< 35 ppm", "19.5–23.5 %"};
-        QTest::newRow("solo work checklist") << "/checklists/solo-work" << 0 << soloWorkArgs() << "SoloWorkChecklistScreen"
+                                                  << "ConfinedSpaceChecklistScreen" << QStringList() << QStringList{"00", "< 35 ppm", "19.5–23.5 %"};
+        QTest::newRow("solo work checklist") << "/checklists/solo-work" << 0 << soloWorkArgs() << "SoloWorkChecklistScreen" << QStringList()
                                              << QStringList{"1 time"};
-        QTest::newRow("site report") << "/site-report" << 1 << QVariant() << "SiteReportScreen"
+        QTest::newRow("site report") << "/site-report" << 1 << QVariant() << "SiteReportScreen" << QStringList()
                                      << QStringList{"Skriv inn serienummer", "Beskriv utført aktivitet"};
-        QTest::newRow("risk analysis") << "/risk-analysis" << 1 << QVariant() << "RiskAnalysisScreen"
-                                       << QStringList{"Arbeid i høyden"};
-        QTest::newRow("history") << "/history" << 0 << QVariant() << "HistoryScreen" << QStringList{"Alle LBU"};
+        // The filter drop-downs give their choices.
+        QTest::newRow("risk analysis") << "/risk-analysis" << 1 << QVariant() << "RiskAnalysisScreen" << QStringList{"filterToggle"}
+                                       << QStringList{"LBU1", "Alle faser"};
+        QTest::newRow("history") << "/history" << 0 << QVariant() << "HistoryScreen" << QStringList() << QStringList{"Alle LBU"};
     }
     void pagesAreReadWhole()
     {
@@ -81,6 +88,7 @@ private slots:
         QFETCH(int, jobId);
         QFETCH(QVariant, argument);
         QFETCH(QString, page);
+        QFETCH(QStringList, taps);
         QFETCH(QStringList, read);
         TempHome home;
         ServerFixture fx;
@@ -90,20 +98,25 @@ private slots:
         PageHarness harness;
         harness.navigator()->openNamed(route, argument);
         QVERIFY(harness.waitForPage(page));
+        for (const QString &tap : taps) {
+            QTRY_VERIFY(harness.isShown(tap, false) && harness.isEnabled(tap, false));
+            QVERIFY(harness.settle());
+            harness.clickItem(harness.find(tap, false));
+        }
         // Loaded: what the page reads out once its data is in.
         const auto allRead = [&] {
-            const QStringList texts = readOut(harness.currentPage());
+            const QStringList texts = readOut(harness.window()->contentItem());
             for (const QString &text : read)
                 if (!texts.contains(text))
                     return false;
             return true;
         };
         QTest::qWaitFor(allRead, 10'000);
-        QVERIFY2(allRead(), qPrintable(readOut(harness.currentPage()).join(u'|')));
+        QVERIFY2(allRead(), qPrintable(readOut(harness.window()->contentItem()).join(u'|')));
         // Cards still being made carry their texts before they join the tree: wait for the page to
         // come to rest; a text that is never read fails.
         QStringList missing;
-        QTest::qWaitFor([&] { return (missing = textsMissingFromAccessibility(harness.currentPage())).isEmpty(); }, 5'000);
+        QTest::qWaitFor([&] { return (missing = textsMissingFromAccessibility(harness.window()->contentItem())).isEmpty(); }, 5'000);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'|')));
     }
 };

@@ -1,3 +1,4 @@
+#include "AccessibilityProbe.h"
 #include "AdminAiArea.h"
 #include "AdminGuestsArea.h"
 #include "AdminRules.h"
@@ -900,6 +901,9 @@ void AdminPageTest::pageFrame()
     state->setTab(admin::UsersArea);
     QTRY_VERIFY(h.isShown(QStringLiteral("userListCard")));
     QVERIFY(h.isShown(QStringLiteral("guestDeactivationCard")));
+    // A screen reader reads it whole, the drop-downs' chosen values included.
+    QVERIFY(h.waitForFrame());
+    QCOMPARE(textsMissingFromAccessibility(h.currentPage()), QStringList());
     // Its cards stop or upgrade running invitations but never delete one.
     QQuickItem *deactivation = h.find(QStringLiteral("guestDeactivationCard"));
     QTRY_VERIFY(findShown(deactivation, QStringLiteral("grantInviteButton")));

@@ -1,6 +1,7 @@
 // The generator page through the route table: the refusal for other users, and a document's sheet
 // opened, filled in, used and cleared again, with its pill and tile following each edit.
 
+#include "AccessibilityProbe.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
@@ -198,6 +199,9 @@ void GeneratorPageTest::riskAssessmentWithAnOtherRisk()
     QCOMPARE(h.text(QStringLiteral("otherRiskTitle")), QStringLiteral("Andre risiko 1"));
     QCOMPARE(h.text(QStringLiteral("riskScoreValue")), QStringLiteral("Middels"));
     QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
+    // A screen reader reads the whole sheet: the empty fields' hints and the levels chosen.
+    QVERIFY(h.waitForFrame());
+    QCOMPARE(textsMissingFromAccessibility(h.window()->contentItem()), QStringList());
 
     h.typeInto(QStringLiteral("otherRiskTaskInput"), QStringLiteral("Løft av trafo"));
     h.typeInto(QStringLiteral("otherRiskRiskArea"), QStringLiteral("Klemskade"));

@@ -1,6 +1,7 @@
 // The job detail page (lit cards, header, bottom bar, delete and archive), its share and guest
 // dialogs, and the new/edit job form, against the stand-in server and through the route table.
 
+#include "AccessibilityProbe.h"
 #include "DemoData.h"
 #include "JobDetailScreenState.h"
 #include "Navigator.h"
@@ -562,6 +563,9 @@ private slots:
         // Kari (2) and Per (3) may be given the job; Kari comes first and is selected.
         QCOMPARE(share->matchLabels(), (QStringList{"Kari Prosjekt (kari@rezed.no)", "Per Arbeider (per@rezed.no)"}));
         QCOMPARE(share->selectedIndex(), 0);
+        // A screen reader reads the dialog whole, the chosen user included.
+        QVERIFY(harness.waitForFrame());
+        QCOMPARE(textsMissingFromAccessibility(harness.window()->contentItem()), QStringList());
         QTest::qWait(300);
         harness.typeInto(QStringLiteral("shareSearchField"), QStringLiteral(" PER@"));
         QTRY_COMPARE(share->matchLabels(), QStringList{"Per Arbeider (per@rezed.no)"});

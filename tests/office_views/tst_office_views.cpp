@@ -616,6 +616,8 @@ private slots:
         QQuickItem *chooser = harness.find(QStringLiteral("sheetChooser"));
         QVERIFY(chooser && chooser->isVisible());
         QCOMPARE(chooser->property("currentText").toString(), QStringLiteral("Materialer"));
+        // The chooser is read as "Ark" with the shown sheet.
+        QCOMPARE(textsMissingFromAccessibility(chooser), QStringList());
         ExcelWorkbookPreviewCardState *card = s->workbook();
         QCOMPARE(card->chips(), (QStringList{"Materialer", "60 rader", "14 kolonner", "3 ark"}));
 

@@ -3,11 +3,13 @@
 // scripts/screenshot under Xvfb.
 //   screenshot-tool OUT.png [ROUTE] [--signed-in] [--user ID] [--job ID] [--size WxH]
 //                   [--click OBJECTNAME]... [--type OBJECTNAME=TEXT]... [--wait MS]
-//                   [--set /JSON/POINTER=JSON]... [--drag OBJECTNAME=X,Y X,Y ...]... [--scroll OBJECTNAME=Y]...
+//                   [--set /JSON/POINTER=JSON]... [--drag OBJECTNAME=X,Y X,Y ...]... [--hold OBJECTNAME=X,Y X,Y ...]...
+//                   [--scroll OBJECTNAME=Y]...
 // --user signs in as that demo user (implies --signed-in; default user 1); --job passes that demo
 // job as the route's argument; --click and --type act in the order given, 500 ms apart, once the
 // page has settled (a click scrolls its item into view first); --drag presses at the first point
-// (in the item's coordinates), moves through the others and releases; --scroll moves a
+// (in the item's coordinates), moves through the others and releases; --hold does the same without
+// releasing, to picture a gesture under way (a pull to refresh); --scroll moves a
 // flickable's content to that position; --wait is the pause before the picture (default
 // 1500 ms); --set replaces one value of the stand-in's demo data before anything starts (e.g. an
 // old last check-in).
@@ -45,6 +47,7 @@ struct Action
     QString text;
     QList<QPointF> drag;
     std::optional<qreal> scrollTo;
+    bool release = true;
 };
 
 void tap(QQuickWindow *window, QQuickItem *item)
@@ -92,7 +95,7 @@ int main(int argc, char **argv)
         } else if (option == QLatin1String("--type")) {
             const int eq = value.indexOf(QLatin1Char('='));
             actions.append({false, value.left(eq), value.mid(eq + 1), {}, {}});
-        } else if (option == QLatin1String("--drag")) {
+        } else if (option == QLatin1String("--drag") || option == QLatin1String("--hold")) {
             const int eq = value.indexOf(QLatin1Char('='));
             QList<QPointF> path;
             for (const QString &pair : value.mid(eq + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -100,7 +103,7 @@ int main(int argc, char **argv)
                 path.append(QPointF(xy.value(0).toDouble(), xy.value(1).toDouble()));
             }
             if (!path.isEmpty())
-                actions.append({false, value.left(eq), {}, path, {}});
+                actions.append({false, value.left(eq), {}, path, {}, option == QLatin1String("--drag")});
         } else if (option == QLatin1String("--scroll")) {
             const int eq = value.indexOf(QLatin1Char('='));
             actions.append({false, value.left(eq), {}, {}, value.mid(eq + 1).toDouble()});
@@ -181,7 +184,8 @@ int main(int argc, char **argv)
                 QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, scene(action.drag.first()));
                 for (const QPointF &p : action.drag.mid(1))
                     QTest::mouseMove(window, scene(p), 5);
-                QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, scene(action.drag.last()), 5);
+                if (action.release)
+                    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, scene(action.drag.last()), 5);
             } else if (action.click) {
                 // Scroll the item into view first, then tap once the moved frame is laid out.
                 if (vek::test::scrollIntoView(item))
