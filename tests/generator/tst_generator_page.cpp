@@ -201,7 +201,8 @@ void GeneratorPageTest::riskAssessmentWithAnOtherRisk()
     QCOMPARE(h.text(QStringLiteral("statusPillText")), QStringLiteral("Mangler påkrevde felt"));
     // A screen reader reads the whole sheet: the empty fields' hints and the levels chosen.
     QVERIFY(h.waitForFrame());
-    QCOMPARE(textsMissingFromAccessibility(h.window()->contentItem()), QStringList());
+    const QStringList missing = textsMissingFromAccessibility(h.window()->contentItem());
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'|')));
 
     h.typeInto(QStringLiteral("otherRiskTaskInput"), QStringLiteral("Løft av trafo"));
     h.typeInto(QStringLiteral("otherRiskRiskArea"), QStringLiteral("Klemskade"));

@@ -27,6 +27,7 @@ ColumnLayout {
         enabled: !root.locked
         model: root.entries
         Accessible.name: root.label
+        Accessible.description: displayText
         onActivated: function(index) {
             root.picked(index <= 0 ? "Alle" : root.options[index - 1])
         }

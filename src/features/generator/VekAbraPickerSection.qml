@@ -143,6 +143,7 @@ VekGeneratorPanel {
                 enabled: !root.locked
                 placeholderText: "Søk etter ABRA"
                 Accessible.name: "Velg ABRA"
+                Accessible.description: placeholderText
                 onTextEdited: menu.open()
                 onPressed: menu.open()
                 Keys.onDownPressed: menu.open()
