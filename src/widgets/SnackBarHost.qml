@@ -3,9 +3,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import VekRezed.Widgets
 
-// The one snack bar of the window, above every page.
+// The one snack bar of the window, above every page and every open dialog: it lies on the
+// window's overlay, above the popups and their veils, so a message raised while a dialog is open
+// is seen. Only the bar's action button takes input.
 Item {
     id: host
+    parent: Overlay.overlay
+    z: 100000
     anchors.fill: parent
     property alias text: label.text
     // The navigator's serial of a snack bar with an action; -1 while the bar has none.

@@ -66,6 +66,7 @@ private slots:
     void bottomBarScreenHasNoTransition();
     void tapOutsideControlsClearsFocus();
     void pageClosedWhileRequestRuns();
+    void ownPageIsTheRouteAnObjectLiesIn();
     void pushServiceIsInert();
 };
 
@@ -264,6 +265,30 @@ void AppFrameTest::pageClosedWhileRequestRuns()
         QTRY_COMPARE(RequestProbeState::resumedAfterClose, 1);
     }
     QCOMPARE(RequestProbeState::finishedLoads, 0);
+}
+
+// An action notes the page its object lies in, not whichever page is on top when it asks.
+void AppFrameTest::ownPageIsTheRouteAnObjectLiesIn()
+{
+    ServerFixture fx;
+    fx.server.script("GET", "/slow", StandinResponse::json(Json{{"text", "sent"}}), -1);
+    PageHarness h;
+    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/RequestProbe.qml")));
+    QVERIFY(h.waitForPage("RequestProbe"));
+    QPointer<QObject> probe = h.currentPage()->findChild<QObject *>(QStringLiteral("probeState"));
+    QVERIFY(probe);
+    QVERIFY(OwnPage(probe).isCurrent());
+    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/FocusProbe.qml")));
+    QVERIFY(h.settle());
+    const OwnPage noted(probe);
+    QVERIFY(!noted.isCurrent());
+    QCOMPARE(noted.navigator(), h.navigator());
+    h.navigator()->pop();
+    QVERIFY(h.waitForPage("RequestProbe"));
+    QVERIFY(noted.isCurrent());
+    h.navigator()->pop();
+    QVERIFY(h.waitForPage("LoginScreen"));
+    QTRY_VERIFY(!noted.isCurrent()); // its page is gone
 }
 
 void AppFrameTest::pushServiceIsInert()

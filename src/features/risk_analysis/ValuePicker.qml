@@ -34,6 +34,12 @@ ColumnLayout {
         currentIndex: picker.value === "" ? 0 : (picker.listedIndex < 0 ? -1 : picker.listedIndex + 1)
         displayText: picker.value === "" ? picker.allText : picker.value
         Accessible.name: picker.label !== "" ? picker.label : displayText
+        delegate: PickerDelegate {
+            required property var modelData
+            objectName: picker.objectName + "_" + index
+            combo: box
+            text: modelData
+        }
         onActivated: (index) => picker.picked(index <= 0 ? "" : picker.options[index - 1])
     }
 }
