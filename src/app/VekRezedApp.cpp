@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "DesktopPlatformServices.h"
+#include "QuitGuard.h"
 #include "DocumentThumbnails.h"
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include <QQuickStyle>
 #include <QSurfaceFormat>
 #include <QTranslator>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VekRezed_WidgetsPlugin)
@@ -103,7 +105,12 @@ bool VekRezedApp::load(QQmlApplicationEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QLatin1String(DocumentThumbnails::kProviderId), new DocumentThumbnails);
     engine.load(QUrl(QStringLiteral("qrc:/VekRezed/App/Main.qml")));
-    return !engine.rootObjects().isEmpty();
+    if (engine.rootObjects().isEmpty())
+        return false;
+    // Pending saves end before the window closes, so before the event loop does.
+    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst()))
+        new QuitGuard(window);
+    return true;
 }
 
 int VekRezedApp::run(int argc, char **argv)

@@ -5,10 +5,13 @@ import VekRezed.Widgets
 // The AI rewrite button at the end of a free-text field. It takes no room and shows nothing unless
 // the AI feature is on for the signed-in user. `target` is the field (its text is sent and
 // replaced); `changed` runs after the field's text was replaced; a disabled button is inert.
+// `record` names what the field shows where it serves several records: an answer that arrives
+// after it changed is dropped.
 Item {
     id: root
     property Item target
     property string contextLabel
+    property var record
     signal changed()
 
     readonly property bool shown: buttonState.featureEnabled
@@ -23,6 +26,7 @@ Item {
         objectName: "aiRewriteButtonState"
         target: root.target
         contextLabel: root.contextLabel
+        record: root.record
         enabled: root.enabled
         onTextReplaced: root.changed()
         onMessage: (text) => Navigator.showSnackBar(text, 4000)

@@ -238,6 +238,9 @@ QCoro::Task<> AiRewriteButtonState::runRewrite()
     if (original.isEmpty())
         co_return;
 
+    // The field and the record the answer belongs to.
+    const QPointer<QObject> target = m_target;
+    const QVariant record = m_record;
     setBusy(true);
     QString failure;
     std::optional<QString> answer;
@@ -250,6 +253,11 @@ QCoro::Task<> AiRewriteButtonState::runRewrite()
     }
     if (!self)
         co_return;
+    if (m_target != target || m_record != record) {
+        // The field has gone over to another record meanwhile: the answer is not for it.
+        setBusy(false);
+        co_return;
+    }
 
     if (answer) {
         const QString cleaned = cleanAiText(*answer);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -23,6 +24,9 @@ class AiRewriteButtonState : public QObject
     // The text field: any object with a "text" property (and "cursorPosition" where it has a caret).
     Q_PROPERTY(QObject *target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(QString contextLabel MEMBER m_contextLabel NOTIFY contextLabelChanged)
+    // What the field shows now, where one field serves several records (e.g. the selected ABRA's
+    // id): an answer that comes back after it changed is dropped, not written into another record.
+    Q_PROPERTY(QVariant record MEMBER m_record NOTIFY recordChanged)
     Q_PROPERTY(bool enabled MEMBER m_enabled NOTIFY enabledChanged)
     Q_PROPERTY(bool featureEnabled READ featureEnabled NOTIFY featureEnabledChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -51,6 +55,7 @@ public:
 signals:
     void targetChanged();
     void contextLabelChanged();
+    void recordChanged();
     void enabledChanged();
     void featureEnabledChanged();
     void busyChanged();
@@ -65,6 +70,7 @@ private:
 
     QPointer<QObject> m_target;
     QString m_contextLabel;
+    QVariant m_record;
     bool m_enabled = true;
     bool m_featureEnabled = false;
     bool m_featureKnown = false;

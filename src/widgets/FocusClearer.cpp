@@ -28,6 +28,22 @@ bool takesTaps(const QQuickItem *item)
     return false;
 }
 
+// Whether a popup (dialog, menu, drop-down list, tool tip) is shown in the window. A dialog keeps
+// the focus among its own controls, and while one is open the page frame below is not the place
+// for it; a popup that is still fading in has opacity 0 yet takes taps.
+bool popupShown(const QQuickItem *root)
+{
+    for (const QQuickItem *layer : root->childItems()) {
+        if (!layer->inherits("QQuickOverlay") || !layer->isVisible())
+            continue;
+        const auto children = layer->childItems();
+        if (std::any_of(children.begin(), children.end(),
+                        [](const QQuickItem *child) { return child->inherits("QQuickPopupItem") && child->isVisible(); }))
+            return true;
+    }
+    return false;
+}
+
 // Whether any visible, enabled item under scenePos below root (root included) takes taps.
 bool controlUnder(QQuickItem *root, QPointF scenePos, QQuickItem *ignore)
 {
@@ -113,7 +129,7 @@ bool FocusClearer::controlAt(QQuickWindow *window, QPointF scenePos, QQuickItem 
 
 void FocusClearer::tapped(QQuickWindow *window, QPointF scenePos, QQuickItem *focusTarget, QQuickItem *ignore)
 {
-    if (!window || !focusTarget || controlAt(window, scenePos, ignore))
+    if (!window || !focusTarget || popupShown(window->contentItem()) || controlAt(window, scenePos, ignore))
         return;
     QQuickItem *focused = window->activeFocusItem();
     if (focused && focused != focusTarget)

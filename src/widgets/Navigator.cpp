@@ -5,6 +5,7 @@
 
 #include <QCoroSignal>
 #include <QQmlEngine>
+#include <QQuickItem>
 
 #include <utility>
 
@@ -217,6 +218,37 @@ QString Navigator::argumentTypeName(const QVariant &argument)
     if (type == QMetaType::fromType<SoloWorkChecklistArgs>())
         return QStringLiteral("SoloWorkChecklistArgs");
     return QString();
+}
+
+namespace {
+
+RouteEntry *routeEntryOf(const QObject *object)
+{
+    for (const QObject *at = object; at;) {
+        if (auto *entry = qobject_cast<RouteEntry *>(at->property("route").value<QObject *>()))
+            return entry;
+        const auto *item = qobject_cast<const QQuickItem *>(at);
+        at = item && item->parentItem() ? item->parentItem() : at->parent();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+OwnPage::OwnPage(const QObject *object)
+    : m_navigator(Navigator::of(object))
+{
+    RouteEntry *entry = routeEntryOf(object);
+    if (!entry && m_navigator)
+        entry = m_navigator->current();
+    m_entry = entry;
+}
+
+Navigator *OwnPage::navigatorIfCurrent() const
+{
+    if (!m_navigator || !m_entry || m_navigator->current() != m_entry)
+        return nullptr;
+    return m_navigator;
 }
 
 } // namespace vek

@@ -117,4 +117,26 @@ private:
     int m_snackBarSerial = 0;
 };
 
+// The page a long action belongs to. Noted when the action starts; after its wait the action
+// navigates only while that page is still the current one, and otherwise shows its message and
+// leaves the pages alone.
+class OwnPage
+{
+public:
+    OwnPage() = default;
+    // The page of object: the route entry of the page item it lies in, or else the page that is
+    // current now.
+    explicit OwnPage(const QObject *object);
+
+    // The navigator, also while another page is on top (for messages); nullptr once it is gone.
+    Navigator *navigator() const { return m_navigator; }
+    // The navigator while the noted page is the current one, else nullptr.
+    Navigator *navigatorIfCurrent() const;
+    bool isCurrent() const { return navigatorIfCurrent() != nullptr; }
+
+private:
+    QPointer<Navigator> m_navigator;
+    QPointer<RouteEntry> m_entry;
+};
+
 } // namespace vek

@@ -3,9 +3,15 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import VekRezed.Widgets
 
-// The one snack bar of the window, above every page.
+// The one snack bar of the window, above every page and every open dialog, so that a message
+// raised while a dialog is open is seen. It lies on the window's root item above the layer that
+// holds the popups and their veils (which Qt keeps at z 1000001); it is not put into that layer
+// itself, which would stay shown (and steer every press of the window) for as long as the bar
+// lives. Only the bar's own buttons take input; every other tap and key goes where it went.
 Item {
     id: host
+    parent: Window.contentItem
+    z: 2000000
     anchors.fill: parent
     property alias text: label.text
     // The navigator's serial of a snack bar with an action; -1 while the bar has none.

@@ -65,7 +65,11 @@ private slots:
     void removedPagesResolveWithNone();
     void bottomBarScreenHasNoTransition();
     void tapOutsideControlsClearsFocus();
+    void tapsInsideDialogKeepItsFocus();
+    void snackBarAboveOpenDialog_data();
+    void snackBarAboveOpenDialog();
     void pageClosedWhileRequestRuns();
+    void ownPageIsTheRouteAnObjectLiesIn();
     void pushServiceIsInert();
 };
 
@@ -246,6 +250,100 @@ void AppFrameTest::tapOutsideControlsClearsFocus()
     QVERIFY(field->hasActiveFocus());
 }
 
+namespace {
+
+// The popup item (the dialog's own box) that an item of a dialog lies in.
+QQuickItem *popupItemOf(QQuickItem *item)
+{
+    while (item && !item->inherits("QQuickPopupItem"))
+        item = item->parentItem();
+    return item;
+}
+
+} // namespace
+
+// While a dialog is open the frame's tap rule rests: a tap on the dialog's text, just as it
+// opens and still fades in, leaves the focus (and so a press under way) on the dialog's button.
+void AppFrameTest::tapsInsideDialogKeepItsFocus()
+{
+    PageHarness h;
+    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/FocusProbe.qml")));
+    QVERIFY(h.waitForPage("FocusProbe"));
+    QQuickItem *page = h.currentPage();
+    h.click(QStringLiteral("askButton"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("confirmDialogConfirm"), false));
+    QQuickItem *confirm = h.find(QStringLiteral("confirmDialogConfirm"), false);
+    QQuickItem *box = popupItemOf(confirm);
+    QVERIFY(box);
+    confirm->forceActiveFocus(Qt::MouseFocusReason);
+    QVERIFY(confirm->hasActiveFocus());
+    const QPointF onTitle = box->mapToScene(QPointF(box->width() / 2, 12));
+    QVERIFY(!FocusClearer::controlAt(h.window(), onTitle));
+    FocusClearer::tapped(h.window(), onTitle, page);
+    QVERIFY(confirm->hasActiveFocus());
+    h.clickItem(confirm);
+    QTRY_VERIFY(!h.isShown(QStringLiteral("confirmDialogConfirm"), false));
+    QCOMPARE(page->property("answers").toStringList(), QStringList{QStringLiteral("ja")});
+}
+
+void AppFrameTest::snackBarAboveOpenDialog_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("withAction"); // the bar carries an action button, tapped first
+    QTest::newRow("confirm") << QStringLiteral("confirmDialogConfirm") << QStringLiteral("ja") << false;
+    QTest::newRow("cancel") << QStringLiteral("confirmDialogCancel") << QStringLiteral("nei") << false;
+    QTest::newRow("bar action, then confirm") << QStringLiteral("confirmDialogConfirm") << QStringLiteral("ja") << true;
+}
+
+// A message raised while a dialog is open is drawn above the dialog and its veil, inside the
+// window; the dialog still takes its taps and keys, as does the bar's own button.
+void AppFrameTest::snackBarAboveOpenDialog()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, answer);
+    QFETCH(bool, withAction);
+    PageHarness h;
+    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/FocusProbe.qml")));
+    QVERIFY(h.waitForPage("FocusProbe"));
+    QQuickItem *page = h.currentPage();
+    h.click(QStringLiteral("askButton"));
+    QTRY_VERIFY(h.isShown(button, false));
+    QQuickItem *target = h.find(button, false);
+    QQuickItem *box = popupItemOf(target);
+    QVERIFY(box);
+
+    const QString text = QStringLiteral("Skriv inn navn før du legger til signatur.");
+    int actions = 0;
+    if (withAction)
+        h.navigator()->showSnackBarWithAction(text, QStringLiteral("Angre"), [&actions] { ++actions; });
+    else
+        h.navigator()->showSnackBar(text, 60'000);
+    QTRY_VERIFY(h.snackBarShownAbove(text, target));
+    QVERIFY(h.snackBarShownAbove(text, box));
+    // Above the veil as well: it lies beside the dialog's box in the popups' layer.
+    for (QQuickItem *sibling : box->parentItem()->childItems())
+        QVERIFY(sibling == box || drawnAbove(h.find(QStringLiteral("snackBar"), false), sibling));
+
+    if (withAction) {
+        h.click(QStringLiteral("snackBarAction"));
+        QTRY_COMPARE(actions, 1);
+        QVERIFY(h.isShown(button, false)); // the dialog stays open
+    }
+    h.clickItem(target);
+    QTRY_VERIFY(!h.isShown(button, false));
+    QCOMPARE(page->property("answers").toStringList(), QStringList{answer});
+
+    // And a dialog answered by key while a message shows.
+    h.click(QStringLiteral("askButton"));
+    QTRY_VERIFY(h.isShown(button, false));
+    h.navigator()->showSnackBar(text, 60'000);
+    QTRY_VERIFY(h.snackBarShownAbove(text, h.find(button, false)));
+    QTest::keyClick(h.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!h.isShown(button, false));
+    QCOMPARE(page->property("answers").toStringList(), (QStringList{answer, QStringLiteral("nei")}));
+}
+
 void AppFrameTest::pageClosedWhileRequestRuns()
 {
     ServerFixture fx;
@@ -264,6 +362,30 @@ void AppFrameTest::pageClosedWhileRequestRuns()
         QTRY_COMPARE(RequestProbeState::resumedAfterClose, 1);
     }
     QCOMPARE(RequestProbeState::finishedLoads, 0);
+}
+
+// An action notes the page its object lies in, not whichever page is on top when it asks.
+void AppFrameTest::ownPageIsTheRouteAnObjectLiesIn()
+{
+    ServerFixture fx;
+    fx.server.script("GET", "/slow", StandinResponse::json(Json{{"text", "sent"}}), -1);
+    PageHarness h;
+    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/RequestProbe.qml")));
+    QVERIFY(h.waitForPage("RequestProbe"));
+    QPointer<QObject> probe = h.currentPage()->findChild<QObject *>(QStringLiteral("probeState"));
+    QVERIFY(probe);
+    QVERIFY(OwnPage(probe).isCurrent());
+    h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/FocusProbe.qml")));
+    QVERIFY(h.settle());
+    const OwnPage noted(probe);
+    QVERIFY(!noted.isCurrent());
+    QCOMPARE(noted.navigator(), h.navigator());
+    h.navigator()->pop();
+    QVERIFY(h.waitForPage("RequestProbe"));
+    QVERIFY(noted.isCurrent());
+    h.navigator()->pop();
+    QVERIFY(h.waitForPage("LoginScreen"));
+    QTRY_VERIFY(!noted.isCurrent()); // its page is gone
 }
 
 void AppFrameTest::pushServiceIsInert()

@@ -727,13 +727,26 @@ private slots:
         QCOMPARE(target.text(), QStringLiteral("Ny."));
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 1);
 
+        // A field that shows another record by the time the answer comes (another ABRA's
+        // reflection, say) keeps its text; the same record takes the answer.
+        for (const bool moved : {true, false}) {
+            target.setProperty("text", QStringLiteral("gammel"));
+            state.setProperty("record", QStringLiteral("7"));
+            state.rewrite();
+            QVERIFY(state.busy());
+            if (moved)
+                state.setProperty("record", QStringLiteral("8"));
+            QTRY_VERIFY(!state.busy());
+            QCOMPARE(target.text(), moved ? QStringLiteral("gammel") : QStringLiteral("Ny."));
+        }
+
         // A button that goes away while its rewrite runs leaves the field alone.
         target.setProperty("text", QStringLiteral("gammel"));
         auto *gone = new AiRewriteButtonState;
         gone->setTarget(&target);
         gone->rewrite();
         delete gone;
-        QTRY_COMPARE(fx.server.requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 2);
+        QTRY_COMPARE(fx.server.requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 4);
         QTest::qWait(300); // well past the answer's 150 ms
         QCOMPARE(target.text(), QStringLiteral("gammel"));
     }

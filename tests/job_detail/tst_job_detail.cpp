@@ -434,14 +434,21 @@ private slots:
         QTest::addColumn<QByteArray>("body");     // scripted answer; empty: the stand-in's own
         QTest::addColumn<QString>("snackBar");
         QTest::addColumn<bool>("done");
-        QTest::newRow("archived") << 0 << QByteArray() << QStringLiteral("Oppdraget \"Ventilasjon skole\" er arkivert.") << true;
+        QTest::addColumn<bool>("openPageMeanwhile");
+        QTest::newRow("archived") << 0 << QByteArray() << QStringLiteral("Oppdraget \"Ventilasjon skole\" er arkivert.") << true
+                                  << false;
         QTest::newRow("refused: the server's text") << 409 << QByteArray(R"({"detail":"Jobben er låst."})")
-                                                    << QStringLiteral("Jobben er låst.") << false;
+                                                    << QStringLiteral("Jobben er låst.") << false << false;
         // Accepted with an answer that is not a job: the server has archived it all the same.
         QTest::newRow("accepted, unreadable answer") << 200 << QByteArray("ok")
-                                                     << QStringLiteral("Oppdraget \"Ventilasjon skole\" er arkivert.") << true;
+                                                     << QStringLiteral("Oppdraget \"Ventilasjon skole\" er arkivert.") << true
+                                                     << false;
         QTest::newRow("accepted, not a job") << 200 << QByteArray(R"({"id":"x"})")
-                                             << QStringLiteral("Oppdraget \"Ventilasjon skole\" er arkivert.") << true;
+                                             << QStringLiteral("Oppdraget \"Ventilasjon skole\" er arkivert.") << true
+                                             << false;
+        // The page the user opened while the archive ran stays; the message shows all the same.
+        QTest::newRow("archived after another page was opened")
+            << 200 << QByteArray("{}") << QStringLiteral("Oppdraget \"Ventilasjon skole\" er arkivert.") << true << true;
     }
     void archiveJob()
     {
@@ -449,14 +456,18 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, snackBar);
         QFETCH(bool, done);
+        QFETCH(bool, openPageMeanwhile);
         ServerFixture fx;
         fx.signIn(1);
         const QString localCopy = QDir(OfflineJobStore::jobFolderPath(2)).filePath(QStringLiteral("site_report_local.json"));
         writeFile(localCopy, "{}");
         PageHarness harness;
         openDetail(fx, harness, 2);
-        if (status != 0)
-            fx.server.script("POST", "/jobs/2/archive", StandinResponse::raw(body, status, "application/json"));
+        if (status != 0) {
+            StandinResponse answer = StandinResponse::raw(body, status, "application/json");
+            answer.delayMs = openPageMeanwhile ? 400 : 0;
+            fx.server.script("POST", "/jobs/2/archive", answer);
+        }
 
         harness.click(QStringLiteral("archiveJobButton"));
         QTRY_VERIFY(dialogOpen(harness, QStringLiteral("archiveJobDialog")));
@@ -466,6 +477,17 @@ private slots:
                  QStringLiteral("Oppdraget \"Ventilasjon skole\" blir flyttet til historikk. Du kan fortsatt åpne det der senere."));
         QCOMPARE(dialog(harness, QStringLiteral("archiveJobDialog"))->property("confirmText").toString(), QStringLiteral("Arkiver"));
         harness.click(QStringLiteral("confirmDialogConfirm"));
+        if (openPageMeanwhile) {
+            const int depth = harness.navigator()->depth();
+            harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), harness.navigator()->current()->argument());
+            QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+            QTRY_COMPARE(harness.snackBarText(), snackBar);
+            QTest::qWait(100);
+            QCOMPARE(harness.currentPage()->objectName(), QStringLiteral("RiskAnalysisScreen"));
+            QCOMPARE(harness.navigator()->depth(), depth + 1);
+            QCOMPARE(QFileInfo::exists(localCopy), false);
+            return;
+        }
         QTRY_COMPARE(harness.snackBarText(), snackBar);
         if (done) {
             QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));

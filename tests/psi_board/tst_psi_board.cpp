@@ -435,8 +435,6 @@ private slots:
                                                     {"signed_at", "2025-03-05T14:07:00"},
                                                     {"signature_points", Json::array({Json{{"x", 1}, {"y", 2}}})}}),
                          1);
-        QStringList messages; // what the dialog shows above its foot, in order
-        connect(d, &PsiChecklistDialogState::messageChanged, d, [&] { messages << d->message(); });
         fx.server.setGlobalDelay(300);
         harness.click(QStringLiteral("psiSign"));
         QTRY_VERIFY(d->saving());
@@ -462,8 +460,9 @@ private slots:
         // The new signature stands first; the pad is empty and the button waits for a new drawing;
         // the name and the checks stay.
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("PSI signert av Kari Nordmann."));
-        // The dialog repeats it for a while, then clears it.
-        QTRY_COMPARE(messages, (QStringList{"PSI signert av Kari Nordmann.", ""}));
+        // The window's snack bar shows above the open dialog and its veil.
+        QTRY_VERIFY(harness.snackBarShownAbove(QStringLiteral("PSI signert av Kari Nordmann."),
+                                               harness.find(QStringLiteral("psiSign"), false)));
         QCOMPARE(d->signatureList().size(), 4);
         QCOMPARE(d->signatureList().first().signerName, QStringLiteral("Kari Nordmann"));
         QCOMPARE(findItem(harness.find(QStringLiteral("psiSignature_0"), false), QStringLiteral("psiSignedAt"))

@@ -905,32 +905,36 @@ private slots:
     {
         QTest::addColumn<bool>("saveOnly");
         QTest::addColumn<bool>("jobListBelow");
-        QTest::addColumn<bool>("leaveWhileStoring");
+        QTest::addColumn<QString>("leaveWhileStoring"); // "", "back" (to the menu) or "on" (a page above)
         QTest::addColumn<QString>("snack");
         QTest::addColumn<QStringList>("routes");
-        QTest::newRow("generate") << false << true << false << "Rapport generert og sendt: Risikorapport.pdf"
+        QTest::newRow("generate") << false << true << "" << "Rapport generert og sendt: Risikorapport.pdf"
                                   << QStringList{"/jobs", "/job-detail"};
-        QTest::newRow("store") << true << true << false << "Rapport lagret under Dokumenter: Risikorapport.pdf"
+        QTest::newRow("store") << true << true << "" << "Rapport lagret under Dokumenter: Risikorapport.pdf"
                                << QStringList{"/jobs", "/documents"};
         QTest::newRow("generate, no job list below")
-            << false << false << false << "Rapport generert og sendt: Risikorapport.pdf" << QStringList{"/job-detail"};
+            << false << false << "" << "Rapport generert og sendt: Risikorapport.pdf" << QStringList{"/job-detail"};
         QTest::newRow("store, no job list below")
-            << true << false << false << "Rapport lagret under Dokumenter: Risikorapport.pdf"
+            << true << false << "" << "Rapport lagret under Dokumenter: Risikorapport.pdf"
             << QStringList{"/documents"};
-        QTest::newRow("store, risk report left meanwhile")
-            << true << true << true << "Rapport lagret under Dokumenter: Risikorapport.pdf"
-            << QStringList{"/jobs", "/documents"};
+        // The user's pages stay; the report is still announced.
+        QTest::newRow("store, back to the menu meanwhile")
+            << true << true << "back" << "Rapport lagret under Dokumenter: Risikorapport.pdf"
+            << QStringList{"/jobs", "/report"};
+        QTest::newRow("store, another page opened meanwhile")
+            << true << true << "on" << "Rapport lagret under Dokumenter: Risikorapport.pdf"
+            << QStringList{"/jobs", "/report", "/report/risk", "/site-report"};
     }
     void riskExportNavigation()
     {
         QFETCH(bool, saveOnly);
         QFETCH(bool, jobListBelow);
-        QFETCH(bool, leaveWhileStoring);
+        QFETCH(QString, leaveWhileStoring);
         QFETCH(QString, snack);
         QFETCH(QStringList, routes);
         const Job job = listedJob(1);
         const QString listing = QStringLiteral("/jobs/1/documents");
-        if (leaveWhileStoring) {
+        if (!leaveWhileStoring.isEmpty()) {
             StandinResponse slowMiss = emptyListing();
             slowMiss.delayMs = 300;
             server().script("GET", listing, slowMiss);
@@ -951,14 +955,23 @@ private slots:
         QVERIFY(directoryLoaded(*dialog->findChild<GenerateRiskReportDialogState *>()));
         QVERIFY(h.waitForFrame());
         h.click(saveOnly ? QStringLiteral("riskSaveButton") : QStringLiteral("riskGenerateButton"));
-        if (leaveWhileStoring) {
+        if (!leaveWhileStoring.isEmpty()) {
             QTRY_COMPARE(server().requestsTo("GET", listing).size(), 1);
-            h.navigator()->pop();
-            QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
+            if (leaveWhileStoring == QLatin1String("back")) {
+                h.navigator()->pop();
+                QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
+            } else {
+                h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(job));
+                QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
+            }
         }
         QTRY_COMPARE(h.snackBarText(), snack);
         QTRY_COMPARE(routeNames(h.navigator()), routes);
         QVERIFY(h.settle());
+        if (!leaveWhileStoring.isEmpty()) {
+            QTest::qWait(200); // and nothing moves later
+            QCOMPARE(routeNames(h.navigator()), routes);
+        }
         QCOMPARE(h.navigator()->current()->argument().value<Job>().id, job.id);
         if (saveOnly) {
             QCOMPARE(posts(QStringLiteral("/jobs/1/generate-report-pdf")).at(0).body, QByteArray(R"({"email_to":[]})"));

@@ -18,6 +18,7 @@
 #include "platform/AppFolders.h"
 #include "services/AbraApi.h"
 #include "services/AuthSession.h"
+#include "services/DetachedTask.h"
 #include "services/OfflineJobStore.h"
 
 #include <QDir>
@@ -638,6 +639,63 @@ private slots:
         QTRY_VERIFY(!state->saving());
     }
 
+    // Closing the page while a save waits in any form, with a slow save on the wire: the server
+    // ends with the newest document, and that document is sent once, after the running save.
+    void closingSendsTheNewestOnce_data()
+    {
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("timer running") << "timer";
+        QTest::newRow("timer fired, queued") << "queued";
+        QTest::newRow("confirmation queued") << "confirmation";
+        QTest::newRow("running save retrying") << "retry";
+    }
+    void closingSendsTheNewestOnce()
+    {
+        QFETCH(QString, waiting);
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server);
+        auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(state->loaded());
+        if (waiting == QLatin1String("confirmation")) {
+            test::await(state->runSelectAbra(2));
+            state->setAbraStatus(201, QStringLiteral("ok"));
+            state->setAbraStatus(202, QStringLiteral("na"));
+            state->setAbraReflection(QStringLiteral("Kuttskader ved kapping"));
+            QVERIFY(state->canConfirmAbra());
+            QTRY_VERIFY(!state->savePending() && !state->saving());
+        }
+        fx.server.clearRequests();
+        // The first save stays on the wire a while: slowly answered, or failing once and retried.
+        StandinResponse first = waiting == QLatin1String("retry") ? StandinResponse::empty(503)
+                                                                   : StandinResponse::json(Json::object());
+        first.delayMs = 300;
+        fx.server.script("PUT", "/jobs/1/state", first, 1);
+        state->editDescription(QStringLiteral("eldre"));
+        detached(state->saveState());
+        QVERIFY(state->saving());
+        state->editDescription(QStringLiteral("nyeste"));
+        if (waiting == QLatin1String("queued")) {
+            QTRY_VERIFY(!state->savePending()); // the timer ran out; its save waits behind the first
+            QVERIFY(state->saving());
+        } else if (waiting == QLatin1String("confirmation")) {
+            state->pressConfirmAbra();
+            QCOMPARE(state->confirmedAbraRecords().size(), std::size_t(1));
+        }
+        state.reset();
+
+        const qsizetype expected = waiting == QLatin1String("retry") ? 3 : 2; // a retry sends "eldre" again
+        QTRY_COMPARE_WITH_TIMEOUT(putsTo(fx.server, 1).size(), expected, 5000);
+        QTest::qWait(100);
+        const QList<Json> puts = putsTo(fx.server, 1);
+        QCOMPARE(puts.size(), expected);
+        QCOMPARE(json::compact(puts.first()["sja_description"]), json::compact(Json("eldre")));
+        QCOMPARE(json::compact(puts.last()["sja_description"]), json::compact(Json("nyeste")));
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]["sja_description"]), json::compact(Json("nyeste")));
+        if (waiting == QLatin1String("confirmation"))
+            QCOMPARE(puts.last()["confirmed_abras"].size(), std::size_t(1));
+    }
+
     void failedSaveKeepsItsMessage()
     {
         ServerFixture fx;
@@ -1020,6 +1078,124 @@ private slots:
         QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 1);
     }
 
+    // "Generer PDF" while a slow save runs and the confirmation's save waits for its timer: the
+    // report opens once both are on the server, and a second press meanwhile opens nothing more.
+    void reportWaitsForTheQueuedSaveAndOpensOnce()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        const int depth = harness.navigator()->depth();
+        QList<QByteArray> order;
+        connect(&fx.server, &StandinServer::requestReceived, this, [&](const RecordedRequest &request) {
+            if (request.target.startsWith("/jobs/1/state"))
+                order.append(request.method);
+        });
+        StandinResponse slow = StandinResponse::json(Json::object());
+        slow.delayMs = 300;
+        fx.server.script("PUT", "/jobs/1/state", slow, 1);
+        state->editDescription(QStringLiteral("under arbeid"));
+        detached(state->saveState());
+        QVERIFY(state->saving());
+        state->confirmRiskAnalysis();
+        QVERIFY(state->savePending());
+        QQuickItem *button = reveal(harness, QStringLiteral("generatePdfButton"));
+        harness.clickItem(button);
+        QVERIFY(state->openingReport());
+        harness.clickItem(button);
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
+        QTest::qWait(200);
+        QCOMPARE(harness.navigator()->depth(), depth + 1);
+        // Both saves, then the report's own read.
+        QCOMPARE(order.count("PUT"), 2);
+        QVERIFY(order.contains("GET"));
+        QVERIFY(order.lastIndexOf("PUT") < order.indexOf("GET"));
+        QCOMPARE(json::compact(putsTo(fx.server, 1).last()["signatures"][0]["risk_analysis_confirmed_at"]),
+                 json::compact(state->signatureRecords()[0]["risk_analysis_confirmed_at"]));
+    }
+
+    // The window's close waits for the pending edit: sent to the server, or written into the pack
+    // of a job held offline, before the window goes.
+    void quittingSendsThePendingEdit_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("to the server") << false;
+        QTest::newRow("into the offline pack") << true;
+    }
+    void quittingSendsThePendingEdit()
+    {
+        QFETCH(bool, offline);
+        ServerFixture fx;
+        fx.signIn(1);
+        OfflineJobStore store;
+        if (offline)
+            test::await(store.enableOfflineForJob(demoJob(fx.server, 1)));
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QCOMPARE(state->isOfflineJob(), offline);
+        fx.server.clearRequests();
+        StandinResponse slow = StandinResponse::json(Json::object());
+        slow.delayMs = 300;
+        fx.server.script("PUT", "/jobs/1/state", slow, 1);
+        state->editDescription(QStringLiteral("skrevet rett før lukking"));
+        QVERIFY(state->savePending());
+        QElapsedTimer clock;
+        clock.start();
+        harness.window()->close();
+        QVERIFY(harness.window()->isVisible()); // waits for the save
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), 5000);
+        if (!offline)
+            QVERIFY(clock.elapsed() >= 300); // the answer came first
+        if (offline) {
+            QVERIFY(putsTo(fx.server, 1).isEmpty());
+            QVERIFY(test::await(store.getStatus(1)).pendingJobStateSync());
+            const std::optional<JobStateModel> cached = test::await(store.readCachedJobState(1));
+            QVERIFY(cached);
+            QCOMPARE(cached->sjaDescription(), QStringLiteral("skrevet rett før lukking"));
+        } else {
+            QCOMPARE(putsTo(fx.server, 1).size(), 1);
+            QCOMPARE(json::compact(putsTo(fx.server, 1)[0]["sja_description"]),
+                     json::compact(Json("skrevet rett før lukking")));
+        }
+    }
+
+    // A server that does not answer holds the close for the bound at most (10 s, a tenth of it
+    // here); a second close does not wait at all.
+    void quittingWithAnUnansweredSave_data()
+    {
+        QTest::addColumn<bool>("closeTwice");
+        QTest::newRow("bounded wait") << false;
+        QTest::newRow("second close") << true;
+    }
+    void quittingWithAnUnansweredSave()
+    {
+        QFETCH(bool, closeTwice);
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        StandinResponse never = StandinResponse::json(Json::object());
+        never.delayMs = 30'000;
+        fx.server.script("PUT", "/jobs/1/state", never, -1);
+        state->editDescription(QStringLiteral("kommer ikke fram"));
+        QElapsedTimer clock;
+        clock.start();
+        harness.window()->close();
+        QVERIFY(harness.window()->isVisible());
+        if (closeTwice) {
+            QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+            harness.window()->close();
+            QVERIFY(!harness.window()->isVisible());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), 5000);
+        QVERIFY(clock.elapsed() >= 1000);
+    }
+
     void noReportForAJobHeldOffline()
     {
         ServerFixture fx;
@@ -1150,6 +1326,29 @@ private slots:
         // Only the ABRA that holds that exact form is offered.
         QCOMPARE(state->abraChoices().size(), 2);
         QCOMPARE(state->abraChoices()[1].toMap()[QStringLiteral("id")].toLongLong(), 3);
+    }
+
+    // Values from the server in the filter pickers' lists are shown as written, never as markup.
+    void filterPickerEntriesArePlainText()
+    {
+        ServerFixture fx;
+        fx.server.data()["abras"][1]["phase"] = "<b>Montasje</b>";
+        fx.signIn(1);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QVERIFY(state->phaseOptions().contains(QStringLiteral("<b>Montasje</b>")));
+        harness.click(QStringLiteral("filterToggle"));
+        QTRY_VERIFY(harness.find(QStringLiteral("filterPickers"))->isVisible());
+        harness.click(QStringLiteral("phasePickerBox"));
+        const int position = int(state->phaseOptions().indexOf(QStringLiteral("<b>Montasje</b>"))) + 1;
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = harness.find(QStringLiteral("phasePicker_%1").arg(position), false)) && entry->isVisible());
+        auto *label = entry->property("contentItem").value<QQuickItem *>();
+        QVERIFY(label);
+        QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(label->property("text").toString(), QStringLiteral("<b>Montasje</b>"));
+        QTest::keyClick(harness.window(), Qt::Key_Escape);
     }
 
     void pageWithoutJob()
@@ -1368,15 +1567,22 @@ private slots:
         QVERIFY(pad->width() > 0 && pad->height() > 0);
         QVERIFY(harness.find(QStringLiteral("signatureHint"), false)->isVisible());
 
-        // Without a name, then without a drawing: refused.
-        harness.clickItem(harness.find(QStringLiteral("signatureAdd"), false));
-        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Skriv inn navn før du legger til signatur."));
+        // Without a name, then with only a tap on the pad (a tap is no signature): refused, and
+        // the refusal shows above the dialog and its veil.
+        QQuickItem *addButton = harness.find(QStringLiteral("signatureAdd"), false);
+        harness.clickItem(addButton);
+        QTRY_VERIFY(harness.snackBarShownAbove(QStringLiteral("Skriv inn navn før du legger til signatur."), addButton));
         harness.typeInto(QStringLiteral("signatureNameField"), QStringLiteral("  Kari Nordmann "));
-        harness.clickItem(harness.find(QStringLiteral("signatureAdd"), false));
-        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Tegn signatur før du legger til."));
+        harness.clickItem(pad);
+        QVERIFY(pad->points().isEmpty());
+        QVERIFY(harness.find(QStringLiteral("signatureHint"), false)->isVisible());
+        harness.clickItem(addButton);
+        QTRY_VERIFY(harness.snackBarShownAbove(QStringLiteral("Tegn signatur før du legger til."), addButton));
+        QQuickWindow *window = harness.window();
+        if (const QByteArray dir = qgetenv("VEK_SCREENSHOT_DIR"); !dir.isEmpty())
+            window->grabWindow().save(QString::fromLocal8Bit(dir) + QStringLiteral("/signature-refusal.png"));
 
         // Two strokes drawn with the mouse: press, moves, release.
-        QQuickWindow *window = harness.window();
         auto draw = [&](const QList<QPointF> &path) {
             const QPoint first = pad->mapToScene(path.first()).toPoint();
             QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, first);

@@ -218,4 +218,37 @@ QString PageHarness::snackBarText() const
     return text(QStringLiteral("snackBarText"));
 }
 
+bool PageHarness::snackBarShownAbove(const QString &text, const QQuickItem *covered) const
+{
+    QQuickItem *bar = find(QStringLiteral("snackBar"), false);
+    if (!bar || !bar->isVisible() || bar->opacity() < 1.0 || snackBarText() != text || !covered)
+        return false;
+    const QRectF inScene = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    const QRectF window(0, 0, m_window->width(), m_window->height());
+    return !inScene.isEmpty() && window.contains(inScene) && drawnAbove(bar, covered);
+}
+
+bool drawnAbove(const QQuickItem *upper, const QQuickItem *lower)
+{
+    const auto chain = [](const QQuickItem *item) {
+        QList<const QQuickItem *> out;
+        for (; item; item = item->parentItem())
+            out.prepend(item);
+        return out;
+    };
+    const QList<const QQuickItem *> a = chain(upper);
+    const QList<const QQuickItem *> b = chain(lower);
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
+        ++i;
+    if (i == 0 || i >= a.size() || i >= b.size())
+        return false; // not in one scene, or one holds the other
+    const QQuickItem *x = a.at(i);
+    const QQuickItem *y = b.at(i);
+    if (x->z() != y->z())
+        return x->z() > y->z();
+    const QList<QQuickItem *> siblings = a.at(i - 1)->childItems();
+    return siblings.indexOf(const_cast<QQuickItem *>(x)) > siblings.indexOf(const_cast<QQuickItem *>(y));
+}
+
 } // namespace vek::test

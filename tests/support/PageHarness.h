@@ -50,6 +50,9 @@ public:
     bool isShown(const QString &objectName, bool inCurrentPage = true) const;
     bool isEnabled(const QString &objectName, bool inCurrentPage = true) const;
     QString snackBarText() const;
+    // The snack bar is shown with that text, lies inside the window and is drawn above covered
+    // (an item of an open dialog, say).
+    bool snackBarShownAbove(const QString &text, const QQuickItem *covered) const;
 
 private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -61,6 +64,9 @@ QQuickItem *findItem(QQuickItem *root, const QString &objectName);
 // The first shown item of that name, searched like findItem but not below a hidden item: a list's
 // cards all carry the same names, and only a shown one can be tapped.
 QQuickItem *findShown(QQuickItem *root, const QString &objectName);
+// Whether upper is drawn above lower: their branches below the nearest common ancestor compared by
+// z, then by their order among the siblings.
+bool drawnAbove(const QQuickItem *upper, const QQuickItem *lower);
 // Scrolls every flickable the item lies in so that the item's centre is in view, as a person
 // scrolls to a button before tapping it. True when anything moved.
 bool scrollIntoView(QQuickItem *item);

@@ -5,6 +5,7 @@
 #include "services/ApiClient.h"
 #include "services/ApiException.h"
 #include "services/OfflineJobStore.h"
+#include "services/PendingSaves.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -67,11 +68,15 @@ QCoro::Task<JobStateModel> fetchJobStateImpl(std::shared_ptr<ApiClient> api, std
 QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
                                             std::int64_t jobId, JobStateModel model)
 {
+    // Counted until it ends, so that quitting waits for it; a write into the pack always to its end.
+    const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
+    PendingSaves::Hold intoThePack(PendingSaves::Kind::Pack);
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     // A pack removed since the status was read takes nothing: the save then goes to the server
     // like that of any job not held offline.
     if (status.isAvailable() && co_await store->cacheJobState(jobId, model, true))
         co_return model;
+    intoThePack.release();
     const Json body = model.toServerJson();
     const Json answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
                                                     [api, jobId, body] { return api->putJson(statePath(jobId), body); });
@@ -113,12 +118,15 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
                                                      std::shared_ptr<OfflineJobStore> store, std::int64_t jobId,
                                                      Json report)
 {
+    const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
+    PendingSaves::Hold intoThePack(PendingSaves::Kind::Pack);
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     if (status.isAvailable() && co_await store->cacheSiteReport(jobId, report, true)) {
         co_await store->cacheLocalSiteReport(jobId, report);
         co_await store->cacheLocalSiteReportDraft(jobId, report);
         co_return SiteReportSaveResult{false};
     }
+    intoThePack.release();
     std::optional<Json> answer;
     try {
         const Json body = JobStateModel::sanitizeSiteReportForServer(report);

@@ -280,7 +280,8 @@ QCoro::Task<> LoginScreenState::runSignIn()
         }
         if (!self)
             co_return;
-        if (Navigator *navigator = Navigator::of(this))
+        // Only from the sign-in page itself: a job opened from the offline list meanwhile stays.
+        if (Navigator *navigator = OwnPage(this).navigatorIfCurrent())
             navigator->replaceNamed(QStringLiteral("/jobs"));
     } else {
         setErrorText(failure);

@@ -135,7 +135,8 @@ Opening openingOf(const std::optional<ChecklistArgsBase> &args, const QString &d
 
 void closeWithEntry(QObject *state, const Json &entry)
 {
-    if (Navigator *navigator = Navigator::of(state))
+    // Only the page's own close: never the page of another route on top of it.
+    if (Navigator *navigator = OwnPage(state).navigatorIfCurrent())
         navigator->pop(QVariant::fromValue(JsonDocumentValue{entry}));
 }
 

@@ -735,7 +735,8 @@ void SoloWorkChecklistScreenState::close(const Json &entry)
     const QVariant result = QVariant::fromValue(JsonDocumentValue{entry});
     emit changed();
     emit closing(result);
-    if (Navigator *navigator = Navigator::of(this))
+    // The approval may end after a wait: it closes this page only, never one opened above it.
+    if (Navigator *navigator = OwnPage(this).navigatorIfCurrent())
         navigator->pop(result);
 }
 

@@ -437,30 +437,6 @@ Popup {
         }
 
         // ---- foot ----
-        Rectangle {
-            objectName: "psiMessage"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 10
-            Layout.maximumWidth: dialog.width - 40
-            visible: dialogState.message !== ""
-            implicitWidth: Math.max(280, messageLabel.implicitWidth + 32)
-            implicitHeight: messageLabel.implicitHeight + 24
-            radius: 6
-            color: "#E3E3E3"
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: dialogState.message
-            Label {
-                id: messageLabel
-                objectName: "psiMessageText"
-                anchors.fill: parent
-                anchors.margins: 12
-                text: dialogState.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: "#1C1B1F"
-                verticalAlignment: Text.AlignVCenter
-            }
-        }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: dialog.boxBorder }
         RowLayout {
             Layout.fillWidth: true

@@ -3,7 +3,6 @@
 #include "Navigator.h"
 #include "PsiBoardRules.h"
 
-#include "config/Durations.h"
 #include "services/ApiException.h"
 #include "text/Text.h"
 
@@ -13,11 +12,6 @@ namespace vek {
 
 PsiChecklistDialogState::PsiChecklistDialogState(QObject *parent) : QObject(parent)
 {
-    m_messageTimer.setSingleShot(true);
-    connect(&m_messageTimer, &QTimer::timeout, this, [this] {
-        m_message.clear();
-        emit messageChanged();
-    });
 }
 
 void PsiChecklistDialogState::start(const QString &initialSignerName, const QString &jobTitle,
@@ -196,9 +190,6 @@ QCoro::Task<> PsiChecklistDialogState::runGeneratePdf()
 
 void PsiChecklistDialogState::showSnack(const QString &text)
 {
-    m_message = text;
-    emit messageChanged();
-    durations::start(m_messageTimer, std::chrono::milliseconds(4000));
     emit snackShown(text);
     if (Navigator *navigator = Navigator::of(this))
         navigator->showSnackBar(text, 4000);

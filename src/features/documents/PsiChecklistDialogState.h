@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -39,9 +38,6 @@ class PsiChecklistDialogState : public QObject
     // [{name, signedAt, points, hasPreview}] in list order (the latest first).
     Q_PROPERTY(QVariantList signatures READ signatures NOTIFY signaturesChanged)
     Q_PROPERTY(bool canGeneratePdf READ canGeneratePdf NOTIFY canGeneratePdfChanged)
-    // The last message for 4 seconds ("" otherwise): the page's snack bar lies under the dialog's
-    // veil, so the dialog repeats it above its foot.
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
 
 public:
     using SubmitAction = std::function<QCoro::Task<PsiSignature>(QString signerName, QStringList checklistItems,
@@ -69,7 +65,6 @@ public:
     QVariantList signatures() const;
     const QList<PsiSignature> &signatureList() const { return m_signatures; }
     bool canGeneratePdf() const { return !m_generating && !m_signatures.isEmpty(); }
-    QString message() const { return m_message; }
 
     Q_INVOKABLE bool isChecked(int position) const { return m_checked.contains(position); }
     Q_INVOKABLE void setChecked(int position, bool checked);
@@ -94,7 +89,6 @@ signals:
     void generatingChanged();
     void signaturesChanged();
     void canGeneratePdfChanged();
-    void messageChanged();
     // Every snack-bar text the dialog shows, in order.
     void snackShown(const QString &text);
 
@@ -115,8 +109,6 @@ private:
     bool m_lastCanSign = false;
     SubmitAction m_submitAction;
     PdfAction m_pdfAction;
-    QString m_message;
-    QTimer m_messageTimer;
 };
 
 } // namespace vek

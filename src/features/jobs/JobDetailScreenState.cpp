@@ -356,6 +356,7 @@ QCoro::Task<> JobDetailScreenState::runDelete()
     if (!m_job)
         co_return;
     const Job job = *m_job;
+    const OwnPage page(this);
     bool deleted = false;
     try {
         const JobsApi api;
@@ -366,7 +367,7 @@ QCoro::Task<> JobDetailScreenState::runDelete()
     }
     if (!self)
         co_return;
-    Navigator *navigator = Navigator::of(this);
+    Navigator *navigator = page.navigator();
     if (!navigator)
         co_return;
     if (!deleted) {
@@ -374,7 +375,9 @@ QCoro::Task<> JobDetailScreenState::runDelete()
         co_return;
     }
     navigator->showSnackBar(deletedText(job.title), 4000);
-    navigator->pushNamedAndRemoveUntil(QStringLiteral("/jobs"), nullptr);
+    // Only from this page: a page the user opened meanwhile stays.
+    if (page.isCurrent())
+        navigator->pushNamedAndRemoveUntil(QStringLiteral("/jobs"), nullptr);
 }
 
 QCoro::Task<> JobDetailScreenState::runArchive()
@@ -383,6 +386,7 @@ QCoro::Task<> JobDetailScreenState::runArchive()
     if (!m_job)
         co_return;
     const Job job = *m_job;
+    const OwnPage page(this);
     // Copied now: the removal below runs even when the page has closed meanwhile.
     const std::shared_ptr<OfflineJobStore> store = m_store;
     std::optional<QString> refusal;
@@ -410,11 +414,12 @@ QCoro::Task<> JobDetailScreenState::runArchive()
     }
     if (!self)
         co_return;
-    Navigator *navigator = Navigator::of(this);
+    Navigator *navigator = page.navigator();
     if (!navigator)
         co_return;
     navigator->showSnackBar(archivedText(job.title), 4000);
-    navigator->pushNamedAndRemoveUntil(QStringLiteral("/jobs"), nullptr);
+    if (page.isCurrent())
+        navigator->pushNamedAndRemoveUntil(QStringLiteral("/jobs"), nullptr);
 }
 
 } // namespace vek

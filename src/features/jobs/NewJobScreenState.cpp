@@ -154,6 +154,7 @@ QCoro::Task<> NewJobScreenState::runSave()
     if (isGuest() || !canSave() || m_saving)
         co_return;
     setSaving(true);
+    const OwnPage page(this);
     const bool editing = isEditing();
     const QString title = text::trim(m_title);
     const QString customer = text::trim(m_customer);
@@ -174,11 +175,12 @@ QCoro::Task<> NewJobScreenState::runSave()
     }
     if (!self)
         co_return;
-    Navigator *navigator = Navigator::of(this);
+    Navigator *navigator = page.navigator();
     if (saved) {
         if (navigator) {
             navigator->showSnackBar(editing ? QStringLiteral("Oppdrag oppdatert.") : QStringLiteral("Jobb lagret."), 4000);
-            navigator->pushNamedAndRemoveUntil(QStringLiteral("/jobs"), nullptr);
+            if (page.isCurrent())
+                navigator->pushNamedAndRemoveUntil(QStringLiteral("/jobs"), nullptr);
         }
     } else if (navigator) {
         navigator->showSnackBar(failure, 4000);

@@ -104,6 +104,7 @@ Rectangle {
             AiRewriteButton {
                 target: descriptionField
                 contextLabel: "Beskrivelse av utført arbeid i anleggsrapport"
+                record: card.activity.uid
                 Layout.alignment: Qt.AlignTop
             }
         }

@@ -94,15 +94,15 @@ QCoro::Task<> RiskReportExporter::continueAfterDialog(Job job, ReportGenerateRes
                                                       riskreportexport::DialogAction action)
 {
     using riskreportexport::DialogAction;
+    // The way on replaces the pages above the job list: only while the risk report is still the
+    // page the user looks at.
+    const OwnPage page(this);
     if (action == DialogAction::Generate) {
         notify(riskreportexport::generatedText(result));
-        openRoute(navigator(), QStringLiteral("/job-detail"), job);
+        openRoute(page.navigatorIfCurrent(), QStringLiteral("/job-detail"), job);
         co_return;
     }
     QPointer self(this);
-    // Noted before the page may go: a report that did get stored is still announced and opened
-    // when the user left the risk report meanwhile; a failure is shown only on the page.
-    const QPointer<Navigator> noted = navigator();
     try {
         // The dialog's generation made the PDF; this second request puts it among the documents.
         const ReportApi reports;
@@ -114,12 +114,14 @@ QCoro::Task<> RiskReportExporter::continueAfterDialog(Job job, ReportGenerateRes
             notify(riskreportexport::storeFailedText(text::withoutExceptionPrefix(errorText(std::current_exception()))));
         co_return;
     }
+    // A report stored after the user left the risk report is still announced; the pages the user
+    // went to meanwhile stay.
     const QString text = riskreportexport::storedText(result);
     if (self)
         emit snackBarShown(text);
-    if (noted)
-        noted->showSnackBar(text, 4000);
-    openRoute(noted, QStringLiteral("/documents"), job);
+    if (Navigator *navigator = page.navigator())
+        navigator->showSnackBar(text, 4000);
+    openRoute(page.navigatorIfCurrent(), QStringLiteral("/documents"), job);
 }
 
 } // namespace vek

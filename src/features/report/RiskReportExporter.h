@@ -35,7 +35,8 @@ QCoro::Task<> ensureDocumentVisibleInList(DocumentsApi &documents, std::int64_t 
 // job's detail page after a generation; after "save only" the storing of the PDF among the job's
 // documents, the wait until it is listed, and the way to the documents page. Both ways keep the
 // route history up to the job list. Lives on the page; a report stored after the page has gone is
-// still announced and opened, a failure then shows nothing.
+// still announced but opens nothing (the way on is taken only while the risk report is the current
+// page), and a failure then shows nothing.
 class RiskReportExporter : public QObject
 {
     Q_OBJECT

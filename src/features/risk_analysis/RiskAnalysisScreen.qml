@@ -294,20 +294,11 @@ AppShell {
                     textRole: "title"
                     currentIndex: screenState.abraPickerIndex
                     Accessible.name: displayText
-                    delegate: ItemDelegate {
+                    delegate: PickerDelegate {
                         required property var modelData
-                        required property int index
                         objectName: "abraChoice_" + index
-                        width: abraPicker.width
+                        combo: abraPicker
                         text: modelData.title
-                        Accessible.name: text
-                        contentItem: Label {
-                            text: modelData.title
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: "#FFFFFF"
-                        }
                     }
                     onActivated: (index) => screenState.selectAbra(screenState.abraChoices[index].id)
                 }
@@ -377,6 +368,7 @@ AppShell {
                             objectName: "reflectionAi"
                             target: reflectionField
                             contextLabel: "ABRA-refleksjon om største risikoer"
+                            record: screenState.selectedAbraKey
                             onChanged: screenState.setAbraReflection(reflectionField.text)
                         }
                     }
@@ -484,14 +476,11 @@ AppShell {
                     model: screenState.checklistTemplates
                     currentIndex: screenState.checklistTemplates.indexOf(screenState.checklistTemplate)
                     Accessible.name: displayText
-                    delegate: ItemDelegate {
+                    delegate: PickerDelegate {
                         required property var modelData
-                        required property int index
                         objectName: "checklistTemplate_" + index
-                        width: templatePicker.width
+                        combo: templatePicker
                         text: modelData
-                        Accessible.name: text
-                        highlighted: templatePicker.highlightedIndex === index
                     }
                     onActivated: (index) => screenState.setChecklistTemplate(screenState.checklistTemplates[index])
                 }

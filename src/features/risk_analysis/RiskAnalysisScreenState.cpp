@@ -13,6 +13,7 @@
 #include "services/AuthSession.h"
 #include "services/JobStateApi.h"
 #include "services/OfflineJobStore.h"
+#include "services/SaveQueue.h"
 #include "services/SoloWorkApi.h"
 #include "text/Text.h"
 #include "time/DateTime.h"
@@ -92,6 +93,17 @@ Json keepKind(const Json &existing, Json incoming)
     return incoming;
 }
 
+QCoro::Task<> nothingToSend()
+{
+    co_return;
+}
+
+// Sends one document; holds only copies, so the page may go meanwhile.
+QCoro::Task<> sendState(std::shared_ptr<JobStateApi> api, std::int64_t jobId, JobStateModel document)
+{
+    co_await api->saveJobState(jobId, std::move(document));
+}
+
 } // namespace
 
 QString RiskAnalysisScreenState::noJobText() { return QStringLiteral("Ingen oppdrag valgt."); }
@@ -138,11 +150,19 @@ RiskAnalysisScreenState::RiskAnalysisScreenState(QObject *parent)
     , m_jobStateApi(std::make_shared<JobStateApi>())
     , m_offlineStore(std::make_shared<OfflineJobStore>())
     , m_soloWorkApi(std::make_shared<SoloWorkApi>())
-    , m_saveGate(std::make_shared<SaveGate>())
     , m_selectedSjaWorkType(checklist::defaultWorkType())
 {
-    m_saveTimer.setSingleShot(true);
-    connect(&m_saveTimer, &QTimer::timeout, this, [this] { runSaveTimer(); });
+    // Each save is built when it starts, from the page as it is then.
+    m_saves = SaveQueue::create([self = QPointer(this)]() -> QCoro::Task<> {
+        if (!self || !self->m_job || !self->m_loaded)
+            return nothingToSend();
+        return sendState(self->m_jobStateApi, self->m_job->id, self->buildDocument());
+    });
+    connect(m_saves.get(), &SaveQueue::runningChanged, this, [this] { setSaving(m_saves->running()); });
+    connect(m_saves.get(), &SaveQueue::saveEnded, this, [this](bool ok) {
+        if (!ok)
+            setStatusMessage(saveFailedText());
+    });
     connect(this, &RiskAnalysisScreenState::selectionChanged, this, &RiskAnalysisScreenState::basisChanged);
     connect(this, &RiskAnalysisScreenState::confirmedAbrasChanged, this, &RiskAnalysisScreenState::basisChanged);
     connect(this, &RiskAnalysisScreenState::otherRisksChanged, this, &RiskAnalysisScreenState::basisChanged);
@@ -150,45 +170,14 @@ RiskAnalysisScreenState::RiskAnalysisScreenState(QObject *parent)
     connect(this, &RiskAnalysisScreenState::confirmedAbrasChanged, this, &RiskAnalysisScreenState::abraProgressChanged);
 }
 
-namespace {
-
-// Runs one save while no other save of the page runs; the gate is released whatever happens.
-QCoro::Task<bool> exclusiveSave(std::shared_ptr<SaveGate> gate, std::shared_ptr<JobStateApi> api,
-                                std::int64_t jobId, JobStateModel document)
-{
-    gate->busy = true;
-    bool ok = true;
-    try {
-        co_await api->saveJobState(jobId, std::move(document));
-    } catch (...) {
-        ok = false;
-    }
-    gate->busy = false;
-    emit gate->released();
-    co_return ok;
-}
-
-// The save of a page that was closed while its timer ran: after any running save, on its own.
-QCoro::Task<> flushAfterClose(std::shared_ptr<SaveGate> gate, std::shared_ptr<JobStateApi> api, std::int64_t jobId,
-                              JobStateModel document)
-{
-    try {
-        while (gate->busy)
-            co_await qCoro(gate.get(), &SaveGate::released);
-        co_await exclusiveSave(gate, api, jobId, std::move(document));
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 RiskAnalysisScreenState::~RiskAnalysisScreenState()
 {
-    // An edit whose save still waited for its timer is not lost with the page.
-    if (m_saveTimer.isActive() && m_loaded && m_job) {
-        m_saveTimer.stop();
-        flushAfterClose(m_saveGate, m_jobStateApi, m_job->id, buildDocument());
-    }
+    // A save still waiting (for its timer or behind a running save) sends the page's last values.
+    m_saves->disconnect(this);
+    if (m_loaded && m_job)
+        m_saves->close([api = m_jobStateApi, jobId = m_job->id, document = buildDocument()] {
+            return sendState(api, jobId, document);
+        });
 }
 
 void RiskAnalysisScreenState::start(const QVariant &routeArgument)
@@ -424,15 +413,12 @@ void RiskAnalysisScreenState::scheduleSave()
     // Before a successful load the working copy is empty: saving it would wipe the job's state.
     if (!m_loaded || !m_job)
         return;
-    durations::start(m_saveTimer, kSaveDelay);
+    m_saves->schedule(kSaveDelay);
 }
 
-QCoro::Task<> RiskAnalysisScreenState::runSaveTimer()
+bool RiskAnalysisScreenState::savePending() const
 {
-    try {
-        co_await saveState();
-    } catch (...) {
-    }
+    return m_saves->timerActive();
 }
 
 JobStateModel RiskAnalysisScreenState::buildDocument() const
@@ -456,23 +442,10 @@ JobStateModel RiskAnalysisScreenState::buildDocument() const
 
 QCoro::Task<> RiskAnalysisScreenState::saveState()
 {
-    QPointer self(this);
     if (!m_job || !m_loaded)
         co_return;
-    std::shared_ptr<SaveGate> gate = m_saveGate;
-    // One save at a time: a later save is built when it starts, so it holds the newer values.
-    while (gate->busy) {
-        co_await qCoro(gate.get(), &SaveGate::released);
-        if (!self)
-            co_return;
-    }
-    setSaving(true);
-    const bool ok = co_await exclusiveSave(gate, m_jobStateApi, m_job->id, buildDocument());
-    if (!self)
-        co_return;
-    if (!ok)
-        setStatusMessage(saveFailedText());
-    setSaving(gate->busy);
+    // Now, or after the running save; its failure shows in the status line.
+    co_await SaveRun::finish(m_saves->request());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1207,20 +1180,20 @@ void RiskAnalysisScreenState::openRiskReport()
 QCoro::Task<> RiskAnalysisScreenState::runOpenRiskReport()
 {
     QPointer self(this);
-    if (!m_job || !canGeneratePdf() || m_isOfflineJob)
+    if (!m_job || !canGeneratePdf() || m_isOfflineJob || m_openingReport)
         co_return;
-    if (m_saveTimer.isActive()) {
-        m_saveTimer.stop();
-        co_await saveState();
-    } else if (m_saveGate->busy) {
-        co_await qCoro(m_saveGate.get(), &SaveGate::released);
-    }
+    const Job job = *m_job;
+    const OwnPage page(this);
+    m_openingReport = true;
+    emit statusChanged();
+    const std::shared_ptr<SaveQueue> saves = m_saves;
+    co_await saves->settle();
     if (!self)
         co_return;
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    co_await navigator->pushNamed(QStringLiteral("/report/risk"), QVariant::fromValue(*m_job));
+    m_openingReport = false;
+    emit statusChanged();
+    if (Navigator *navigator = page.navigatorIfCurrent())
+        navigator->openNamed(QStringLiteral("/report/risk"), QVariant::fromValue(job));
 }
 
 } // namespace vek

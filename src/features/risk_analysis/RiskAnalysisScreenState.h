@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -31,15 +30,7 @@ class JobStateApi;
 class OfflineJobStore;
 class SoloWorkApi;
 
-// Lets the saves of one page run one after another, also a save that outlives its page.
-class SaveGate : public QObject
-{
-    Q_OBJECT
-public:
-    bool busy = false;
-signals:
-    void released();
-};
+class SaveQueue;
 
 // The state of the risk analysis page of one job: the working copy of the job's state document
 // (kept as ordered JSON), the ABRA list with its filters and selection, the work-permit checklists,
@@ -48,7 +39,8 @@ signals:
 // Nothing is saved until the job's state has been loaded: a save made from an empty working copy
 // would replace what the job has stored. Saves run one after another, each built from the page's
 // values when it starts, so an older document never lands after a newer one. Closing the page
-// sends a save that is still waiting for its timer.
+// sends a save that is still waiting (for its timer or behind a running save) once, with the
+// page's last values, after the running one.
 class RiskAnalysisScreenState : public QObject
 {
     Q_OBJECT
@@ -59,6 +51,8 @@ class RiskAnalysisScreenState : public QObject
     Q_PROPERTY(bool loaded READ loaded NOTIFY statusChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY statusChanged)
+    // "Generer PDF" waits for the saves before it opens the report.
+    Q_PROPERTY(bool openingReport READ openingReport NOTIFY statusChanged)
     Q_PROPERTY(bool isOfflineJob READ isOfflineJob NOTIFY statusChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
     Q_PROPERTY(QString jobLine READ jobLine NOTIFY statusChanged)
@@ -80,6 +74,8 @@ class RiskAnalysisScreenState : public QObject
 
     // The selected ABRA.
     Q_PROPERTY(bool abraLoaded READ abraLoaded NOTIFY selectionChanged)
+    // The selected ABRA's id as text, "" when none: the record the reflection field shows.
+    Q_PROPERTY(QString selectedAbraKey READ selectedAbraKey NOTIFY selectionChanged)
     Q_PROPERTY(QString abraLoadedLine READ abraLoadedLine NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList abraRows READ abraRows NOTIFY selectionChanged)
     Q_PROPERTY(QString reflectionText READ reflectionText NOTIFY selectionChanged)
@@ -134,6 +130,7 @@ public:
     bool loaded() const { return m_loaded; }
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
+    bool openingReport() const { return m_openingReport; }
     bool isOfflineJob() const { return m_isOfflineJob; }
     const QString &statusMessage() const { return m_statusMessage; }
     QString jobLine() const;
@@ -154,6 +151,7 @@ public:
     std::int64_t resolvedAbraDropdownValue() const;
 
     bool abraLoaded() const { return m_selectedAbra.has_value(); }
+    QString selectedAbraKey() const { return m_selectedAbraId ? QString::number(*m_selectedAbraId) : QString(); }
     QString abraLoadedLine() const;
     QVariantList abraRows() const;
     const QString &reflectionText() const { return m_reflectionText; }
@@ -227,11 +225,13 @@ public:
     QCoro::Task<> runOpenChecklist(int index);
     QCoro::Task<> runRemoveSelectedChecklist(QString displayName);
     QCoro::Task<> confirmAbraRead();
-    // Sends an edit still waiting for its timer (and waits for a running save) before the
-    // report, which reads the job state by itself, is opened.
+    // Sends an edit still waiting for its timer and waits until no save is queued or running
+    // before the report, which reads the job state by itself, is opened; and opens it only while
+    // this page is still the current one.
     QCoro::Task<> runOpenRiskReport();
     void scheduleSave();
-    bool savePending() const { return m_saveTimer.isActive(); }
+    // An edit waits for the save timer.
+    bool savePending() const;
 
     // The working copy.
     const std::optional<Job> &job() const { return m_job; }
@@ -275,20 +275,19 @@ private:
     void showSnackBar(const QString &text);
     void notifyLater(void (RiskAnalysisScreenState::*signal)());
     void applyState(const JobStateModel &state, QList<AbraSummary> abras, bool offline, const QString &abraMessage);
-    QCoro::Task<> runSaveTimer();
 
     std::shared_ptr<AbraApi> m_abraApi;
     std::shared_ptr<JobStateApi> m_jobStateApi;
     std::shared_ptr<OfflineJobStore> m_offlineStore;
     std::shared_ptr<SoloWorkApi> m_soloWorkApi;
-    std::shared_ptr<SaveGate> m_saveGate;
-    QTimer m_saveTimer;
+    std::shared_ptr<SaveQueue> m_saves;
 
     std::optional<Job> m_job;
     bool m_initialized = false;
     bool m_loaded = false; // the job state was read and applied: saves may run
     bool m_loading = false;
     bool m_saving = false;
+    bool m_openingReport = false;
     bool m_isOfflineJob = false;
     QString m_statusMessage;
     QString m_siteText;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import VekRezed.Widgets
 
 // A level picked from "Lav", "Middels" and "Høy" under a small grey label. A stored word outside
 // the three shows as "Lav" until one is chosen.
@@ -25,14 +26,11 @@ ColumnLayout {
         currentIndex: Math.max(0, dropdown.words.indexOf(dropdown.value))
         flat: true
         Accessible.name: dropdown.label + ": " + displayText
-        delegate: ItemDelegate {
+        delegate: PickerDelegate {
             required property var modelData
-            required property int index
             objectName: dropdown.objectName + "_" + index
-            width: box.width
+            combo: box
             text: modelData
-            Accessible.name: text
-            highlighted: box.highlightedIndex === index
         }
         onActivated: (index) => dropdown.chosen(dropdown.words[index])
     }

@@ -99,7 +99,8 @@ Popup {
                 color: dialog.hintColor
                 font.pixelSize: 18
             }
-            // A press starts a stroke, every move extends it, the release lifts the pen.
+            // A drag draws (the stroke starts where the press was), the release lifts the pen;
+            // a tap draws nothing.
             MouseArea {
                 objectName: "signaturePadInput"
                 anchors.fill: parent

@@ -1,7 +1,10 @@
 #include "SignaturePainter.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <QPen>
+
+#include <utility>
 
 namespace vek {
 
@@ -38,20 +41,32 @@ void SignaturePainter::append(signature::Item item)
 
 void SignaturePainter::startStroke(qreal x, qreal y)
 {
+    m_drawing = false;
+    m_pressedAt.reset();
     if (width() <= 0 || height() <= 0)
         return;
-    append(QPointF(x, y));
+    m_pressedAt = QPointF(x, y);
 }
 
 void SignaturePainter::extendStroke(qreal x, qreal y)
 {
-    if (width() <= 0 || height() <= 0)
+    if (width() <= 0 || height() <= 0 || !m_pressedAt)
         return;
-    append(QPointF(x, y));
+    const QPointF at(x, y);
+    if (!m_drawing) {
+        if (QLineF(*m_pressedAt, at).length() <= kDragSlop)
+            return;
+        m_drawing = true;
+        append(*m_pressedAt);
+    }
+    append(at);
 }
 
 void SignaturePainter::endStroke()
 {
+    m_pressedAt.reset();
+    if (!std::exchange(m_drawing, false))
+        return;
     if (width() <= 0 || height() <= 0 || m_points.isEmpty() || !m_points.last())
         return;
     append(std::nullopt);

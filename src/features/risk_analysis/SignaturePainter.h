@@ -3,6 +3,8 @@
 #include "SignatureDrawing.h"
 
 #include <QQuickPaintedItem>
+
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 namespace vek {
@@ -29,10 +31,15 @@ public:
     bool hasPoint() const { return signature::hasPoint(m_points); }
     const signature::PointList &points() const { return m_points; }
 
-    // Pad input in the painter's own coordinates; ignored while the painter has no size yet.
+    // A drag past this many pixels from the press starts a stroke; a tap draws nothing (a lone
+    // point draws nothing either, yet would pass as a signature).
+    static constexpr qreal kDragSlop = 2.0;
+
+    // Pad input in the painter's own coordinates (press, move, release); ignored while the painter
+    // has no size yet. The stroke begins at the press once the pointer has moved past the slop.
     Q_INVOKABLE void startStroke(qreal x, qreal y);
     Q_INVOKABLE void extendStroke(qreal x, qreal y);
-    // Ends the stroke with a pen lift, unless there is nothing or a lift already.
+    // Ends a stroke with a pen lift, unless there is nothing or a lift already.
     Q_INVOKABLE void endStroke();
     Q_INVOKABLE void clear();
 
@@ -46,6 +53,8 @@ private:
     void append(signature::Item item);
 
     signature::PointList m_points;
+    std::optional<QPointF> m_pressedAt;
+    bool m_drawing = false;
     bool m_fit = false;
 };
 

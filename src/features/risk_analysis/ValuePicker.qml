@@ -35,6 +35,12 @@ ColumnLayout {
         displayText: picker.value === "" ? picker.allText : picker.value
         Accessible.name: picker.label !== "" ? picker.label : displayText
         Accessible.description: picker.label !== "" ? displayText : ""
+        delegate: PickerDelegate {
+            required property var modelData
+            objectName: picker.objectName + "_" + index
+            combo: box
+            text: modelData
+        }
         onActivated: (index) => picker.picked(index <= 0 ? "" : picker.options[index - 1])
     }
 }

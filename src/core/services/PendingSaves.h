@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace vek {
+
+// Every save of the program that has not ended yet: saves under way and edits that wait for
+// their save (a page's timer, or a save queued behind a running one). Quitting first has each
+// waiting edit sent at once and then waits for all of them, so that closing the window loses no
+// edit. One instance for the whole process; used on the user-interface thread only.
+class PendingSaves : public QObject
+{
+    Q_OBJECT
+public:
+    // How long quitting waits, in all, for saves that go to the server.
+    static constexpr std::chrono::milliseconds kQuitBound{10'000};
+
+    // A write into a job's offline pack is short and local, and cutting it off could leave the
+    // pack's pending flag over an old file: quitting always waits for it to end.
+    enum class Kind { Server, Pack };
+
+    // Counts one save while it lives; movable, released on destruction or by release().
+    class Hold
+    {
+    public:
+        Hold() = default;
+        explicit Hold(Kind kind);
+        Hold(Hold &&other) noexcept;
+        Hold &operator=(Hold &&other) noexcept;
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+        ~Hold() { release(); }
+        bool held() const { return m_held; }
+        void release();
+
+    private:
+        Kind m_kind = Kind::Server;
+        bool m_held = false;
+    };
+
+    static PendingSaves &instance();
+
+    // Something that keeps edits back for a while (a page's save timer): flush sends them at
+    // once. The registration ends with owner.
+    void addFlusher(QObject *owner, std::function<void()> flush);
+
+    int count() const { return m_server + m_pack; }
+    int packCount() const { return m_pack; }
+
+    // Has every waiting edit sent now.
+    void flushAll();
+
+signals:
+    // A save began or ended.
+    void changed();
+
+private:
+    PendingSaves() = default;
+    void adjust(Kind kind, int delta);
+
+    struct Flusher
+    {
+        QPointer<QObject> owner;
+        std::function<void()> flush;
+    };
+    std::vector<Flusher> m_flushers;
+    int m_server = 0;
+    int m_pack = 0;
+};
+
+} // namespace vek
