@@ -150,11 +150,14 @@ Dialog {
                 onEdited: value => editorState.sortText = value
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
             }
-            RowLayout {
+            Item {
                 Layout.fillWidth: true
-                spacing: 12
-                ColumnLayout {
-                    Layout.fillWidth: true
+                implicitHeight: Math.max(activeLabels.implicitHeight, activeSwitch.implicitHeight)
+                Column {
+                    id: activeLabels
+                    anchors.left: parent.left
+                    anchors.right: activeSwitch.left
+                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
                     Label {
                         text: "Aktiv"
@@ -171,10 +174,33 @@ Dialog {
                     }
                 }
                 Switch {
+                    id: activeSwitch
                     objectName: "editorActiveSwitch"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     checked: editorState.active
                     Accessible.name: "Aktiv"
                     onToggled: editorState.active = checked
+                    indicator: Rectangle {
+                        x: activeSwitch.width - width - activeSwitch.rightPadding
+                        y: (activeSwitch.height - height) / 2
+                        implicitWidth: 44
+                        implicitHeight: 24
+                        radius: height / 2
+                        color: activeSwitch.checked ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.55)
+                                                    : Qt.rgba(1, 1, 1, 0.18)
+                        border.width: 1
+                        border.color: activeSwitch.checked ? Theme.primary : Qt.rgba(1, 1, 1, 0.35)
+                        Rectangle {
+                            width: 18
+                            height: 18
+                            radius: 9
+                            y: 3
+                            x: activeSwitch.checked ? parent.width - width - 3 : 3
+                            color: activeSwitch.checked ? Theme.primary : "#C9D4DC"
+                            Behavior on x { NumberAnimation { duration: 120 } }
+                        }
+                    }
                 }
             }
         }
