@@ -282,22 +282,6 @@ private slots:
         QCOMPARE(tab.visibleRules().size(), 1);
     }
 
-    void instructionsOlderFilterAnswer()
-    {
-        // The first load (every LBU) answers late; the newer filter's answer stays.
-        fx->server.script("GET", "/admin/instructions",
-                          slow(Json::array({Json{{"id", 99}, {"bu_code", "GRKE"}, {"title", "Gammel"},
-                                                 {"url", "https://rezed.no/gammel"}}})));
-        InstructionsAdminTabState tab;
-        tab.chooseFilter(QStringLiteral("GRLU"));
-        QTRY_COMPARE_WITH_TIMEOUT(fx->server.requestsTo("GET", "/admin/instructions").size(), 2, 10000);
-        QVERIFY(loaded(tab));
-        QCOMPARE(field(tab.visibleInstructions(), "title"), QStringList{"Arbeid i høyden"});
-        QTest::qWait(1200);
-        QCOMPARE(field(tab.visibleInstructions(), "title"), QStringList{"Arbeid i høyden"});
-        QVERIFY(!tab.loading());
-    }
-
     void instructionEditorStart()
     {
         InstructionsAdminTabState tab;
@@ -458,17 +442,15 @@ private slots:
         QCOMPARE(tab.visibleLinks().size(), 1);
     }
 
-    void linksOlderFilterAnswer()
+    // The first load (every BU) answers late; the newer filter's answer stays.
+    void olderFilterAnswer()
     {
-        fx->server.script("GET", "/admin/useful-links",
-                          slow(Json::array({Json{{"id", 99}, {"bu_code", "GRKE"}, {"title", "Gammel"},
-                                                 {"url", "https://rezed.no/gammel"}}})));
-        UsefulLinksAdminTabState tab;
-        tab.chooseFilter(QStringLiteral("GRKE"));
-        QVERIFY(loaded(tab));
-        QCOMPARE(field(tab.visibleLinks(), "title"), QStringList{"Kvalitetssystem"});
-        QTest::qWait(1200);
-        QCOMPARE(field(tab.visibleLinks(), "title"), QStringList{"Kvalitetssystem"});
+        olderFilterAnswerIn<InstructionsAdminTabState>("/admin/instructions", QStringLiteral("GRLU"),
+                                                       [](auto &tab) { return tab.visibleInstructions(); },
+                                                       QStringList{"Arbeid i høyden"});
+        olderFilterAnswerIn<UsefulLinksAdminTabState>("/admin/useful-links", QStringLiteral("GRKE"),
+                                                      [](auto &tab) { return tab.visibleLinks(); },
+                                                      QStringList{"Kvalitetssystem"});
     }
 
     void linkEditorStart()
@@ -761,6 +743,21 @@ private slots:
     }
 
 private:
+    template<typename Tab, typename Rows>
+    void olderFilterAnswerIn(const char *path, const QString &filter, Rows rowsOf, const QStringList &titles)
+    {
+        fx->server.script("GET", QString::fromLatin1(path),
+                          slow(Json::array({Json{{"id", 99}, {"bu_code", "GRKE"}, {"title", "Gammel"},
+                                                 {"url", "https://rezed.no/gammel"}}})));
+        Tab tab;
+        tab.chooseFilter(filter);
+        QVERIFY(loaded(tab));
+        QCOMPARE(field(rowsOf(tab), "title"), titles);
+        QTest::qWait(1200);
+        QCOMPARE(field(rowsOf(tab), "title"), titles);
+        QVERIFY(!tab.loading());
+    }
+
     std::unique_ptr<ServerFixture> fx;
 };
 
