@@ -86,7 +86,8 @@ QString displayBuCodesCsv(const QString &text, const QString &allLabel)
 
 std::int64_t parseSortField(const QString &text)
 {
-    QStringView rest = QStringView(text::trim(text));
+    const QString trimmed = text::trim(text);
+    QStringView rest(trimmed);
     bool negative = false;
     if (!rest.isEmpty() && (rest.front() == u'+' || rest.front() == u'-')) {
         negative = rest.front() == u'-';
