@@ -6,6 +6,7 @@
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
+#include "config/Durations.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -66,6 +67,14 @@ QString cardText(PageHarness &h, const QString &card, const QString &name)
     QQuickItem *inner = item ? findItem(item, name) : nullptr;
     return inner ? inner->property("text").toString() : QString();
 }
+
+// Waits at their real length while it lives.
+struct FullWaits
+{
+    FullWaits() : previous(durations::scale()) { durations::setScale(1.0); }
+    ~FullWaits() { durations::setScale(previous); }
+    double previous;
+};
 
 } // namespace
 
@@ -132,6 +141,8 @@ private slots:
         QCOMPARE(h.text(QStringLiteral("adminEditorTitle")), QStringLiteral("Ny instruks"));
         h.typeInto(QStringLiteral("editorTitleField"), QStringLiteral("Fallsikring"));
         h.typeInto(QStringLiteral("editorUrlField"), QStringLiteral("file:///C:/fall.pdf"));
+        // The message line stays its full 4 seconds here, so a slow build still sees it.
+        const FullWaits fullWaits;
         h.click(QStringLiteral("adminEditorSave"));
         QTRY_COMPARE(h.text(QStringLiteral("adminEditorMessage")),
                      QStringLiteral("Lenken må starte med http://, https:// eller mailto:."));
