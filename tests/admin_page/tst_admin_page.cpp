@@ -888,6 +888,8 @@ void AdminPageTest::pageFrame()
     h.click(QStringLiteral("adminRefreshButton"));
     QTRY_VERIFY(!courses);
     QTRY_VERIFY(h.isShown(QStringLiteral("CoursesAdminTab")));
+    // The remade tab has read its own users.
+    QTRY_VERIFY(h.isShown(QStringLiteral("courseUserField")));
     state->setTab(admin::LinksArea);
     QTRY_VERIFY(h.isShown(QStringLiteral("UsefulLinksAdminTab")));
     QPointer<QQuickItem> links = h.find(QStringLiteral("UsefulLinksAdminTab"));

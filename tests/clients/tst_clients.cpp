@@ -305,11 +305,15 @@ void ClientsTest::requests_data()
     QTest::newRow("admin instructions, no code") << "admin.instructions.all" << QByteArray("GET")
                                                  << QByteArray("/admin/instructions") << QByteArray()
                                                  << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1;"
-                                         "2|LBU1||Arbeid nær spenning|https://rezed.no/instrukser/spenning.pdf|2|1";
+                                         "2|LBU1||Arbeid nær spenning|https://rezed.no/instrukser/spenning.pdf|2|1;"
+                                         "3|GRLU|4101,4102|Arbeid i høyden|https://rezed.no/instrukser/hoyde.pdf|1|1;"
+                                         "4|ALL||Varme arbeider|https://rezed.no/instrukser/varme-arbeider.pdf|3|0";
     QTest::newRow("admin instructions, blank code") << "admin.instructions.blank" << QByteArray("GET")
                                                     << QByteArray("/admin/instructions") << QByteArray()
                                                     << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1;"
-                                         "2|LBU1||Arbeid nær spenning|https://rezed.no/instrukser/spenning.pdf|2|1";
+                                         "2|LBU1||Arbeid nær spenning|https://rezed.no/instrukser/spenning.pdf|2|1;"
+                                         "3|GRLU|4101,4102|Arbeid i høyden|https://rezed.no/instrukser/hoyde.pdf|1|1;"
+                                         "4|ALL||Varme arbeider|https://rezed.no/instrukser/varme-arbeider.pdf|3|0";
     QTest::newRow("admin instructions, LBU1") << "admin.instructions.lbu1" << QByteArray("GET")
                                               << QByteArray("/admin/instructions?bu_code=LBU1") << QByteArray()
                                               << "1|LBU1|Elektro|Låsing og merking|https://rezed.no/instrukser/lasing.pdf|1|1;"
@@ -317,7 +321,7 @@ void ClientsTest::requests_data()
     QTest::newRow("create instruction: trimmed address as url_b64 only")
         << "admin.instructions.create" << QByteArray("POST") << QByteArray("/admin/instructions")
         << QByteArray(R"({"bu_code":"LBU2","product_group":"VVS","title":"Rørarbeid","url_b64":"aHR0cHM6Ly9yZXplZC5uby_DuD9hPTE=","sort_order":3,"is_active":false})")
-        << "3|LBU2|VVS|Rørarbeid|https://rezed.no/ø?a=1|3|0";
+        << "5|LBU2|VVS|Rørarbeid|https://rezed.no/ø?a=1|3|0";
     QTest::newRow("update instruction")
         << "admin.instructions.update" << QByteArray("PUT") << QByteArray("/admin/instructions/1")
         << QByteArray(R"({"bu_code":"LBU1","product_group":"Elektro","title":"Ny","url_b64":"aHR0cHM6Ly9yZXplZC5uby_DuD9hPTE=","sort_order":2,"is_active":true})")
@@ -329,7 +333,7 @@ void ClientsTest::requests_data()
         << QByteArray() << "";
     QTest::newRow("create module access rule")
         << "admin.moduleAccess.create" << QByteArray("POST") << QByteArray("/admin/instruction-module-access")
-        << QByteArray(R"({"bu_code":"LBU2","product_group":"VVS","sort_order":4,"is_active":true})") << "2|LBU2|VVS|4|1";
+        << QByteArray(R"({"bu_code":"LBU2","product_group":"VVS","sort_order":4,"is_active":true})") << "4|LBU2|VVS|4|1";
     QTest::newRow("update module access rule")
         << "admin.moduleAccess.update" << QByteArray("PUT") << QByteArray("/admin/instruction-module-access/1")
         << QByteArray(R"({"bu_code":"LBU1","product_group":"","sort_order":5,"is_active":false})") << "1|LBU1||5|0";
@@ -339,16 +343,17 @@ void ClientsTest::requests_data()
     QTest::newRow("own useful links") << "links.list" << QByteArray("GET") << QByteArray("/useful-links")
                                       << QByteArray() << "1|Intranett;3|HMS-håndbok";
     QTest::newRow("admin links, GRKE") << "admin.links.grke" << QByteArray("GET")
-                                       << QByteArray("/admin/useful-links?bu_code=GRKE") << QByteArray() << "";
+                                       << QByteArray("/admin/useful-links?bu_code=GRKE") << QByteArray() << "5|Kvalitetssystem";
     QTest::newRow("admin links, blank code") << "admin.links.blank" << QByteArray("GET")
                                              << QByteArray("/admin/useful-links") << QByteArray()
-                                             << "1|Intranett;2|Sikkerhet for gjester;3|HMS-håndbok;4|Avvik og forbedring";
+                                             << "1|Intranett;2|Sikkerhet for gjester;3|HMS-håndbok;4|Avvik og forbedring;5|Kvalitetssystem;"
+                                                "6|Beredskapsplan;7|Verneombud";
     QTest::newRow("admin links, A B") << "admin.links.space" << QByteArray("GET")
                                       << QByteArray("/admin/useful-links?bu_code=A%20B") << QByteArray() << "";
     QTest::newRow("create useful link, plain url")
         << "admin.links.create" << QByteArray("POST") << QByteArray("/admin/useful-links")
         << QByteArray(R"({"bu_code":"LBU1","product_group":"","audience":"guest","title":"Vær","url":"https://yr.no","sort_order":2,"is_active":true})")
-        << "5|Vær";
+        << "8|Vær";
     QTest::newRow("update useful link")
         << "admin.links.update" << QByteArray("PUT") << QByteArray("/admin/useful-links/1")
         << QByteArray(R"({"bu_code":"LBU1","product_group":"Elektro","audience":"internal","title":"Intranett 2","url":"https://intra.no","sort_order":1,"is_active":false})")
@@ -359,10 +364,10 @@ void ClientsTest::requests_data()
     QTest::newRow("site report access") << "access.has" << QByteArray("GET") << QByteArray("/site-report-access")
                                         << QByteArray() << "1";
     QTest::newRow("site report rules") << "access.rules" << QByteArray("GET") << QByteArray("/admin/site-report-access")
-                                       << QByteArray() << "1|LBU1||1|1";
+                                       << QByteArray() << "1|LBU1||1|1;2|GRKE,GRPA||2|1;3|GRLU|4101,4102|3|1;4|ALL||4|0";
     QTest::newRow("create site report rule")
         << "access.create" << QByteArray("POST") << QByteArray("/admin/site-report-access")
-        << QByteArray(R"({"bu_code":"LBU2","product_group":"VVS","sort_order":2,"is_active":true})") << "2|LBU2|VVS|2|1";
+        << QByteArray(R"({"bu_code":"LBU2","product_group":"VVS","sort_order":2,"is_active":true})") << "5|LBU2|VVS|2|1";
     QTest::newRow("update site report rule")
         << "access.update" << QByteArray("PUT") << QByteArray("/admin/site-report-access/1")
         << QByteArray(R"({"bu_code":"LBU1","product_group":"Elektro","sort_order":3,"is_active":false})")

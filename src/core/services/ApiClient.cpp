@@ -316,6 +316,11 @@ QCoro::Task<std::optional<Json>> ApiClient::putJsonAccepted(QString path, Json b
     return sendForAcceptance(m_http, makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout));
 }
 
+QCoro::Task<std::optional<Json>> ApiClient::patchJsonAccepted(QString path, Json body) const
+{
+    return sendForAcceptance(m_http, makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout));
+}
+
 QCoro::Task<> ApiClient::postEmpty(QString path, Json body) const
 {
     return sendForNothing(m_http, makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));

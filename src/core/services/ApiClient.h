@@ -49,6 +49,7 @@ public:
     // fails as in the requests above.
     QCoro::Task<std::optional<Json>> postJsonAccepted(QString path, Json body) const;
     QCoro::Task<std::optional<Json>> putJsonAccepted(QString path, Json body) const;
+    QCoro::Task<std::optional<Json>> patchJsonAccepted(QString path, Json body) const;
 
     // The texts of the failures the client reports itself.
     static QString timeoutText();

@@ -75,17 +75,45 @@ QCoro::Task<QList<UserCourse>> CoursesApi::fetchAdminCourses(std::int64_t userId
     return readCourseList(m_api->getList(QStringLiteral("/admin/courses?user_id=%1").arg(userId)));
 }
 
-QCoro::Task<UserCourse> CoursesApi::createAdminCourse(QString contentBase64, QString contentType, QString courseName,
-                                                      QString fileName, std::int64_t userId) const
+namespace {
+
+Json adminCourseBody(const QString &contentBase64, const QString &contentType, const QString &courseName,
+                     const QString &fileName, std::int64_t userId)
 {
-    Json body{
+    return Json{
         {"user_id", userId},
         {"course_name", json::toStd(courseName)},
-        {"filename", json::toStd(fileNameOf(fileName))},
+        {"filename", json::toStd(CoursesApi::fileNameOf(fileName))},
         {"content_base64", json::toStd(contentBase64)},
         {"content_type", json::toStd(contentType)},
     };
-    return readCourse(m_api->postJson(QStringLiteral("/admin/courses"), std::move(body)));
+}
+
+QCoro::Task<> accepted(QCoro::Task<std::optional<Json>> request)
+{
+    co_await std::move(request);
+}
+
+} // namespace
+
+QCoro::Task<UserCourse> CoursesApi::createAdminCourse(QString contentBase64, QString contentType, QString courseName,
+                                                      QString fileName, std::int64_t userId) const
+{
+    return readCourse(m_api->postJson(QStringLiteral("/admin/courses"),
+                                      adminCourseBody(contentBase64, contentType, courseName, fileName, userId)));
+}
+
+QCoro::Task<> CoursesApi::createAdminCourseAccepted(QString contentBase64, QString contentType, QString courseName,
+                                                    QString fileName, std::int64_t userId) const
+{
+    return accepted(m_api->postJsonAccepted(QStringLiteral("/admin/courses"),
+                                            adminCourseBody(contentBase64, contentType, courseName, fileName, userId)));
+}
+
+QCoro::Task<> CoursesApi::renameAdminCourseAccepted(std::int64_t courseId, QString courseName) const
+{
+    return accepted(m_api->patchJsonAccepted(coursePath("/admin/courses", courseId),
+                                             Json{{"course_name", json::toStd(courseName)}}));
 }
 
 QCoro::Task<UserCourse> CoursesApi::renameAdminCourse(std::int64_t courseId, QString courseName) const

@@ -37,6 +37,10 @@ public:
                                               QString fileName, std::int64_t userId) const;
     QCoro::Task<UserCourse> renameAdminCourse(std::int64_t courseId, QString courseName) const;
     QCoro::Task<> deleteAdminCourse(std::int64_t courseId) const;
+    // The same uploads and renames where any 2xx answer counts, whatever its body.
+    QCoro::Task<> createAdminCourseAccepted(QString contentBase64, QString contentType, QString courseName,
+                                            QString fileName, std::int64_t userId) const;
+    QCoro::Task<> renameAdminCourseAccepted(std::int64_t courseId, QString courseName) const;
 
 private:
     std::shared_ptr<ApiClient> m_api;

@@ -60,6 +60,14 @@ QString withId(const char *base, std::int64_t id)
     return QStringLiteral("%1/%2").arg(QLatin1String(base)).arg(id);
 }
 
+QCoro::Task<> saveAccepted(const ApiClient &api, const char *base, std::optional<std::int64_t> id, Json body)
+{
+    if (id)
+        co_await api.putJsonAccepted(withId(base, *id), std::move(body));
+    else
+        co_await api.postJsonAccepted(QString::fromLatin1(base), std::move(body));
+}
+
 } // namespace
 
 QString buCodeQuery(const std::optional<QString> &buCode)
@@ -141,6 +149,22 @@ QCoro::Task<InstructionModuleAccessRule> InstructionsApi::updateModuleAccessRule
 QCoro::Task<> InstructionsApi::deleteModuleAccessRule(std::int64_t ruleId) const
 {
     return m_api->del(withId("/admin/instruction-module-access", ruleId));
+}
+
+QCoro::Task<> InstructionsApi::saveInstructionLinkAccepted(std::optional<std::int64_t> linkId, QString buCode,
+                                                           QString productGroup, QString title, QString url,
+                                                           std::int64_t sortOrder, bool isActive) const
+{
+    return saveAccepted(*m_api, "/admin/instructions", linkId,
+                        linkBody(buCode, productGroup, title, url, sortOrder, isActive));
+}
+
+QCoro::Task<> InstructionsApi::saveModuleAccessRuleAccepted(std::optional<std::int64_t> ruleId, QString buCode,
+                                                            QString productGroup, std::int64_t sortOrder,
+                                                            bool isActive) const
+{
+    return saveAccepted(*m_api, "/admin/instruction-module-access", ruleId,
+                        ruleBody(buCode, productGroup, sortOrder, isActive));
 }
 
 } // namespace vek

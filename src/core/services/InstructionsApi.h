@@ -43,6 +43,12 @@ public:
                                                                     bool isActive) const;
     QCoro::Task<> deleteModuleAccessRule(std::int64_t ruleId) const;
 
+    // Creates (no id) or updates a link or rule; any 2xx answer counts, whatever its body.
+    QCoro::Task<> saveInstructionLinkAccepted(std::optional<std::int64_t> linkId, QString buCode, QString productGroup,
+                                              QString title, QString url, std::int64_t sortOrder, bool isActive) const;
+    QCoro::Task<> saveModuleAccessRuleAccepted(std::optional<std::int64_t> ruleId, QString buCode,
+                                               QString productGroup, std::int64_t sortOrder, bool isActive) const;
+
 private:
     std::shared_ptr<ApiClient> m_api;
 };

@@ -134,6 +134,11 @@ QCoro::Task<SiteReportAccessRule> saveRule(QByteArray method, QString path, Json
     co_return SiteReportAccessRule::fromJson(answer);
 }
 
+QCoro::Task<> sendRuleAccepted(QByteArray method, QString path, Json body, int successStatus, QString failureText)
+{
+    co_await sendOnce(method, path, std::move(body), successStatus, failureText);
+}
+
 QCoro::Task<> removeRule(QString path)
 {
     co_await sendOnce("DELETE", path, std::nullopt, 204, QStringLiteral("Kunne ikke slette anleggsrapport-regel"));
@@ -174,6 +179,18 @@ QCoro::Task<SiteReportAccessRule> SiteReportAccessApi::updateRule(std::int64_t r
     return saveRule("PUT", QStringLiteral("/admin/site-report-access/%1").arg(ruleId),
                     ruleBody(buCode, productGroup, sortOrder, isActive), 200,
                     QStringLiteral("Kunne ikke oppdatere anleggsrapport-regel"));
+}
+
+QCoro::Task<> SiteReportAccessApi::saveRuleAccepted(std::optional<std::int64_t> ruleId, QString buCode,
+                                                     QString productGroup, std::int64_t sortOrder, bool isActive) const
+{
+    if (!ruleId)
+        return sendRuleAccepted("POST", QStringLiteral("/admin/site-report-access"),
+                                ruleBody(buCode, productGroup, sortOrder, isActive), 201,
+                                QStringLiteral("Kunne ikke opprette anleggsrapport-regel"));
+    return sendRuleAccepted("PUT", QStringLiteral("/admin/site-report-access/%1").arg(*ruleId),
+                            ruleBody(buCode, productGroup, sortOrder, isActive), 200,
+                            QStringLiteral("Kunne ikke oppdatere anleggsrapport-regel"));
 }
 
 QCoro::Task<> SiteReportAccessApi::deleteRule(std::int64_t ruleId) const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace vek {
@@ -36,6 +37,9 @@ public:
     QCoro::Task<SiteReportAccessRule> updateRule(std::int64_t ruleId, QString buCode, QString productGroup,
                                                  std::int64_t sortOrder, bool isActive) const;
     QCoro::Task<> deleteRule(std::int64_t ruleId) const;
+    // Creates (no id, 201) or updates (200) a rule; the answer's body is not read.
+    QCoro::Task<> saveRuleAccepted(std::optional<std::int64_t> ruleId, QString buCode, QString productGroup,
+                                   std::int64_t sortOrder, bool isActive) const;
 };
 
 } // namespace vek

@@ -43,6 +43,14 @@ QString linkPath(std::int64_t id)
     return QStringLiteral("/admin/useful-links/%1").arg(id);
 }
 
+QCoro::Task<> saveAccepted(const ApiClient &api, std::optional<std::int64_t> id, Json body)
+{
+    if (id)
+        co_await api.putJsonAccepted(linkPath(*id), std::move(body));
+    else
+        co_await api.postJsonAccepted(QStringLiteral("/admin/useful-links"), std::move(body));
+}
+
 } // namespace
 
 UsefulLinkApi::UsefulLinkApi(std::shared_ptr<ApiClient> api)
@@ -79,6 +87,13 @@ QCoro::Task<UsefulLink> UsefulLinkApi::updateUsefulLink(std::int64_t linkId, QSt
 QCoro::Task<> UsefulLinkApi::deleteUsefulLink(std::int64_t linkId) const
 {
     return m_api->del(linkPath(linkId));
+}
+
+QCoro::Task<> UsefulLinkApi::saveUsefulLinkAccepted(std::optional<std::int64_t> linkId, QString buCode,
+                                                    QString productGroup, QString audience, QString title,
+                                                    QString url, std::int64_t sortOrder, bool isActive) const
+{
+    return saveAccepted(*m_api, linkId, linkBody(buCode, productGroup, audience, title, url, sortOrder, isActive));
 }
 
 } // namespace vek

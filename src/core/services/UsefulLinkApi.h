@@ -27,6 +27,10 @@ public:
                                              QString audience, QString title, QString url, std::int64_t sortOrder,
                                              bool isActive) const;
     QCoro::Task<> deleteUsefulLink(std::int64_t linkId) const;
+    // Creates (no id) or updates a link; any 2xx answer counts, whatever its body.
+    QCoro::Task<> saveUsefulLinkAccepted(std::optional<std::int64_t> linkId, QString buCode, QString productGroup,
+                                         QString audience, QString title, QString url, std::int64_t sortOrder,
+                                         bool isActive) const;
 
 private:
     std::shared_ptr<ApiClient> m_api;

@@ -14,6 +14,7 @@ ColumnLayout {
     property string prefixIcon: ""
     property alias suffix: suffixSlot.data
     property alias echoMode: input.echoMode
+    property alias inputMethodHints: input.inputMethodHints
     // The text as the user typed it (not when the state sets it).
     signal edited(string text)
     signal tapped()

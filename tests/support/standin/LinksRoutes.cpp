@@ -143,6 +143,27 @@ void seed(StandinServer &server)
                              {"is_active", true}});
     add("instruction_module_access",
         Json{{"bu_code", "LBU1"}, {"product_group", ""}, {"sort_order", 1}, {"is_active", true}});
+
+    // What the administration tabs show beside them: records of the firm's BU codes.
+    add("useful_links", Json{{"bu_code", "GRKE"}, {"product_group", "4105"}, {"audience", "internal"},
+                             {"title", "Kvalitetssystem"}, {"url", "https://kvalitet.rezed.no"}, {"sort_order", 1},
+                             {"is_active", true}, {"created_at", "2024-03-04T10:00:00Z"}});
+    add("useful_links", Json{{"bu_code", "ALL"}, {"product_group", ""}, {"audience", "internal,guest"},
+                             {"title", "Beredskapsplan"}, {"url", "https://rezed.no/beredskap"}, {"sort_order", 2},
+                             {"is_active", true}, {"created_at", "2024-03-04T10:00:00Z"}});
+    add("useful_links", Json{{"bu_code", "GRKE,GRPA"}, {"product_group", ""}, {"audience", "internal"},
+                             {"title", "Verneombud"}, {"url", "mailto:verneombud@rezed.no"}, {"sort_order", 3},
+                             {"is_active", false}, {"created_at", "2024-03-04T10:00:00Z"}});
+    add("instructions", Json{{"bu_code", "GRLU"}, {"product_group", "4101,4102"}, {"title", "Arbeid i høyden"},
+                             {"url", "https://rezed.no/instrukser/hoyde.pdf"}, {"sort_order", 1},
+                             {"is_active", true}});
+    add("instructions", Json{{"bu_code", "ALL"}, {"product_group", ""}, {"title", "Varme arbeider"},
+                             {"url", "https://rezed.no/instrukser/varme-arbeider.pdf"}, {"sort_order", 3},
+                             {"is_active", false}});
+    add("instruction_module_access",
+        Json{{"bu_code", "GRLU"}, {"product_group", ""}, {"sort_order", 1}, {"is_active", true}});
+    add("instruction_module_access",
+        Json{{"bu_code", "GRKE,GRPA"}, {"product_group", "4105"}, {"sort_order", 2}, {"is_active", false}});
 }
 
 void install(StandinServer &server)

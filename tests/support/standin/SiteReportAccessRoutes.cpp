@@ -44,6 +44,14 @@ void install(StandinServer &server)
         Json rule = Json{{"id", server.nextId("site_report_access")}};
         rule.update(ruleFrom(Json{{"bu_code", "LBU1"}, {"product_group", ""}, {"sort_order", 1}, {"is_active", true}}));
         rules(server).push_back(rule);
+        // Rules of the firm's BU codes, as the administration tab shows them.
+        for (const Json &more : {Json{{"bu_code", "GRKE,GRPA"}, {"product_group", ""}, {"sort_order", 2}, {"is_active", true}},
+                                 Json{{"bu_code", "GRLU"}, {"product_group", "4101,4102"}, {"sort_order", 3}, {"is_active", true}},
+                                 Json{{"bu_code", "ALL"}, {"product_group", ""}, {"sort_order", 4}, {"is_active", false}}}) {
+            Json next = Json{{"id", server.nextId("site_report_access")}};
+            next.update(ruleFrom(more));
+            rules(server).push_back(next);
+        }
     }
 
     server.route("GET", "/site-report-access", [](StandinServer &s, const RecordedRequest &request, const auto &) {
