@@ -107,11 +107,11 @@ void streamXml(XmlSource &source, const OfficeArchive::Entry &entry,
             const QString text = decoder.decode(chunk);
             for (qsizetype at = 0; at < text.size(); at += kSlice) {
                 const qsizetype length = std::min(kSlice, text.size() - at);
-                reader.addData(text.mid(at, length));
                 pending += length;
-                pump();
                 if (pending > kMaxXmlTokenChars)
                     throw OfficeReadError("XML token too long");
+                reader.addData(text.mid(at, length));
+                pump();
             }
         });
     } catch (const StopReading &) {
