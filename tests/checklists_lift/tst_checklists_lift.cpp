@@ -276,6 +276,7 @@ private slots:
             QTest::newRow("turned JPEG stored upright") << bytes << QSize(450, 1800);
         }
         QTest::newRow("small picture kept at its size") << pictureBytes(QSize(40, 30), "PNG") << QSize(40, 30);
+        QTest::newRow("camera JPEG of 36 megapixels") << pictureBytes(QSize(7200, 5000), "JPEG") << QSize(1800, 1250);
         QTest::newRow("text file refused") << QByteArray("Dette er ikke et bilde.") << QSize();
         QTest::newRow("truncated PNG refused") << pictureBytes(QSize(40, 30), "PNG").left(30) << QSize();
         QTest::newRow("empty file refused") << QByteArray() << QSize();

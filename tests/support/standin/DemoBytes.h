@@ -54,6 +54,22 @@ inline QByteArray imageBytes(const QImage &image, const char *format, int qualit
     return bytes;
 }
 
+// A camera-sized JPEG of a smooth colour gradient: small on disk, but decoded whole it needs 4
+// bytes a pixel (36 megapixels: 144 MB, past the toolkit reader's 128 MB allocation limit).
+inline QByteArray cameraJpeg(QSize size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            line[3 * x] = uchar(x * 255 / size.width());
+            line[3 * x + 1] = uchar(y * 255 / size.height());
+            line[3 * x + 2] = 140;
+        }
+    }
+    return imageBytes(image, "JPEG", 85);
+}
+
 // The picture as PNG bytes.
 inline QByteArray pngOf(const QImage &image)
 {
