@@ -1,15 +1,19 @@
-// Reading Office files for the simple view: a 200 KB and a 50 MB workbook and a 5 MB Word file,
+// Reading Office files for the simple view: a 200 KB and a 50 MB workbook, a 5 MB Word file and
+// the hostile files of HostileFixtures.h (through the page's reader job: reader, then pictures),
 // each generated here. For each: the median time of several runs and the peak memory the read
 // adds (VmHWM reset through /proc/self/clear_refs before the read). The 200 KB workbook is also
 // read through the pattern fallback (its styles part made malformed), side by side.
 
+#include "HostileFixtures.h"
 #include "OfficeFixtures.h"
+#include "OfficePreviewModels.h"
+#include "OfficePreviewRules.h"
 
 #include "office/DocxReader.h"
 #include "office/OfficeLimits.h"
 #include "office/XlsxReader.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -159,7 +163,7 @@ void report(const char *what, const QByteArray &bytes, const Figures &figures)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
 
     const QByteArray small = workbook(3600, 500);
     const QByteArray smallFallback = workbook(3600, 500, true);
@@ -192,9 +196,33 @@ int main(int argc, char **argv)
     report("Word document", word, wordFigures);
     std::printf("  blocks: %lld\n", qlonglong(blocks));
 
+    std::printf("hostile files, as the page reads them (goal: each under 10 s and 500 MB):\n");
+    bool hostileOk = true;
+    for (const HostileFile &file : hostileFiles()) {
+        const QByteArray bytes = file.build();
+        QString outcome;
+        const Figures figures = measure(1, [&] {
+            const OfficePreviewData data = vek::documents::loadOfficePreview(file.extension, bytes);
+            const QList<QImage> pictures = vek::decodeBlockPictures(data.blocks);
+            outcome = data.isAvailable ? QStringLiteral("shown") : QStringLiteral("not readable");
+            if (!data.isAvailable)
+                return;
+            if (!data.message.isEmpty() || (data.workbook && data.workbook->firstSheet().truncated))
+                outcome = QStringLiteral("cut");
+            for (const OfficePreviewBlock &block : data.blocks) {
+                if (block.table && block.table->truncated)
+                    outcome = QStringLiteral("cut");
+            }
+        });
+        hostileOk = hostileOk && figures.medianMs < 10000 && figures.peakMb < 500;
+        std::printf("  %-32s %8.2f MB  %9.1f ms  peak +%7.1f MB  %s\n", qPrintable(file.name),
+                    double(bytes.size()) / (1024.0 * 1024.0), figures.medianMs, figures.peakMb, qPrintable(outcome));
+    }
+    std::printf("  beside them: the 200 KB workbook in %.1f ms, peak +%.1f MB\n", smallMain.medianMs, smallMain.peakMb);
+
     const bool smallOk = smallMain.medianMs < 100;
     const bool largeOk = largeMain.peakMb < 500;
-    std::printf("goals: 200 KB workbook under 100 ms: %s; 50 MB workbook under 500 MB peak: %s\n",
-                smallOk ? "met" : "MISSED", largeOk ? "met" : "MISSED");
+    std::printf("goals: 200 KB workbook under 100 ms: %s; 50 MB workbook under 500 MB peak: %s; hostile files: %s\n",
+                smallOk ? "met" : "MISSED", largeOk ? "met" : "MISSED", hostileOk ? "met" : "MISSED");
     return smallCells > 0 && largeRows > 0 && blocks > 0 ? 0 : 1;
 }

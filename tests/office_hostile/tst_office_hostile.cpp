@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include "office/OfficeLimits.h"
+#include "platform/ReaderPool.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -125,6 +126,34 @@ int probe(const QString &name)
     return 0;
 }
 
+// A workbook whose reading takes seconds: two million cells, all real.
+QByteArray slowWorkbook()
+{
+    return fx::oneSheetWorkbook({QStringLiteral("xl/worksheets/sheet1.xml"), fx::kSheetOpen,
+                                 "<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c></row>", 600'000,
+                                 fx::kSheetClose});
+}
+
+OfficePreviewScreenState *openWorkbook(const QByteArray &bytes)
+{
+    OfficePreviewArgs args;
+    args.document.filename = QStringLiteral("stor.xlsx");
+    args.document.fileExtension = QStringLiteral("xlsx");
+    args.bytes = bytes;
+    auto *state = new OfficePreviewScreenState;
+    state->setArgument(QVariant::fromValue(args));
+    state->componentComplete();
+    return state;
+}
+
+// Starts a long read and ends the program while it runs, the page still open.
+int probeExit()
+{
+    static OfficePreviewScreenState *const open = openWorkbook(slowWorkbook());
+    QTest::qWait(50);
+    return open->loading() ? 0 : 3;
+}
+
 } // namespace
 
 class OfficeHostileTest : public QObject
@@ -177,11 +206,43 @@ private slots:
         if (name == u"repeated picture references")
             QCOMPARE(report.value(QStringLiteral("pictures")).toInt(), 100);
     }
+
+    // Closing the page stops its read between chunks: the reader's thread is free at once.
+    void closingStopsTheRead()
+    {
+        OfficePreviewScreenState *state = openWorkbook(slowWorkbook());
+        QTest::qWait(50);
+        QVERIFY(state->loading());
+        QCOMPARE(readerPool().activeThreadCount(), 1);
+        QElapsedTimer clock;
+        clock.start();
+        delete state;
+        QVERIFY(readerPool().waitForDone(5000));
+        qInfo() << "read stopped after" << clock.elapsed() << "ms";
+        QVERIFY(clock.elapsed() < 1000 * kLimitScale);
+    }
+
+    // The program ends while a page's read runs: nothing waits for it.
+    void exitDoesNotWaitForReads()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe-exit")});
+        QVERIFY(child.waitForFinished(60'000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
 };
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2 && qstrcmp(argv[1], "--probe-exit") == 0) {
+        QGuiApplication app(argc, argv);
+        return probeExit();
+    }
     if (argc == 3 && qstrcmp(argv[1], "--probe") == 0) {
         QGuiApplication app(argc, argv);
         return probe(QString::fromUtf8(argv[2]));
