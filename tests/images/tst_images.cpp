@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QTest>
 
 using namespace vek;
@@ -71,15 +70,7 @@ private slots:
 
     void turnedPhotoFitsUpright()
     {
-        QImage lying(QSize(4000, 1000), QImage::Format_RGB32);
-        lying.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setTransformation(QImageIOHandler::TransformationRotate90);
-        QVERIFY(writer.write(lying));
-        QCOMPARE(images::decodeBounded(bytes, QSize(400, 400)).size(), QSize(100, 400));
+        QCOMPARE(images::decodeBounded(test::turnedJpeg(QSize(4000, 1000)), QSize(400, 400)).size(), QSize(100, 400));
     }
 
     void notAPicture()

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 #include <QList>
 
 namespace vek::test {
@@ -68,6 +69,21 @@ inline QByteArray cameraJpeg(QSize size)
         }
     }
     return imageBytes(image, "JPEG", 85);
+}
+
+// A red JPEG stored lying on its side (`lying` as stored) with an orientation tag that turns it
+// upright a quarter.
+inline QByteArray turnedJpeg(QSize lying)
+{
+    QImage image(lying, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    writer.write(image);
+    return bytes;
 }
 
 // The picture as PNG bytes.
