@@ -8,6 +8,7 @@
 #include "OfficeFixtures.h"
 #include "OfficePreviewModels.h"
 #include "OfficePreviewRules.h"
+#include "ProcessMemory.h"
 
 #include "office/DocxReader.h"
 #include "office/OfficeLimits.h"
@@ -17,8 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,27 +29,6 @@ using namespace vek::test::office;
 
 namespace {
 
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    // Heap the earlier cases freed goes back first, so the peak is this read's own.
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 struct Figures
 {
     double medianMs = 0;
@@ -60,10 +38,10 @@ struct Figures
 Figures measure(int runs, const std::function<void()> &read)
 {
     // Peak first, on a quiet heap.
-    resetPeak();
-    const qint64 before = statusKb("VmRSS:");
+    vek::test::resetPeakMemory();
+    const qint64 before = vek::test::statusKb("VmRSS:");
     read();
-    const qint64 peak = statusKb("VmHWM:");
+    const qint64 peak = vek::test::statusKb("VmHWM:");
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;

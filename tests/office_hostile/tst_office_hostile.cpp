@@ -9,20 +9,18 @@
 #include "HostileFixtures.h"
 
 #include "OfficePreviewScreenState.h"
+#include "ProcessMemory.h"
 #include "TestSupport.h"
 
 #include "office/OfficeLimits.h"
 #include "platform/ReaderPool.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
-
-#include <malloc.h>
 
 #include <cstdio>
 
@@ -44,18 +42,6 @@ constexpr double kLimitScale = 1.0;
 #endif
 constexpr double kMaxSeconds = 10.0;
 constexpr double kMaxPeakMb = 500.0;
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 bool anyCut(const office::OfficePreviewData &data)
 {
@@ -86,11 +72,7 @@ int probe(const QString &name)
     }
     if (bytes.isEmpty())
         return 2;
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
+    test::resetPeakMemory();
 
     QElapsedTimer clock;
     clock.start();
@@ -112,7 +94,7 @@ int probe(const QString &name)
             shownPictures += blocks->data(blocks->index(row), OfficeBlocksModel::ImageRole).value<QImage>().isNull() ? 0 : 1;
     }
     QJsonObject report{{QStringLiteral("ms"), double(clock.elapsed())},
-                       {QStringLiteral("peakMb"), double(statusKb("VmHWM:")) / 1024.0},
+                       {QStringLiteral("peakMb"), double(test::statusKb("VmHWM:")) / 1024.0},
                        {QStringLiteral("loaded"), !state->loading()},
                        {QStringLiteral("available"), data.isAvailable},
                        {QStringLiteral("cut"), anyCut(data)},
