@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -263,19 +262,10 @@ private slots:
         QTest::newRow("wide PNG scaled to 1800") << pictureBytes(QSize(3600, 900), "PNG") << QSize(1800, 450);
         QTest::newRow("tall BMP scaled to 1800") << pictureBytes(QSize(500, 2000), "BMP") << QSize(450, 1800);
         QTest::newRow("wide JPEG scaled to 1800") << pictureBytes(QSize(4000, 3000), "JPEG") << QSize(1800, 1350);
-        {
-            // Stored lying on its side with an orientation tag: it is stored upright.
-            QImage lying(QSize(4000, 1000), QImage::Format_RGB32);
-            lying.fill(Qt::red);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "jpeg");
-            writer.setTransformation(QImageIOHandler::TransformationRotate90);
-            writer.write(lying);
-            QTest::newRow("turned JPEG stored upright") << bytes << QSize(450, 1800);
-        }
+        // Stored lying on its side with an orientation tag: it is stored upright.
+        QTest::newRow("turned JPEG stored upright") << test::turnedJpeg(QSize(4000, 1000)) << QSize(450, 1800);
         QTest::newRow("small picture kept at its size") << pictureBytes(QSize(40, 30), "PNG") << QSize(40, 30);
+        QTest::newRow("camera JPEG of 36 megapixels") << pictureBytes(QSize(7200, 5000), "JPEG") << QSize(1800, 1250);
         QTest::newRow("text file refused") << QByteArray("Dette er ikke et bilde.") << QSize();
         QTest::newRow("truncated PNG refused") << pictureBytes(QSize(40, 30), "PNG").left(30) << QSize();
         QTest::newRow("empty file refused") << QByteArray() << QSize();

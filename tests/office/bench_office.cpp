@@ -1,20 +1,23 @@
-// Reading Office files for the simple view: a 200 KB and a 50 MB workbook and a 5 MB Word file,
+// Reading Office files for the simple view: a 200 KB and a 50 MB workbook, a 5 MB Word file and
+// the hostile files of HostileFixtures.h (through the page's reader job: reader, then pictures),
 // each generated here. For each: the median time of several runs and the peak memory the read
 // adds (VmHWM reset through /proc/self/clear_refs before the read). The 200 KB workbook is also
 // read through the pattern fallback (its styles part made malformed), side by side.
 
+#include "HostileFixtures.h"
 #include "OfficeFixtures.h"
+#include "OfficePreviewModels.h"
+#include "OfficePreviewRules.h"
+#include "ProcessMemory.h"
 
 #include "office/DocxReader.h"
 #include "office/OfficeLimits.h"
 #include "office/XlsxReader.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,27 +29,6 @@ using namespace vek::test::office;
 
 namespace {
 
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    // Heap the earlier cases freed goes back first, so the peak is this read's own.
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 struct Figures
 {
     double medianMs = 0;
@@ -56,10 +38,10 @@ struct Figures
 Figures measure(int runs, const std::function<void()> &read)
 {
     // Peak first, on a quiet heap.
-    resetPeak();
-    const qint64 before = statusKb("VmRSS:");
+    vek::test::resetPeakMemory();
+    const qint64 before = vek::test::statusKb("VmRSS:");
     read();
-    const qint64 peak = statusKb("VmHWM:");
+    const qint64 peak = vek::test::statusKb("VmHWM:");
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;
@@ -159,7 +141,7 @@ void report(const char *what, const QByteArray &bytes, const Figures &figures)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
 
     const QByteArray small = workbook(3600, 500);
     const QByteArray smallFallback = workbook(3600, 500, true);
@@ -192,9 +174,33 @@ int main(int argc, char **argv)
     report("Word document", word, wordFigures);
     std::printf("  blocks: %lld\n", qlonglong(blocks));
 
+    std::printf("hostile files, as the page reads them (goal: each under 10 s and 500 MB):\n");
+    bool hostileOk = true;
+    for (const HostileFile &file : hostileFiles()) {
+        const QByteArray bytes = file.build();
+        QString outcome;
+        const Figures figures = measure(1, [&] {
+            const OfficePreviewData data = vek::documents::loadOfficePreview(file.extension, bytes);
+            const QList<QImage> pictures = vek::decodeBlockPictures(data.blocks);
+            outcome = data.isAvailable ? QStringLiteral("shown") : QStringLiteral("not readable");
+            if (!data.isAvailable)
+                return;
+            if (!data.message.isEmpty() || (data.workbook && data.workbook->firstSheet().truncated))
+                outcome = QStringLiteral("cut");
+            for (const OfficePreviewBlock &block : data.blocks) {
+                if (block.table && block.table->truncated)
+                    outcome = QStringLiteral("cut");
+            }
+        });
+        hostileOk = hostileOk && figures.medianMs < 10000 && figures.peakMb < 500;
+        std::printf("  %-32s %8.2f MB  %9.1f ms  peak +%7.1f MB  %s\n", qPrintable(file.name),
+                    double(bytes.size()) / (1024.0 * 1024.0), figures.medianMs, figures.peakMb, qPrintable(outcome));
+    }
+    std::printf("  beside them: the 200 KB workbook in %.1f ms, peak +%.1f MB\n", smallMain.medianMs, smallMain.peakMb);
+
     const bool smallOk = smallMain.medianMs < 100;
     const bool largeOk = largeMain.peakMb < 500;
-    std::printf("goals: 200 KB workbook under 100 ms: %s; 50 MB workbook under 500 MB peak: %s\n",
-                smallOk ? "met" : "MISSED", largeOk ? "met" : "MISSED");
+    std::printf("goals: 200 KB workbook under 100 ms: %s; 50 MB workbook under 500 MB peak: %s; hostile files: %s\n",
+                smallOk ? "met" : "MISSED", largeOk ? "met" : "MISSED", hostileOk ? "met" : "MISSED");
     return smallCells > 0 && largeRows > 0 && blocks > 0 ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include "OfficeFixtures.h"
 
 #include "office/DocxReader.h"
+#include "office/CsvReader.h"
+#include "office/OfficeCancel.h"
 #include "office/OfficeLimits.h"
 #include "office/XlsxReader.h"
 
@@ -102,6 +104,12 @@ private slots:
     void xlsxFailures_data();
     void xlsxFailures();
     void hostileSizesStayBounded();
+    void xmlShapesTheWorkbookRefuses_data();
+    void xmlShapesTheWorkbookRefuses();
+    void repeatedSheetTargetsReadOnce();
+    void wordCutsHugeTablesAndParagraphs();
+    void readsStopWhenAsked_data();
+    void readsStopWhenAsked();
 };
 
 // ---- Word
@@ -688,6 +696,108 @@ void OfficeReadersTest::hostileSizesStayBounded()
     const QByteArray bomb = makeZip({{"word/document.xml", QByteArray(kMaxEntryBytes + 1024, ' ')}}, 9);
     QVERIFY(bomb.size() < 1024 * 1024);
     QCOMPARE(buildDocxPreview(bomb).message, OfficePreviewData::readFailed(QStringLiteral("Word")).message);
+}
+
+// Shapes the workbook's XML parser holds no memory for: deep nesting (it keeps every open
+// element) and one huge token (it gathers a token whole before handing it over).
+void OfficeReadersTest::xmlShapesTheWorkbookRefuses_data()
+{
+    QTest::addColumn<QByteArray>("cellContent"); // inside an inline-string cell
+    QTest::addColumn<bool>("read");
+    const auto nested = [](int depth) {
+        return QByteArray("<x>").repeated(depth) + "<t>a</t>" + QByteArray("</x>").repeated(depth);
+    };
+    QTest::newRow("nested 100 deep") << nested(100) << true;
+    QTest::newRow("nested past the bound") << nested(kMaxXmlDepth) << false;
+    QTest::newRow("text of 40,000 characters") << "<t>" + QByteArray(40'000, 'a') + "</t>" << true;
+    // The parser is handed the text in slices, so the bound holds to within a slice.
+    const qsizetype past = kMaxXmlTokenChars + 64 * 1024;
+    QTest::newRow("text past the bound") << "<t>" + QByteArray(past, 'a') + "</t>" << false;
+    QTest::newRow("comment past the bound") << "<!--" + QByteArray(past, 'a') + "--><t>a</t>" << false;
+}
+
+void OfficeReadersTest::xmlShapesTheWorkbookRefuses()
+{
+    QFETCH(QByteArray, cellContent);
+    QFETCH(bool, read);
+    Workbook book;
+    book.sheets = {{"Ark", worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + cellContent + "</is></c></row>")}};
+    const auto workbook = parseExcelPreview(book.bytes());
+    QCOMPARE(workbook.has_value(), read);
+    if (read)
+        QVERIFY(workbook->sheets.at(0).rows.at(0).cells.at(0).text.endsWith(QLatin1Char('a')));
+}
+
+// Sheets that name one part share what was read of it: the part is inflated and parsed once.
+void OfficeReadersTest::repeatedSheetTargetsReadOnce()
+{
+    QByteArray sheets;
+    for (int i = 1; i <= 3; ++i)
+        sheets += "<sheet name=\"Ark " + QByteArray::number(i) + "\" r:id=\"rId1\"/>";
+    const QByteArray bytes = makeZip(
+        {{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>" + sheets + "</sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels", relationships({{"rId1", "worksheets/sheet1.xml"}})},
+         {"xl/worksheets/sheet1.xml", worksheet("<row><c><v>1</v></c><c><v>2</v></c></row>")}});
+    const auto workbook = parseExcelPreview(bytes);
+    QVERIFY(workbook);
+    QCOMPARE(workbook->sheets.size(), 3);
+    for (const ExcelPreviewSheet &sheet : workbook->sheets) {
+        QCOMPARE(sheet.rowCount(), 1);
+        QCOMPARE(sheet.rows.constData(), workbook->sheets.at(0).rows.constData());
+    }
+    QCOMPARE(workbook->sheets.at(2).name, QStringLiteral("Ark 3"));
+}
+
+void OfficeReadersTest::wordCutsHugeTablesAndParagraphs()
+{
+    const auto table = [](int rows, int columns) {
+        QByteArray row = "<w:tr>";
+        for (int c = 0; c < columns; ++c)
+            row += "<w:tc>" + paragraph("c" + QByteArray::number(c)) + "</w:tc>";
+        return "<w:tbl>" + (row + "</w:tr>").repeated(rows) + "</w:tbl>";
+    };
+    const OfficePreviewData big = buildDocxPreview(docx(table(kWordTableMaxRows + 50, kWordTableMaxColumns + 5) + table(2, 2)));
+    QVERIFY(big.isAvailable);
+    QCOMPARE(big.blocks.size(), 2);
+    const OfficePreviewTable &cut = *big.blocks.at(0).table;
+    QVERIFY(cut.truncated);
+    QCOMPARE(cut.rows.size(), kWordTableMaxRows);
+    QCOMPARE(cut.rows.at(0).size(), kWordTableMaxColumns);
+    QVERIFY(!big.blocks.at(1).table->truncated);
+    QCOMPARE(big.message, QString());
+
+    // A paragraph longer than any real one is not read past its bound; the rest of the document
+    // is, and the preview says it is cut.
+    const OfficePreviewData longText = buildDocxPreview(
+        docx(paragraph(QByteArray(kMaxWordParagraphChars + 10, 'a')) + paragraph("Etter")));
+    QVERIFY(longText.isAvailable);
+    QVERIFY(longText.message.startsWith(QStringLiteral("Stor fil: ")));
+    QCOMPARE(longText.texts, QStringList{QStringLiteral("Etter")});
+}
+
+void OfficeReadersTest::readsStopWhenAsked_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("timeUp");
+    QTest::newRow("going") << false << false;
+    QTest::newRow("stopped") << true << false;
+    QTest::newRow("out of time") << false << true;
+}
+
+void OfficeReadersTest::readsStopWhenAsked()
+{
+    QFETCH(bool, stopped);
+    QFETCH(bool, timeUp);
+    Workbook book;
+    book.sheets = {{"Ark", worksheet("<row><c><v>1</v></c></row>")}};
+    const QByteArray word = docx(paragraph("Hei"));
+    const StopFlag stop = makeStopFlag();
+    stop->store(stopped);
+    const ReadGuard guard(stop, timeUp ? QDeadlineTimer(0) : QDeadlineTimer(QDeadlineTimer::Forever));
+    const bool going = !stopped && !timeUp;
+    QCOMPARE(buildXlsxPreview(book.bytes()).isAvailable, going);
+    QCOMPARE(buildDocxPreview(word).isAvailable, going);
+    QCOMPARE(buildCsvPreview("a;b\n").isAvailable, going);
 }
 
 QTEST_GUILESS_MAIN(OfficeReadersTest)

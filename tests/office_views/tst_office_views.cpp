@@ -424,10 +424,12 @@ private slots:
         vek::office::OfficePreviewTable table;
         table.rows = {{{QStringLiteral("a"), QColor(Qt::black)}, {QStringLiteral("b"), std::nullopt}},
                       {{QStringLiteral("c"), QColor(Qt::white)}, {QString(), std::nullopt}, {QStringLiteral("e"), std::nullopt}}};
-        OfficeBlocksModel model({vek::office::OfficePreviewBlock::textBlock(QStringLiteral("Punkt"), 0, true),
-                                 vek::office::OfficePreviewBlock::tableBlock(table),
-                                 vek::office::OfficePreviewBlock::imageBlock({QByteArray("ikke et bilde"), QStringLiteral("x.png")}),
-                                 vek::office::OfficePreviewBlock::imageBlock({pngBytes(10, 10), QStringLiteral("y.png")})});
+        const QList<vek::office::OfficePreviewBlock> blocks{
+            vek::office::OfficePreviewBlock::textBlock(QStringLiteral("Punkt"), 0, true),
+            vek::office::OfficePreviewBlock::tableBlock(table),
+            vek::office::OfficePreviewBlock::imageBlock({QByteArray("ikke et bilde"), QStringLiteral("x.png")}),
+            vek::office::OfficePreviewBlock::imageBlock({pngBytes(10, 10), QStringLiteral("y.png")})};
+        OfficeBlocksModel model(blocks, decodeBlockPictures(blocks));
         QCOMPARE(model.data(model.index(0), OfficeBlocksModel::TextRole).toString(), QStringLiteral("• Punkt"));
         QCOMPARE(model.data(model.index(1), OfficeBlocksModel::TableColumnsRole).toInt(), 3);
         const QVariantList rows = model.data(model.index(1), OfficeBlocksModel::TableRowsRole).toList();
@@ -444,6 +446,30 @@ private slots:
         for (int i = 0; i < 12; ++i)
             model.setZoom(3, model.zoomAt(3) - 0.2);
         QCOMPARE(model.zoomAt(3), 0.8);
+    }
+
+    // A picture the document shows many times is decoded once, no larger than it is shown; a table
+    // the reader cut is followed by the note that says so.
+    void blocksOfBigDocuments()
+    {
+        const vek::office::OfficePreviewImage picture{pngBytes(3000, 1500), QStringLiteral("stor.png")};
+        vek::office::OfficePreviewTable cut;
+        cut.rows = {{{QStringLiteral("a"), std::nullopt}}};
+        cut.truncated = true;
+        QList<vek::office::OfficePreviewBlock> blocks;
+        for (int i = 0; i < 3; ++i)
+            blocks.append(vek::office::OfficePreviewBlock::imageBlock(picture));
+        blocks.append(vek::office::OfficePreviewBlock::tableBlock(cut));
+        const QList<QImage> pictures = decodeBlockPictures(blocks);
+        QCOMPARE(pictures[0].size(), QSize(kWordPictureBox, kWordPictureBox / 2));
+        QCOMPARE(pictures[1].cacheKey(), pictures[0].cacheKey());
+        QCOMPARE(pictures[2].cacheKey(), pictures[0].cacheKey());
+        QVERIFY(pictures[3].isNull());
+
+        OfficeBlocksModel model(blocks, pictures);
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(model.data(model.index(4), OfficeBlocksModel::KindRole).toString(), QStringLiteral("text"));
+        QVERIFY(model.data(model.index(4), OfficeBlocksModel::TextRole).toString().startsWith(QStringLiteral("Stor fil: ")));
     }
 
     // ---- the page -------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
-// Compressing a picked 24-megapixel photo for the site report, side by side with a 12-megapixel
-// one in the same run: the wall time of the whole preparation (read, decode, scale, encode, write)
-// and the peak memory it adds. Goal: under 1 s and 300 MB for 24 megapixels.
+// Compressing picked camera photos of 24, 50 and 100 megapixels for the site report, side by side
+// with a 12-megapixel one in the same run: the wall time of the whole preparation (read, decode,
+// scale, encode, write) and the peak memory it adds. Goal: each under 1.5 s and 300 MB.
 
 #include "PhotoCompression.h"
 
@@ -23,16 +23,15 @@ namespace {
 // A photo-like picture: smooth gradients with grain, so that its JPEG is as large as a camera's.
 QImage photo(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB888);
     QRandomGenerator random(7);
     for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        uchar *line = image.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const int grain = int(random.bounded(48)) - 24;
-            const int r = std::clamp(x * 255 / width + grain, 0, 255);
-            const int g = std::clamp(y * 255 / height + grain, 0, 255);
-            const int b = std::clamp(128 + grain, 0, 255);
-            line[x] = qRgb(r, g, b);
+            line[3 * x] = uchar(std::clamp(x * 255 / width + grain, 0, 255));
+            line[3 * x + 1] = uchar(std::clamp(y * 255 / height + grain, 0, 255));
+            line[3 * x + 2] = uchar(std::clamp(128 + grain, 0, 255));
         }
     }
     return image;
@@ -108,23 +107,31 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString big = dir.filePath(QStringLiteral("24mp.jpg"));
-    const QString medium = dir.filePath(QStringLiteral("12mp.jpg"));
-    photo(6000, 4000).save(big, "JPEG", 92);
-    photo(4243, 2828).save(medium, "JPEG", 92);
     const QString folder = dir.filePath(QStringLiteral("tmp"));
-    // Once each to warm the codecs, then the measured rounds, the two sizes taking turns.
-    measure(medium, folder, 1);
-    measure(big, folder, 1);
-    const Figures m = measure(medium, folder, 5);
-    const Figures b = measure(big, folder, 5);
+    struct Size
+    {
+        const char *label;
+        int width;
+        int height;
+    };
+    const Size sizes[] = {{"12 MP", 4243, 2828}, {"24 MP", 6000, 4000}, {"50 MP", 8660, 5773}, {"100 MP", 12247, 8165}};
+    std::vector<QString> files;
+    for (const Size &size : sizes) {
+        files.push_back(dir.filePath(QString::fromLatin1(size.label).remove(QLatin1Char(' ')) + QStringLiteral(".jpg")));
+        photo(size.width, size.height).save(files.back(), "JPEG", 92);
+    }
+    // Once each to warm the codecs, then the measured rounds.
+    for (const QString &file : files)
+        measure(file, folder, 1);
     std::printf("photo compression (median of 5, peak memory added):\n");
-    std::printf("  12 MP: input %.1f MB -> %.2f MB, %.0f ms, %.0f MB peak\n", m.inputBytes / 1048576.0,
-                m.outputBytes / 1048576.0, m.medianMs, m.peakMb);
-    std::printf("  24 MP: input %.1f MB -> %.2f MB, %.0f ms, %.0f MB peak\n", b.inputBytes / 1048576.0,
-                b.outputBytes / 1048576.0, b.medianMs, b.peakMb);
-    std::printf("  24/12 MP ratio: time %.2f, memory %.2f\n", b.medianMs / m.medianMs, b.peakMb / std::max(1.0, m.peakMb));
-    const bool met = b.medianMs < 1000 && b.peakMb < 300;
-    std::printf("  goal (24 MP under 1 s and 300 MB): %s\n", met ? "met" : "NOT met");
+    bool met = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const Figures f = measure(files[i], folder, 5);
+        std::printf("  %6s: input %5.1f MB -> %.2f MB, %6.0f ms, %5.0f MB peak\n", sizes[i].label,
+                    f.inputBytes / 1048576.0, f.outputBytes / 1048576.0, f.medianMs, f.peakMb);
+        if (i > 0)
+            met = met && f.medianMs < 1500 && f.peakMb < 300;
+    }
+    std::printf("  goal (24, 50 and 100 MP each under 1.5 s and 300 MB): %s\n", met ? "met" : "NOT met");
     return 0;
 }

@@ -514,6 +514,20 @@ private slots:
         QCOMPARE(QImageReader(prepared.path).size(), QSize(1600, 1067));
     }
 
+    // A camera photo past the toolkit reader's allocation limit (36 megapixels: 144 MB decoded)
+    // is decoded scaled and compressed, not refused as too large.
+    void cameraPhotoPastTheDecoderLimit()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kamera.jpg"));
+        writeBytes(file, test::cameraJpeg(QSize(7200, 5000)));
+        const QString folder = dir.filePath(QStringLiteral("tmp"));
+        const std::optional<QString> compressed = photos::compressImageForReport(file, folder);
+        QVERIFY(compressed);
+        QVERIFY(QFileInfo(*compressed).fileName().endsWith(QStringLiteral("_1.jpg")));
+        QCOMPARE(QImageReader(*compressed).size(), QSize(1600, 1111));
+    }
+
     // With nothing allowed to fit, every step of the ladder is written: each long side at four
     // qualities, each scaled from the original.
     void ladderOrder_data()

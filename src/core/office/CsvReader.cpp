@@ -1,5 +1,6 @@
 #include "office/CsvReader.h"
 
+#include "office/OfficeCancel.h"
 #include "office/OfficeText.h"
 #include "text/Text.h"
 
@@ -113,6 +114,8 @@ OfficePreviewData buildCsvPreview(const QByteArray &bytes)
         QList<QStringList> shown;
         qint64 totalColumns = 0;
         for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i % 4096 == 0)
+                checkReadGoing();
             if (i < kPreviewMaxRows) {
                 QStringList fields = parseDelimitedLine(lines.at(i), delimiter);
                 totalColumns = std::max<qint64>(totalColumns, fields.size());

@@ -1,6 +1,7 @@
 #include "office/DocxReader.h"
 
 #include "office/OfficeArchive.h"
+#include "office/OfficeCancel.h"
 #include "office/OfficeLimits.h"
 #include "office/OfficeText.h"
 
@@ -22,6 +23,9 @@ QString replaceAll(QString text, const char *pattern, const QString &with)
     return text.replace(rx(pattern), with);
 }
 
+const char *const kWordCutMessage =
+    "Stor fil: forhåndsvisningen viser bare starten av dokumentet. Åpne i Word for hele dokumentet.";
+
 OfficePreviewData unavailable(const char *message)
 {
     return OfficePreviewData::unavailable(QString::fromUtf8(message));
@@ -33,7 +37,7 @@ DocxRelations extractRelationTargets(OfficeArchive &archive)
     const OfficeArchive::Entry *entry = archive.find(QStringLiteral("word/_rels/document.xml.rels"));
     if (!entry)
         return relations;
-    const QString xml = decodeUtf8Lenient(archive.read(*entry, kMaxEntryBytes));
+    const QString xml = decodeUtf8Lenient(archive.read(*entry, kMaxFallbackEntryBytes));
     auto it = rx(R"x(<Relationship\b[^>]*Id="([^"]+)"[^>]*Target="([^"]+)"[^>]*/?>)x").globalMatch(xml);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
@@ -93,16 +97,27 @@ private:
     QHash<QString, QByteArray> m_cache;
 };
 
-QList<QList<OfficePreviewTableCell>> extractTableRows(QStringView tableXml, const DocxRelations &relations)
+// The rows of a table up to the rows and columns a preview shows; the rest of the table is not
+// read, and the table says that it was cut.
+OfficePreviewTable extractTable(QStringView tableXml, const DocxRelations &relations)
 {
-    QList<QList<OfficePreviewTableCell>> rows;
+    OfficePreviewTable table;
     ElementScanner rowScan(tableXml, {{QStringLiteral("w:tr"), {QStringLiteral("</w:tr>")}, true, false}});
     while (const auto row = rowScan.next()) {
+        if (table.rows.size() >= kWordTableMaxRows) {
+            table.truncated = true;
+            break;
+        }
+        checkReadGoing();
         const QStringView rowXml = row->whole(tableXml);
         QList<OfficePreviewTableCell> cells;
         bool anyText = false;
         ElementScanner cellScan(rowXml, {{QStringLiteral("w:tc"), {QStringLiteral("</w:tc>")}, true, false}});
         while (const auto cell = cellScan.next()) {
+            if (cells.size() >= kWordTableMaxColumns) {
+                table.truncated = true;
+                break;
+            }
             const QStringView cellXml = cell->whole(rowXml);
             QStringList texts;
             ElementScanner paragraphScan(cellXml, {{QStringLiteral("w:p"), {QStringLiteral("</w:p>")}, true, false}});
@@ -119,9 +134,9 @@ QList<QList<OfficePreviewTableCell>> extractTableRows(QStringView tableXml, cons
             cells.append(std::move(tableCell));
         }
         if (anyText)
-            rows.append(std::move(cells));
+            table.rows.append(std::move(cells));
     }
-    return rows;
+    return table;
 }
 
 QString normalizeTocTitle(const QString &text)
@@ -351,7 +366,7 @@ OfficePreviewData buildDocxPreview(const QByteArray &bytes)
         const OfficeArchive::Entry *main = archive.find(QStringLiteral("word/document.xml"));
         if (!main)
             return unavailable("Fant ikke lesbart innhold i Word-dokumentet.");
-        const QString xml = decodeUtf8Lenient(archive.read(*main, kMaxEntryBytes));
+        const QString xml = decodeUtf8Lenient(archive.read(*main, kMaxWordDocumentBytes));
         const DocxRelations relations = extractRelationTargets(archive);
 
         QStringView body(xml);
@@ -366,14 +381,20 @@ OfficePreviewData buildDocxPreview(const QByteArray &bytes)
         QStringList texts;
         ElementScanner parts(body, {{QStringLiteral("w:p"), {QStringLiteral("</w:p>")}, true, false},
                                     {QStringLiteral("w:tbl"), {QStringLiteral("</w:tbl>")}, true, false}});
+        bool cut = false;
         while (const auto part = parts.next()) {
-            const QStringView fragment = part->whole(body);
+            if (blocks.size() >= kWordMaxBlocks) {
+                cut = true;
+                break;
+            }
+            checkReadGoing();
+            QStringView fragment = part->whole(body);
             if (part->rule == 1) {
-                const auto rows = extractTableRows(fragment, relations);
-                if (!rows.isEmpty()) {
-                    blocks.append(OfficePreviewBlock::tableBlock(OfficePreviewTable{rows}));
+                const OfficePreviewTable table = extractTable(fragment, relations);
+                if (!table.rows.isEmpty()) {
+                    blocks.append(OfficePreviewBlock::tableBlock(table));
                     QStringList rowTexts;
-                    for (const auto &row : rows) {
+                    for (const auto &row : table.rows) {
                         QStringList cellTexts;
                         for (const OfficePreviewTableCell &cell : row) {
                             if (!cell.text.isEmpty())
@@ -386,6 +407,11 @@ OfficePreviewData buildDocxPreview(const QByteArray &bytes)
                     texts.append(rowTexts.join(QLatin1Char('\n')));
                 }
             } else {
+                // A paragraph longer than any real one is read only in its first part.
+                if (fragment.size() > kMaxWordParagraphChars) {
+                    fragment = fragment.first(kMaxWordParagraphChars);
+                    cut = true;
+                }
                 const DocxParagraphStyle style = detectDocxParagraphStyle(fragment);
                 const QString text = extractDocxParagraphText(fragment, relations);
                 if (!text.isEmpty()) {
@@ -408,6 +434,8 @@ OfficePreviewData buildDocxPreview(const QByteArray &bytes)
 
         OfficePreviewData data;
         data.title = QStringLiteral("Forhåndsvisning av Word-dokument");
+        if (cut)
+            data.message = QString::fromUtf8(kWordCutMessage);
         data.blocks = numbered;
         data.texts = texts;
         data.images = images;

@@ -1,5 +1,6 @@
 #include "office/OfficeArchive.h"
 
+#include "office/OfficeCancel.h"
 #include "office/OfficeLimits.h"
 #include "office/OfficeText.h"
 
@@ -92,6 +93,7 @@ void OfficeArchive::stream(const Entry &entry, qint64 maxBytes,
     QByteArray chunk(kChunk, Qt::Uninitialized);
     try {
         for (;;) {
+            checkReadGoing();
             const int got = unzReadCurrentFile(handle, chunk.data(), unsigned(chunk.size()));
             if (got < 0)
                 throw OfficeReadError("corrupt ZIP entry");

@@ -35,6 +35,9 @@ struct OfficePreviewTable
 {
     // Rows may differ in length; every row has at least one cell with text.
     QList<QList<OfficePreviewTableCell>> rows;
+    // Set when the file's table has more rows or columns than a preview shows (kWordTableMaxRows,
+    // kWordTableMaxColumns in OfficeLimits.h); `rows` then holds its first part.
+    bool truncated = false;
 };
 
 // One element of a Word document's content: exactly one of image, table and text is set.

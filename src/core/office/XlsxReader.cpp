@@ -1,6 +1,7 @@
 #include "office/XlsxReader.h"
 
 #include "office/OfficeArchive.h"
+#include "office/OfficeCancel.h"
 #include "office/OfficeLimits.h"
 #include "office/OfficeText.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -57,25 +59,40 @@ std::optional<qint64> readInteger(const std::optional<QString> &text)
     return value;
 }
 
+// The archive of a workbook with the tokens its XML parts may still hand over.
+struct XmlSource
+{
+    OfficeArchive &archive;
+    qint64 tokensLeft = kMaxXmlTokens;
+};
+
 // Streams one entry through the XML reader: UTF-8 with malformed sequences replaced, the
 // declared encoding ignored. The handler sees every token with the element depth (1 for the
-// root). Malformed XML throws OfficeReadError; the handler may throw StopReading when done.
-void streamXml(OfficeArchive &archive, const OfficeArchive::Entry &entry,
+// root). Malformed XML throws OfficeReadError, and so do elements nested deeper than
+// kMaxXmlDepth, a token longer than kMaxXmlTokenChars (the text is handed to the parser in
+// slices, so it never gathers much more) and the file's token budget running out. The handler
+// may throw StopReading when done.
+void streamXml(XmlSource &source, const OfficeArchive::Entry &entry,
                const std::function<void(const QXmlStreamReader &, int depth)> &handler,
                qint64 maxBytes = kMaxEntryBytes)
 {
+    constexpr qsizetype kSlice = 16 * 1024;
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
     QStringDecoder decoder(QStringDecoder::Utf8);
     int depth = 0;
+    qint64 pending = 0; // characters handed over since the parser's last token
     bool ended = false; // the reader saw the whole document, trailing content included
     const auto pump = [&] {
         for (;;) {
             const QXmlStreamReader::TokenType token = reader.readNext();
             if (token == QXmlStreamReader::Invalid)
                 break;
-            if (token == QXmlStreamReader::StartElement)
-                ++depth;
+            pending = 0;
+            if (--source.tokensLeft < 0)
+                throw OfficeReadError("too many XML tokens");
+            if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth)
+                throw OfficeReadError("XML nested too deep");
             handler(reader, depth);
             if (token == QXmlStreamReader::EndElement)
                 --depth;
@@ -86,9 +103,16 @@ void streamXml(OfficeArchive &archive, const OfficeArchive::Entry &entry,
             throw OfficeReadError("malformed XML");
     };
     try {
-        archive.stream(entry, maxBytes, [&](const QByteArray &chunk) {
-            reader.addData(decoder.decode(chunk));
-            pump();
+        source.archive.stream(entry, maxBytes, [&](const QByteArray &chunk) {
+            const QString text = decoder.decode(chunk);
+            for (qsizetype at = 0; at < text.size(); at += kSlice) {
+                const qsizetype length = std::min(kSlice, text.size() - at);
+                pending += length;
+                if (pending > kMaxXmlTokenChars)
+                    throw OfficeReadError("XML token too long");
+                reader.addData(text.mid(at, length));
+                pump();
+            }
         });
     } catch (const StopReading &) {
         return;
@@ -138,16 +162,16 @@ std::optional<QColor> parseColor(const std::optional<QXmlStreamAttributes> &elem
 
 // ---- parts
 
-QStringList readSharedStrings(OfficeArchive &archive)
+QStringList readSharedStrings(XmlSource &source)
 {
     QStringList strings;
-    const OfficeArchive::Entry *entry = archive.findFile(QStringLiteral("xl/sharedStrings.xml"));
+    const OfficeArchive::Entry *entry = source.archive.findFile(QStringLiteral("xl/sharedStrings.xml"));
     if (!entry)
         return strings;
     int itemDepth = 0; // depth of the open "si", 0 outside
     int openTexts = 0;
     QString current;
-    streamXml(archive, *entry, [&](const QXmlStreamReader &r, int depth) {
+    streamXml(source, *entry, [&](const QXmlStreamReader &r, int depth) {
         switch (r.tokenType()) {
         case QXmlStreamReader::StartElement: {
             const QStringView name = localName(r.qualifiedName());
@@ -160,8 +184,11 @@ QStringList readSharedStrings(OfficeArchive &archive)
             break;
         }
         case QXmlStreamReader::Characters:
-            if (openTexts > 0)
+            if (openTexts > 0) {
+                if (current.size() + r.text().size() > kMaxXmlTokenChars)
+                    throw OfficeReadError("shared string too long");
                 current += r.text();
+            }
             break;
         case QXmlStreamReader::EndElement:
             if (itemDepth > 0 && openTexts > 0 && localName(r.qualifiedName()) == u"t") {
@@ -184,9 +211,9 @@ QStringList readSharedStrings(OfficeArchive &archive)
 const char *const kThemeSlots[] = {"dk1", "lt1", "dk2", "lt2", "accent1", "accent2", "accent3",
                                    "accent4", "accent5", "accent6", "hlink", "folHlink"};
 
-Palette readThemeColors(OfficeArchive &archive)
+Palette readThemeColors(XmlSource &source)
 {
-    const OfficeArchive::Entry *entry = archive.findFile(QStringLiteral("xl/theme/theme1.xml"));
+    const OfficeArchive::Entry *entry = source.archive.findFile(QStringLiteral("xl/theme/theme1.xml"));
     if (!entry)
         return {};
     int schemeDepth = 0;
@@ -197,7 +224,7 @@ Palette readThemeColors(OfficeArchive &archive)
     bool sawSrgb = false;
     bool sawSys = false;
     QHash<QString, QColor> colors;
-    streamXml(archive, *entry, [&](const QXmlStreamReader &r, int depth) {
+    streamXml(source, *entry, [&](const QXmlStreamReader &r, int depth) {
         if (r.isStartElement()) {
             const QStringView name = localName(r.qualifiedName());
             if (!found && name == u"clrScheme") {
@@ -238,9 +265,9 @@ Palette readThemeColors(OfficeArchive &archive)
     return palette;
 }
 
-Palette readStyleFills(OfficeArchive &archive, const Palette &theme)
+Palette readStyleFills(XmlSource &source, const Palette &theme)
 {
-    const OfficeArchive::Entry *entry = archive.findFile(QStringLiteral("xl/styles.xml"));
+    const OfficeArchive::Entry *entry = source.archive.findFile(QStringLiteral("xl/styles.xml"));
     if (!entry)
         return {};
     struct FillColors
@@ -258,7 +285,7 @@ Palette readStyleFills(OfficeArchive &archive, const Palette &theme)
     bool xfsFound = false;
     bool xfsDone = false;
     std::vector<std::optional<qint64>> fillIds;
-    streamXml(archive, *entry, [&](const QXmlStreamReader &r, int depth) {
+    streamXml(source, *entry, [&](const QXmlStreamReader &r, int depth) {
         if (r.isStartElement()) {
             const QStringView name = localName(r.qualifiedName());
             if (!fillsDone && fillsDepth == 0 && name == u"fills") {
@@ -346,14 +373,14 @@ std::vector<SheetRef> fallbackSheetRefs(const OfficeArchive &archive)
     return refs;
 }
 
-std::vector<SheetRef> readWorkbookSheets(OfficeArchive &archive)
+std::vector<SheetRef> readWorkbookSheets(XmlSource &source)
 {
-    const OfficeArchive::Entry *workbook = archive.findFile(QStringLiteral("xl/workbook.xml"));
-    const OfficeArchive::Entry *relations = archive.findFile(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    const OfficeArchive::Entry *workbook = source.archive.findFile(QStringLiteral("xl/workbook.xml"));
+    const OfficeArchive::Entry *relations = source.archive.findFile(QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!workbook || !relations)
-        return fallbackSheetRefs(archive);
+        return fallbackSheetRefs(source.archive);
     QHash<QString, QString> targets;
-    streamXml(archive, *relations, [&](const QXmlStreamReader &r, int) {
+    streamXml(source, *relations, [&](const QXmlStreamReader &r, int) {
         if (r.isStartElement() && localName(r.qualifiedName()) == u"Relationship") {
             const auto id = attr(r.attributes(), u"Id");
             const auto target = attr(r.attributes(), u"Target");
@@ -362,7 +389,7 @@ std::vector<SheetRef> readWorkbookSheets(OfficeArchive &archive)
         }
     });
     std::vector<SheetRef> refs;
-    streamXml(archive, *workbook, [&](const QXmlStreamReader &r, int) {
+    streamXml(source, *workbook, [&](const QXmlStreamReader &r, int) {
         if (!r.isStartElement() || localName(r.qualifiedName()) != u"sheet")
             return;
         const QXmlStreamAttributes attributes = r.attributes();
@@ -379,7 +406,7 @@ std::vector<SheetRef> readWorkbookSheets(OfficeArchive &archive)
             return;
         refs.push_back({*name, *target});
     });
-    return refs.empty() ? fallbackSheetRefs(archive) : refs;
+    return refs.empty() ? fallbackSheetRefs(source.archive) : refs;
 }
 
 // The cells of one row while its sheet is read: dense from column A.
@@ -390,11 +417,63 @@ struct RowCells
     qsizetype storedCount = 0;
 };
 
-ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry &entry, const QString &name,
+// What a row costs of the workbook's budget of cells before it holds any: its bookkeeping takes
+// the memory of a few cells, and a sheet of nothing but empty rows must not outgrow a real one.
+constexpr qint64 kRowCost = 4;
+
+// The rows of a sheet while it is read, by number: appended while the file lists them in
+// ascending order (the usual case: no search, no node per row), kept apart when the file comes
+// back to an earlier number.
+class SheetRows
+{
+public:
+    // The row with that number; made (and *made set) when there is none yet.
+    RowCells &at(qint64 number, bool *made)
+    {
+        *made = false;
+        if (m_ordered.empty() || number > m_ordered.back().first) {
+            *made = true;
+            return m_ordered.emplace_back(number, RowCells{}).second;
+        }
+        const auto it = std::lower_bound(m_ordered.begin(), m_ordered.end(), number,
+                                         [](const auto &row, qint64 n) { return row.first < n; });
+        if (it != m_ordered.end() && it->first == number)
+            return it->second;
+        const auto [late, inserted] = m_late.try_emplace(number);
+        *made = inserted;
+        return late->second;
+    }
+
+    // Hands each row over once, by ascending number, freeing it; stops when take answers false.
+    template<typename Take>
+    void drain(Take take)
+    {
+        while (!m_ordered.empty() || !m_late.empty()) {
+            const bool fromLate = !m_late.empty()
+                                  && (m_ordered.empty() || m_late.begin()->first < m_ordered.front().first);
+            bool go = false;
+            if (fromLate) {
+                go = take(m_late.begin()->first, std::move(m_late.begin()->second));
+                m_late.erase(m_late.begin());
+            } else {
+                go = take(m_ordered.front().first, std::move(m_ordered.front().second));
+                m_ordered.pop_front();
+            }
+            if (!go)
+                return;
+        }
+    }
+
+private:
+    std::deque<std::pair<qint64, RowCells>> m_ordered;
+    std::map<qint64, RowCells> m_late;
+};
+
+ExcelPreviewSheet parseSheet(XmlSource &source, const OfficeArchive::Entry &entry, const QString &name,
                              const QStringList &sharedStrings, const Palette &fills, qint64 &budget,
                              qint64 &textBudget)
 {
-    std::map<qint64, RowCells> rows;
+    SheetRows rows;
     qint64 used = 0;       // cells and rows held while reading
     qint64 columnCount = 0;
     bool truncated = false;
@@ -447,7 +526,7 @@ ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry 
         const qint64 column = cellRef ? excelColumnIndexFromReference(*cellRef)
                                       : std::min<qint64>(row->storedCount, kMaxColumns - 1);
         if (qint64(row->cells.size()) <= column) {
-            const qint64 growth = column + 1 - qint64(row->cells.size()) - (row->cells.empty() ? 1 : 0);
+            const qint64 growth = column + 1 - qint64(row->cells.size());
             if (used + growth > budget) {
                 truncated = true;
                 throw StopReading{};
@@ -464,23 +543,22 @@ ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry 
         columnCount = std::max(columnCount, column + 1);
     };
 
-    streamXml(archive, entry, [&](const QXmlStreamReader &r, int depth) {
+    streamXml(source, entry, [&](const QXmlStreamReader &r, int depth) {
         switch (r.tokenType()) {
         case QXmlStreamReader::StartElement: {
             const QStringView local = localName(r.qualifiedName());
             if (rowDepth == 0 && local == u"row") {
                 if (const auto number = readInteger(attr(r.attributes(), u"r")))
                     rowNumber = *number;
-                auto it = rows.find(rowNumber);
-                if (it == rows.end()) {
-                    if (used + 1 > budget) {
+                bool made = false;
+                row = &rows.at(rowNumber, &made);
+                if (made) {
+                    used += kRowCost;
+                    if (used > budget) {
                         truncated = true;
                         throw StopReading{};
                     }
-                    ++used; // a row costs one cell until it holds any
-                    it = rows.emplace(rowNumber, RowCells{}).first;
                 }
-                row = &it->second;
                 rowDepth = depth;
             } else if (rowDepth > 0 && cellDepth == 0 && depth == rowDepth + 1 && local == u"c") {
                 const QXmlStreamAttributes attributes = r.attributes();
@@ -542,21 +620,22 @@ ExcelPreviewSheet parseSheet(OfficeArchive &archive, const OfficeArchive::Entry 
     sheet.name = name;
     sheet.truncated = truncated;
     const qint64 perRow = std::max<qint64>(columnCount, 1);
-    for (auto it = rows.begin(); it != rows.end(); it = rows.erase(it)) {
+    rows.drain([&](qint64 number, RowCells &&cells) {
         if (budget < perRow) {
             sheet.truncated = true;
-            break;
+            return false;
         }
         budget -= perRow;
         ExcelPreviewRow previewRow;
-        previewRow.rowNumber = it->first;
+        previewRow.rowNumber = number;
         previewRow.cells.reserve(qsizetype(columnCount));
-        for (ExcelPreviewCell &cell : it->second.cells)
+        for (ExcelPreviewCell &cell : cells.cells)
             previewRow.cells.append(std::move(cell));
         while (previewRow.cells.size() < columnCount)
             previewRow.cells.append(ExcelPreviewCell::empty());
         sheet.rows.append(std::move(previewRow));
-    }
+        return true;
+    });
     return sheet;
 }
 
@@ -582,7 +661,7 @@ std::optional<QString> firstSheetName(OfficeArchive &archive)
     const OfficeArchive::Entry *entry = archive.find(QStringLiteral("xl/workbook.xml"));
     if (!entry)
         return std::nullopt;
-    const QString xml = decodeUtf8Lenient(archive.read(*entry, kMaxEntryBytes));
+    const QString xml = decodeUtf8Lenient(archive.read(*entry, kMaxFallbackEntryBytes));
     const QRegularExpressionMatch m = officeRegex(R"x(<sheet\b[^>]*name="([^"]+)")x").match(xml);
     if (!m.hasMatch())
         return std::nullopt;
@@ -614,11 +693,13 @@ OfficePreviewData fallbackPreview(const QByteArray &bytes)
     OfficeArchive archive(bytes);
     QStringList shared;
     if (const OfficeArchive::Entry *entry = archive.find(QStringLiteral("xl/sharedStrings.xml"))) {
-        const QString xml = decodeUtf8Lenient(archive.read(*entry, kMaxEntryBytes));
+        const QString xml = decodeUtf8Lenient(archive.read(*entry, kMaxFallbackEntryBytes));
         ElementScanner items(xml, {{QStringLiteral("si"), {QStringLiteral("</si>")}}});
         while (const auto item = items.next()) {
             if (shared.size() >= kMaxSharedStrings)
                 break;
+            if (shared.size() % 4096 == 0)
+                checkReadGoing();
             shared.append(joinedTexts(item->content(xml)));
         }
     }
@@ -634,7 +715,7 @@ OfficePreviewData fallbackPreview(const QByteArray &bytes)
     if (!sheetEntry)
         return OfficePreviewData::unavailable(
             QStringLiteral("Fant ikke et regneark som kan vises i enkel visning."));
-    const QString xml = decodeUtf8Lenient(archive.read(*sheetEntry, kMaxEntryBytes));
+    const QString xml = decodeUtf8Lenient(archive.read(*sheetEntry, kMaxFallbackEntryBytes));
 
     // Only the shown rows are kept; the rest are counted.
     QList<QStringList> shown;
@@ -642,7 +723,10 @@ OfficePreviewData fallbackPreview(const QByteArray &bytes)
     qint64 keptRows = 0;
     qint64 totalColumns = 0;
     ElementScanner rowScan(xml, {{QStringLiteral("row"), {QStringLiteral("</row>")}, true, false}});
+    qint64 scannedRows = 0;
     while (const auto rowMatch = rowScan.next()) {
+        if (++scannedRows % 4096 == 0)
+            checkReadGoing();
         const QStringView rowXml = rowMatch->whole(xml);
         const QRegularExpressionMatch numberMatch = officeRegex(R"x(\br="(\d+)")x").match(rowXml);
         bool numberOk = false;
@@ -763,18 +847,32 @@ std::optional<ExcelPreviewData> parseExcelPreview(const QByteArray &bytes)
 {
     try {
         OfficeArchive archive(bytes);
-        const QStringList sharedStrings = readSharedStrings(archive);
-        const Palette theme = readThemeColors(archive);
-        const Palette fills = readStyleFills(archive, theme);
-        const std::vector<SheetRef> refs = readWorkbookSheets(archive);
+        XmlSource source{archive};
+        const QStringList sharedStrings = readSharedStrings(source);
+        checkReadGoing();
+        const Palette theme = readThemeColors(source);
+        checkReadGoing();
+        const Palette fills = readStyleFills(source, theme);
+        checkReadGoing();
+        const std::vector<SheetRef> refs = readWorkbookSheets(source);
         ExcelPreviewData workbook;
         qint64 budget = kWorkbookMaxCells;
         qint64 textBudget = kWorkbookMaxTextChars;
+        // A part named by several sheets is read once; the sheets share its rows.
+        QHash<const OfficeArchive::Entry *, qsizetype> readSheets;
         for (const SheetRef &ref : refs) {
+            checkReadGoing();
             const OfficeArchive::Entry *entry = archive.findFile(ref.path);
             if (!entry)
                 continue;
-            workbook.sheets.append(parseSheet(archive, *entry, ref.name, sharedStrings, fills, budget, textBudget));
+            if (const auto seen = readSheets.constFind(entry); seen != readSheets.constEnd()) {
+                ExcelPreviewSheet again = workbook.sheets.at(*seen);
+                again.name = ref.name;
+                workbook.sheets.append(std::move(again));
+                continue;
+            }
+            readSheets.insert(entry, workbook.sheets.size());
+            workbook.sheets.append(parseSheet(source, *entry, ref.name, sharedStrings, fills, budget, textBudget));
         }
         if (workbook.sheets.isEmpty())
             return std::nullopt;

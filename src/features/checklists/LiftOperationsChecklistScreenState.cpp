@@ -3,7 +3,9 @@
 #include "LiftSketchEditorScreenState.h"
 #include "Navigator.h"
 #include "platform/PlatformServices.h"
+#include "platform/ReaderPool.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QPointer>
 #include <QRectF>
@@ -146,14 +148,25 @@ QCoro::Task<> LiftOperationsChecklistScreenState::runPickSketchImage()
     setBusy(false);
     if (paths.isEmpty())
         co_return;
-    QFile file(paths.first());
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Stored small and uniform (the sketch travels inside the job state): at most 1800 by 1800,
+    // JPEG at quality 70; a file that is no picture is refused rather than stored unseen. A big
+    // photo takes a while to decode: on a reader thread, not the window's.
+    setBusy(true);
+    const std::optional<std::optional<QByteArray>> prepared =
+        co_await runOnReaderPool([path = paths.first()]() -> std::optional<std::optional<QByteArray>> {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            return sketch::preparePicture(&file);
+        });
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (!prepared) {
         emit message(unreadableFileText());
         co_return;
     }
-    // Stored small and uniform (the sketch travels inside the job state): at most 1800 by 1800,
-    // JPEG at quality 70; a file that is no picture is refused rather than stored unseen.
-    const std::optional<QByteArray> jpeg = sketch::preparePicture(&file);
+    const std::optional<QByteArray> &jpeg = *prepared;
     if (!jpeg) {
         emit message(notAPictureText());
         co_return;

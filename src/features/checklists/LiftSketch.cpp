@@ -1,10 +1,10 @@
 #include "LiftSketch.h"
 
+#include "images/BoundedImage.h"
 #include "text/Text.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLineF>
 #include <QPainter>
@@ -272,14 +272,9 @@ std::optional<QByteArray> preparePicture(const QByteArray &fileBytes)
 
 std::optional<QByteArray> preparePicture(QIODevice *file)
 {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
     // A camera picture is decoded straight at the stored size (JPEG scales while decoding), not
-    // whole first; the bound is square, so the orientation tag does not change the fit.
-    const QSize stored = reader.size();
-    if (stored.width() > maxPictureSide || stored.height() > maxPictureSide)
-        reader.setScaledSize(stored.scaled(maxPictureSide, maxPictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    const QImage picture = reader.read();
+    // whole first.
+    const QImage picture = images::decodeBounded(file, QSize(maxPictureSide, maxPictureSide));
     if (picture.isNull())
         return std::nullopt;
     QSize size = picture.size();

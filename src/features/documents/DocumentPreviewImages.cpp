@@ -1,6 +1,7 @@
 #include "DocumentPreviewImages.h"
 
 #include "PdfLinkReader.h"
+#include "images/BoundedImage.h"
 
 #include <QAtomicInt>
 #include <QBuffer>
@@ -277,15 +278,7 @@ QImage PictureSource::image(int, int)
 
 QImage decodePicture(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > maxPreviewPixels)
-        reader.setScaledSize(size.scaled(maxPreviewPixels, maxPreviewPixels, Qt::KeepAspectRatio));
-    return reader.read();
+    return images::decodeBounded(bytes, QSize(maxPreviewPixels, maxPreviewPixels));
 }
 
 QString registerPreviewSource(std::shared_ptr<PreviewSource> source)

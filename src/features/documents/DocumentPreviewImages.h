@@ -6,6 +6,8 @@
 // The provider renders on worker threads, so a large page never holds up the window; a request
 // that a view no longer needs is dropped before it renders.
 
+#include "platform/ReaderPool.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QList>
@@ -15,7 +17,6 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -80,7 +81,8 @@ private:
 inline constexpr int maxPreviewPixels = 8192;
 
 // Decodes a picture (off the UI thread: it may take long), at most maxPreviewPixels on its longest
-// side. A null image when the bytes are no picture this program can read.
+// side and images::kMaxDecodedPixels in all (a big photo is decoded scaled, never whole first). A
+// null image when the bytes are no picture this program can read.
 QImage decodePicture(const QByteArray &bytes);
 
 // The registry the image provider reads from. Keys are unique for the process's life.
@@ -93,13 +95,13 @@ QUrl previewImageUrl(const QString &key, int page, int widthPx);
 // Renders started and not yet finished, in every engine (none once the engines are gone).
 int runningPreviewRenders();
 
-// Runs work on a worker thread and then done(result) on the UI thread, unless receiver is gone by
+// Runs work on a reader thread and then done(result) on the UI thread, unless receiver is gone by
 // then.
 template<typename Work, typename Done>
 void runInBackground(QObject *receiver, Work work, Done done)
 {
     QPointer<QObject> guard(receiver);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)]() mutable {
+    readerPool().start([guard, work = std::move(work), done = std::move(done)]() mutable {
         auto result = work();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

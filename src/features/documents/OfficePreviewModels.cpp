@@ -1,6 +1,9 @@
 #include "OfficePreviewModels.h"
 
 #include "OfficePreviewRules.h"
+#include "images/BoundedImage.h"
+
+#include <QHash>
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -13,15 +16,51 @@ using namespace documents;
 
 // ---- blocks -----------------------------------------------------------------------------------
 
-OfficeBlocksModel::OfficeBlocksModel(QList<office::OfficePreviewBlock> blocks, QObject *parent)
-    : QAbstractListModel(parent), m_blocks(std::move(blocks))
+const char *const kWordTableCutNote =
+    "Stor fil: forhåndsvisningen viser et utsnitt av tabellen. Åpne i Word for hele dokumentet.";
+
+QList<QImage> decodeBlockPictures(const QList<office::OfficePreviewBlock> &blocks)
 {
-    m_images.resize(m_blocks.size());
-    m_zooms.fill(1.0, m_blocks.size());
-    for (qsizetype i = 0; i < m_blocks.size(); ++i) {
-        if (m_blocks[i].image)
-            m_images[i] = QImage::fromData(m_blocks[i].image->bytes);
+    QList<QImage> images(blocks.size());
+    // A picture shown several times shares its bytes (the reader reads each file once).
+    QHash<const char *, QImage> decoded;
+    qint64 spent = 0;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (!blocks[i].image)
+            continue;
+        const QByteArray &bytes = blocks[i].image->bytes;
+        const auto known = decoded.constFind(bytes.constData());
+        if (known != decoded.constEnd()) {
+            images[i] = *known;
+            continue;
+        }
+        QImage image;
+        if (spent < kWordPictureBudgetBytes) {
+            const int box = spent < kWordPictureLargeBytes ? kWordPictureBox : kWordPictureSmallBox;
+            image = images::decodeBounded(bytes, QSize(box, box));
+            if (spent + image.sizeInBytes() > kWordPictureBudgetBytes)
+                image = QImage();
+            spent += image.sizeInBytes();
+        }
+        decoded.insert(bytes.constData(), image);
+        images[i] = image;
     }
+    return images;
+}
+
+OfficeBlocksModel::OfficeBlocksModel(const QList<office::OfficePreviewBlock> &blocks, const QList<QImage> &images,
+                                     QObject *parent)
+    : QAbstractListModel(parent)
+{
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        m_blocks.append(blocks[i]);
+        m_images.append(images.value(i));
+        if (blocks[i].table && blocks[i].table->truncated) {
+            m_blocks.append(office::OfficePreviewBlock::textBlock(QString::fromUtf8(kWordTableCutNote), 0, false));
+            m_images.append(QImage());
+        }
+    }
+    m_zooms.fill(1.0, m_blocks.size());
 }
 
 int OfficeBlocksModel::rowCount(const QModelIndex &parent) const

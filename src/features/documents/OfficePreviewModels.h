@@ -35,7 +35,10 @@ public:
         ZoomRole,         // image blocks: 0.8 … 3.0
     };
 
-    explicit OfficeBlocksModel(QList<office::OfficePreviewBlock> blocks, QObject *parent = nullptr);
+    // images: one per block, as decodeBlockPictures gives them (missing ones count as null). A
+    // table the reader cut is followed by a row with the note that says so.
+    OfficeBlocksModel(const QList<office::OfficePreviewBlock> &blocks, const QList<QImage> &images,
+                      QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -52,6 +55,22 @@ private:
     QList<QImage> m_images; // decoded once, per row (null for other kinds)
     QList<double> m_zooms;
 };
+
+// The note under a Word table that the reader cut.
+extern const char *const kWordTableCutNote;
+
+// The box a picture of a Word document is decoded to fit (it is shown at most this large but for
+// the zoom), and the memory all of a document's decoded pictures may take; past the first part of
+// it pictures are decoded smaller, past all of it not at all (shown as not decodable).
+inline constexpr int kWordPictureBox = 1200;
+inline constexpr int kWordPictureSmallBox = 400;
+inline constexpr qint64 kWordPictureBudgetBytes = 160ll * 1024 * 1024;
+inline constexpr qint64 kWordPictureLargeBytes = 128ll * 1024 * 1024;
+
+// The decoded picture of each image block (null for other blocks and for pictures that cannot be
+// decoded): each picture file is decoded once however often the document shows it, at most at
+// the size it is shown. Runs on a worker.
+QList<QImage> decodeBlockPictures(const QList<office::OfficePreviewBlock> &blocks);
 
 // A spreadsheet as a table whose row 0 is the header ("#", A, B, …) and whose column 0 holds the
 // row labels.

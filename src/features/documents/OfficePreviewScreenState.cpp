@@ -5,9 +5,12 @@
 #include "Navigator.h"
 #include "OfficePreviewRules.h"
 
-#include <QPromise>
-#include <QThreadPool>
+#include "office/OfficeCancel.h"
+#include "office/OfficeLimits.h"
+#include "platform/ReaderPool.h"
+
 #include <QCoroFuture>
+#include <QDeadlineTimer>
 
 #include <exception>
 #include <memory>
@@ -18,7 +21,10 @@ using namespace documents;
 
 OfficePreviewScreenState::OfficePreviewScreenState(QObject *parent) : QObject(parent) {}
 
-OfficePreviewScreenState::~OfficePreviewScreenState() = default;
+OfficePreviewScreenState::~OfficePreviewScreenState()
+{
+    m_stop->store(true);
+}
 
 void OfficePreviewScreenState::setArgument(const QVariant &argument)
 {
@@ -83,26 +89,33 @@ QCoro::Task<> OfficePreviewScreenState::loadPreview()
         co_return;
     }
     // A big workbook takes a while to read: read it on a worker so that the page stays responsive
-    // and shows its loading card meanwhile. The worker gets its own (shared, read-only) copies.
-    auto promise = std::make_shared<QPromise<office::OfficePreviewData>>();
-    QFuture<office::OfficePreviewData> future = promise->future();
-    QThreadPool::globalInstance()->start(
-        [promise, extension = m_args.document.normalizedExtension(), bytes = m_args.bytes] {
-            promise->start();
-            promise->addResult(loadOfficePreview(extension, bytes));
-            promise->finish();
+    // and shows its loading card meanwhile. The worker gets its own (shared, read-only) copies;
+    // closing the page stops it (between parts and chunks), and so does running out of time.
+    // The Word pictures are decoded there too, each once.
+    struct Loaded
+    {
+        office::OfficePreviewData data;
+        QList<QImage> pictures;
+    };
+    QFuture<Loaded> future = runOnReaderPool(
+        [stop = m_stop, extension = m_args.document.normalizedExtension(), bytes = m_args.bytes] {
+            const office::ReadGuard guard(stop, QDeadlineTimer(std::chrono::seconds(office::kMaxReadSeconds)));
+            Loaded loaded{loadOfficePreview(extension, bytes), {}};
+            if (!stop->load())
+                loaded.pictures = decodeBlockPictures(loaded.data.blocks);
+            return loaded;
         });
-    office::OfficePreviewData data = co_await future;
+    Loaded loaded = co_await future;
     if (!self)
         co_return;
-    showPreview(std::move(data));
+    showPreview(std::move(loaded.data), loaded.pictures);
 }
 
-void OfficePreviewScreenState::showPreview(office::OfficePreviewData data)
+void OfficePreviewScreenState::showPreview(office::OfficePreviewData data, const QList<QImage> &pictures)
 {
     m_preview = std::move(data);
     if (!m_preview->blocks.isEmpty()) {
-        m_blocks = new OfficeBlocksModel(m_preview->blocks, this);
+        m_blocks = new OfficeBlocksModel(m_preview->blocks, pictures, this);
     } else if (!m_preview->rows.isEmpty()) {
         m_rows = new OfficeTableModel(this);
         m_rows->setRows(m_preview->rows, m_preview->rowLabels);

@@ -7,6 +7,7 @@
 #include "ExcelWorkbookPreviewCardState.h"
 #include "OfficePreviewModels.h"
 #include "models/JobDocuments.h"
+#include "office/OfficeCancel.h"
 #include "office/OfficePreview.h"
 
 #include <QByteArray>
@@ -117,7 +118,7 @@ signals:
 private:
     QCoro::Task<> loadPreview();
     QCoro::Task<> runOpenExternally();
-    void showPreview(office::OfficePreviewData data);
+    void showPreview(office::OfficePreviewData data, const QList<QImage> &pictures = {});
     void showSnack(const QString &text);
 
     QVariant m_argument;
@@ -129,6 +130,8 @@ private:
     OfficeBlocksModel *m_blocks = nullptr;
     OfficeTableModel *m_rows = nullptr;
     ExcelWorkbookPreviewCardState *m_workbook = nullptr;
+    // Raised when the page goes: its read stops.
+    office::StopFlag m_stop = office::makeStopFlag();
 };
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #include "PhotoCompression.h"
 
+#include "images/BoundedImage.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -20,6 +22,9 @@ QString compressedFileName(qint64 epochMicros, int attempt)
 }
 
 namespace {
+
+// The side a picked photo is decoded to fit before the ladder scales it.
+constexpr int kDecodeSide = 2 * kLongSides[0];
 
 QImage scaledToLongSide(const QImage &original, int limit)
 {
@@ -62,14 +67,11 @@ std::optional<QString> compressImageForReport(const QString &path, const QString
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PhotoFileError("cannot read the picked file");
-    QByteArray content = file.readAll();
+    // A big camera photo is decoded straight at twice the largest step (a JPEG scales while it
+    // decodes), never whole: a 100-megapixel one would need 400 MB, more than the toolkit's
+    // reader allocates at all.
+    QImage original = images::decodeBounded(&file, QSize(kDecodeSide, kDecodeSide));
     file.close();
-    QBuffer source(&content);
-    source.open(QIODevice::ReadOnly);
-    QImageReader reader(&source);
-    reader.setAutoTransform(true);
-    QImage original = reader.read();
-    content.clear();
     if (original.isNull())
         return std::nullopt;
     // Three bytes a pixel are enough for a JPEG and keep a large photo's memory small.

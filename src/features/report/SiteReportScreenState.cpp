@@ -5,9 +5,11 @@
 #include "PickedPhotos.h"
 #include "platform/AppFolders.h"
 #include "platform/PlatformServices.h"
+#include "platform/ReaderPool.h"
 #include "services/JobStateApi.h"
 #include "text/Text.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QMetaObject>
 #include <QScopeGuard>
@@ -456,7 +458,11 @@ QCoro::Task<std::optional<QString>> SiteReportScreenState::pickImageAsset()
         QStringLiteral("Velg bilde"), {QStringLiteral("Bilder (*.png *.jpg *.jpeg *.webp *.bmp *.heic *.heif)")}, false);
     if (!self || files.isEmpty())
         co_return std::nullopt;
-    const photos::PreparedPhoto prepared = photos::preparePickedImageFile(files.first(), AppFolders::temp());
+    // Decoding and encoding a big photo takes a while: on a reader thread, not the window's.
+    const photos::PreparedPhoto prepared = co_await runOnReaderPool(
+        [path = files.first(), folder = AppFolders::temp()] { return photos::preparePickedImageFile(path, folder); });
+    if (!self)
+        co_return std::nullopt;
     if (prepared.kind == photos::PreparedKind::TooLarge) {
         notify(tooLargeText());
         co_return std::nullopt;

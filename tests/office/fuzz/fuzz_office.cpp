@@ -2,6 +2,7 @@
 // or Excel file (zipped here, stored, so mutations reach the XML), and as text for the helpers.
 // Every reader must answer without crashing, throwing or growing without bound.
 
+#include "HostileFixtures.h"
 #include "OfficeFixtures.h"
 
 #include "office/CsvReader.h"
@@ -106,9 +107,69 @@ QByteArray seedSheet()
                      "<c t=\"inlineStr\"><is><t>inn</t></is></c></row><row><c r=\"XFD2\"><v>&amp;3</v></c><c s=\"2\"/></row>");
 }
 
+// The hostile shapes, small enough for the fuzzer's input size: deep nesting, a long text node,
+// sheets that share a target, a picture shown many times, a wide table, and a part that inflates
+// a thousandfold.
+QByteArray deepNesting(int depth)
+{
+    return QByteArray("<x>").repeated(depth) + "<t>a</t>" + QByteArray("</x>").repeated(depth);
+}
+
+QByteArray repeatedSheets(int count)
+{
+    QByteArray sheets;
+    for (int i = 1; i <= count; ++i)
+        sheets += "<sheet name=\"A" + QByteArray::number(i) + "\" r:id=\"rId1\"/>";
+    return "<workbook xmlns:r=\"r\"><sheets>" + sheets + "</sheets></workbook>";
+}
+
+QByteArray repeatedPictures(int count)
+{
+    return wordDocument(QByteArray("<w:p><w:r><w:drawing><a:blip r:embed=\"rId2\"/></w:drawing></w:r></w:p>").repeated(count));
+}
+
+QByteArray wideTable(int rows, int columns)
+{
+    const QByteArray row = "<w:tr>" + QByteArray("<w:tc><w:p><w:t>x</w:t></w:p></w:tc>").repeated(columns) + "</w:tr>";
+    return wordDocument("<w:tbl>" + row.repeated(rows) + "</w:tbl>");
+}
+
+void writeHostileSeeds(const QString &folder)
+{
+    const QByteArray pictureRelations = relationships({{"rId2", "media/image1.png"}});
+#if defined(VEK_FUZZ_TARGET_zip)
+    writeSeed(folder, "hostile-deep.xlsx",
+              oneSheetWorkbook(whole(QStringLiteral("xl/worksheets/sheet1.xml"),
+                                     worksheet("<row><c t=\"inlineStr\"><is>" + deepNesting(400) + "</is></c></row>"))));
+    writeSeed(folder, "hostile-text.xlsx",
+              oneSheetWorkbook({QStringLiteral("xl/worksheets/sheet1.xml"), kSheetOpen + "<row><c t=\"inlineStr\"><is><t>",
+                                "a", 6'000'000, "</t></is></c></row>" + kSheetClose}));
+    writeSeed(folder, "hostile-bomb.docx",
+              wordFile({QStringLiteral("word/document.xml"), kWordOpen, QByteArray(1024, ' '), 60 * 1024, kWordClose}));
+    writeSeed(folder, "hostile-pictures.docx",
+              makeZip({{"word/document.xml", repeatedPictures(200)}, {"word/_rels/document.xml.rels", pictureRelations},
+                       {"word/media/image1.png", bigPng(1500)}}, 9));
+    writeSeed(folder, "hostile-table.docx", makeZip({{"word/document.xml", wideTable(200, 30)}}, 9));
+#elif defined(VEK_FUZZ_TARGET_docx_parts)
+    writeSeed(folder, "hostile-pictures", joined({repeatedPictures(100), pictureRelations, "PNG"}));
+    writeSeed(folder, "hostile-table", joined({wideTable(40, 25), "", ""}));
+    writeSeed(folder, "hostile-deep", joined({wordDocument(QByteArray("<w:p><w:r>").repeated(3000)), "", ""}));
+#elif defined(VEK_FUZZ_TARGET_xlsx_parts)
+    writeSeed(folder, "hostile-deep", joined({repeatedSheets(1), relationships({{"rId1", "worksheets/sheet1.xml"}}),
+                                              worksheet("<row><c t=\"inlineStr\"><is>" + deepNesting(300) + "</is></c></row>"),
+                                              "", "", ""}));
+    writeSeed(folder, "hostile-repeated", joined({repeatedSheets(200), relationships({{"rId1", "worksheets/sheet1.xml"}}),
+                                                  seedSheet(), sharedStrings({"En"}), "", ""}));
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(pictureRelations);
+#endif
+}
+
 void writeSeeds(const QString &folder)
 {
     QDir().mkpath(folder);
+    writeHostileSeeds(folder);
 #if defined(VEK_FUZZ_TARGET_zip)
     writeSeed(folder, "docx", makeZip({{"word/document.xml", seedDocument()},
                                        {"word/_rels/document.xml.rels", relationships({{"rId1", "www.vek.no"}, {"rId2", "media/image1.png"}})},

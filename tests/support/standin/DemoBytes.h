@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 #include <QList>
 
 namespace vek::test {
@@ -51,6 +52,37 @@ inline QByteArray imageBytes(const QImage &image, const char *format, int qualit
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format, quality))
         return {};
+    return bytes;
+}
+
+// A camera-sized JPEG of a smooth colour gradient: small on disk, but decoded whole it needs 4
+// bytes a pixel (36 megapixels: 144 MB, past the toolkit reader's 128 MB allocation limit).
+inline QByteArray cameraJpeg(QSize size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            line[3 * x] = uchar(x * 255 / size.width());
+            line[3 * x + 1] = uchar(y * 255 / size.height());
+            line[3 * x + 2] = 140;
+        }
+    }
+    return imageBytes(image, "JPEG", 85);
+}
+
+// A red JPEG stored lying on its side (`lying` as stored) with an orientation tag that turns it
+// upright a quarter.
+inline QByteArray turnedJpeg(QSize lying)
+{
+    QImage image(lying, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    writer.write(image);
     return bytes;
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// This process's memory as Linux reports it, for tests and benchmarks that bound or measure a
+// step's peak: a /proc/self/status field in kB, and resetting the peak (VmHWM) to the current
+// resident size after giving freed heap back.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <malloc.h>
+
+namespace vek::test {
+
+// "VmHWM:" (peak resident), "VmRSS:" (resident now), ...; -1 when unreadable.
+inline qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+inline void resetPeakMemory()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+} // namespace vek::test
