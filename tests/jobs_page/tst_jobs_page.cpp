@@ -847,6 +847,10 @@ private slots:
     // A tap on a card opens the job; "Forlat" and the solo-work banner do not.
     void cardTaps()
     {
+        // The counts of list reads below are those the page's own steps cause. While a session
+        // runs the list also reloads on its timer, at the tests' usual scale every 3 s, which a
+        // slow (sanitizer, two-core) run spends between two counts: keep that timer out of reach.
+        durations::setScale(1.0);
         ServerFixture fx;
         fx.signIn(3);
         PageHarness harness;
@@ -856,8 +860,9 @@ private slots:
         shot(harness, QStringLiteral("jobs-list"));
 
         // The solo-work banner opens the checklist with the session's values, not the job.
-        QQuickItem *withSession = card(harness, QStringLiteral("Ventilasjon skole"));
-        QVERIFY(withSession);
+        QQuickItem *withSession = nullptr;
+        QTRY_VERIFY((withSession = card(harness, QStringLiteral("Ventilasjon skole"))));
+        QTRY_VERIFY(card(harness, QStringLiteral("Varmepumpe boligfelt")));
         QVERIFY(!findItem(card(harness, QStringLiteral("Varmepumpe boligfelt")), QStringLiteral("soloWorkBanner"))->isVisible());
         QVERIFY(findItem(withSession, QStringLiteral("soloWorkStatusPill"))->isVisible());
         harness.clickItem(findItem(withSession, QStringLiteral("soloWorkBanner")));
