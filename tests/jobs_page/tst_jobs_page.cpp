@@ -847,10 +847,6 @@ private slots:
     // A tap on a card opens the job; "Forlat" and the solo-work banner do not.
     void cardTaps()
     {
-        // The counts of list reads below are those the page's own steps cause. While a session
-        // runs the list also reloads on its timer, at the tests' usual scale every 3 s, which a
-        // slow (sanitizer, two-core) run spends between two counts: keep that timer out of reach.
-        durations::setScale(1.0);
         ServerFixture fx;
         fx.signIn(3);
         PageHarness harness;
@@ -883,8 +879,9 @@ private slots:
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).isEmpty());
 
         // "Forlat": a question; "Avbryt" sends nothing and opens nothing.
-        QQuickItem *invited = card(harness, QStringLiteral("Kabelgrøft industriområde"));
-        QVERIFY(invited);
+        // The list was read again on the way back: its cards are made anew.
+        QQuickItem *invited = nullptr;
+        QTRY_VERIFY((invited = card(harness, QStringLiteral("Kabelgrøft industriområde"))));
         QQuickItem *leave = findItem(invited, QStringLiteral("leaveJobButton"));
         QVERIFY(leave && leave->isVisible());
         harness.clickItem(leave);
