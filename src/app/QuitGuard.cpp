@@ -1,7 +1,7 @@
 #include "QuitGuard.h"
 
 #include "config/Durations.h"
-#include "services/PendingSaves.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QEvent>
 

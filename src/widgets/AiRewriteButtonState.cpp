@@ -1,8 +1,8 @@
 #include "AiRewriteButtonState.h"
 
-#include "services/AiFeatureAccess.h"
-#include "services/AiTextApi.h"
-#include "services/ApiException.h"
+#include "services/reports/AiFeatureAccess.h"
+#include "services/reports/AiTextApi.h"
+#include "services/net/ApiException.h"
 #include "text/Text.h"
 
 #include <QRegularExpression>

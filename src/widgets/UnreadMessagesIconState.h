@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/MessagesApi.h"
+#include "services/admin/MessagesApi.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,10 +3,10 @@
 #include "config/Durations.h"
 #include "models/Abra.h"
 #include "models/JobDocuments.h"
-#include "services/AbraApi.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/DocumentsApi.h"
+#include "services/jobs/AbraApi.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/documents/DocumentsApi.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -11,7 +11,7 @@
 #include "config/Durations.h"
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QQuickItem>
 #include <QTest>

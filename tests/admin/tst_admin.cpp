@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "models/AdminStatistics.h"
-#include "services/AdminApi.h"
-#include "services/ApiException.h"
+#include "services/admin/AdminApi.h"
+#include "services/net/ApiException.h"
 
 #include <QGuiApplication>
 

@@ -9,7 +9,7 @@
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
-#include "services/AbraApi.h"
+#include "services/jobs/AbraApi.h"
 
 #include <QDate>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -7,8 +7,8 @@
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
 #include "platform/PushNotificationsService.h"
-#include "services/ApiClient.h"
-#include "services/ApiException.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

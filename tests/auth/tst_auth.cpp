@@ -8,13 +8,13 @@
 #include "models/AiFeatureScope.h"
 #include "models/UserProfile.h"
 #include "platform/CredentialStore.h"
-#include "services/AiFeatureAccess.h"
-#include "services/AiTextApi.h"
-#include "services/ApiClient.h"
-#include "services/ApiException.h"
-#include "services/AuthApi.h"
-#include "services/AuthSession.h"
-#include "services/LoginPreferences.h"
+#include "services/reports/AiFeatureAccess.h"
+#include "services/reports/AiTextApi.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/auth/LoginPreferences.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,7 +15,7 @@
 #include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QPointer>
 #include <QQuickItem>

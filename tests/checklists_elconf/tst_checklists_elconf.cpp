@@ -17,7 +17,7 @@
 #include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>

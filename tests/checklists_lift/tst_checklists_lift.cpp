@@ -16,7 +16,7 @@
 #include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 #include "standin/DemoBytes.h"
 
 #include <QBuffer>

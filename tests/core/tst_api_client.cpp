@@ -2,9 +2,9 @@
 
 #include "config/ApiConfig.h"
 #include "config/Durations.h"
-#include "services/ApiClient.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "config/ApiConfig.h"
 #include "json/Json.h"
-#include "services/ApiException.h"
-#include "services/LoginPreferences.h"
+#include "services/net/ApiException.h"
+#include "services/auth/LoginPreferences.h"
 #include "text/Text.h"
 #include "time/DateTime.h"
 

@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 
 #include "platform/AppFolders.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QFile>
 #include <QPointer>

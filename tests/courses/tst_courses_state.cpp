@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 
 #include "platform/AppFolders.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,8 +9,8 @@
 
 #include "config/Durations.h"
 #include "models/Job.h"
-#include "services/AuthSession.h"
-#include "services/JobsApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/JobsApi.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -12,10 +12,10 @@
 
 #include "config/Durations.h"
 #include "models/Job.h"
-#include "services/AuthSession.h"
-#include "services/DocumentsApi.h"
-#include "services/JobsApi.h"
-#include "services/OfflineJobStore.h"
+#include "services/auth/AuthSession.h"
+#include "services/documents/DocumentsApi.h"
+#include "services/jobs/JobsApi.h"
+#include "services/jobs/OfflineJobStore.h"
 #include "standin/DemoBytes.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "VekGeneratorScreenState.h"
 
 #include "org/SharedLfsValue.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 #include "VekGeneratorScreenState.h"
 
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QQuickItem>
 #include <QTest>

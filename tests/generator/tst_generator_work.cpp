@@ -9,8 +9,8 @@
 
 #include "platform/AppFolders.h"
 #include "platform/PrivateFiles.h"
-#include "services/AbraApi.h"
-#include "services/AuthSession.h"
+#include "services/jobs/AbraApi.h"
+#include "services/auth/AuthSession.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,9 +13,9 @@
 
 #include "config/TimeLimit.h"
 #include "models/Job.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/DetachedTask.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/net/DetachedTask.h"
 
 #include <QDate>
 #include <QQuickItem>

@@ -15,9 +15,9 @@
 
 #include "models/Job.h"
 #include "models/JobStateModel.h"
-#include "services/AuthSession.h"
-#include "services/JobsApi.h"
-#include "services/OfflineJobStore.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/JobsApi.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,10 +14,10 @@
 #include "models/Job.h"
 #include "platform/AppFolders.h"
 #include "platform/CredentialStore.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/LoginPreferences.h"
-#include "services/OfflineJobStore.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/auth/LoginPreferences.h"
+#include "services/jobs/OfflineJobStore.h"
 #include "text/Text.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "json/Json.h"
 #include "models/Job.h"
-#include "services/JobsApi.h"
+#include "services/jobs/JobsApi.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

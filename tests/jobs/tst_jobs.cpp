@@ -7,9 +7,9 @@
 #include "models/GuestJobInvite.h"
 #include "models/Job.h"
 #include "models/JobStateModel.h"
-#include "services/ApiClient.h"
-#include "services/ApiException.h"
-#include "services/JobsApi.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
+#include "services/jobs/JobsApi.h"
 #include "time/HistoryTimestamp.h"
 
 #include <QDate>

@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 
 #include "config/Durations.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QDate>
 #include <QElapsedTimer>

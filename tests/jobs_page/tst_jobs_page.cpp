@@ -15,13 +15,13 @@
 #include "models/JobStateModel.h"
 #include "models/UserMessage.h"
 #include "platform/CredentialStore.h"
-#include "services/ApiClient.h"
-#include "services/AuthSession.h"
-#include "services/JobStateApi.h"
-#include "services/LoginPreferences.h"
-#include "services/MessagesApi.h"
-#include "services/OfflineJobStore.h"
-#include "services/SoloWorkApi.h"
+#include "services/net/ApiClient.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/JobStateApi.h"
+#include "services/auth/LoginPreferences.h"
+#include "services/admin/MessagesApi.h"
+#include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/SoloWorkApi.h"
 
 #include <QDate>
 #include <QDir>

@@ -9,10 +9,10 @@
 #include "config/ApiConfig.h"
 #include "models/Job.h"
 #include "platform/CredentialStore.h"
-#include "services/ApiClient.h"
-#include "services/AuthSession.h"
-#include "services/LoginPreferences.h"
-#include "services/OfflineJobStore.h"
+#include "services/net/ApiClient.h"
+#include "services/auth/AuthSession.h"
+#include "services/auth/LoginPreferences.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QCoroTimer>
 #include <QDir>

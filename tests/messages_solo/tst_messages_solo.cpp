@@ -6,10 +6,10 @@
 #include "VekRezedApp.h"
 #include "models/SoloWorkSession.h"
 #include "models/UserMessage.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/MessagesApi.h"
-#include "services/SoloWorkApi.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/admin/MessagesApi.h"
+#include "services/jobs/SoloWorkApi.h"
 
 #include <QQuickItemGrabResult>
 #include <QSignalSpy>

@@ -19,9 +19,9 @@
 #include "standin/DemoBytes.h"
 #include "models/Job.h"
 #include "platform/Links.h"
-#include "services/AuthSession.h"
-#include "services/DocumentsApi.h"
-#include "services/JobsApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/documents/DocumentsApi.h"
+#include "services/jobs/JobsApi.h"
 #include "AccessibilityProbe.h"
 
 #include <QAccessible>

@@ -5,8 +5,8 @@
 
 #include "config/Durations.h"
 #include "platform/AppFolders.h"
-#include "services/ApiClient.h"
-#include "services/OfflineJobStore.h"
+#include "services/net/ApiClient.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -8,10 +8,10 @@
 #include "models/Job.h"
 #include "models/JobStateModel.h"
 #include "platform/AppFolders.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/JobStateApi.h"
-#include "services/OfflineJobStore.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/JobStateApi.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -12,9 +12,9 @@
 #include "models/Job.h"
 #include "models/JobStateModel.h"
 #include "platform/AppFolders.h"
-#include "services/AuthSession.h"
-#include "services/JobStateApi.h"
-#include "services/OfflineJobStore.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/JobStateApi.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

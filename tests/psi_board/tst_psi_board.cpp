@@ -13,9 +13,9 @@
 
 #include "config/Durations.h"
 #include "models/Job.h"
-#include "services/ApiClient.h"
-#include "services/AuthSession.h"
-#include "services/JobsApi.h"
+#include "services/net/ApiClient.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/JobsApi.h"
 
 #include <QTest>
 

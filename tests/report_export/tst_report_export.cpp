@@ -14,12 +14,12 @@
 #include "TestSupport.h"
 
 #include "models/Job.h"
-#include "services/AuthSession.h"
-#include "services/CustomerEmailHistory.h"
-#include "services/DocumentsApi.h"
-#include "services/JobsApi.h"
-#include "services/OfflineJobStore.h"
-#include "services/ReportApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/reports/CustomerEmailHistory.h"
+#include "services/documents/DocumentsApi.h"
+#include "services/jobs/JobsApi.h"
+#include "services/jobs/OfflineJobStore.h"
+#include "services/reports/ReportApi.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,10 +16,10 @@
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
 #include "platform/AppFolders.h"
-#include "services/AbraApi.h"
-#include "services/AuthSession.h"
-#include "services/DetachedTask.h"
-#include "services/OfflineJobStore.h"
+#include "services/jobs/AbraApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/net/DetachedTask.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

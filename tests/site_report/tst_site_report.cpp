@@ -14,9 +14,9 @@
 #include "config/Durations.h"
 #include "models/Job.h"
 #include "platform/AppFolders.h"
-#include "services/AuthSession.h"
-#include "services/JobsApi.h"
-#include "services/OfflineJobStore.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/JobsApi.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -12,10 +12,10 @@
 #include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/OfflineJobStore.h"
-#include "services/SoloWorkApi.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/SoloWorkApi.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 
 #include "PageHarness.h"
 #include "json/Json.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QQuickItem>
 #include <QVariant>

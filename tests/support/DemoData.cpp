@@ -1,6 +1,6 @@
 #include "DemoData.h"
 
-#include "services/JobsApi.h"
+#include "services/jobs/JobsApi.h"
 #include "TestSupport.h"
 
 namespace vek::test {

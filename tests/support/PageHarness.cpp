@@ -2,7 +2,7 @@
 
 #include "Navigator.h"
 #include "VekRezedApp.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -22,8 +22,8 @@
 #include "json/Json.h"
 #include "models/Job.h"
 #include "models/UserProfile.h"
-#include "services/AuthSession.h"
-#include "services/JobsApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/JobsApi.h"
 #include "TestSupport.h"
 
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "VekRezedApp.h"
 #include "config/Durations.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
 
 #include <QDir>
 #include <QQuickStyle>

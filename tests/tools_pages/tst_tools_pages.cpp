@@ -12,8 +12,8 @@
 #include "ToolsScreenState.h"
 
 #include "models/UserProfile.h"
-#include "services/AuthSession.h"
-#include "services/MessagesApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/admin/MessagesApi.h"
 
 #include <QColor>
 #include <QDir>

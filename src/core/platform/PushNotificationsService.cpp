@@ -1,6 +1,6 @@
 #include "platform/PushNotificationsService.h"
 
-#include "services/ApiClient.h"
+#include "services/net/ApiClient.h"
 
 namespace vek {
 

@@ -6,8 +6,8 @@
 #include "AdminStatisticsArea.h"
 #include "org/CodeTables.h"
 #include "platform/PlatformServices.h"
-#include "services/AbraApi.h"
-#include "services/DetachedTask.h"
+#include "services/jobs/AbraApi.h"
+#include "services/net/DetachedTask.h"
 #include "text/Text.h"
 
 #include <QFile>

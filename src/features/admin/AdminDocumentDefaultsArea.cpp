@@ -4,9 +4,9 @@
 #include "AdminRules.h"
 #include "AdminScreenState.h"
 #include "org/SharedLfsValue.h"
-#include "services/AdminApi.h"
-#include "services/ApiException.h"
-#include "services/DetachedTask.h"
+#include "services/admin/AdminApi.h"
+#include "services/net/ApiException.h"
+#include "services/net/DetachedTask.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -1,9 +1,9 @@
 #include "AdminNoticesArea.h"
 
 #include "AdminScreenState.h"
-#include "services/ApiException.h"
-#include "services/DetachedTask.h"
-#include "services/MessagesApi.h"
+#include "services/net/ApiException.h"
+#include "services/net/DetachedTask.h"
+#include "services/admin/MessagesApi.h"
 #include "text/Text.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "AdminRules.h"
 
 #include "org/CodeTables.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 #include "text/Text.h"
 
 namespace vek::admin {

@@ -1,10 +1,10 @@
 #include "AdminScreenState.h"
 
 #include "AdminRules.h"
-#include "services/AbraApi.h"
-#include "services/AdminApi.h"
-#include "services/AuthSession.h"
-#include "services/MessagesApi.h"
+#include "services/jobs/AbraApi.h"
+#include "services/admin/AdminApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/admin/MessagesApi.h"
 
 namespace vek {
 

@@ -3,8 +3,8 @@
 #include "AdminAbraArea.h"
 #include "AdminAreaRules.h"
 #include "AdminScreenState.h"
-#include "services/AdminApi.h"
-#include "services/DetachedTask.h"
+#include "services/admin/AdminApi.h"
+#include "services/net/DetachedTask.h"
 #include "time/DateTime.h"
 
 #include <QPointer>

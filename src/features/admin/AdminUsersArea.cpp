@@ -3,10 +3,10 @@
 #include "AdminRules.h"
 #include "AdminScreenState.h"
 #include "org/CodeTables.h"
-#include "services/AdminApi.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/DetachedTask.h"
+#include "services/admin/AdminApi.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/net/DetachedTask.h"
 #include "text/Text.h"
 
 #include <QPointer>

@@ -5,9 +5,9 @@
 #include "DocumentPreview.h"
 #include "Navigator.h"
 #include "platform/PlatformServices.h"
-#include "services/AdminApi.h"
-#include "services/CoursesApi.h"
-#include "services/DetachedTask.h"
+#include "services/admin/AdminApi.h"
+#include "services/admin/CoursesApi.h"
+#include "services/net/DetachedTask.h"
 #include "text/Text.h"
 
 #include <QFile>

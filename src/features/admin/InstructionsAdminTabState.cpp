@@ -2,9 +2,9 @@
 
 #include "AdminCodeEditorState.h"
 #include "AdminTabRules.h"
-#include "services/ApiException.h"
-#include "services/DetachedTask.h"
-#include "services/InstructionsApi.h"
+#include "services/net/ApiException.h"
+#include "services/net/DetachedTask.h"
+#include "services/admin/InstructionsApi.h"
 #include "text/Text.h"
 
 #include <QVariantMap>

@@ -2,8 +2,8 @@
 
 #include "AdminCodeEditorState.h"
 #include "AdminTabRules.h"
-#include "services/DetachedTask.h"
-#include "services/SiteReportAccessApi.h"
+#include "services/net/DetachedTask.h"
+#include "services/admin/SiteReportAccessApi.h"
 #include "text/Text.h"
 
 #include <QVariantMap>

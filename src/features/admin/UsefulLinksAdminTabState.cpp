@@ -2,8 +2,8 @@
 
 #include "AdminCodeEditorState.h"
 #include "AdminTabRules.h"
-#include "services/DetachedTask.h"
-#include "services/UsefulLinkApi.h"
+#include "services/net/DetachedTask.h"
+#include "services/admin/UsefulLinkApi.h"
 #include "text/Text.h"
 
 #include <QVariantMap>

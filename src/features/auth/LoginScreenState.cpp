@@ -2,11 +2,11 @@
 
 #include "Navigator.h"
 #include "config/ApiConfig.h"
-#include "services/ApiClient.h"
-#include "services/ApiException.h"
-#include "services/AuthApi.h"
-#include "services/AuthSession.h"
-#include "services/LoginPreferences.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/auth/LoginPreferences.h"
 #include "text/Text.h"
 
 #include <QVariantMap>

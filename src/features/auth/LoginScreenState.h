@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/OfflineJobStore.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "Navigator.h"
 #include "json/JsonDocumentValue.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 #include "text/Text.h"
 
 namespace vek::checklists {

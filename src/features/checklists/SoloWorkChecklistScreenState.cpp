@@ -5,12 +5,12 @@
 #include "config/Durations.h"
 #include "json/JsonDocumentValue.h"
 #include "platform/PushNotificationsService.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/DetachedTask.h"
-#include "services/OfflineJobStore.h"
-#include "services/SoloWorkApi.h"
-#include "services/UserDirectoryApi.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/net/DetachedTask.h"
+#include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/SoloWorkApi.h"
+#include "services/auth/UserDirectoryApi.h"
 #include "text/Text.h"
 
 #include <QPointer>

@@ -6,9 +6,9 @@
 #include "PsiBoardRules.h"
 #include "PsiChecklistDialogState.h"
 
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/DocumentsApi.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/documents/DocumentsApi.h"
 #include "text/Text.h"
 
 #include <QPointer>

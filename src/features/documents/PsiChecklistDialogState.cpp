@@ -3,7 +3,7 @@
 #include "Navigator.h"
 #include "PsiBoardRules.h"
 
-#include "services/ApiException.h"
+#include "services/net/ApiException.h"
 #include "text/Text.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "VekGeneratorDeliveryRules.h"
 
-#include "services/DetachedTask.h"
+#include "services/net/DetachedTask.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 // stored by the server in one of the jobs the user can see. It lives only while the dialog is open.
 
 #include "models/Job.h"
-#include "services/JobsApi.h"
+#include "services/jobs/JobsApi.h"
 
 #include <QCoroTask>
 #include <QList>

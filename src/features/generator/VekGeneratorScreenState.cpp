@@ -10,9 +10,9 @@
 #include "config/GeneratorNames.h"
 #include "platform/PlatformServices.h"
 #include "platform/PrivateFiles.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/DetachedTask.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/net/DetachedTask.h"
 #include "text/Text.h"
 
 #include <QDir>

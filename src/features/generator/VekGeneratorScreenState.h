@@ -15,10 +15,10 @@
 
 #include "json/Json.h"
 #include "models/Abra.h"
-#include "services/AbraApi.h"
-#include "services/JobsApi.h"
-#include "services/UserPreferencesApi.h"
-#include "services/VekGeneratorApi.h"
+#include "services/jobs/AbraApi.h"
+#include "services/jobs/JobsApi.h"
+#include "services/auth/UserPreferencesApi.h"
+#include "services/documents/VekGeneratorApi.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -1,14 +1,14 @@
 #include "JobDetailScreenState.h"
 
 #include "Navigator.h"
-#include "services/ApiClient.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/DocumentsApi.h"
-#include "services/JobStateApi.h"
-#include "services/JobsApi.h"
-#include "services/OfflineJobStore.h"
-#include "services/UserPreferencesApi.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/documents/DocumentsApi.h"
+#include "services/jobs/JobStateApi.h"
+#include "services/jobs/JobsApi.h"
+#include "services/jobs/OfflineJobStore.h"
+#include "services/auth/UserPreferencesApi.h"
 #include "text/Text.h"
 
 namespace vek {

@@ -3,7 +3,7 @@
 #include "JobCardModel.h"
 #include "models/Job.h"
 #include "models/SoloWorkSession.h"
-#include "services/OfflineJobStore.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QCoroTask>
 #include <QHash>

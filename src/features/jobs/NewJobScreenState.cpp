@@ -1,10 +1,10 @@
 #include "NewJobScreenState.h"
 
 #include "Navigator.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/JobsApi.h"
-#include "services/MessagesApi.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/JobsApi.h"
+#include "services/admin/MessagesApi.h"
 #include "text/Text.h"
 
 namespace vek {

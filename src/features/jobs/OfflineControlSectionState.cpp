@@ -3,9 +3,9 @@
 #include "Navigator.h"
 #include "OfflineHeaderStateBus.h"
 #include "config/Durations.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/LoginPreferences.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/auth/LoginPreferences.h"
 
 #include <QCoroSignal>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "OfflineLoginDialogState.h"
 
 #include "config/ApiConfig.h"
-#include "services/ApiClient.h"
-#include "services/ApiException.h"
-#include "services/AuthApi.h"
-#include "services/AuthSession.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthApi.h"
+#include "services/auth/AuthSession.h"
 #include "text/Text.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "ShareJobState.h"
 
 #include "Navigator.h"
-#include "services/ApiException.h"
-#include "services/JobsApi.h"
+#include "services/net/ApiException.h"
+#include "services/jobs/JobsApi.h"
 #include "text/Text.h"
 
 namespace vek {

@@ -1,7 +1,7 @@
 #include "GenerateRiskReportDialogState.h"
 
-#include "services/ApiException.h"
-#include "services/ReportApi.h"
+#include "services/net/ApiException.h"
+#include "services/reports/ReportApi.h"
 #include "text/Text.h"
 
 #include <QPointer>

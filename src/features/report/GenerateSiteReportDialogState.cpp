@@ -2,9 +2,9 @@
 
 #include "SiteReportScreenState.h"
 #include "platform/PlatformServices.h"
-#include "services/ApiException.h"
-#include "services/DocumentsApi.h"
-#include "services/ReportApi.h"
+#include "services/net/ApiException.h"
+#include "services/documents/DocumentsApi.h"
+#include "services/reports/ReportApi.h"
 #include "text/Text.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "ReportRecipients.h"
 
-#include "services/AuthSession.h"
-#include "services/CustomerEmailHistory.h"
-#include "services/UserDirectoryApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/reports/CustomerEmailHistory.h"
+#include "services/auth/UserDirectoryApi.h"
 #include "text/Text.h"
 
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #include "ReportScreenState.h"
 
-#include "services/AuthSession.h"
-#include "services/OfflineJobStore.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QPointer>
 

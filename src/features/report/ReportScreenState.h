@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/Job.h"
-#include "services/SiteReportAccessApi.h"
+#include "services/admin/SiteReportAccessApi.h"
 
 #include <QCoroTask>
 #include <QObject>

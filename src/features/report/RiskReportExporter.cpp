@@ -2,9 +2,9 @@
 
 #include "Navigator.h"
 #include "config/Durations.h"
-#include "services/ApiException.h"
-#include "services/DocumentsApi.h"
-#include "services/ReportApi.h"
+#include "services/net/ApiException.h"
+#include "services/documents/DocumentsApi.h"
+#include "services/reports/ReportApi.h"
 #include "text/Text.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "RiskReportScreenState.h"
 
 #include "RiskReportRules.h"
-#include "services/JobStateApi.h"
+#include "services/jobs/JobStateApi.h"
 
 #include <QPointer>
 #include <QVariantMap>

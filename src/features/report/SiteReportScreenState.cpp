@@ -6,7 +6,7 @@
 #include "platform/AppFolders.h"
 #include "platform/PlatformServices.h"
 #include "platform/ReaderPool.h"
-#include "services/JobStateApi.h"
+#include "services/jobs/JobStateApi.h"
 #include "text/Text.h"
 
 #include <QCoroFuture>

@@ -5,9 +5,9 @@
 #include "Navigator.h"
 
 #include "platform/PlatformServices.h"
-#include "services/ApiException.h"
-#include "services/CoursesApi.h"
-#include "services/DetachedTask.h"
+#include "services/net/ApiException.h"
+#include "services/admin/CoursesApi.h"
+#include "services/net/DetachedTask.h"
 #include "text/Text.h"
 
 #include <QUrl>

@@ -3,11 +3,11 @@
 #include "CourseRules.h"
 #include "Navigator.h"
 
-#include "services/AdminApi.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/CoursesApi.h"
-#include "services/DetachedTask.h"
+#include "services/admin/AdminApi.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/admin/CoursesApi.h"
+#include "services/net/DetachedTask.h"
 #include "platform/PlatformServices.h"
 #include "text/Text.h"
 

@@ -3,7 +3,7 @@
 #include "MessagesRules.h"
 #include "Navigator.h"
 
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 #include "text/Text.h"
 
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "models/SoloWorkSession.h"
 #include "models/UserMessage.h"
-#include "services/MessagesApi.h"
-#include "services/SoloWorkApi.h"
+#include "services/admin/MessagesApi.h"
+#include "services/jobs/SoloWorkApi.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,9 +3,9 @@
 #include "HistoryRules.h"
 #include "Navigator.h"
 #include "models/JobStateModel.h"
-#include "services/AuthSession.h"
-#include "services/DetachedTask.h"
-#include "services/JobStateApi.h"
+#include "services/auth/AuthSession.h"
+#include "services/net/DetachedTask.h"
+#include "services/jobs/JobStateApi.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "HistoryRules.h"
 
 #include "config/TimeLimit.h"
-#include "services/ApiException.h"
+#include "services/net/ApiException.h"
 #include "text/Text.h"
 #include "time/HistoryTimestamp.h"
 

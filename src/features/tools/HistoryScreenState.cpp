@@ -2,10 +2,10 @@
 
 #include "Navigator.h"
 #include "config/TimeLimit.h"
-#include "services/ApiClient.h"
-#include "services/ApiException.h"
-#include "services/AuthSession.h"
-#include "services/DetachedTask.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "services/net/DetachedTask.h"
 
 #include <QDate>
 #include <QDebug>

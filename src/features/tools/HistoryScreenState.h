@@ -2,7 +2,7 @@
 
 #include "HistoryRules.h"
 #include "models/Job.h"
-#include "services/JobsApi.h"
+#include "services/jobs/JobsApi.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

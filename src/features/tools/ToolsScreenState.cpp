@@ -4,7 +4,7 @@
 #include "ToolsRules.h"
 
 #include "config/Durations.h"
-#include "services/AuthSession.h"
+#include "services/auth/AuthSession.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/InstructionsApi.h"
-#include "services/UsefulLinkApi.h"
+#include "services/admin/InstructionsApi.h"
+#include "services/admin/UsefulLinkApi.h"
 
 #include <QObject>
 #include <QString>

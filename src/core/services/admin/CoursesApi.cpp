@@ -1,0 +1,130 @@
+#include "services/admin/CoursesApi.h"
+
+namespace vek {
+
+namespace {
+
+QCoro::Task<QList<UserCourse>> readCourseList(QCoro::Task<Json> request)
+{
+    const Json list = co_await std::move(request);
+    QList<UserCourse> courses;
+    for (const Json &entry : list) {
+        if (entry.is_object())
+            courses.append(UserCourse::fromJson(entry));
+    }
+    co_return courses;
+}
+
+QCoro::Task<UserCourse> readCourse(QCoro::Task<Json> request)
+{
+    co_return UserCourse::fromJson(co_await std::move(request));
+}
+
+QString coursePath(const char *base, std::int64_t id)
+{
+    return QStringLiteral("%1/%2").arg(QLatin1String(base)).arg(id);
+}
+
+} // namespace
+
+CoursesApi::CoursesApi(std::shared_ptr<ApiClient> api)
+    : m_api(std::move(api))
+{
+}
+
+QString CoursesApi::fileNameOf(const QString &pickedPath)
+{
+    const qsizetype cut = std::max(pickedPath.lastIndexOf(u'/'), pickedPath.lastIndexOf(u'\\'));
+    return cut < 0 ? pickedPath : pickedPath.mid(cut + 1);
+}
+
+QCoro::Task<QList<UserCourse>> CoursesApi::fetchCurrentUserCourses() const
+{
+    return readCourseList(m_api->getList(QStringLiteral("/courses")));
+}
+
+QCoro::Task<UserCourse> CoursesApi::createCurrentUserCourse(QString contentBase64, QString contentType,
+                                                            QString courseName, QString fileName) const
+{
+    Json body{
+        {"course_name", json::toStd(courseName)},
+        {"filename", json::toStd(fileNameOf(fileName))},
+        {"content_base64", json::toStd(contentBase64)},
+        {"content_type", json::toStd(contentType)},
+    };
+    return readCourse(m_api->postJson(QStringLiteral("/courses"), std::move(body)));
+}
+
+QCoro::Task<UserCourse> CoursesApi::renameCurrentUserCourse(std::int64_t courseId, QString courseName) const
+{
+    return readCourse(m_api->patchJson(coursePath("/courses", courseId), Json{{"course_name", json::toStd(courseName)}}));
+}
+
+QCoro::Task<> CoursesApi::deleteCurrentUserCourse(std::int64_t courseId) const
+{
+    return m_api->del(coursePath("/courses", courseId));
+}
+
+QCoro::Task<QByteArray> CoursesApi::downloadCourseFile(std::int64_t courseId) const
+{
+    return m_api->getBytes(coursePath("/courses", courseId) + QStringLiteral("/file"));
+}
+
+QCoro::Task<QList<UserCourse>> CoursesApi::fetchAdminCourses(std::int64_t userId) const
+{
+    return readCourseList(m_api->getList(QStringLiteral("/admin/courses?user_id=%1").arg(userId)));
+}
+
+namespace {
+
+Json adminCourseBody(const QString &contentBase64, const QString &contentType, const QString &courseName,
+                     const QString &fileName, std::int64_t userId)
+{
+    return Json{
+        {"user_id", userId},
+        {"course_name", json::toStd(courseName)},
+        {"filename", json::toStd(CoursesApi::fileNameOf(fileName))},
+        {"content_base64", json::toStd(contentBase64)},
+        {"content_type", json::toStd(contentType)},
+    };
+}
+
+QCoro::Task<> accepted(QCoro::Task<std::optional<Json>> request)
+{
+    co_await std::move(request);
+}
+
+} // namespace
+
+QCoro::Task<UserCourse> CoursesApi::createAdminCourse(QString contentBase64, QString contentType, QString courseName,
+                                                      QString fileName, std::int64_t userId) const
+{
+    return readCourse(m_api->postJson(QStringLiteral("/admin/courses"),
+                                      adminCourseBody(contentBase64, contentType, courseName, fileName, userId)));
+}
+
+QCoro::Task<> CoursesApi::createAdminCourseAccepted(QString contentBase64, QString contentType, QString courseName,
+                                                    QString fileName, std::int64_t userId) const
+{
+    return accepted(m_api->postJsonAccepted(QStringLiteral("/admin/courses"),
+                                            adminCourseBody(contentBase64, contentType, courseName, fileName, userId)));
+}
+
+QCoro::Task<> CoursesApi::renameAdminCourseAccepted(std::int64_t courseId, QString courseName) const
+{
+    return accepted(m_api->patchJsonAccepted(coursePath("/admin/courses", courseId),
+                                             Json{{"course_name", json::toStd(courseName)}}));
+}
+
+QCoro::Task<UserCourse> CoursesApi::renameAdminCourse(std::int64_t courseId, QString courseName) const
+{
+    return readCourse(
+        m_api->patchJson(coursePath("/admin/courses", courseId), Json{{"course_name", json::toStd(courseName)}}));
+}
+
+QCoro::Task<> CoursesApi::deleteAdminCourse(std::int64_t courseId) const
+{
+    return m_api->del(coursePath("/admin/courses", courseId));
+}
+
+} // namespace vek

@@ -1,0 +1,201 @@
+#include "services/admin/SiteReportAccessApi.h"
+
+#include "config/Durations.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace vek {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every request is bounded like the REST client's: a stalled server must not keep its caller busy.
+constexpr std::chrono::milliseconds kTimeout = 30s;
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
+// Sends one request on its own connection and gives back the body of an answer with exactly the
+// success status; any other status raises failureText. Answers without a status (connection
+// failures) raise the REST client's texts.
+QCoro::Task<QByteArray> sendOnce(QByteArray method, QString path, std::optional<Json> body, int successStatus,
+                                 QString failureText)
+{
+    const auto &token = AuthSession::token();
+    if (!token || token->isEmpty())
+        throw SiteReportAccessError(SiteReportAccessApi::notSignedInText());
+    const QByteArray authorization = "Bearer " + token->toUtf8();
+
+    const QString address = SiteReportAccessApi::uri(path);
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        throw std::invalid_argument("No host specified in URI " + address.toStdString());
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw std::invalid_argument("Unsupported scheme '" + scheme.toStdString() + "' in URI " + address.toStdString());
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Authorization", authorization);
+
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> http(new QNetworkAccessManager);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        body ? http->sendCustomRequest(request, method, json::compact(*body))
+             : http->sendCustomRequest(request, method));
+
+    auto timedOut = std::make_shared<bool>(false);
+    QNetworkReply *raw = reply.get();
+    auto *timer = new QTimer(raw);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, raw, [timedOut, raw] {
+        *timedOut = true;
+        raw->abort();
+    });
+    durations::startTimeout(*timer, kTimeout);
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    timer->stop();
+
+    if (*timedOut)
+        throw SiteReportAccessError(ApiClient::timeoutText());
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw SiteReportAccessError(ApiClient::unreachableText());
+    if (status.toInt() != successStatus)
+        throw SiteReportAccessError(failureText);
+    co_return raw->readAll();
+}
+
+Json decodeBody(const QByteArray &body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError())
+        throw FormatError("Invalid UTF-8 byte in the answer");
+    return json::parse(text.toUtf8());
+}
+
+Json ruleBody(const QString &buCode, const QString &productGroup, std::int64_t sortOrder, bool isActive)
+{
+    return Json{
+        {"bu_code", json::toStd(buCode)},
+        {"product_group", json::toStd(productGroup)},
+        {"sort_order", sortOrder},
+        {"is_active", isActive},
+    };
+}
+
+QCoro::Task<bool> hasAccess()
+{
+    const Json answer = decodeBody(co_await sendOnce("GET", QStringLiteral("/site-report-access"), std::nullopt, 200,
+                                                     QStringLiteral("Kunne ikke hente anleggsrapport-tilgang")));
+    co_return json::readBool(answer, "enabled", false);
+}
+
+QCoro::Task<QList<SiteReportAccessRule>> rules()
+{
+    const Json answer = decodeBody(co_await sendOnce("GET", QStringLiteral("/admin/site-report-access"), std::nullopt,
+                                                     200, QStringLiteral("Kunne ikke hente anleggsrapport-regler")));
+    json::requireArray(answer, "site report access rules");
+    for (const Json &entry : answer)
+        json::requireObject(entry, "site report access rule");
+    QList<SiteReportAccessRule> result;
+    for (const Json &entry : answer)
+        result.append(SiteReportAccessRule::fromJson(entry));
+    co_return result;
+}
+
+QCoro::Task<SiteReportAccessRule> saveRule(QByteArray method, QString path, Json body, int successStatus,
+                                           QString failureText)
+{
+    const Json answer = decodeBody(co_await sendOnce(method, path, std::move(body), successStatus, failureText));
+    co_return SiteReportAccessRule::fromJson(answer);
+}
+
+QCoro::Task<> sendRuleAccepted(QByteArray method, QString path, Json body, int successStatus, QString failureText)
+{
+    co_await sendOnce(method, path, std::move(body), successStatus, failureText);
+}
+
+QCoro::Task<> removeRule(QString path)
+{
+    co_await sendOnce("DELETE", path, std::nullopt, 204, QStringLiteral("Kunne ikke slette anleggsrapport-regel"));
+}
+
+} // namespace
+
+QString SiteReportAccessApi::uri(const QString &path)
+{
+    QString base = AuthSession::baseUrl().value_or(QString());
+    if (base.endsWith(u'/'))
+        base.chop(1);
+    return base + path;
+}
+
+QCoro::Task<bool> SiteReportAccessApi::fetchCurrentUserHasAccess() const
+{
+    return hasAccess();
+}
+
+QCoro::Task<QList<SiteReportAccessRule>> SiteReportAccessApi::fetchRules() const
+{
+    return rules();
+}
+
+QCoro::Task<SiteReportAccessRule> SiteReportAccessApi::createRule(QString buCode, QString productGroup,
+                                                                  std::int64_t sortOrder, bool isActive) const
+{
+    return saveRule("POST", QStringLiteral("/admin/site-report-access"),
+                    ruleBody(buCode, productGroup, sortOrder, isActive), 201,
+                    QStringLiteral("Kunne ikke opprette anleggsrapport-regel"));
+}
+
+QCoro::Task<SiteReportAccessRule> SiteReportAccessApi::updateRule(std::int64_t ruleId, QString buCode,
+                                                                  QString productGroup, std::int64_t sortOrder,
+                                                                  bool isActive) const
+{
+    return saveRule("PUT", QStringLiteral("/admin/site-report-access/%1").arg(ruleId),
+                    ruleBody(buCode, productGroup, sortOrder, isActive), 200,
+                    QStringLiteral("Kunne ikke oppdatere anleggsrapport-regel"));
+}
+
+QCoro::Task<> SiteReportAccessApi::saveRuleAccepted(std::optional<std::int64_t> ruleId, QString buCode,
+                                                     QString productGroup, std::int64_t sortOrder, bool isActive) const
+{
+    if (!ruleId)
+        return sendRuleAccepted("POST", QStringLiteral("/admin/site-report-access"),
+                                ruleBody(buCode, productGroup, sortOrder, isActive), 201,
+                                QStringLiteral("Kunne ikke opprette anleggsrapport-regel"));
+    return sendRuleAccepted("PUT", QStringLiteral("/admin/site-report-access/%1").arg(*ruleId),
+                            ruleBody(buCode, productGroup, sortOrder, isActive), 200,
+                            QStringLiteral("Kunne ikke oppdatere anleggsrapport-regel"));
+}
+
+QCoro::Task<> SiteReportAccessApi::deleteRule(std::int64_t ruleId) const
+{
+    return removeRule(QStringLiteral("/admin/site-report-access/%1").arg(ruleId));
+}
+
+} // namespace vek

@@ -1,0 +1,36 @@
+#include "services/auth/AuthApi.h"
+
+#include "json/Json.h"
+#include "services/net/ApiClient.h"
+#include "services/auth/AuthSession.h"
+
+namespace vek {
+
+AuthApi::AuthApi(std::shared_ptr<ApiClient> api)
+    : m_api(std::move(api))
+{
+}
+
+QCoro::Task<UserProfile> AuthApi::login(QString email, QString password, QString baseUrl) const
+{
+    return run(m_api, std::move(email), std::move(password), std::move(baseUrl));
+}
+
+QCoro::Task<UserProfile> AuthApi::run(std::shared_ptr<ApiClient> api, QString email, QString password,
+                                      QString baseUrl)
+{
+    AuthSession::setBaseUrl(baseUrl);
+    AuthSession::setPassword(password);
+
+    const Json answer = co_await api->postForm(QStringLiteral("/auth/login"),
+                                               {{QStringLiteral("username"), email},
+                                                {QStringLiteral("password"), password}});
+    AuthSession::setToken(json::readOptionalString(answer, "access_token"));
+
+    const Json me = co_await api->getObject(QStringLiteral("/auth/me"));
+    UserProfile user = UserProfile::fromJson(me);
+    AuthSession::setCurrentUser(user);
+    co_return user;
+}
+
+} // namespace vek

@@ -1,0 +1,159 @@
+#include "services/auth/LoginPreferences.h"
+
+#include "config/ApiConfig.h"
+#include "config/SettingsFolder.h"
+#include "json/Json.h"
+#include "platform/CredentialStore.h"
+#include "text/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
+#include <stdexcept>
+
+namespace vek {
+
+namespace {
+
+const QString kFileName = QStringLiteral("login_prefs.json");
+
+// The current file when it exists, else the older one when that exists.
+std::optional<QString> existingFile()
+{
+    for (const QString &path : {LoginPreferences::filePath(), LoginPreferences::legacyFilePath()}) {
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+// The file's JSON object; nullopt when it cannot be read or is not a JSON object.
+std::optional<Json> readObjectFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<Json> value = json::tryParse(file.readAll());
+    if (!value || !value->is_object())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString LoginPreferences::filePath()
+{
+    return QDir(settingsFolder()).filePath(kFileName);
+}
+
+QString LoginPreferences::legacyFilePath()
+{
+    QString roaming = qEnvironmentVariable("APPDATA");
+    if (roaming.isEmpty()) {
+        QString profile = qEnvironmentVariable("USERPROFILE");
+#ifndef Q_OS_WIN
+        if (profile.isEmpty())
+            profile = qEnvironmentVariable("HOME");
+#endif
+        if (profile.isEmpty())
+            profile = QStringLiteral(".");
+        roaming = QDir(profile).filePath(QStringLiteral("AppData/Roaming"));
+    }
+    return QDir(roaming).filePath(QStringLiteral("Ruvik/") + kFileName);
+}
+
+namespace {
+
+// Where nothing names a server, the address this run was started for (none in a normal start).
+LoginPreferencesData withLaunchAddress(LoginPreferencesData data)
+{
+    if (data.serverUrl.isEmpty())
+        data.serverUrl = ApiConfig::launchBaseUrl();
+    return data;
+}
+
+QCoro::Task<LoginPreferencesData> loadRemembered()
+{
+    QString storedPassword;
+    try {
+        const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
+        storedPassword = (co_await store->read(LoginPreferences::kPasswordEntry)).value_or(QString());
+    } catch (...) {
+        storedPassword.clear();
+    }
+
+    const std::optional<QString> path = existingFile();
+    if (!path)
+        co_return LoginPreferencesData{};
+    try {
+        const std::optional<Json> object = readObjectFile(*path);
+        if (!object)
+            co_return LoginPreferencesData{};
+        LoginPreferencesData data;
+        data.rememberMe = json::readOptionalBool(*object, "remember_me").value_or(true);
+        if (data.rememberMe) {
+            data.serverUrl = json::readString(*object, "server_url");
+            data.email = json::readString(*object, "email");
+            data.password = storedPassword;
+        }
+        co_return data;
+    } catch (...) {
+        co_return LoginPreferencesData{};
+    }
+}
+
+} // namespace
+
+QCoro::Task<LoginPreferencesData> LoginPreferences::load()
+{
+    co_return withLaunchAddress(co_await loadRemembered());
+}
+
+QCoro::Task<> LoginPreferences::save(QString email, QString password, bool rememberMe, QString serverUrl)
+{
+    const QString folder = settingsFolder();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("Kunne ikke opprette mappen " + folder.toStdString());
+
+    Json object = Json::object();
+    object["remember_me"] = rememberMe;
+    object["server_url"] = json::toStd(rememberMe ? ApiConfig::sanitizeUrl(serverUrl) : QString());
+    object["email"] = json::toStd(rememberMe ? text::trim(email) : QString());
+    object["password"] = "";
+
+    QSaveFile file(filePath());
+    const QByteArray bytes = json::compact(object);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("Kunne ikke skrive " + filePath().toStdString() + ": "
+                                 + file.errorString().toStdString());
+
+    const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
+    if (!rememberMe)
+        co_await store->remove(kPasswordEntry);
+    else if (!password.isEmpty())
+        co_await store->write(kPasswordEntry, password);
+}
+
+QCoro::Task<> LoginPreferences::updateStoredPassword(QString newPassword)
+{
+    // Only a file that says "remember_me" true lets a password be stored: with no file, an
+    // unreadable one or any other value nobody asked for the password to be remembered.
+    const std::optional<QString> path = existingFile();
+    if (!path)
+        co_return;
+    const std::optional<Json> object = readObjectFile(*path);
+    if (!object)
+        co_return;
+    const auto flag = object->find("remember_me");
+    if (flag == object->end() || !flag->is_boolean() || !flag->get<bool>())
+        co_return;
+    if (newPassword.isEmpty())
+        co_return;
+    const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
+    co_await store->write(kPasswordEntry, newPassword);
+}
+
+} // namespace vek

@@ -1,0 +1,137 @@
+#include "services/documents/DocumentsApi.h"
+
+#include <QFileInfo>
+
+namespace vek {
+
+namespace {
+
+Json idOrNull(const std::optional<std::int64_t> &id)
+{
+    return id ? Json(*id) : Json(nullptr);
+}
+
+} // namespace
+
+DocumentsApi::DocumentsApi(std::shared_ptr<ApiClient> client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<JobDocumentBrowser> DocumentsApi::fetchDocuments(std::int64_t jobId, std::optional<std::int64_t> folderId)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    QString path = QStringLiteral("/jobs/%1/documents").arg(jobId);
+    if (folderId)
+        path += QStringLiteral("?folder_id=%1").arg(*folderId);
+    const Json answer = co_await client->getObject(std::move(path));
+    co_return JobDocumentBrowser::fromJson(answer);
+}
+
+QCoro::Task<QByteArray> DocumentsApi::downloadDocument(std::int64_t documentId)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    co_return co_await client->getBytes(QStringLiteral("/job-documents/%1/download").arg(documentId));
+}
+
+QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocument(std::int64_t jobId, QByteArray bytes, QString contentType,
+                                                          QString filename, std::optional<std::int64_t> folderId)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    // Only the file's own name goes to the server, never the folders of the path it was picked from.
+    Json body{{"filename", json::toStd(QFileInfo(filename).fileName())},
+              {"content_base64", bytes.toBase64().toStdString()},
+              {"content_type", json::toStd(contentType)},
+              {"folder_id", idOrNull(folderId)}};
+    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/documents/upload").arg(jobId), std::move(body));
+    co_return JobDocumentFile::fromJson(answer);
+}
+
+QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::createFolder(std::int64_t jobId, QString name,
+                                                          std::optional<std::int64_t> parentFolderId)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    Json body{{"name", json::toStd(name)}, {"parent_folder_id", idOrNull(parentFolderId)}};
+    const std::optional<Json> answer = co_await client->postJsonAccepted(QStringLiteral("/jobs/%1/document-folders").arg(jobId), std::move(body));
+    co_return ApiClient::modelOf<JobDocumentFolder>(answer);
+}
+
+QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::renameDocument(std::int64_t documentId, QString filename)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    Json body{{"filename", json::toStd(filename)}};
+    const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-documents/%1/rename").arg(documentId), std::move(body));
+    co_return ApiClient::modelOf<JobDocumentFile>(answer);
+}
+
+QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::moveDocument(std::int64_t documentId, std::optional<std::int64_t> folderId)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    Json body{{"folder_id", idOrNull(folderId)}};
+    const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-documents/%1/move").arg(documentId), std::move(body));
+    co_return ApiClient::modelOf<JobDocumentFile>(answer);
+}
+
+QCoro::Task<> DocumentsApi::deleteDocument(std::int64_t documentId)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    co_await client->del(QStringLiteral("/job-documents/%1").arg(documentId));
+}
+
+QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::renameFolder(std::int64_t folderId, QString name)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    Json body{{"name", json::toStd(name)}};
+    const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-document-folders/%1/rename").arg(folderId), std::move(body));
+    co_return ApiClient::modelOf<JobDocumentFolder>(answer);
+}
+
+QCoro::Task<> DocumentsApi::deleteFolder(std::int64_t folderId)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    co_await client->del(QStringLiteral("/job-document-folders/%1").arg(folderId));
+}
+
+QCoro::Task<QList<PsiSignature>> DocumentsApi::fetchPsiSignatures(std::int64_t jobId)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    const Json answer = co_await client->getList(QStringLiteral("/jobs/%1/psi-signatures").arg(jobId));
+    QList<PsiSignature> list;
+    for (const Json &entry : answer) {
+        if (entry.is_object())
+            list.append(PsiSignature::fromJson(entry));
+    }
+    co_return list;
+}
+
+QCoro::Task<PsiSignature> DocumentsApi::createPsiSignature(std::int64_t jobId, QString signerName,
+                                                           QStringList checklistItems,
+                                                           QList<SignaturePoint> signaturePoints)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    Json items = Json::array();
+    for (const QString &item : checklistItems)
+        items.push_back(json::toStd(item));
+    Json points = Json::array();
+    for (const SignaturePoint &point : signaturePoints) {
+        if (point)
+            points.push_back(Json{{"x", point->x()}, {"y", point->y()}});
+        else
+            points.push_back(nullptr);
+    }
+    Json body{{"signer_name", json::toStd(signerName)},
+              {"checklist_items", std::move(items)},
+              {"signature_points", std::move(points)}};
+    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/psi-signatures").arg(jobId), std::move(body));
+    co_return PsiSignature::fromJson(answer);
+}
+
+QCoro::Task<JobDocumentFile> DocumentsApi::generatePsiPdf(std::int64_t jobId)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/psi-signatures/pdf").arg(jobId),
+                                                  Json::object(), kPsiPdfTimeout);
+    co_return JobDocumentFile::fromJson(answer);
+}
+
+} // namespace vek

@@ -1,0 +1,344 @@
+#include "services/net/ApiClient.h"
+
+#include "config/ApiConfig.h"
+#include "config/Durations.h"
+#include "services/net/ApiException.h"
+#include "services/auth/AuthSession.h"
+#include "text/Text.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace vek {
+
+namespace {
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolUnknownError
+           || error == QNetworkReply::ProtocolFailure;
+}
+
+const Json &requireKind(const std::optional<Json> &value, bool wantArray)
+{
+    if (!value || (wantArray ? !value->is_array() : !value->is_object()))
+        throw ApiException(ApiClient::unexpectedAnswerText());
+    return *value;
+}
+
+} // namespace
+
+ApiClient::ApiClient()
+    : m_http(new QNetworkAccessManager, DeleteLater{})
+{
+}
+
+ApiClient::~ApiClient() = default;
+
+QString ApiClient::timeoutText()
+{
+    return QStringLiteral("Serveren bruker for lang tid. Prøv igjen om et lite øyeblikk.");
+}
+
+QString ApiClient::unreachableText()
+{
+    return QStringLiteral("Kunne ikke kontakte serveren.");
+}
+
+QString ApiClient::invalidAnswerText()
+{
+    return QStringLiteral("Serveren returnerte et ugyldig svar.");
+}
+
+QString ApiClient::unexpectedAnswerText()
+{
+    return QStringLiteral("Uventet svar fra serveren.");
+}
+
+QString ApiClient::proxyFailureText()
+{
+    return QStringLiteral("Rapporttjenesten svarte ikke. Prøv igjen om et lite øyeblikk.");
+}
+
+QString ApiClient::statusText(int status)
+{
+    return QStringLiteral("Serverfeil (%1).").arg(status);
+}
+
+QString ApiClient::bodyText(const QByteArray &contentType, const QByteArray &body)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray mime = parts.value(0).trimmed().toLower();
+    QByteArray charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        charset = param.mid(eq + 1).trimmed();
+        if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+            charset = charset.mid(1, charset.size() - 2);
+        charset = charset.toLower();
+    }
+
+    enum class Codec { Utf8, Latin1, Ascii } codec = Codec::Latin1;
+    if (charset.isEmpty()) {
+        codec = mime == "application/json" ? Codec::Utf8 : Codec::Latin1;
+    } else if (charset == "utf-8" || charset == "utf8" || charset == "csutf8") {
+        codec = Codec::Utf8;
+    } else if (charset == "us-ascii" || charset == "ascii" || charset == "us" || charset == "csascii"
+               || charset == "iso646-us" || charset == "ansi_x3.4-1968" || charset == "ansi_x3.4-1986"
+               || charset == "iso-ir-6" || charset == "iso_646.irv:1991" || charset == "ibm367"
+               || charset == "cp367") {
+        codec = Codec::Ascii;
+    }
+
+    switch (codec) {
+    case Codec::Latin1:
+        return QString::fromLatin1(body);
+    case Codec::Ascii:
+        for (char c : body) {
+            if (static_cast<unsigned char>(c) > 0x7F)
+                throw FormatError("Invalid value in input: not ASCII");
+        }
+        return QString::fromLatin1(body);
+    case Codec::Utf8: {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        QString text = decoder.decode(body);
+        if (decoder.hasError())
+            throw FormatError("Invalid UTF-8 byte in the answer");
+        return text;
+    }
+    }
+    return {};
+}
+
+std::optional<Json> ApiClient::decode(const Answer &answer)
+{
+    const QString text = bodyText(answer.contentType, answer.body);
+    const bool ok = answer.status >= 200 && answer.status <= 299;
+
+    std::optional<Json> value;
+    if (!text.isEmpty()) {
+        value = json::tryParse(text.toUtf8());
+        if (!value) {
+            const QString t = text::trim(text);
+            if (ok)
+                throw ApiException(invalidAnswerText());
+            const QString lower = t.toLower();
+            if (lower.contains(QLatin1String("upstream connect error"))
+                || lower.contains(QLatin1String("disconnect/reset before headers")))
+                throw ApiException(proxyFailureText());
+            if (t.isEmpty())
+                throw ApiException(statusText(answer.status));
+            if (t.size() > 220)
+                throw ApiException(t.left(220) + QStringLiteral("..."));
+            throw ApiException(t);
+        }
+    }
+    if (ok)
+        return value;
+    if (value && value->is_object()) {
+        const auto it = value->find("detail");
+        if (it != value->end() && it->is_string() && !it->get_ref<const std::string &>().empty())
+            throw ApiException(json::toQString(it->get_ref<const std::string &>()));
+    }
+    throw ApiException(statusText(answer.status));
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessManager> http, Request request)
+{
+    const QString base = AuthSession::baseUrl().value_or(ApiConfig::defaultBaseUrl());
+    const QString address = base + request.path;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || address.isEmpty())
+        throw ApiException(unreachableText());
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw std::invalid_argument("Unsupported scheme '" + scheme.toStdString() + "' in URI " + address.toStdString());
+    if (url.host().isEmpty())
+        throw std::invalid_argument("No host specified in URI " + address.toStdString());
+
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (request.form) {
+        req.setRawHeader("Accept", "application/json");
+        req.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+    } else {
+        req.setRawHeader("Content-Type", "application/json; charset=utf-8");
+        req.setRawHeader("Accept", "application/json");
+        if (const auto &token = AuthSession::token())
+            req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        request.body.isNull() && (request.method == "GET" || request.method == "DELETE")
+            ? http->sendCustomRequest(req, request.method)
+            : http->sendCustomRequest(req, request.method, request.body));
+
+    // The timer belongs to the reply, which is only ever deleted later: the coroutine may resume
+    // (and finish) inside the timer's own signal when the abort ends the reply at once.
+    auto timedOut = std::make_shared<bool>(false);
+    QNetworkReply *raw = reply.get();
+    auto *timer = new QTimer(raw);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, raw, [timedOut, raw] {
+        *timedOut = true;
+        raw->abort();
+    });
+    durations::startTimeout(*timer, request.timeout);
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    timer->stop();
+
+    if (*timedOut)
+        throw ApiException(timeoutText());
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || isTransportError(raw->error()))
+        throw ApiException(unreachableText());
+
+    Answer answer;
+    answer.status = status.toInt();
+    answer.contentType = raw->rawHeader("Content-Type");
+    answer.body = raw->readAll();
+    co_return answer;
+}
+
+ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByteArray body, bool form,
+                                          milliseconds timeout)
+{
+    Request request;
+    request.method = QByteArray(method);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.form = form;
+    request.timeout = timeout;
+    return request;
+}
+
+QCoro::Task<Json> ApiClient::sendForJson(std::shared_ptr<QNetworkAccessManager> http, Request request, Shape shape)
+{
+    const Answer answer = co_await send(std::move(http), std::move(request));
+    std::optional<Json> value = decode(answer);
+    if (shape == Shape::Object)
+        co_return requireKind(value, false);
+    if (shape == Shape::List)
+        co_return requireKind(value, true);
+    co_return Json();
+}
+
+QCoro::Task<QByteArray> ApiClient::sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request)
+{
+    const Answer answer = co_await send(std::move(http), std::move(request));
+    if (answer.status < 200 || answer.status > 299)
+        decode(answer); // always throws for a status that is not 2xx
+    co_return answer.body;
+}
+
+QCoro::Task<> ApiClient::sendForNothing(std::shared_ptr<QNetworkAccessManager> http, Request request)
+{
+    const Answer answer = co_await send(std::move(http), std::move(request));
+    decode(answer);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
+                                                              Request request)
+{
+    const Answer answer = co_await send(std::move(http), std::move(request));
+    if (answer.status < 200 || answer.status > 299) {
+        decode(answer); // always throws for a status that is not 2xx
+        co_return std::nullopt;
+    }
+    try {
+        co_return decode(answer);
+    } catch (const ApiException &) {
+    } catch (const FormatError &) {
+    }
+    // The server has accepted the request; only its answer is unreadable.
+    co_return std::nullopt;
+}
+
+QCoro::Task<Json> ApiClient::getObject(QString path, std::optional<milliseconds> timeout) const
+{
+    return sendForJson(m_http, makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::Object);
+}
+
+QCoro::Task<Json> ApiClient::getList(QString path, std::optional<milliseconds> timeout) const
+{
+    return sendForJson(m_http, makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::List);
+}
+
+QCoro::Task<QByteArray> ApiClient::getBytes(QString path) const
+{
+    return sendForBytes(m_http, makeRequest("GET", std::move(path), {}, false, kDefaultTimeout));
+}
+
+QCoro::Task<Json> ApiClient::postJson(QString path, Json body, std::optional<milliseconds> timeout) const
+{
+    return sendForJson(m_http, makeRequest("POST", std::move(path), json::compact(body), false, timeout.value_or(kDefaultTimeout)), Shape::Object);
+}
+
+QCoro::Task<Json> ApiClient::putJson(QString path, Json body) const
+{
+    return sendForJson(m_http, makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
+}
+
+QCoro::Task<Json> ApiClient::patchJson(QString path, Json body) const
+{
+    return sendForJson(m_http, makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::postJsonAccepted(QString path, Json body) const
+{
+    return sendForAcceptance(m_http, makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::putJsonAccepted(QString path, Json body) const
+{
+    return sendForAcceptance(m_http, makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout));
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::patchJsonAccepted(QString path, Json body) const
+{
+    return sendForAcceptance(m_http, makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout));
+}
+
+QCoro::Task<> ApiClient::postEmpty(QString path, Json body) const
+{
+    return sendForNothing(m_http, makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
+}
+
+QCoro::Task<> ApiClient::del(QString path) const
+{
+    return sendForNothing(m_http, makeRequest("DELETE", std::move(path), {}, false, kDefaultTimeout));
+}
+
+QCoro::Task<Json> ApiClient::postForm(QString path, FormFields fields) const
+{
+    return sendForJson(m_http, makeRequest("POST", std::move(path), text::formBody(fields), true, kDefaultTimeout), Shape::Object);
+}
+
+QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body, milliseconds timeout) const
+{
+    return sendForBytes(m_http, makeRequest("POST", std::move(path), json::compact(body), false, timeout));
+}
+
+} // namespace vek

@@ -1,0 +1,63 @@
+#include "services/saves/PendingSaves.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vek {
+
+PendingSaves::Hold::Hold(Kind kind)
+    : m_kind(kind), m_held(true)
+{
+    PendingSaves::instance().adjust(kind, 1);
+}
+
+PendingSaves::Hold::Hold(Hold &&other) noexcept
+    : m_kind(other.m_kind), m_held(std::exchange(other.m_held, false))
+{
+}
+
+PendingSaves::Hold &PendingSaves::Hold::operator=(Hold &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_kind = other.m_kind;
+        m_held = std::exchange(other.m_held, false);
+    }
+    return *this;
+}
+
+void PendingSaves::Hold::release()
+{
+    if (std::exchange(m_held, false))
+        PendingSaves::instance().adjust(m_kind, -1);
+}
+
+PendingSaves &PendingSaves::instance()
+{
+    static PendingSaves *saves = new PendingSaves; // never destroyed: holds may end at exit
+    return *saves;
+}
+
+void PendingSaves::adjust(Kind kind, int delta)
+{
+    (kind == Kind::Pack ? m_pack : m_server) += delta;
+    emit changed();
+}
+
+void PendingSaves::addFlusher(QObject *owner, std::function<void()> flush)
+{
+    std::erase_if(m_flushers, [](const Flusher &entry) { return !entry.owner; });
+    m_flushers.push_back(Flusher{owner, std::move(flush)});
+}
+
+void PendingSaves::flushAll()
+{
+    // Copied first: a flush may register or end other entries.
+    const std::vector<Flusher> flushers = m_flushers;
+    for (const Flusher &entry : flushers) {
+        if (entry.owner)
+            entry.flush();
+    }
+}
+
+} // namespace vek

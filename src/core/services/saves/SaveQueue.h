@@ -1,0 +1,79 @@
+#pragma once
+
+#include "services/saves/PendingSaves.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace vek {
+
+// One save of a SaveQueue; whoever waits for it takes its outcome.
+class SaveRun : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    std::exception_ptr error;
+
+    // Waits until run has ended; holds only the run, so the page may go meanwhile.
+    static QCoro::Task<> finish(std::shared_ptr<SaveRun> run);
+
+signals:
+    void finished();
+};
+
+// The saves of one page: one after another, each of the newest values. A request while a save
+// runs is queued, and every request made meanwhile shares that one queued save, which builds its
+// document only when it starts. A timer may hold edits back first (schedule). The queue outlives
+// its page: a page that closes hands over its last document (close), and a save that was still
+// waiting for the timer or in the queue then sends it after the running one, exactly once. While
+// anything waits or runs the queue counts in PendingSaves, and quitting starts a waiting save at once.
+class SaveQueue : public QObject, public std::enable_shared_from_this<SaveQueue>
+{
+    Q_OBJECT
+public:
+    // Builds the document of the page's values at the call and sends it; fails when the save failed.
+    using Start = std::function<QCoro::Task<>()>;
+
+    static std::shared_ptr<SaveQueue> create(Start start);
+    ~SaveQueue() override;
+
+    // (Re)starts the timer; a request follows when it runs out.
+    void schedule(std::chrono::milliseconds delay);
+    bool timerActive() const { return m_timer.isActive(); }
+    bool running() const { return m_running != nullptr; }
+    // Nothing waits for the timer, in the queue or on the wire.
+    bool idle() const { return !m_timer.isActive() && !m_running && !m_queued; }
+
+    // A save of the page's values as they are now: started at once, or queued after the running one.
+    std::shared_ptr<SaveRun> request();
+    // Sends an edit that waits for the timer at once, then waits until nothing is queued or running.
+    QCoro::Task<> settle();
+    // The page closes: every later save sends last, and one that waited for the timer is requested.
+    void close(Start last);
+
+signals:
+    void runningChanged();
+    // A save has ended, with or without success.
+    void saveEnded(bool ok);
+
+private:
+    explicit SaveQueue(Start start);
+    QCoro::Task<> drive(std::shared_ptr<SaveRun> first);
+    void flushTimer();
+    void updateHold();
+
+    Start m_start;
+    QTimer m_timer;
+    std::shared_ptr<SaveRun> m_running;
+    std::shared_ptr<SaveRun> m_queued;
+    PendingSaves::Hold m_hold;
+};
+
+} // namespace vek
