@@ -4,6 +4,8 @@
 #include "PhotoCompression.h"
 #include "PickedPhotos.h"
 #include "ReportImagePreview.h"
+
+#include <QSignalSpy>
 #include "SiteReportDocument.h"
 #include "TestSupport.h"
 
@@ -469,6 +471,32 @@ private slots:
             pickedphotos::remember(dir.filePath(QString::fromLatin1(name)));
         const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
         QCOMPARE(ReportImagePreview::decode(path, base64).size(), size);
+    }
+
+    // The item decodes off the UI thread; only the newest source's picture is shown, however the
+    // decodes of earlier sources finish.
+    void previewShowsTheNewestSource()
+    {
+        QImage blue(40, 20, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        const QString picture = QString::fromLatin1(pngOf(blue).toBase64());
+        ReportImagePreview preview;
+        QSignalSpy changes(&preview, &ReportImagePreview::hasImageChanged);
+        preview.setBase64(picture);
+        QVERIFY(!preview.hasImage());
+        QTRY_VERIFY(preview.hasImage());
+        for (int round = 0; round < 20; ++round) {
+            preview.setBase64(round % 2 ? picture : QStringLiteral("QUJD"));
+            preview.setBase64(QString());
+            preview.setBase64(QStringLiteral("@@@@"));
+        }
+        QTRY_VERIFY(!preview.hasImage());
+        preview.setBase64(QStringLiteral("QUJD"));
+        preview.setBase64(picture);
+        QTRY_VERIFY(preview.hasImage());
+        QTest::qWait(50);
+        QVERIFY(preview.hasImage());
+        QVERIFY(changes.count() >= 3);
     }
 
     // ---- compression ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "PhotoCompression.h"
 #include "PickedPhotos.h"
+#include "platform/ReaderPool.h"
 #include "text/Text.h"
 
 #include <QBuffer>
@@ -9,6 +10,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 
 #include <functional>
@@ -23,19 +26,31 @@ constexpr int kMemoryDecodeWidth = 640;
 
 // The cards are drawn again after every change of the activities; decoded previews are kept, so
 // that a page with many photos does not decode them all again each time. Cost in kilobytes.
+// Previews decode on the reader pool, so the cache is shared between threads.
 QCache<QString, QImage> &previewCache()
 {
     static QCache<QString, QImage> cache(96 * 1024);
     return cache;
 }
 
+QMutex &previewCacheMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 QImage cached(const QString &key, const std::function<QImage()> &decode)
 {
-    if (const QImage *hit = previewCache().object(key))
-        return *hit;
+    {
+        const QMutexLocker lock(&previewCacheMutex());
+        if (const QImage *hit = previewCache().object(key))
+            return *hit;
+    }
     QImage image = decode();
-    if (!image.isNull())
+    if (!image.isNull()) {
+        const QMutexLocker lock(&previewCacheMutex());
         previewCache().insert(key, new QImage(image), int(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
+    }
     return image;
 }
 
@@ -123,11 +138,20 @@ QImage ReportImagePreview::decode(const QString &path, const QString &base64)
 
 void ReportImagePreview::reload()
 {
-    const bool had = hasImage();
-    m_image = decode(m_path, m_base64);
-    if (had != hasImage())
-        emit hasImageChanged();
-    update();
+    // Decoded on the reader pool: a photo, even a bounded one, takes long enough to stall the
+    // window. Only the newest request's picture is shown; the last one stays until it arrives.
+    const quint64 generation = ++m_generation;
+    runOnReaderPool([path = m_path, base64 = m_base64] { return decode(path, base64); })
+        .then(this, [this, generation](QImage image) {
+            if (generation != m_generation)
+                return;
+            const bool had = hasImage();
+            m_image = std::move(image);
+            if (had != hasImage())
+                emit hasImageChanged();
+            update();
+        })
+        .onFailed(this, [] {});
 }
 
 void ReportImagePreview::paint(QPainter *painter)

@@ -8,8 +8,9 @@
 namespace vek {
 
 // Shows a report photo from its Base64 text decoded at 640 pixels wide, or, while it holds none,
-// from the file the user picked on this computer (never from any other path). hasImage is false when neither gives a picture, so that
-// the page shows its placeholder instead.
+// from the file the user picked on this computer (never from any other path), decoded off the UI
+// thread. hasImage is false when neither gives a picture, so that the page shows its placeholder
+// instead.
 class ReportImagePreview : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -48,6 +49,7 @@ private:
     QString m_base64;
     bool m_crop = true;
     QImage m_image;
+    quint64 m_generation = 0;
 };
 
 } // namespace vek
