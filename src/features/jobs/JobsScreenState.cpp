@@ -3,84 +3,25 @@
 #include "JobListRules.h"
 #include "Navigator.h"
 #include "config/Durations.h"
-#include "json/JsonDocumentValue.h"
-#include "models/ChecklistArgs.h"
-#include "models/JobStateModel.h"
-#include "models/SoloWorkNames.h"
 #include "platform/PushNotificationsService.h"
 #include "services/net/ApiClient.h"
-#include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/JobsApi.h"
-#include "services/auth/LoginPreferences.h"
 #include "services/admin/MessagesApi.h"
 #include "services/jobs/SoloWorkApi.h"
 #include "text/Text.h"
 
 #include <QDate>
-#include <QJSValue>
+
+// The list itself: loading with its reloads and timers, the search filter over the loaded jobs,
+// opening a job, and the offline projects shown when nobody is signed in. The card actions live in
+// JobsScreenActions.cpp, the drawer, password and sign-out in JobsScreenAccount.cpp.
 
 namespace vek {
 
-namespace {
-
-QCoro::Task<JobsScreenData> loadData(std::shared_ptr<OfflineJobStore> store, std::shared_ptr<JobsApi> jobsApi,
-                                     std::shared_ptr<SoloWorkApi> soloWorkApi)
-{
-    // A failure to read the packs fails the whole load.
-    const QList<OfflineJobEntry> entries = co_await store->readAvailableJobs();
-
-    JobsScreenData data;
-    std::exception_ptr serverFailure;
-    bool apiFailure = false;
-    try {
-        data.jobs = co_await jobsApi->fetchJobs();
-    } catch (const ApiException &) {
-        serverFailure = std::current_exception();
-        apiFailure = true;
-    } catch (...) {
-        serverFailure = std::current_exception();
-    }
-    if (serverFailure) {
-        // Only a server failure, and only with packs on the device, falls back to them.
-        if (!apiFailure || entries.isEmpty())
-            std::rethrow_exception(serverFailure);
-        for (const OfflineJobEntry &entry : entries)
-            data.jobs.append(entry.job);
-        data.usingOfflineFallback = true;
-    }
-
-    QList<SoloWorkSession> sessions;
-    if (!data.usingOfflineFallback) {
-        try {
-            sessions = co_await soloWorkApi->fetchCurrentUserSessions();
-        } catch (...) {
-            sessions.clear(); // no sessions: no banners and no automatic reload
-        }
-    }
-    for (const OfflineJobEntry &entry : entries)
-        data.offlineJobIds.insert(entry.job.id);
-    for (const SoloWorkSession &session : sessions) {
-        if (session.isActive)
-            data.activeSoloSessionsByJobId.insert(session.jobId, session);
-    }
-    co_return data;
-}
-
-QString failureText(const std::exception_ptr &error, const QString &fallback)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &api) {
-        return api.message();
-    } catch (...) {
-        return fallback;
-    }
-}
-
-} // namespace
+using jobsio::failureText;
 
 QString JobsScreenState::loadFailedText() { return QStringLiteral("Kunne ikke hente oppdrag."); }
 QString JobsScreenState::passwordChangeFailedText() { return QStringLiteral("Kunne ikke bytte passord akkurat nå."); }
@@ -162,7 +103,7 @@ void JobsScreenState::onSessionChanged()
 
 QCoro::Task<JobsScreenData> JobsScreenState::loadJobsData() const
 {
-    return loadData(m_offlineStore, m_jobsApi, m_soloWorkApi);
+    return jobsio::loadJobsScreenData(m_offlineStore, m_jobsApi, m_soloWorkApi);
 }
 
 void JobsScreenState::startInitialLoad()
@@ -444,314 +385,12 @@ QCoro::Task<> JobsScreenState::runOpenJobDetail(Job job)
     co_await refreshOfflineJobs();
 }
 
-// ---- Solo-work shortcut -------------------------------------------------------------------------
-
-void JobsScreenState::openSoloWork(int row)
-{
-    const JobCardModel::Row *card = m_cards.rowAt(row);
-    if (!card || !card->session)
-        return;
-    detached(runOpenActiveSoloWorkChecklist(card->job, *card->session));
-}
-
-std::optional<Json> JobsScreenState::checklistResultOf(const QVariant &result)
-{
-    // The solo-work page hands back the ordered entry itself.
-    if (result.metaType() == QMetaType::fromType<JsonDocumentValue>()) {
-        const Json &value = result.value<JsonDocumentValue>().value;
-        return value.is_object() ? std::optional<Json>(value) : std::nullopt;
-    }
-    if (result.metaType() == QMetaType::fromType<Json>()) {
-        const Json value = result.value<Json>();
-        return value.is_object() ? std::optional<Json>(value) : std::nullopt;
-    }
-    QVariant value = result;
-    if (value.metaType() == QMetaType::fromType<QJSValue>())
-        value = value.value<QJSValue>().toVariant();
-    if (value.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return json::fromVariant(value);
-}
-
-QCoro::Task<std::optional<JobsScreenState::SoloWorkOpening>> JobsScreenState::assembleSoloWorkPayload(Job job,
-                                                                                                   SoloWorkSession session)
-{
-    QPointer self(this);
-    const std::shared_ptr<JobStateApi> api = m_jobStateApi;
-    const Json sessionPayload = joblist::soloWorkSessionPayload(session);
-    SoloWorkOpening opening{sessionPayload, false, {}};
-    bool failed = false;
-    try {
-        const JobStateModel state = co_await api->fetchJobState(job.id);
-        const Json checklists = state.selectedChecklists();
-        const QList<std::size_t> own = solowork::soloWorkEntriesFor(checklists, session.checklistDisplayName);
-        opening.payload = joblist::soloWorkOpenPayload(checklists, sessionPayload, session.checklistDisplayName);
-        opening.hasStoredEntry = !own.isEmpty();
-        opening.otherChecklistNames = solowork::otherSoloWorkNames(checklists, own);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self)
-        co_return std::nullopt;
-    if (failed)
-        showSnackBar(soloWorkReadFailedText());
-    co_return opening;
-}
-
-QCoro::Task<> JobsScreenState::storeSoloWorkResult(Job job, SoloWorkSession session, QVariant result,
-                                                   bool monitoringOnly)
-{
-    QPointer self(this);
-    const std::optional<Json> returned = checklistResultOf(result);
-    if (!returned)
-        co_return;
-    const std::shared_ptr<JobStateApi> api = m_jobStateApi;
-    QString problem;
-    try {
-        const JobStateModel fresh = co_await api->fetchJobState(job.id);
-        const std::optional<Json> merged =
-            joblist::mergeSoloWorkResult(fresh.selectedChecklists(), *returned, session.checklistDisplayName, monitoringOnly);
-        if (!merged) {
-            // Answers that fit no entry are not dropped without a word.
-            problem = soloWorkEntryMissingText(session.checklistDisplayName);
-        } else {
-            JobStateModel::Changes changes;
-            changes.selectedChecklists = *merged;
-            co_await api->saveJobState(job.id, fresh.copyWith(changes));
-        }
-    } catch (...) {
-        problem = failureText(std::current_exception(), soloWorkSaveFailedText());
-    }
-    if (!self)
-        co_return;
-    if (!problem.isEmpty())
-        showSnackBar(problem);
-}
-
-QCoro::Task<> JobsScreenState::runOpenActiveSoloWorkChecklist(Job job, SoloWorkSession session)
-{
-    QPointer self(this);
-    const std::optional<SoloWorkOpening> opening = co_await assembleSoloWorkPayload(job, session);
-    if (!self || !opening)
-        co_return;
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
-    const SoloWorkChecklistArgs args{job.id, joblist::soloWorkBaseName(), session.checklistDisplayName,
-                                     opening->payload, opening->otherChecklistNames};
-    const QVariant result = co_await navigator->pushNamed(QStringLiteral("/checklists/solo-work"), QVariant::fromValue(args));
-    if (!self)
-        co_return;
-    co_await storeSoloWorkResult(job, session, result, !opening->hasStoredEntry);
-    if (!self)
-        co_return;
-    co_await refreshJobsInternal();
-}
-
-// ---- Leaving a shared job -----------------------------------------------------------------------
-
-QString JobsScreenState::prepareLeave(int row)
-{
-    const JobCardModel::Row *card = m_cards.rowAt(row);
-    if (!card) {
-        m_pendingLeave.reset();
-        return QString();
-    }
-    m_pendingLeave = card->job;
-    return leaveQuestionText(card->job.title);
-}
-
-void JobsScreenState::confirmLeave()
-{
-    if (!m_pendingLeave)
-        return;
-    const Job job = *m_pendingLeave;
-    m_pendingLeave.reset();
-    detached(runLeaveSharedJob(job));
-}
-
-QCoro::Task<> JobsScreenState::runLeaveSharedJob(Job job)
-{
-    QPointer self(this);
-    const std::shared_ptr<JobsApi> api = m_jobsApi;
-    QString problem;
-    try {
-        co_await api->leaveSharedJob(job.id);
-    } catch (...) {
-        problem = failureText(std::current_exception(), leaveFailedText());
-    }
-    if (!self)
-        co_return;
-    if (!problem.isEmpty()) {
-        showSnackBar(problem);
-        co_return;
-    }
-    showSnackBar(leftText(job.title));
-    co_await refreshJobsInternal();
-}
-
-// ---- Drawer, password and sign-out --------------------------------------------------------------
-
-QString JobsScreenState::avatarLabel() const
-{
-    const auto &user = AuthSession::currentUser();
-    return joblist::avatarLabel(user ? user->email : QString(), user ? user->fullName : QString());
-}
-
-QString JobsScreenState::drawerName() const
-{
-    const auto &user = AuthSession::currentUser();
-    const QString name = user ? text::trim(user->fullName) : QString();
-    return name.isEmpty() ? drawerEmail() : name;
-}
-
-QString JobsScreenState::drawerInitials() const
-{
-    return joblist::drawerInitials(drawerName());
-}
-
-QString JobsScreenState::drawerRole() const
-{
-    const auto &user = AuthSession::currentUser();
-    if (user && user->isGuest)
-        return QStringLiteral("Gjestebruker");
-    return joblist::roleText(user ? user->admin : std::nullopt);
-}
-
-QString JobsScreenState::drawerEmail() const
-{
-    const auto &user = AuthSession::currentUser();
-    return user ? user->email : QStringLiteral("-");
-}
-
-QString JobsScreenState::drawerBuCode() const
-{
-    const auto &user = AuthSession::currentUser();
-    return user && !user->division.isEmpty() ? user->division : QStringLiteral("-");
-}
-
-QString JobsScreenState::drawerProductGroup() const
-{
-    const auto &user = AuthSession::currentUser();
-    return user && !user->productGroup.isEmpty() ? user->productGroup : QStringLiteral("Ikke satt");
-}
-
-QString JobsScreenState::maskedPassword() const
-{
-    const auto &password = AuthSession::password();
-    if (!password || password->isEmpty())
-        return QStringLiteral("-");
-    return QString(password->length(), QLatin1Char('*'));
-}
-
-bool JobsScreenState::canOpenAdmin() const
-{
-    const auto &user = AuthSession::currentUser();
-    return user && (user->admin == 1 || user->admin == 2);
-}
-
-QStringList JobsScreenState::passwordFieldErrors(const QString &current, const QString &newPassword,
-                                                 const QString &confirmation)
-{
-    return joblist::passwordFieldErrors(current, newPassword, confirmation);
-}
-
-void JobsScreenState::setChangingPassword(bool value)
-{
-    if (m_changingPassword == value)
-        return;
-    m_changingPassword = value;
-    emit changingPasswordChanged();
-}
-
-void JobsScreenState::setPasswordError(const QString &text)
-{
-    if (m_passwordError == text)
-        return;
-    m_passwordError = text;
-    emit passwordErrorChanged();
-}
-
-void JobsScreenState::clearPasswordError()
-{
-    setPasswordError(QString());
-}
-
-void JobsScreenState::changePassword(const QString &current, const QString &newPassword)
-{
-    detached([](QPointer<JobsScreenState> self, QString current, QString newPassword) -> QCoro::Task<> {
-        if (self)
-            co_await self->runChangePassword(current, newPassword);
-    }(this, current, newPassword));
-}
-
-QCoro::Task<bool> JobsScreenState::runChangePassword(QString current, QString newPassword)
-{
-    QPointer self(this);
-    if (m_changingPassword)
-        co_return false;
-    setChangingPassword(true);
-    setPasswordError(QString());
-    const std::shared_ptr<ApiClient> api = m_apiClient;
-    bool accepted = false;
-    bool stored = true;
-    QString problem;
-    try {
-        // Both exactly as typed.
-        const Json body{{"current_password", json::toStd(current)}, {"new_password", json::toStd(newPassword)}};
-        // The server's acceptance is all that counts: any 2xx answer, whatever its body.
-        co_await api->postJsonAccepted(QStringLiteral("/auth/change-password"), body);
-        accepted = true;
-    } catch (...) {
-        problem = failureText(std::current_exception(), passwordChangeFailedText());
-    }
-    if (accepted) {
-        AuthSession::setPassword(newPassword);
-        try {
-            co_await LoginPreferences::updateStoredPassword(newPassword);
-        } catch (...) {
-            // The server already has the new password: the change stands, only the remembered copy
-            // is stale, and the user is told so instead of being asked to try again.
-            stored = false;
-        }
-    }
-    if (!self)
-        co_return accepted;
-    setChangingPassword(false);
-    if (!accepted) {
-        setPasswordError(problem);
-        co_return false;
-    }
-    emit passwordChangeSucceeded();
-    showSnackBar(stored ? passwordChangedText() : passwordStoreFailedText());
-    co_return true;
-}
-
-void JobsScreenState::logout()
-{
-    detached(PushNotificationsService::instance().initialize());
-    m_leaving = true;
-    // The server address stays for the next sign-in.
-    AuthSession::setToken(std::nullopt);
-    AuthSession::setCurrentUser(std::nullopt);
-    AuthSession::setPassword(std::nullopt);
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->replaceNamed(QStringLiteral("/login"));
-}
-
-void JobsScreenState::openAdmin()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->openNamed(QStringLiteral("/admin"));
-}
-
 void JobsScreenState::showSnackBar(const QString &text)
 {
     if (Navigator *navigator = Navigator::of(this))
         navigator->showSnackBar(text, kSnackBarMs);
     emit snackBarShown(text);
 }
-
 // ---- Offline projects ---------------------------------------------------------------------------
 
 QCoro::Task<> JobsScreenState::refreshOfflineJobs()

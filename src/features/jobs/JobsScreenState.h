@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobCardModel.h"
+#include "JobsScreenIo.h"
 #include "models/Job.h"
 #include "models/SoloWorkSession.h"
 #include "services/jobs/OfflineJobStore.h"
@@ -31,19 +32,14 @@ class JobStateApi;
 class MessagesApi;
 class SoloWorkApi;
 
-// The result of one load of the job list.
-struct JobsScreenData
-{
-    QList<Job> jobs;                 // before filtering, in the order of their source
-    QSet<std::int64_t> offlineJobIds; // held offline on this device: their cards get the "Offline" chip
-    bool usingOfflineFallback = false; // the server failed and the list comes from the offline packs
-    QHash<std::int64_t, SoloWorkSession> activeSoloSessionsByJobId;
-};
-
 // The state of the job list ("/jobs"): its own service clients, the search text, the loaded list
 // and its filtered cards, the automatic reload (every 300 s while an active solo-work session was
 // found) and the 60 s inbox poll, the drawer's user data, the password change, sign-out, the
 // solo-work shortcut, leaving a shared job, and the offline projects shown when nobody is signed in.
+//
+// The class is defined over three files by concern: JobsScreenState.cpp (loading, reloads, search
+// filter, offline projects), JobsScreenActions.cpp (solo-work shortcut, leaving a shared job) and
+// JobsScreenAccount.cpp (drawer, password, sign-out); its requests are in JobsScreenIo.
 class JobsScreenState : public QObject
 {
     Q_OBJECT

@@ -29,6 +29,7 @@ class AbraApi;
 class JobStateApi;
 class OfflineJobStore;
 class SoloWorkApi;
+struct UserProfile;
 
 class SaveQueue;
 
@@ -41,6 +42,11 @@ class SaveQueue;
 // values when it starts, so an older document never lands after a newer one. Closing the page
 // sends a save that is still waiting (for its timer or behind a running save) once, with the
 // page's last values, after the running one.
+//
+// The class is defined over three files by concern: RiskAnalysisScreenState.cpp (load, saves,
+// report), RiskAnalysisAbra.cpp (ABRA picker and confirmation) and RiskAnalysisEntries.cpp
+// (checklists, other risks, participants). Requests live in RiskAnalysisIo, the working copy's
+// load and kinds in RiskStateDocument, and the rows the lists show in RiskDocumentRows.
 class RiskAnalysisScreenState : public QObject
 {
     Q_OBJECT
@@ -272,6 +278,8 @@ private:
     void failLoad(const std::exception_ptr &error);
     void setSaving(bool value);
     void clearSelectionIfFilteredOut();
+    // A field of the signed-in user's profile as an ABRA filter; none when nobody is signed in.
+    static abrafilter::Filter signedInUserValue(QString UserProfile::*field);
     void showSnackBar(const QString &text);
     void notifyLater(void (RiskAnalysisScreenState::*signal)());
     void applyState(const JobStateModel &state, QList<AbraSummary> abras, bool offline, const QString &abraMessage);

@@ -1,0 +1,61 @@
+#include "RiskAnalysisIo.h"
+
+#include "services/jobs/AbraApi.h"
+#include "services/jobs/JobStateApi.h"
+#include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/SoloWorkApi.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace vek::riskio {
+
+QCoro::Task<QList<AbraSummary>> loadAbraList(std::shared_ptr<AbraApi> api, std::shared_ptr<OfflineJobStore> store,
+                                             std::int64_t jobId, bool offline)
+{
+    if (offline) {
+        QList<AbraSummary> cached;
+        try {
+            cached = co_await store->readCachedAbraSummaries(jobId);
+        } catch (...) {
+            cached.clear(); // an unreadable pack list: the server's list is used
+        }
+        if (!cached.isEmpty())
+            co_return cached;
+    }
+    QList<AbraSummary> fetched = co_await api->fetchAbras();
+    co_return fetched;
+}
+
+QCoro::Task<AbraDetail> loadAbraDetail(std::shared_ptr<AbraApi> api, std::shared_ptr<OfflineJobStore> store,
+                                       std::optional<std::int64_t> jobId, std::int64_t abraId)
+{
+    if (jobId && co_await store->isOfflineAvailable(*jobId)) {
+        if (std::optional<AbraDetail> cached = co_await store->readCachedAbraDetail(*jobId, abraId))
+            co_return std::move(*cached);
+    }
+    AbraDetail detail = co_await api->fetchAbraDetail(abraId);
+    co_return detail;
+}
+
+QCoro::Task<> sendState(std::shared_ptr<JobStateApi> api, std::int64_t jobId, JobStateModel document)
+{
+    co_await api->saveJobState(jobId, std::move(document));
+}
+
+QCoro::Task<> nothingToSend()
+{
+    co_return;
+}
+
+QCoro::Task<> stopSoloWork(std::shared_ptr<SoloWorkApi> api, std::int64_t jobId, QString displayName, Json contact)
+{
+    if (!contact.is_null() && !contact.is_number_integer())
+        throw std::runtime_error("contact_user_id is not an integer");
+    std::optional<std::int64_t> contactId;
+    if (contact.is_number_integer())
+        contactId = contact.get<std::int64_t>();
+    co_await api->deactivateSessionForChecklist(jobId, displayName, contactId);
+}
+
+} // namespace vek::riskio
