@@ -3,6 +3,7 @@
 #include "Navigator.h"
 #include "VekGeneratorAbraRules.h"
 #include "VekGeneratorDeliveryRules.h"
+#include "VekGeneratorPayload.h"
 #include "VekGeneratorRules.h"
 #include "VekGeneratorSavedState.h"
 
@@ -17,19 +18,15 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QSet>
-
-#include <algorithm>
 
 #include <stdexcept>
+#include <utility>
 
 namespace vek {
 
 using namespace generator;
 
 namespace {
-const QString kAll = QStringLiteral("Alle");
-
 // A saved used flag of another type than a boolean.
 class SavedStateError : public std::runtime_error
 {
@@ -39,11 +36,6 @@ public:
     {
     }
 };
-
-QString filterForServer(const QString &filter)
-{
-    return filter == kAll ? QString() : filter;
-}
 } // namespace
 
 VekGeneratorScreenState::VekGeneratorScreenState(QObject *parent)
@@ -55,9 +47,9 @@ VekGeneratorScreenState::VekGeneratorScreenState(const QList<VekGeneratorDocumen
                                                  QObject *parent)
     : QObject(parent)
     , m_documents(documents)
-    , m_abraLbuFilter(kAll)
-    , m_abraLpgFilter(kAll)
-    , m_abraPhaseFilter(kAll)
+    , m_abraLbuFilter(allFilter())
+    , m_abraLpgFilter(allFilter())
+    , m_abraPhaseFilter(allFilter())
 {
     open(today);
 }
@@ -319,186 +311,6 @@ void VekGeneratorScreenState::setBusy(bool *flag, bool value)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The ABRA picker
-
-QCoro::Task<> VekGeneratorScreenState::loadAbras()
-{
-    QPointer self(this);
-    m_abrasLoading = true;
-    m_abrasFailed = false;
-    const AbraApi api = m_abraApi;
-    try {
-        QList<AbraSummary> list = co_await AbraApi(api).fetchAbras();
-        if (!self)
-            co_return;
-        m_abras = std::move(list);
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_abrasFailed = true;
-    }
-    m_abrasLoading = false;
-    bump();
-}
-
-void VekGeneratorScreenState::retryAbras()
-{
-    if (m_abrasLoading)
-        return;
-    detached(loadAbras());
-    bump();
-}
-
-QVariantMap VekGeneratorScreenState::abraPicker(const QString &documentKey, int revision) const
-{
-    Q_UNUSED(revision)
-    const AbraPickerFilters filters =
-        resolveAbraPickerFilters(m_abras, m_abraLbuFilter, m_abraLpgFilter, m_abraPhaseFilter);
-    const QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(documentKey);
-    QSet<std::int64_t> added;
-    QVariantList shown;
-    for (const VekGeneratorAbraSelection &selection : selections) {
-        added.insert(selection.detail.id);
-        shown.append(QVariantMap{
-            {QStringLiteral("id"), qint64(selection.detail.id)},
-            {QStringLiteral("title"), selection.detail.title},
-            {QStringLiteral("countText"),
-             pointsAddedText(selection.selectedItemIds.size(), selection.detail.items.size())},
-        });
-    }
-    QVariantList offered;
-    for (const AbraSummary &abra : abrasOnOffer(m_abras, added, filters))
-        offered.append(QVariantMap{{QStringLiteral("id"), qint64(abra.id)}, {QStringLiteral("title"), abra.title}});
-    const QString menuKey =
-        QStringList{documentKey, QString::number(selections.size()), filters.lbu, filters.lpg, filters.phase}.join(u'\x1f');
-    return QVariantMap{
-        {QStringLiteral("loading"), m_abrasLoading},
-        {QStringLiteral("failed"), !m_abrasLoading && m_abrasFailed},
-        {QStringLiteral("lbuOptions"), filters.lbuOptions},
-        {QStringLiteral("lbu"), filters.lbu},
-        {QStringLiteral("lpgOptions"), filters.lpgOptions},
-        {QStringLiteral("lpg"), filters.lpg},
-        {QStringLiteral("phaseOptions"), filters.phaseOptions},
-        {QStringLiteral("phase"), filters.phase},
-        {QStringLiteral("offered"), offered},
-        {QStringLiteral("selections"), shown},
-        {QStringLiteral("menuKey"), menuKey},
-    };
-}
-
-void VekGeneratorScreenState::setAbraLbuFilter(const QString &value)
-{
-    if (m_isLoadingState)
-        return;
-    m_abraLbuFilter = value;
-    m_abraLpgFilter = kAll;
-    m_abraPhaseFilter = kAll;
-    bump();
-}
-
-void VekGeneratorScreenState::setAbraLpgFilter(const QString &value)
-{
-    if (m_isLoadingState)
-        return;
-    m_abraLpgFilter = value;
-    m_abraPhaseFilter = kAll;
-    bump();
-}
-
-void VekGeneratorScreenState::setAbraPhaseFilter(const QString &value)
-{
-    if (m_isLoadingState)
-        return;
-    m_abraPhaseFilter = value;
-    bump();
-}
-
-namespace {
-bool holdsAbra(const QList<VekGeneratorAbraSelection> &selections, std::int64_t id)
-{
-    return std::any_of(selections.begin(), selections.end(),
-                       [id](const VekGeneratorAbraSelection &s) { return s.detail.id == id; });
-}
-} // namespace
-
-void VekGeneratorScreenState::addAbraToDocument(const QString &documentKey, qint64 abraId)
-{
-    if (m_isLoadingState)
-        return;
-    if (holdsAbra(m_riskAssessment->abraSelections(documentKey), abraId)) {
-        showSnackBar(QStringLiteral("ABRA er allerede lagt til."));
-        return;
-    }
-    for (const AbraSummary &abra : m_abras) {
-        if (abra.id == abraId) {
-            detached(addAbra(documentKey, abra));
-            return;
-        }
-    }
-}
-
-QCoro::Task<> VekGeneratorScreenState::addAbra(QString documentKey, AbraSummary abra)
-{
-    QPointer self(this);
-    const AbraApi api = m_abraApi;
-    try {
-        const AbraDetail detail = co_await AbraApi(api).fetchAbraDetail(abra.id);
-        if (!self)
-            co_return;
-        // The list as it stands now: another addition may have finished meanwhile.
-        QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(documentKey);
-        if (holdsAbra(selections, abra.id))
-            co_return;
-        selections.append(VekGeneratorAbraSelection::fromDetail(detail));
-        m_riskAssessment->setAbraSelections(documentKey, std::move(selections));
-    } catch (const ApiException &error) {
-        if (self)
-            self->showSnackBar(error.message());
-    } catch (...) {
-        if (self)
-            self->showSnackBar(QStringLiteral("Kunne ikke hente ABRA-punkter akkurat nå."));
-    }
-}
-
-void VekGeneratorScreenState::removeAbraFromDocument(const QString &documentKey, qint64 abraId)
-{
-    if (m_isLoadingState)
-        return;
-    QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(documentKey);
-    selections.removeIf([abraId](const VekGeneratorAbraSelection &s) { return s.detail.id == abraId; });
-    m_riskAssessment->setAbraSelections(documentKey, std::move(selections));
-}
-
-void VekGeneratorScreenState::openAbraPointSelector(const QString &documentKey, qint64 abraId)
-{
-    if (m_pointSelector || m_isLoadingState)
-        return;
-    for (const VekGeneratorAbraSelection &selection : m_riskAssessment->abraSelections(documentKey)) {
-        if (selection.detail.id != abraId)
-            continue;
-        auto *selector = new VekAbraPointSelector(documentKey, selection.detail, selection.selectedItemIds, this);
-        connect(selector, &VekAbraPointSelector::accepted, this, [this, selector] {
-            QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(selector->documentKey());
-            for (VekGeneratorAbraSelection &s : selections) {
-                if (s.detail.id == selector->abraId())
-                    s.selectedItemIds = selector->selectedIds();
-            }
-            m_riskAssessment->setAbraSelections(selector->documentKey(), std::move(selections));
-        });
-        connect(selector, &VekAbraPointSelector::finished, this, [this, selector] {
-            if (m_pointSelector == selector) {
-                m_pointSelector = nullptr;
-                emit pointSelectorChanged();
-            }
-            selector->deleteLater();
-        });
-        m_pointSelector = selector;
-        emit pointSelectorChanged();
-        return;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Saved state and document defaults
 
 QString VekGeneratorScreenState::localGeneratorStateFile()
@@ -657,54 +469,14 @@ QCoro::Task<> VekGeneratorScreenState::loadVekDocumentDefaults()
     }
 }
 
+GeneratorValues VekGeneratorScreenState::values() const
+{
+    return {m_documents, *m_fields, *m_riskAssessment, m_footer, m_abraLbuFilter, m_abraLpgFilter, m_abraPhaseFilter};
+}
+
 Json VekGeneratorScreenState::buildGeneratorState()
 {
-    Json used = Json::object();
-    Json fields = Json::object();
-    Json abras = Json::object();
-    Json risks = Json::object();
-    Json notes = Json::object();
-    for (const VekGeneratorDocument &document : m_documents) {
-        const std::string key = json::toStd(document.key);
-        used[key] = m_fields->isUsed(document.key);
-        Json values = Json::object();
-        for (const auto &[fieldKey, controller] : m_fields->controllersOf(document.key))
-            values[json::toStd(fieldKey)] = json::toStd(controller->text());
-        fields[key] = values;
-        Json selections = Json::array();
-        for (const VekGeneratorAbraSelection &selection : m_riskAssessment->abraSelections(document.key)) {
-            Json ids = Json::array();
-            for (const std::int64_t id : selection.selectedItemIds)
-                ids.push_back(id);
-            selections.push_back(Json{{"id", selection.detail.id}, {"selected_item_ids", ids}});
-        }
-        abras[key] = selections;
-        Json list = Json::array();
-        for (const VekGeneratorOtherRisk *risk : m_riskAssessment->otherRisks(document.key)) {
-            list.push_back(Json{{"task", json::toStd(risk->task()->text())},
-                                {"risk", json::toStd(risk->risk()->text())},
-                                {"action", json::toStd(risk->action()->text())},
-                                {"consequence", json::toStd(risk->consequence())},
-                                {"likelihood", json::toStd(risk->likelihood())}});
-        }
-        risks[key] = list;
-        notes[key] = json::toStd(m_riskAssessment->notes(document.key)->text());
-    }
-    Json footer = Json::object();
-    for (const FooterRezed &f : m_footer)
-        footer[json::toStd(f.key)] = json::toStd(f.controller->text());
-    return Json{
-        {"version", 1},
-        {"used_documents", used},
-        {"footer", footer},
-        {"abra_filters", Json{{"lbu", json::toStd(m_abraLbuFilter)},
-                              {"lpg", json::toStd(m_abraLpgFilter)},
-                              {"phase", json::toStd(m_abraPhaseFilter)}}},
-        {"document_fields", fields},
-        {"document_abras", abras},
-        {"document_other_risks", risks},
-        {"document_notes", notes},
-    };
+    return generatorStateJson(values());
 }
 
 void VekGeneratorScreenState::saveGeneratorState()
@@ -749,71 +521,7 @@ Json VekGeneratorScreenState::buildVekGeneratorPayload(const QStringList &docume
 {
     syncNotificationPlanProjectName();
     reconcileSharedLfsFields();
-
-    Json ids = Json::array();
-    for (const QString &key : documentKeys)
-        ids.push_back(json::toStd(key));
-    Json footer = Json::object();
-    for (const FooterRezed &f : m_footer)
-        footer[json::toStd(f.key)] = json::toStd(text::trim(f.controller->text()));
-    Json fields = Json::object();
-    for (const VekGeneratorDocument &document : m_documents) {
-        Json values = Json::object();
-        for (const auto &[fieldKey, controller] : m_fields->controllersOf(document.key))
-            values[json::toStd(fieldKey)] = json::toStd(text::trim(controller->text()));
-        fields[json::toStd(document.key)] = values;
-    }
-
-    // The risk assessment's content goes along whichever documents are chosen.
-    const QString source = QString::fromLatin1(kRiskAssessment);
-    Json abras = Json::array();
-    for (const VekGeneratorAbraSelection &selection : m_riskAssessment->abraSelections(source)) {
-        const AbraDetail &d = selection.detail;
-        Json items = Json::array();
-        for (const AbraItem &item : d.items) {
-            if (!selection.selectedItemIds.contains(item.id))
-                continue;
-            items.push_back(Json{{"id", item.id},
-                                 {"row_index", item.rowIndex},
-                                 {"task", json::toStd(item.task)},
-                                 {"step", json::toStd(item.step)},
-                                 {"hazard", json::toStd(item.hazard)},
-                                 {"mitigation", json::toStd(item.mitigation)},
-                                 {"initial_risk", json::toStd(item.initialRisk)},
-                                 {"residual_risk", json::toStd(item.residualRisk)}});
-        }
-        abras.push_back(Json{{"id", d.id},
-                             {"title", json::toStd(d.title)},
-                             {"activity", json::toStd(d.activity)},
-                             {"version", json::toStd(d.version)},
-                             {"lbu", json::toStd(d.lbu)},
-                             {"lpg", json::toStd(d.lpg)},
-                             {"phase", json::toStd(d.phase)},
-                             {"items", items}});
-    }
-    Json risks = Json::array();
-    for (const VekGeneratorOtherRisk *risk : m_riskAssessment->otherRisks(source)) {
-        if (!risk->isComplete())
-            continue;
-        risks.push_back(Json{{"task", json::toStd(text::trim(risk->task()->text()))},
-                             {"risk", json::toStd(text::trim(risk->risk()->text()))},
-                             {"action", json::toStd(text::trim(risk->action()->text()))},
-                             {"consequence", json::toStd(risk->consequence())},
-                             {"likelihood", json::toStd(risk->likelihood())},
-                             {"risk_label", json::toStd(risk->residualRisk())}});
-    }
-
-    return Json{
-        {"document_id", json::toStd(documentKeys.isEmpty() ? source : documentKeys.first())},
-        {"document_ids", ids},
-        {"lbu", json::toStd(filterForServer(m_abraLbuFilter))},
-        {"lpg", json::toStd(filterForServer(m_abraLpgFilter))},
-        {"footer", footer},
-        {"document_fields", fields},
-        {"abras", abras},
-        {"other_risks", risks},
-        {"notes", json::toStd(text::trim(m_riskAssessment->notes(source)->text()))},
-    };
+    return generationRequestJson(values(), documentKeys);
 }
 
 void VekGeneratorScreenState::generateSelectedDocuments()

@@ -10,6 +10,7 @@
 #include "VekGeneratorDeliveryDialog.h"
 #include "VekGeneratorDocumentFields.h"
 #include "VekGeneratorDocuments.h"
+#include "VekGeneratorPayload.h"
 #include "VekGeneratorRiskAssessment.h"
 #include "VekTextController.h"
 
@@ -32,17 +33,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace vek {
-
-// One footer input.
-struct FooterRezed
-{
-    QString key; // its key in the saved state and the generation request
-    QString label;
-    VekTextController *controller = nullptr;
-    bool required = false;
-    bool readOnly = false;
-    QStringList placeholders; // texts that count as not filled in (case ignored)
-};
 
 class VekGeneratorScreenState : public QObject
 {
@@ -173,6 +163,7 @@ signals:
 
 private:
     void open(const QDate &today);
+    generator::GeneratorValues values() const;
     void bump();
     void showSnackBar(const QString &text);
     QCoro::Task<> loadAbras();

@@ -1,0 +1,25 @@
+#pragma once
+
+// The download of a job's offline pack: everything the pack holds is fetched, written and flushed,
+// and only then the manifest that makes the job held offline.
+
+#include "services/jobs/OfflineJobStore.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace vek {
+
+class ApiClient;
+class DocumentsApi;
+
+namespace offline {
+
+// Answers the new status. An edit saved while the download ran keeps its file and pending flag.
+QCoro::Task<OfflineJobStatus> downloadPack(std::shared_ptr<ApiClient> api, std::shared_ptr<DocumentsApi> documents,
+                                           Job job);
+
+} // namespace offline
+
+} // namespace vek

@@ -1,0 +1,218 @@
+// Reading and writing the files of an offline pack: atomic single writes, the download's
+// unflushed writes and their one flush, the manifest, and deletions with retries.
+
+#include "services/jobs/OfflinePackFiles.h"
+
+#include "services/jobs/OfflinePackLayout.h"
+
+#include "config/Durations.h"
+#include "text/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace vek {
+
+namespace offline {
+
+namespace {
+
+std::function<void(const QString &)> &beforeCommitHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+[[noreturn]] void throwWriteError(const QString &path, const QString &reason)
+{
+    throw PackFileError(QStringLiteral("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+} // namespace
+
+// A crash or a failure on the way leaves the old file intact.
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    ensureFolder(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw PackFileError(QStringLiteral("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (file.write(bytes) != bytes.size())
+        throw PackFileError(QStringLiteral("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (const auto &hook = beforeCommitHook())
+        hook(path);
+    if (!file.commit()) // flushes the new content to disk before it takes the old one's place
+        throw PackFileError(QStringLiteral("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void writeJsonObject(const QString &path, const Json &value)
+{
+    writeBytes(path, json::indented(value));
+}
+
+// Writes under a temporary name beside the file and renames it into place: a crash leaves either
+// the old file or the new one, never a part of it. Nothing is flushed here (the download flushes
+// every file of the pack once, before its manifest); the kernel is asked to start writing the
+// bytes out at once, so that the final flush finds little left to do.
+void writeBytesUnflushed(const QString &path, const QByteArray &bytes)
+{
+    ensureFolder(QFileInfo(path).absolutePath());
+    const QString temporary = path + QStringLiteral(".part");
+    {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throwWriteError(temporary, file.errorString());
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            throwWriteError(temporary, file.errorString());
+#ifdef Q_OS_LINUX
+        ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    if (const auto &hook = beforeCommitHook())
+        hook(path);
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), error);
+    if (error)
+        throwWriteError(path, QString::fromStdString(error.message()));
+}
+
+void writeJsonObjectUnflushed(const QString &path, const Json &value)
+{
+    writeBytesUnflushed(path, json::indented(value));
+}
+
+void flushToDisk(const QStringList &paths)
+{
+#ifdef Q_OS_UNIX
+    for (const QString &path : paths) {
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throwWriteError(path, QString::fromLocal8Bit(std::strerror(errno)));
+        const bool ok = ::fsync(fd) == 0;
+        const int savedErrno = errno;
+        ::close(fd);
+        if (!ok)
+            throwWriteError(path, QString::fromLocal8Bit(std::strerror(savedErrno)));
+    }
+#else
+    // The program runs on Linux; other systems get no flush of their own here (the manifest's own
+    // write, which comes last, is still flushed by QSaveFile).
+    Q_UNUSED(paths);
+#endif
+}
+
+std::optional<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw PackFileError(QStringLiteral("Kunne ikke lese %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return file.readAll();
+}
+
+std::optional<Json> parseJsonObject(const std::optional<QByteArray> &bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(*bytes);
+    if (text::isBlank(text))
+        return std::nullopt;
+    Json value = json::parse(text.toUtf8());
+    if (!value.is_object())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Json> readJsonObject(const QString &path)
+{
+    return parseJsonObject(readBytes(path));
+}
+
+OfflineJobStatus readStatus(std::int64_t jobId)
+{
+    const auto manifest = readJsonObject(jobFile(jobId, kManifest));
+    return manifest ? OfflineJobStatus::fromJson(*manifest) : OfflineJobStatus::empty(jobId);
+}
+
+void writeStatus(std::int64_t jobId, const OfflineJobStatus &status)
+{
+    writeJsonObject(jobFile(jobId, kManifest), status.toJson());
+}
+
+// The flag never understates: an edit raises it before the file changes, and the file holds the
+// server's copy before the flag is cleared, so a crash between the two writes leaves at worst a
+// flag that sends the same content once more.
+void writeWithPendingFlag(std::int64_t jobId, const OfflineJobStatus &status, const QString &name,
+                          const Json &content, bool pending, std::optional<bool> OfflineJobStatus::Changes::*flag)
+{
+    OfflineJobStatus::Changes changes;
+    changes.*flag = pending;
+    if (!pending)
+        changes.lastSyncedAt = DateTime::nowLocal();
+    const OfflineJobStatus next = status.copyWith(changes);
+    if (pending && next != status)
+        writeStatus(jobId, next);
+    writeJsonObject(jobFile(jobId, name), content);
+    if (!pending || next == status)
+        writeStatus(jobId, next);
+}
+
+QCoro::Task<> deleteEntityIfExists(QString path, bool recursive)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const auto wait = OfflineJobStore::kDeleteWaits[attempt];
+        if (wait.count() > 0)
+            co_await durations::sleep(wait);
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            co_return;
+        const bool isFolder = info.isDir() && !info.isSymLink();
+        bool removed = false;
+        if (isFolder)
+            removed = recursive ? QDir(path).removeRecursively() : QDir().rmdir(path);
+        else
+            removed = QFile::remove(path);
+        if (removed)
+            co_return;
+        if (attempt == 3) {
+            if (isFolder)
+                co_return;
+            throw PackFileError(QStringLiteral("Kunne ikke slette %1").arg(QDir::toNativeSeparators(path)));
+        }
+    }
+}
+
+void removeFileOnce(const QString &path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        throw PackFileError(QStringLiteral("Kunne ikke slette %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+} // namespace offline
+
+namespace offline::testing {
+void setBeforeCommitHook(std::function<void(const QString &path)> hook)
+{
+    offline::beforeCommitHook() = std::move(hook);
+}
+} // namespace offline::testing
+
+} // namespace vek

@@ -1,0 +1,52 @@
+#pragma once
+
+// Reading and writing the files of an offline pack. Every write replaces a file as a whole: single
+// writes through QSaveFile (flushed), the download's files under a ".part" name renamed into place
+// and flushed together by flushToDisk before the manifest is written.
+
+#include "services/jobs/OfflineJobStore.h"
+
+#include "json/Json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace vek::offline {
+
+// Replaces the whole file atomically and flushed.
+void writeBytes(const QString &path, const QByteArray &bytes);
+void writeJsonObject(const QString &path, const Json &value);
+// Replaces the whole file atomically without a flush (see flushToDisk).
+void writeBytesUnflushed(const QString &path, const QByteArray &bytes);
+void writeJsonObjectUnflushed(const QString &path, const Json &value);
+// Flushes files and folders (their entries) to disk; a failure is a write failure.
+void flushToDisk(const QStringList &paths);
+
+// The file's bytes, none when it does not exist.
+std::optional<QByteArray> readBytes(const QString &path);
+// None for a missing or blank file and for JSON that is not an object; malformed JSON throws the
+// parser's error.
+std::optional<Json> parseJsonObject(const std::optional<QByteArray> &bytes);
+std::optional<Json> readJsonObject(const QString &path);
+
+// The manifest; an empty status when there is none.
+OfflineJobStatus readStatus(std::int64_t jobId);
+void writeStatus(std::int64_t jobId, const OfflineJobStatus &status);
+
+// One file of the pack and its pending flag, written in the order that keeps the flag from ever
+// understating (see the definition).
+void writeWithPendingFlag(std::int64_t jobId, const OfflineJobStatus &status, const QString &name,
+                          const Json &content, bool pending, std::optional<bool> OfflineJobStatus::Changes::*flag);
+
+// Up to four attempts after the waits of OfflineJobStore::kDeleteWaits. A file's last failure is
+// raised, a folder's is dropped.
+QCoro::Task<> deleteEntityIfExists(QString path, bool recursive = false);
+// One attempt; a file that is there and stays is a failure.
+void removeFileOnce(const QString &path);
+
+} // namespace vek::offline

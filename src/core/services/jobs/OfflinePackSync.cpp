@@ -1,0 +1,86 @@
+// The sync of a job's offline pack. A flag is cleared, and a file replaced by the server's answer,
+// only while the file still holds what the sync sent.
+
+#include "services/jobs/OfflinePackSync.h"
+
+#include "services/jobs/OfflinePackFiles.h"
+#include "services/jobs/OfflinePackLayout.h"
+#include "services/jobs/OfflinePackLock.h"
+
+#include "services/net/ApiClient.h"
+
+namespace vek::offline {
+
+QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int64_t jobId)
+{
+    std::optional<QByteArray> stateRead;
+    std::optional<JobStateModel> state;
+    std::optional<QByteArray> reportRead;
+    std::optional<Json> report;
+    {
+        PackLock lock = co_await lockPack(jobId);
+        const OfflineJobStatus status = readStatus(jobId);
+        if (!status.isAvailable())
+            co_return OfflineSyncResult{};
+        if (status.pendingJobStateSync()) {
+            stateRead = readBytes(jobFile(jobId, kJobState));
+            if (const auto json = parseJsonObject(stateRead))
+                state = JobStateModel::fromJson(*json);
+        }
+        if (status.pendingSiteReportSync()) {
+            reportRead = readBytes(jobFile(jobId, kSiteReport));
+            report = parseJsonObject(reportRead);
+        }
+    }
+
+    const QString base = QStringLiteral("/jobs/%1").arg(jobId);
+    bool stateSent = false;
+    bool reportSent = false;
+    // What this sync left in each file; a flag is cleared only when the file still holds it, so an
+    // edit saved while a request was under way stays pending.
+    std::optional<QByteArray> stateWritten;
+    std::optional<QByteArray> reportWritten;
+
+    if (state) {
+        const Json answer = co_await api->putJson(base + QStringLiteral("/state"), state->toServerJson());
+        stateSent = true;
+        PackLock lock = co_await lockPack(jobId);
+        if (readBytes(jobFile(jobId, kJobState)) == stateRead) {
+            const QByteArray bytes = json::indented(answer);
+            writeBytes(jobFile(jobId, kJobState), bytes);
+            stateWritten = bytes;
+        }
+    }
+
+    if (report) {
+        const Json answer = co_await api->putJson(base + QStringLiteral("/site-report"),
+                                                  JobStateModel::sanitizeSiteReportForServer(*report));
+        reportSent = true;
+        PackLock lock = co_await lockPack(jobId);
+        if (readBytes(jobFile(jobId, kSiteReport)) == reportRead) {
+            const QByteArray bytes = json::indented(answer);
+            writeBytes(jobFile(jobId, kSiteReport), bytes);
+            writeBytes(jobFile(jobId, kSiteReportLocal), bytes);
+            removeFileOnce(jobFile(jobId, kSiteReportDraft));
+            reportWritten = bytes;
+        }
+    }
+
+    PackLock lock = co_await lockPack(jobId);
+    const OfflineJobStatus current = readStatus(jobId);
+    if (!current.isAvailable()) // removed meanwhile: no manifest comes back
+        co_return OfflineSyncResult{stateSent, reportSent, 0};
+    OfflineJobStatus::Changes changes;
+    if (stateWritten && readBytes(jobFile(jobId, kJobState)) == stateWritten)
+        changes.pendingJobStateSync = false;
+    if (reportWritten && readBytes(jobFile(jobId, kSiteReport)) == reportWritten)
+        changes.pendingSiteReportSync = false;
+    if (stateSent || reportSent)
+        changes.lastSyncedAt = DateTime::nowLocal();
+    const OfflineJobStatus status = current.copyWith(changes);
+    writeStatus(jobId, status);
+    co_return OfflineSyncResult{stateSent, reportSent,
+                                int(status.pendingJobStateSync()) + int(status.pendingSiteReportSync())};
+}
+
+} // namespace vek::offline
