@@ -497,6 +497,14 @@ private slots:
         QTest::qWait(50);
         QVERIFY(preview.hasImage());
         QVERIFY(changes.count() >= 3);
+
+        // An item gone before its decodes end hears nothing of them.
+        for (int round = 0; round < 10; ++round) {
+            auto *gone = new ReportImagePreview;
+            gone->setBase64(picture);
+            delete gone;
+        }
+        QTest::qWait(100);
     }
 
     // ---- compression ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QCache>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
@@ -141,17 +142,20 @@ void ReportImagePreview::reload()
     // Decoded on the reader pool: a photo, even a bounded one, takes long enough to stall the
     // window. Only the newest request's picture is shown; the last one stays until it arrives.
     const quint64 generation = ++m_generation;
-    runOnReaderPool([path = m_path, base64 = m_base64] { return decode(path, base64); })
-        .then(this, [this, generation](QImage image) {
-            if (generation != m_generation)
-                return;
-            const bool had = hasImage();
-            m_image = std::move(image);
-            if (had != hasImage())
-                emit hasImageChanged();
-            update();
-        })
-        .onFailed(this, [] {});
+    // The watcher is the item's child: an item destroyed meanwhile hears nothing of the result.
+    // (QFuture::then with a context asserts in Qt 6.4 when that context is gone first.)
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation || watcher->future().resultCount() == 0)
+            return;
+        const bool had = hasImage();
+        m_image = watcher->result();
+        if (had != hasImage())
+            emit hasImageChanged();
+        update();
+    });
+    watcher->setFuture(runOnReaderPool([path = m_path, base64 = m_base64] { return decode(path, base64); }));
 }
 
 void ReportImagePreview::paint(QPainter *painter)
