@@ -1,7 +1,7 @@
 // The course certificates' rules: file kinds, safe and proposed names, the working copy, the date
 // text, the user search and where a share request comes from.
 
-#include "CourseRules.h"
+#include "courses/CourseRules.h"
 #include "TestSupport.h"
 
 #include "models/UserCourse.h"

@@ -1,7 +1,7 @@
 #include "CoursesAdminTabState.h"
 
 #include "AdminTabRules.h"
-#include "CourseRules.h"
+#include "courses/CourseRules.h"
 #include "DocumentPreview.h"
 #include "Navigator.h"
 #include "platform/PlatformServices.h"
@@ -184,11 +184,7 @@ QCoro::Task<> CoursesAdminTabState::loadUsers()
         setError(QStringLiteral("Kunne ikke hente brukere akkurat nå."));
         co_return;
     }
-    m_users.clear();
-    for (const UserProfile &user : *users) {
-        if (user.isActive)
-            m_users.append(user);
-    }
+    m_users = courses::activeUsers(*users);
     m_selectedUserId = m_users.isEmpty() ? std::nullopt : std::optional(m_users.first().id);
     emit usersChanged();
     if (m_selectedUserId)

@@ -3,6 +3,7 @@
 #include "text/Text.h"
 
 #include <QFileInfo>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <array>
@@ -82,6 +83,52 @@ QString accentOf(CardKind kind)
     case CardKind::Document: break;
     }
     return QStringLiteral("#89AFFF");
+}
+
+QString entryKey(bool isFolder, std::int64_t id)
+{
+    return (isFolder ? QStringLiteral("folder-") : QStringLiteral("document-")) + QString::number(id);
+}
+
+QVariantList listingEntries(const JobDocumentBrowser &listing)
+{
+    QVariantList entries;
+    entries.reserve(listing.folders.size() + listing.documents.size());
+    for (const JobDocumentFolder &folder : listing.folders) {
+        QString subtitle = formatDate(folder.createdAt);
+        if (!folder.createdByName.isEmpty())
+            subtitle += QStringLiteral(" | ") + folder.createdByName;
+        entries.append(QVariantMap{{QStringLiteral("key"), entryKey(true, folder.id)},
+                                   {QStringLiteral("isFolder"), true},
+                                   {QStringLiteral("id"), qint64(folder.id)},
+                                   {QStringLiteral("title"), folder.name},
+                                   {QStringLiteral("subtitle"), subtitle},
+                                   {QStringLiteral("icon"), QStringLiteral("folder")},
+                                   {QStringLiteral("accent"), QStringLiteral("#8CE9FF")}});
+    }
+    for (const JobDocumentFile &doc : listing.documents) {
+        QString subtitle = formatDate(doc.createdAt) + QStringLiteral(" | ");
+        if (!doc.uploadedByName.isEmpty())
+            subtitle += doc.uploadedByName + QStringLiteral(" | ");
+        subtitle += formatSize(doc.sizeBytes);
+        const CardKind kind = cardKindOf(doc);
+        entries.append(QVariantMap{{QStringLiteral("key"), entryKey(false, doc.id)},
+                                   {QStringLiteral("isFolder"), false},
+                                   {QStringLiteral("id"), qint64(doc.id)},
+                                   {QStringLiteral("title"), doc.filename},
+                                   {QStringLiteral("subtitle"), subtitle},
+                                   {QStringLiteral("icon"), iconOf(kind)},
+                                   {QStringLiteral("accent"), accentOf(kind)}});
+    }
+    return entries;
+}
+
+QVariantList breadcrumbRows(const JobDocumentBrowser &listing)
+{
+    QVariantList rows;
+    for (const JobDocumentFolder &folder : listing.breadcrumbs)
+        rows.append(QVariantMap{{QStringLiteral("id"), qint64(folder.id)}, {QStringLiteral("name"), folder.name}});
+    return rows;
 }
 
 QString guessContentType(const QString &name)

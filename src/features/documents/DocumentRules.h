@@ -1,13 +1,15 @@
 #pragma once
 
 // Pure rules of the documents page: size and date texts, the grid's columns, the card's kind, the
-// MIME type guessed from a name, the name of a working copy and where an opened document goes.
+// listing's rows, the MIME type guessed from a name, the name of a working copy and where an
+// opened document goes.
 
 #include "models/JobDocuments.h"
 #include "time/DateTime.h"
 
 #include <QString>
 #include <QUrl>
+#include <QVariantList>
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +29,14 @@ enum class CardKind { Pdf, Picture, Table, Document };
 CardKind cardKindOf(const JobDocumentFile &document);
 QString iconOf(CardKind kind);
 QString accentOf(CardKind kind);
+
+// The key of a listing's entry: "folder-<id>" or "document-<id>".
+QString entryKey(bool isFolder, std::int64_t id);
+// The listing's rows: folders, then documents, each
+// {key, isFolder, id, title, subtitle, icon, accent}.
+QVariantList listingEntries(const JobDocumentBrowser &listing);
+// [{id, name}] from the top folder down to the current one.
+QVariantList breadcrumbRows(const JobDocumentBrowser &listing);
 
 // MIME type from the name's ending (14 known endings), "application/octet-stream" otherwise.
 QString guessContentType(const QString &name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentBusyKeys.h"
 #include "models/Job.h"
 #include "models/JobDocuments.h"
 #include "PsiChecklistDialogState.h"
@@ -25,6 +26,9 @@ class UserPreferencesApi;
 // server, or from the job's offline pack when the server cannot be reached), the folder actions
 // (new folder, rename, delete, download, upload, move), opening a document, and the per-user
 // choice between the titles "Dokumenter" and "VEK Tavle" that the page answers when it closes.
+// Listing, title and thumbnails are in DocumentsScreenState.cpp, the actions on entries in
+// DocumentsScreenActions.cpp, the PSI board in PsiBoardDocumentsState.cpp; the files, the reads
+// and the move's fallback are in DocumentFileIo and DocumentMoves.
 class DocumentsScreenState : public QObject
 {
     Q_OBJECT
@@ -65,16 +69,9 @@ public:
     explicit DocumentsScreenState(QObject *parent = nullptr);
     ~DocumentsScreenState() override;
 
-    // Where working copies of opened and downloaded documents are written: a folder of this user
-    // inside the application's temporary folder. The copies stay after the program ends: one
-    // opened in another program may hold the user's edits.
+    // The page's working copies and handing one to the system (see DocumentFileIo.h).
     static QString workingCopyFolder();
-    // Writes a working copy under that file name (made safe) and gives its path; throws
-    // std::runtime_error with the file system's text.
     static QString writeWorkingCopy(const QString &name, const QByteArray &bytes);
-    // Hands a document to the system's own program: refused (with refusedText()) unless its name,
-    // extension and content type agree on a type that may be handed over; the copy is named with
-    // that type's extension and opened with its MIME type.
     static QCoro::Task<> openWorkingCopy(JobDocumentFile document, QByteArray bytes);
     static QString refusedText();
 
@@ -98,7 +95,7 @@ public:
     bool showBreadcrumbs() const { return m_browser && (inFolder() || !m_browser->breadcrumbs.isEmpty()); }
     QVariantList breadcrumbs() const;
     QVariantList entries() const { return m_entries; }
-    int busyRevision() const { return m_busyRevision; }
+    int busyRevision() const { return m_busy.revision(); }
     const std::optional<JobDocumentBrowser> &browser() const { return m_browser; }
 
     Q_INVOKABLE bool isBusy(bool isFolder, qint64 id) const;
@@ -172,7 +169,7 @@ signals:
     void psiDialogRequested();
 
 private:
-    enum class BusySet { Deleting, Downloading, Moving, Renaming };
+    using BusyAction = documents::DocumentBusyKeys::Action;
 
     QCoro::Task<> loadOfflineStatus();
     QCoro::Task<> loadTitlePreference();
@@ -184,8 +181,6 @@ private:
     QCoro::Task<> runUpload();
     QCoro::Task<> runPrepareMove(JobDocumentFile document);
     QCoro::Task<> runMove(JobDocumentFile document, std::optional<std::int64_t> target);
-    static QCoro::Task<> moveWithCopyFallback(std::shared_ptr<DocumentsApi> api, std::int64_t jobId,
-                                              JobDocumentFile document, std::optional<std::int64_t> target);
     QCoro::Task<> runOpen(JobDocumentFile document);
     QCoro::Task<> runOpenPsiChecklist();
     void setPsiSignatures(QList<PsiSignature> list);
@@ -194,15 +189,12 @@ private:
     const JobDocumentFile *findDocument(std::int64_t id) const;
     const JobDocumentFolder *findFolder(std::int64_t id) const;
     void setListing(JobDocumentBrowser browser);
-    void rebuildEntries();
     void setLoading(bool value);
     void setOfflineCacheMode(bool value);
     void setError(const QString &text);
     void showSnack(const QString &text);
-    QSet<QString> &busySet(BusySet which);
-    void addBusy(BusySet which, const QString &key);
-    void removeBusy(BusySet which, const QString &key);
-    static QString keyOf(bool isFolder, std::int64_t id);
+    void addBusy(BusyAction action, const QString &key);
+    void removeBusy(BusyAction action, const QString &key);
 
     std::shared_ptr<DocumentsApi> m_documentsApi;
     std::shared_ptr<UserPreferencesApi> m_preferencesApi;
@@ -221,9 +213,7 @@ private:
     QString m_folderDialogError;
     // Each listing load takes the next number; an answer of an older load is dropped.
     int m_loadCounter = 0;
-    QSet<std::int64_t> m_openingIds;
-    QSet<QString> m_deletingKeys, m_downloadingKeys, m_movingKeys, m_renamingKeys;
-    int m_busyRevision = 0;
+    documents::DocumentBusyKeys m_busy;
     // Thumbnail status by document id, for the page's life (never emptied, as a reload keeps the
     // pictures already loaded); the pictures themselves live in DocumentThumbnails under m_pageKey.
     QHash<std::int64_t, int> m_thumbnails;

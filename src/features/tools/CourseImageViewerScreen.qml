@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import VekRezed.Widgets
-import VekRezed.Features.Documents
 import VekRezed.Features.Tools
 
 // An opened picture certificate: fitted inside a margin of 20 and centred; a pinch or Ctrl + wheel

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import VekRezed.Widgets
-import VekRezed.Features.Documents
 import VekRezed.Features.Tools
 
 // One course certificate: name, file name and upload time, a thumbnail for PDFs and pictures we can

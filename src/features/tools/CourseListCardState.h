@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CourseRules.h"
+#include "courses/CourseRules.h"
 #include "CoursesScreenState.h"
 
 #include "models/UserCourse.h"

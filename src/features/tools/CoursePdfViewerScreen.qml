@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import VekRezed.Widgets
-import VekRezed.Features.Documents
 import VekRezed.Features.Tools
 
 // An opened PDF certificate, read from memory, with the PDF view's own scrolling and zoom.

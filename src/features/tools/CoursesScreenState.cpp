@@ -1,6 +1,6 @@
 #include "CoursesScreenState.h"
 
-#include "CourseRules.h"
+#include "courses/CourseRules.h"
 #include "Navigator.h"
 
 #include "services/admin/AdminApi.h"
@@ -177,10 +177,7 @@ QCoro::Task<> CoursesScreenState::loadManagedUsers()
     m_managedUsers.clear();
     m_selectedUserId.reset();
     if (ok) {
-        for (const UserProfile &user : users) {
-            if (user.isActive)
-                m_managedUsers.append(user);
-        }
+        m_managedUsers = courses::activeUsers(users);
         // An earlier choice is not kept: every load chooses the first user again.
         if (!m_managedUsers.isEmpty())
             m_selectedUserId = m_managedUsers.first().id;

@@ -87,6 +87,16 @@ QString formatCourseDate(const DateTime &value)
     return value.format(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
+QList<UserProfile> activeUsers(const QList<UserProfile> &users)
+{
+    QList<UserProfile> active;
+    for (const UserProfile &user : users) {
+        if (user.isActive)
+            active.append(user);
+    }
+    return active;
+}
+
 bool userMatches(const UserProfile &user, const QString &query)
 {
     const QString wanted = text::trim(query).toLower();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The rules of the course certificates: which kind a file is, the names a certificate gets on this
-// computer, the name proposed for an upload, the user search and the date the cards show.
+// The rules of the course certificates, shared by the courses page and the admin's courses tab:
+// which kind a file is, the names a certificate gets on this computer, the name proposed for an
+// upload, the users offered and their search, and the date the cards show.
 
 #include "models/UserProfile.h"
 #include "time/DateTime.h"
@@ -49,6 +50,8 @@ void writeWholeFile(const QString &path, const QByteArray &bytes);
 // dd.MM.yyyy HH:mm in the zone the time is held in.
 QString formatCourseDate(const DateTime &value);
 
+// The users whose certificates the admin views offer: the active ones, in the server's order.
+QList<UserProfile> activeUsers(const QList<UserProfile> &users);
 // Whether the user matches the search text (trimmed, case ignored) in name, e-mail, LBU or LPG.
 bool userMatches(const UserProfile &user, const QString &query);
 // "Name (e-mail)".

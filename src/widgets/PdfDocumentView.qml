@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import VekRezed.Widgets
-import VekRezed.Features.Documents
 
 // The pages of a PDF read by a PdfPreviewScreenState, one under the other in one scroll, fitted to
 // the width at zoom 1.0: a pinch or Ctrl + wheel zooms, dragging pans, the keys scroll, and a

@@ -1,0 +1,111 @@
+#include "DocumentFileIo.h"
+
+#include "DocumentRules.h"
+
+#include "platform/AppFolders.h"
+#include "platform/PlatformServices.h"
+#include "services/documents/DocumentsApi.h"
+#include "services/jobs/OfflineJobStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+#include <stdexcept>
+
+namespace vek::documents {
+
+namespace {
+
+QString userFolderName()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME");
+    return safeFileName(user.isEmpty() ? QStringLiteral("bruker") : user);
+}
+
+} // namespace
+
+QString workingCopyFolder()
+{
+    return QDir(AppFolders::temp()).filePath(QStringLiteral("job_documents_cache/") + userFolderName());
+}
+
+QString writeWorkingCopy(const QString &name, const QByteArray &bytes)
+{
+    const QString folder = workingCopyFolder();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("Kunne ikke opprette mappen %1.").arg(folder).toStdString());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString path = QDir(folder).filePath(name);
+    writeWholeFile(path, bytes);
+    return path;
+}
+
+void writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+PickedUpload readPickedUpload(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    PickedUpload upload;
+    upload.bytes = file.readAll();
+    upload.name = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    upload.name = QFileInfo(upload.name).fileName();
+    return upload;
+}
+
+QString refusedText()
+{
+    return QStringLiteral("Denne filtypen åpnes ikke her. Last ned dokumentet for å bruke det.");
+}
+
+// The open flow's last step for the kinds the program does not show itself, and the simple view's
+// open-in-app action.
+QCoro::Task<> openWorkingCopy(JobDocumentFile document, QByteArray bytes)
+{
+    const std::optional<QString> extension = handoverExtension(document);
+    if (!extension)
+        throw std::runtime_error(refusedText().toStdString());
+    const QString path = writeWorkingCopy(
+        handoverCopyName(document.filename, *extension, QDateTime::currentMSecsSinceEpoch()), bytes);
+    if (!PlatformServices::instance().openFile(path, guessContentType(path)))
+        throw std::runtime_error("Kunne ikke åpne dokumentet.");
+    co_return;
+}
+
+QCoro::Task<DocumentBytes> readDocumentBytes(std::shared_ptr<DocumentsApi> api,
+                                             std::shared_ptr<OfflineJobStore> store,
+                                             std::optional<std::int64_t> jobId, std::int64_t documentId)
+{
+    std::exception_ptr failure;
+    try {
+        QByteArray bytes = co_await api->downloadDocument(documentId);
+        co_return DocumentBytes{std::move(bytes), false};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (jobId) {
+        std::optional<QByteArray> cached;
+        try {
+            cached = co_await store->readCachedDocumentBytes(*jobId, documentId);
+        } catch (...) {
+        }
+        if (cached)
+            co_return DocumentBytes{std::move(*cached), true};
+    }
+    std::rethrow_exception(failure);
+}
+
+} // namespace vek::documents

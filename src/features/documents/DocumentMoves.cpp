@@ -1,0 +1,117 @@
+#include "DocumentMoves.h"
+
+#include "DocumentRules.h"
+
+#include "services/documents/DocumentsApi.h"
+#include "services/net/ApiException.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vek::documents {
+
+namespace {
+
+// Given copies only: nothing here reads the page, which may be gone at any of its waits.
+QCoro::Task<> moveByCopy(std::shared_ptr<DocumentsApi> api, std::int64_t jobId, JobDocumentFile original,
+                         std::optional<std::int64_t> target)
+{
+    // Only the server's own bytes are copied: a stale copy from the offline pack would silently
+    // replace the stored file once the original is deleted.
+    const QByteArray bytes = co_await api->downloadDocument(original.id);
+    if (original.sizeBytes > 0 && bytes.size() != original.sizeBytes)
+        throw std::runtime_error("Dokumentet ble ikke lastet ned helt, og ble ikke flyttet.");
+    const JobDocumentFile copy = co_await api->uploadDocument(jobId, bytes,
+                                                              original.contentType, original.filename, target);
+    // The original goes only when the copy holds all of its bytes.
+    if (copy.sizeBytes != bytes.size())
+        throw std::runtime_error("Kopien av dokumentet er ufullstendig; originalen ble beholdt.");
+    co_await api->deleteDocument(original.id);
+}
+
+QString folderLabel(const JobDocumentFolder &folder)
+{
+    return folder.relativePath.isEmpty() ? folder.name : folder.relativePath;
+}
+
+} // namespace
+
+QCoro::Task<QList<JobDocumentFolder>> fetchAllFolders(std::shared_ptr<DocumentsApi> api, std::int64_t jobId)
+{
+    QList<std::optional<std::int64_t>> queue{std::nullopt};
+    QSet<QString> visited;
+    QMap<std::int64_t, JobDocumentFolder> byId;
+    while (!queue.isEmpty()) {
+        const std::optional<std::int64_t> next = queue.takeFirst();
+        const QString key = next ? QString::number(*next) : QStringLiteral("root");
+        if (visited.contains(key))
+            continue;
+        visited.insert(key);
+        const JobDocumentBrowser listing = co_await api->fetchDocuments(jobId, next);
+        for (const JobDocumentFolder &folder : listing.folders) {
+            byId.insert(folder.id, folder);
+            queue.append(folder.id);
+        }
+    }
+    QList<JobDocumentFolder> folders = byId.values();
+    std::stable_sort(folders.begin(), folders.end(), [](const JobDocumentFolder &a, const JobDocumentFolder &b) {
+        return a.relativePath.toLower() < b.relativePath.toLower();
+    });
+    co_return folders;
+}
+
+QVariantMap moveDialog(const JobDocumentFile &document, const QList<JobDocumentFolder> &folders)
+{
+    const JobDocumentFolder *current = nullptr;
+    for (const JobDocumentFolder &folder : folders) {
+        if (document.folderId && folder.id == *document.folderId) {
+            current = &folder;
+            break;
+        }
+    }
+    const QString rootLabel = QStringLiteral("Dokumenter (rotmappe)");
+    QVariantList options;
+    for (const JobDocumentFolder &folder : folders) {
+        options.append(QVariantMap{
+            {QStringLiteral("id"), qint64(folder.id)},
+            {QStringLiteral("title"), folderLabel(folder)},
+            {QStringLiteral("subtitle"),
+             folder.parentFolderId ? QStringLiteral("Undermappe") : QStringLiteral("Mappe på toppnivå")}});
+    }
+    const bool atRoot = !document.folderId.has_value();
+    return QVariantMap{
+        {QStringLiteral("documentId"), qint64(document.id)},
+        {QStringLiteral("fileName"), document.filename},
+        {QStringLiteral("currentLabel"), current ? folderLabel(*current) : rootLabel},
+        {QStringLiteral("currentFolderId"), atRoot ? qint64(-1) : qint64(*document.folderId)},
+        {QStringLiteral("rootTitle"), atRoot ? rootLabel : QStringLiteral("Flytt ut av mappe til Dokumenter")},
+        {QStringLiteral("rootSubtitle"), atRoot ? QStringLiteral("Filen ligger direkte under dokumentoversikten.")
+                                                : QStringLiteral("Legg filen tilbake i dokumentoversikten uten mappe.")},
+        {QStringLiteral("options"), options}};
+}
+
+QCoro::Task<bool> moveWithFallback(std::shared_ptr<DocumentsApi> api, std::int64_t jobId,
+                                   JobDocumentFile document, std::optional<std::int64_t> target,
+                                   QPointer<QObject> page)
+{
+    bool legacy = false;
+    try {
+        co_await api->moveDocument(document.id, target);
+    } catch (const ApiException &error) {
+        if (!shouldUseLegacyMove(error.message()))
+            throw;
+        legacy = true;
+    }
+    if (!legacy)
+        co_return true;
+    // A page closed meanwhile starts no copy: the document simply stays where it was.
+    if (!page)
+        co_return false;
+    co_await moveByCopy(api, jobId, document, target);
+    co_return true;
+}
+
+} // namespace vek::documents

@@ -1,0 +1,377 @@
+// The documents page's actions on its entries: new folder, rename, delete, download, upload, move
+// and opening a document in its view. Each runs on its own and marks its entry busy meanwhile.
+
+#include "DocumentsScreenState.h"
+
+#include "DocumentFileIo.h"
+#include "DocumentMoves.h"
+#include "DocumentPreview.h"
+#include "DocumentRules.h"
+#include "Navigator.h"
+#include "OfficePreviewScreenState.h"
+
+#include "platform/PlatformServices.h"
+#include "services/documents/DocumentsApi.h"
+#include "services/net/ApiException.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace vek {
+
+namespace {
+
+QString failureText()
+{
+    return errorText(std::current_exception());
+}
+
+// The picker's one group of types.
+const QStringList kUploadFilter{QStringLiteral(
+    "Dokumenter og bilder (*.pdf *.doc *.docx *.xls *.xlsx *.csv *.png *.jpg *.jpeg *.webp *.gif *.bmp *.heic *.heif)")};
+
+} // namespace
+
+// ---- new folder, rename, delete, download ------------------------------------------------------
+
+void DocumentsScreenState::clearFolderDialogError()
+{
+    if (m_folderDialogError.isEmpty())
+        return;
+    m_folderDialogError.clear();
+    emit folderDialogErrorChanged();
+}
+
+void DocumentsScreenState::submitNewFolder(const QString &name)
+{
+    if (!m_job || m_creatingFolder)
+        return;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        m_folderDialogError = QStringLiteral("Skriv inn et mappenavn.");
+        emit folderDialogErrorChanged();
+        return;
+    }
+    runCreateFolder(trimmed);
+}
+
+QCoro::Task<> DocumentsScreenState::runCreateFolder(QString name)
+{
+    QPointer self(this);
+    m_creatingFolder = true;
+    emit statusChanged();
+    const auto api = m_documentsApi;
+    QString failure;
+    bool created = false;
+    try {
+        co_await api->createFolder(m_job->id, name, currentFolderId());
+        created = true;
+    } catch (...) {
+        failure = failureText();
+    }
+    if (!self)
+        co_return;
+    m_creatingFolder = false;
+    emit statusChanged();
+    if (!created) {
+        m_folderDialogError = failure;
+        emit folderDialogErrorChanged();
+        co_return;
+    }
+    clearFolderDialogError();
+    emit folderCreated();
+    showSnack(QStringLiteral("Mappe opprettet."));
+    reload();
+}
+
+QString DocumentsScreenState::renameError(const QString &name)
+{
+    return name.trimmed().isEmpty() ? QStringLiteral("Navn kan ikke være tomt.") : QString();
+}
+
+QString DocumentsScreenState::entryName(bool isFolder, qint64 id) const
+{
+    if (isFolder) {
+        const JobDocumentFolder *folder = findFolder(id);
+        return folder ? folder->name : QString();
+    }
+    const JobDocumentFile *doc = findDocument(id);
+    return doc ? doc->filename : QString();
+}
+
+QString DocumentsScreenState::deleteQuestion(bool isFolder, qint64 id) const
+{
+    const QString name = entryName(isFolder, id);
+    if (isFolder)
+        return QStringLiteral("Mappen \"%1\" og alt innholdet i den blir slettet permanent.").arg(name);
+    return QStringLiteral("Dokumentet \"%1\" blir slettet permanent.").arg(name);
+}
+
+void DocumentsScreenState::renameEntry(bool isFolder, qint64 id, const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || m_busy.contains(BusyAction::Renaming, documents::entryKey(isFolder, id)))
+        return;
+    if (isFolder ? !findFolder(id) : !findDocument(id))
+        return;
+    runRename(isFolder, id, trimmed);
+}
+
+QCoro::Task<> DocumentsScreenState::runRename(bool isFolder, std::int64_t id, QString name)
+{
+    QPointer self(this);
+    const QString key = documents::entryKey(isFolder, id);
+    addBusy(BusyAction::Renaming, key);
+    const auto api = m_documentsApi;
+    try {
+        if (isFolder)
+            co_await api->renameFolder(id, name);
+        else
+            co_await api->renameDocument(id, name);
+        if (self) {
+            showSnack(isFolder ? QStringLiteral("Mappenavn oppdatert.") : QStringLiteral("Dokumentnavn oppdatert."));
+            co_await loadDocuments(currentFolderId());
+        }
+    } catch (...) {
+        if (self)
+            showSnack(failureText());
+    }
+    if (self)
+        removeBusy(BusyAction::Renaming, key);
+}
+
+void DocumentsScreenState::deleteEntry(bool isFolder, qint64 id)
+{
+    if (m_busy.contains(BusyAction::Deleting, documents::entryKey(isFolder, id)) || isGuest())
+        return;
+    if (isFolder ? !findFolder(id) : !findDocument(id))
+        return;
+    runDelete(isFolder, id);
+}
+
+QCoro::Task<> DocumentsScreenState::runDelete(bool isFolder, std::int64_t id)
+{
+    QPointer self(this);
+    const QString key = documents::entryKey(isFolder, id);
+    addBusy(BusyAction::Deleting, key);
+    const auto api = m_documentsApi;
+    try {
+        if (isFolder)
+            co_await api->deleteFolder(id);
+        else
+            co_await api->deleteDocument(id);
+        if (self) {
+            showSnack(isFolder ? QStringLiteral("Mappe slettet.") : QStringLiteral("Dokument slettet."));
+            co_await loadDocuments(currentFolderId());
+        }
+    } catch (...) {
+        if (self)
+            showSnack(failureText());
+    }
+    if (self)
+        removeBusy(BusyAction::Deleting, key);
+}
+
+void DocumentsScreenState::downloadDocument(qint64 id)
+{
+    const JobDocumentFile *doc = findDocument(id);
+    if (!doc || m_busy.contains(BusyAction::Downloading, documents::entryKey(false, id)))
+        return;
+    runDownload(*doc);
+}
+
+QCoro::Task<> DocumentsScreenState::runDownload(JobDocumentFile document)
+{
+    QPointer self(this);
+    const QString key = documents::entryKey(false, document.id);
+    addBusy(BusyAction::Downloading, key);
+    try {
+        const QByteArray bytes = co_await readDocumentBytes(document);
+        if (!self)
+            co_return;
+        documents::writeWorkingCopy(documents::workingCopyName(document.filename, QDateTime::currentMSecsSinceEpoch()), bytes);
+        const QString path = co_await PlatformServices::instance().pickSaveFile(
+            QStringLiteral("Lagre dokument"), documents::safeFileName(document.filename), {});
+        if (path.isEmpty())
+            throw std::runtime_error("Nedlasting ble avbrutt.");
+        documents::writeWholeFile(path, bytes);
+        if (self)
+            showSnack(QStringLiteral("Dokument lastet ned."));
+    } catch (...) {
+        if (self)
+            showSnack(failureText());
+    }
+    if (self)
+        removeBusy(BusyAction::Downloading, key);
+}
+
+// ---- upload -----------------------------------------------------------------------------------
+
+void DocumentsScreenState::uploadFiles()
+{
+    if (!m_job || m_uploading || m_offlineCacheMode)
+        return;
+    runUpload();
+}
+
+QCoro::Task<> DocumentsScreenState::runUpload()
+{
+    QPointer self(this);
+    m_uploading = true; // also guards the picker against a second run
+    emit statusChanged();
+    const QStringList paths = co_await PlatformServices::instance().pickFiles(
+        QStringLiteral("Velg filer"), kUploadFilter, true);
+    if (!self)
+        co_return;
+    if (paths.isEmpty()) {
+        m_uploading = false;
+        emit statusChanged();
+        co_return;
+    }
+    const std::int64_t jobId = m_job->id;
+    // Every file of the run goes to the folder shown when the run started, even when the user
+    // browses elsewhere meanwhile.
+    const std::optional<std::int64_t> target = currentFolderId();
+    const auto api = m_documentsApi;
+    int sent = 0;
+    QString failure;
+    try {
+        for (const QString &path : paths) {
+            const documents::PickedUpload file = documents::readPickedUpload(path);
+            const QString contentType = documents::guessContentType(file.name);
+            co_await api->uploadDocument(jobId, file.bytes, contentType, file.name, target);
+            if (!self)
+                co_return;
+            ++sent;
+        }
+    } catch (...) {
+        failure = failureText();
+    }
+    if (!self)
+        co_return;
+    if (failure.isEmpty()) {
+        showSnack(sent == 1 ? QStringLiteral("1 fil lastet opp.") : QStringLiteral("%1 filer lastet opp.").arg(sent));
+        reload();
+    } else {
+        setError(failure);
+    }
+    m_uploading = false;
+    emit statusChanged();
+}
+
+// ---- move -------------------------------------------------------------------------------------
+
+QCoro::Task<QList<JobDocumentFolder>> DocumentsScreenState::fetchAllFolders(std::int64_t jobId)
+{
+    return documents::fetchAllFolders(m_documentsApi, jobId);
+}
+
+void DocumentsScreenState::prepareMove(qint64 documentId)
+{
+    const JobDocumentFile *doc = findDocument(documentId);
+    if (!m_job || !doc || isGuest() || m_offlineCacheMode)
+        return;
+    runPrepareMove(*doc);
+}
+
+QCoro::Task<> DocumentsScreenState::runPrepareMove(JobDocumentFile document)
+{
+    QPointer self(this);
+    QList<JobDocumentFolder> folders;
+    try {
+        folders = co_await fetchAllFolders(m_job->id);
+    } catch (...) {
+        if (self)
+            showSnack(failureText());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    emit moveDialogReady(documents::moveDialog(document, folders));
+}
+
+void DocumentsScreenState::moveDocument(qint64 documentId, qint64 targetFolderId)
+{
+    const JobDocumentFile *doc = findDocument(documentId);
+    if (!m_job || !doc || m_busy.contains(BusyAction::Moving, documents::entryKey(false, documentId)))
+        return;
+    runMove(*doc, targetFolderId < 0 ? std::nullopt : std::optional<std::int64_t>(targetFolderId));
+}
+
+QCoro::Task<> DocumentsScreenState::runMove(JobDocumentFile document, std::optional<std::int64_t> target)
+{
+    QPointer self(this);
+    const QString key = documents::entryKey(false, document.id);
+    addBusy(BusyAction::Moving, key);
+    const auto api = m_documentsApi;
+    const std::int64_t jobId = document.jobId ? document.jobId : (m_job ? m_job->id : 0);
+    const QPointer<QObject> page(this);
+    try {
+        // False: the page closed before the fallback's copy would start, which it then never does.
+        const bool moved = co_await documents::moveWithFallback(api, jobId, document, target, page);
+        if (!moved)
+            co_return;
+        if (self) {
+            showSnack(target ? QStringLiteral("Dokument flyttet til valgt mappe.")
+                             : QStringLiteral("Dokument flyttet til Dokumenter."));
+            co_await loadDocuments(currentFolderId());
+        }
+    } catch (...) {
+        if (self)
+            showSnack(failureText());
+    }
+    if (self)
+        removeBusy(BusyAction::Moving, key);
+}
+
+// ---- open -------------------------------------------------------------------------------------
+
+void DocumentsScreenState::openDocument(qint64 id)
+{
+    const JobDocumentFile *doc = findDocument(id);
+    if (!doc || m_busy.contains(BusyAction::Opening, documents::entryKey(false, id)))
+        return;
+    runOpen(*doc);
+}
+
+QCoro::Task<> DocumentsScreenState::runOpen(JobDocumentFile document)
+{
+    QPointer self(this);
+    const QString key = documents::entryKey(false, document.id);
+    addBusy(BusyAction::Opening, key);
+    try {
+        const documents::OpenTarget target = documents::openTargetOf(document);
+        if (target == documents::OpenTarget::Refused)
+            throw std::runtime_error(documents::refusedText().toStdString());
+        const QByteArray bytes = co_await readDocumentBytes(document);
+        if (!self)
+            co_return;
+        if (target == documents::OpenTarget::PlatformApp) {
+            co_await documents::openWorkingCopy(document, bytes);
+        } else if (target == documents::OpenTarget::PdfView || target == documents::OpenTarget::ImageView) {
+            // Only from this page: one the user went to while the file was read stays on top.
+            if (Navigator *navigator = OwnPage(this).navigatorIfCurrent()) {
+                const QUrl view(target == documents::OpenTarget::PdfView
+                                    ? QStringLiteral("qrc:/VekRezed/Features/Documents/PdfPreviewScreen.qml")
+                                    : QStringLiteral("qrc:/VekRezed/Features/Documents/ImagePreviewScreen.qml"));
+                co_await navigator->pushPage(view, QVariant::fromValue(DocumentPreviewArgs{document.filename, bytes}));
+            }
+        } else if (Navigator *navigator = OwnPage(this).navigatorIfCurrent()) {
+            co_await navigator->pushPage(
+                QUrl(QStringLiteral("qrc:/VekRezed/Features/Documents/OfficePreviewScreen.qml")),
+                QVariant::fromValue(
+                    OfficePreviewArgs{document, bytes, [document, bytes] { return documents::openWorkingCopy(document, bytes); }}));
+        }
+    } catch (...) {
+        if (self)
+            showSnack(failureText());
+    }
+    if (!self)
+        co_return;
+    removeBusy(BusyAction::Opening, key);
+}
+
+} // namespace vek
