@@ -4,6 +4,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/PlatformServices.h"
+#include "platform/PrivateFiles.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/jobs/OfflineJobStore.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 #include <stdexcept>
@@ -42,16 +42,8 @@ QString writeWorkingCopy(const QString &name, const QByteArray &bytes)
         throw std::runtime_error(QStringLiteral("Kunne ikke opprette mappen %1.").arg(folder).toStdString());
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString path = QDir(folder).filePath(name);
-    writeWholeFile(path, bytes);
+    privatefiles::writeWholeFile(path, bytes);
     return path;
-}
-
-void writeWholeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
 }
 
 PickedUpload readPickedUpload(const QString &path)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The documents page's files on this computer and its reads of a document's bytes: the per-user
-// working copies, whole-file writes, picked files for upload, and handing a copy to the system.
+// working copies, picked files for upload, and handing a copy to the system.
 
 #include "models/JobDocuments.h"
 
@@ -27,8 +27,6 @@ QString workingCopyFolder();
 // Writes a working copy under that file name (made safe) and gives its path; throws
 // std::runtime_error with the file system's text.
 QString writeWorkingCopy(const QString &name, const QByteArray &bytes);
-// Writes the whole file or nothing (replacing one there); throws with the file system's text.
-void writeWholeFile(const QString &path, const QByteArray &bytes);
 
 // A file the user picked for upload: its bare name (whatever separators the picker used) and its
 // bytes. Throws with the file system's text when it cannot be read.

@@ -11,6 +11,7 @@
 #include "OfficePreviewScreenState.h"
 
 #include "platform/PlatformServices.h"
+#include "platform/PrivateFiles.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/net/ApiException.h"
 
@@ -120,19 +121,15 @@ void DocumentsScreenState::renameEntry(bool isFolder, qint64 id, const QString &
     runRename(isFolder, id, trimmed);
 }
 
-QCoro::Task<> DocumentsScreenState::runRename(bool isFolder, std::int64_t id, QString name)
+QCoro::Task<> DocumentsScreenState::runEntryRequest(BusyAction action, QString key,
+                                                    std::function<QCoro::Task<>()> request, QString doneText)
 {
     QPointer self(this);
-    const QString key = documents::entryKey(isFolder, id);
-    addBusy(BusyAction::Renaming, key);
-    const auto api = m_documentsApi;
+    addBusy(action, key);
     try {
-        if (isFolder)
-            co_await api->renameFolder(id, name);
-        else
-            co_await api->renameDocument(id, name);
+        co_await request();
         if (self) {
-            showSnack(isFolder ? QStringLiteral("Mappenavn oppdatert.") : QStringLiteral("Dokumentnavn oppdatert."));
+            showSnack(doneText);
             co_await loadDocuments(currentFolderId());
         }
     } catch (...) {
@@ -140,7 +137,21 @@ QCoro::Task<> DocumentsScreenState::runRename(bool isFolder, std::int64_t id, QS
             showSnack(failureText());
     }
     if (self)
-        removeBusy(BusyAction::Renaming, key);
+        removeBusy(action, key);
+}
+
+QCoro::Task<> DocumentsScreenState::runRename(bool isFolder, std::int64_t id, QString name)
+{
+    const auto api = m_documentsApi;
+    return runEntryRequest(
+        BusyAction::Renaming, documents::entryKey(isFolder, id),
+        [api, isFolder, id, name]() -> QCoro::Task<> {
+            if (isFolder)
+                co_await api->renameFolder(id, name);
+            else
+                co_await api->renameDocument(id, name);
+        },
+        isFolder ? QStringLiteral("Mappenavn oppdatert.") : QStringLiteral("Dokumentnavn oppdatert."));
 }
 
 void DocumentsScreenState::deleteEntry(bool isFolder, qint64 id)
@@ -154,25 +165,16 @@ void DocumentsScreenState::deleteEntry(bool isFolder, qint64 id)
 
 QCoro::Task<> DocumentsScreenState::runDelete(bool isFolder, std::int64_t id)
 {
-    QPointer self(this);
-    const QString key = documents::entryKey(isFolder, id);
-    addBusy(BusyAction::Deleting, key);
     const auto api = m_documentsApi;
-    try {
-        if (isFolder)
-            co_await api->deleteFolder(id);
-        else
-            co_await api->deleteDocument(id);
-        if (self) {
-            showSnack(isFolder ? QStringLiteral("Mappe slettet.") : QStringLiteral("Dokument slettet."));
-            co_await loadDocuments(currentFolderId());
-        }
-    } catch (...) {
-        if (self)
-            showSnack(failureText());
-    }
-    if (self)
-        removeBusy(BusyAction::Deleting, key);
+    return runEntryRequest(
+        BusyAction::Deleting, documents::entryKey(isFolder, id),
+        [api, isFolder, id]() -> QCoro::Task<> {
+            if (isFolder)
+                co_await api->deleteFolder(id);
+            else
+                co_await api->deleteDocument(id);
+        },
+        isFolder ? QStringLiteral("Mappe slettet.") : QStringLiteral("Dokument slettet."));
 }
 
 void DocumentsScreenState::downloadDocument(qint64 id)
@@ -197,7 +199,7 @@ QCoro::Task<> DocumentsScreenState::runDownload(JobDocumentFile document)
             QStringLiteral("Lagre dokument"), documents::safeFileName(document.filename), {});
         if (path.isEmpty())
             throw std::runtime_error("Nedlasting ble avbrutt.");
-        documents::writeWholeFile(path, bytes);
+        privatefiles::writeWholeFile(path, bytes);
         if (self)
             showSnack(QStringLiteral("Dokument lastet ned."));
     } catch (...) {

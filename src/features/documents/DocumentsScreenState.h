@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -175,6 +176,10 @@ private:
     QCoro::Task<> loadTitlePreference();
     QCoro::Task<> runToggleTitle();
     QCoro::Task<> runCreateFolder(QString name);
+    // One request on an entry, the entry busy meanwhile: on success doneText and the listing read
+    // again, on failure the failure's text.
+    QCoro::Task<> runEntryRequest(BusyAction action, QString key, std::function<QCoro::Task<>()> request,
+                                  QString doneText);
     QCoro::Task<> runRename(bool isFolder, std::int64_t id, QString name);
     QCoro::Task<> runDelete(bool isFolder, std::int64_t id);
     QCoro::Task<> runDownload(JobDocumentFile document);
