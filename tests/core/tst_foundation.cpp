@@ -18,6 +18,8 @@ private slots:
     void strictReaders_data();
     void strictReaders();
     void writersKeepOrderAndKinds();
+    void parseBoundsNesting_data();
+    void parseBoundsNesting();
     void parseIso_data();
     void parseIso();
     void isoTextOfLocalAndUtcTimes();
@@ -113,6 +115,45 @@ void FoundationTest::writersKeepOrderAndKinds()
              QByteArray("{\n  \"job_id\": 7,\n  \"ok\": true\n}"));
     // Reading keeps the order of the text, not an alphabetical one.
     QCOMPARE(json::compact(json::parse("{\"b\":1,\"a\":2}")), QByteArray("{\"b\":1,\"a\":2}"));
+}
+
+// Text nested deeper than the bound is refused before anything is built: copying or freeing such
+// a value would recurse once per level and overflow the stack.
+void FoundationTest::parseBoundsNesting_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("reads");
+    const auto nested = [](int depth, char open, char close, const QByteArray &inner = {}) {
+        return QByteArray(depth, open) + inner + QByteArray(depth, close);
+    };
+    const int limit = 512; // the parser's nesting bound
+    QTest::newRow("arrays at the limit") << nested(limit, '[', ']') << true;
+    QTest::newRow("arrays one past") << nested(limit + 1, '[', ']') << false;
+    QTest::newRow("100,000 arrays") << nested(100'000, '[', ']') << false;
+    QByteArray objects;
+    for (int i = 0; i < limit; ++i)
+        objects += "{\"a\":";
+    QTest::newRow("objects at the limit") << objects + "1" + QByteArray(limit, '}') << true;
+    QTest::newRow("objects one past") << "[" + objects + "1" + QByteArray(limit, '}') + "]" << false;
+    QTest::newRow("brackets in strings do not count")
+        << "[\"" + QByteArray(100'000, '[') + "\\\"{\"]" << true;
+    QTest::newRow("closed levels do not add up") << "[" + nested(limit - 1, '[', ']') + "," + nested(limit - 1, '[', ']') + "]" << true;
+}
+
+void FoundationTest::parseBoundsNesting()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, reads);
+    QCOMPARE(json::tryParse(text).has_value(), reads);
+    bool threw = false;
+    try {
+        const Json value = json::parse(text);
+        const Json copy = value; // copies and frees as deep as it reads
+        QVERIFY(copy == value);
+    } catch (const Json::parse_error &) {
+        threw = true;
+    }
+    QCOMPARE(threw, !reads);
 }
 
 void FoundationTest::parseIso_data()

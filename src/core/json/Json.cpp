@@ -182,13 +182,57 @@ QByteArray indented(const Json &value)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+namespace {
+
+// parse and tryParse refuse text whose arrays and objects nest deeper than this (tests rely on 512).
+constexpr int kMaxParseDepth = 512;
+
+// The byte offset where the text's arrays and objects first nest deeper than kMaxParseDepth, or
+// -1. Brackets inside strings do not count. The parser itself would read any depth, but copying or
+// freeing a value nested that deep recurses once per level and overflows the stack.
+qsizetype tooDeepAt(const QByteArray &utf8)
+{
+    int depth = 0;
+    bool inString = false;
+    const char *const begin = utf8.constData();
+    const char *const end = begin + utf8.size();
+    for (const char *p = begin; p != end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\') {
+                if (++p == end)
+                    break;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxParseDepth)
+                return p - begin;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 Json parse(const QByteArray &utf8)
 {
+    if (const qsizetype at = tooDeepAt(utf8); at >= 0) {
+        throw Json::parse_error::create(101, std::size_t(at) + 1,
+                                        "nesting deeper than " + std::to_string(kMaxParseDepth) + " levels",
+                                        static_cast<const Json *>(nullptr));
+    }
     return Json::parse(utf8.constBegin(), utf8.constEnd());
 }
 
 std::optional<Json> tryParse(const QByteArray &utf8)
 {
+    if (tooDeepAt(utf8) >= 0)
+        return std::nullopt;
     Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;
