@@ -8,11 +8,13 @@
 #include "DesktopPlatformServices.h"
 #include "QuitGuard.h"
 #include "DocumentThumbnails.h"
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QSurfaceFormat>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -101,6 +103,14 @@ void VekRezedApp::configure(QGuiApplication &app)
 
 bool VekRezedApp::load(QQmlApplicationEngine &engine)
 {
+    // Qt Quick asks for the list of image formats at the first image it shows (a check mark
+    // suffices), which loads every image format plugin and its libraries. Asked once on a worker
+    // now, that loading runs beside the window's own instead of before its first frame.
+    static const bool formatsWarming = [] {
+        QThreadPool::globalInstance()->start([] { (void)QImageReader::supportedImageFormats(); });
+        return true;
+    }();
+    Q_UNUSED(formatsWarming);
     registerTypes();
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QLatin1String(DocumentThumbnails::kProviderId), new DocumentThumbnails);

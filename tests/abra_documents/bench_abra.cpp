@@ -1,6 +1,7 @@
 // Decoding a 2,000-ABRA catalogue: the raw JSON parse of the bytes next to the parse plus the
 // model readers (with the text repair), for the library list and for full details with rows.
 
+#include "BenchStats.h"
 #include "json/Json.h"
 #include "models/Abra.h"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int kAbras = 2000;
 constexpr int kItemsPerAbra = 12;
 constexpr int kRuns = 15;
+constexpr int kRounds = 5;
 
 // A third of the texts carry broken encodings, as the older imports do.
 std::string text(const char *sound, const char *broken, int i)
@@ -58,25 +60,11 @@ Json catalogue(bool withItems)
     return list;
 }
 
-template<typename F>
-double medianMs(F body)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        body();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
+// Five rounds, each the median of kRuns raw parses and kRuns decodes; the ratio of each round.
 void report(const char *what, const QByteArray &bytes, bool withItems)
 {
     std::size_t sink = 0;
-    const double raw = medianMs([&] { sink += json::parse(bytes).size(); });
-    const double decoded = medianMs([&] {
+    const auto decode = [&] {
         const Json value = json::parse(bytes);
         if (withItems) {
             QList<AbraDetail> details;
@@ -91,9 +79,19 @@ void report(const char *what, const QByteArray &bytes, bool withItems)
                 list.append(AbraSummary::fromJson(row));
             sink += std::size_t(list.size());
         }
-    });
-    std::printf("%-28s %8.1f KiB  raw parse %8.2f ms  parse+models %8.2f ms  models alone %8.2f ms  (x%.2f)  [%zu]\n",
-                what, double(bytes.size()) / 1024.0, raw, decoded, decoded - raw, decoded / raw, sink);
+    };
+    test::Samples raw, decoded, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        const double r = test::medianMs(kRuns, [&] { sink += json::parse(bytes).size(); });
+        const double d = test::medianMs(kRuns, decode);
+        raw.add(r);
+        decoded.add(d);
+        ratios.add(d / r);
+    }
+    std::printf("%s, %.1f KiB [%zu]\n", what, double(bytes.size()) / 1024.0, sink);
+    test::printSamples("raw parse:", raw, "ms");
+    test::printSamples("parse + models:", decoded, "ms");
+    test::printRoundsGoal("parse + models / raw parse:", ratios, 1.3);
 }
 
 } // namespace
@@ -101,7 +99,7 @@ void report(const char *what, const QByteArray &bytes, bool withItems)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("ABRA catalogue decoding, %d ABRAs, median of %d runs\n", kAbras, kRuns);
+    std::printf("ABRA catalogue decoding, %d ABRAs, %d rounds of %d runs each (thread CPU time)\n", kAbras, kRounds, kRuns);
     report("list (summaries)", json::compact(catalogue(false)), false);
     report("details (12 rows each)", json::compact(catalogue(true)), true);
     return 0;

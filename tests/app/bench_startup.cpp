@@ -1,6 +1,9 @@
 // Cold start to the first frame of the sign-in page, and peak memory, side by side with a minimal
-// Qt Quick window. Each figure is the median of several fresh processes.
+// Qt Quick window. Each figure is the median of several fresh processes, the two kinds taking
+// turns, so that a loaded machine shows as spread in both. The program's start is split into its
+// steps (application object, configuration, loading the window, first frame).
 
+#include "BenchStats.h"
 #include "VekRezedApp.h"
 
 #include <QCoreApplication>
@@ -32,20 +35,28 @@ int runChild(int argc, char **argv, bool app)
 {
     g_clock.start();
     QGuiApplication application(argc, argv);
+    const qint64 applicationUs = g_clock.nsecsElapsed() / 1000;
     QQmlApplicationEngine engine;
     if (app) {
         vek::VekRezedApp::configure(application);
+    } else {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+    const qint64 configuredUs = g_clock.nsecsElapsed() / 1000;
+    if (app) {
         if (!vek::VekRezedApp::load(engine))
             return 2;
     } else {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
         engine.loadData("import QtQuick\nimport QtQuick.Controls\nApplicationWindow { visible: true; width: 1200; height: 800; Label { text: \"Hei\" } }");
     }
+    const qint64 loadedUs = g_clock.nsecsElapsed() / 1000;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 3;
     QObject::connect(window, &QQuickWindow::frameSwapped, &application, [&] {
-        std::printf("%lld %ld\n", static_cast<long long>(g_clock.nsecsElapsed() / 1000), peakKiB());
+        std::printf("%lld %lld %lld %lld %ld\n", static_cast<long long>(g_clock.nsecsElapsed() / 1000),
+                    static_cast<long long>(applicationUs), static_cast<long long>(configuredUs),
+                    static_cast<long long>(loadedUs), peakKiB());
         std::fflush(stdout);
         QTimer::singleShot(0, &application, &QCoreApplication::quit);
     }, Qt::SingleShotConnection);
@@ -62,29 +73,42 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication application(argc, argv);
-    const int runs = 7;
-    auto measure = [&](const char *mode) {
-        QList<double> times;
-        QList<long> memory;
-        for (int i = 0; i < runs; ++i) {
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
-            child.waitForFinished(60000);
-            const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-            if (parts.size() == 2) {
-                times << parts[0].toDouble() / 1000.0;
-                memory << parts[1].toLong();
-            }
-        }
-        std::sort(times.begin(), times.end());
-        std::sort(memory.begin(), memory.end());
-        return std::pair{times.value(times.size() / 2), memory.value(memory.size() / 2)};
+    using vek::test::Samples;
+    struct Figures
+    {
+        Samples frame, application, configured, loaded, memory;
     };
-    const auto [minimalMs, minimalKiB] = measure("--child-minimal");
-    const auto [appMs, appKiB] = measure("--child-app");
-    std::printf("first frame: minimal window %.1f ms, program %.1f ms (%.2fx)\n", minimalMs, appMs,
-                minimalMs > 0 ? appMs / minimalMs : 0.0);
-    std::printf("peak memory: minimal window %.1f MiB, program %.1f MiB (%.2fx)\n", minimalKiB / 1024.0,
-                appKiB / 1024.0, minimalKiB > 0 ? double(appKiB) / minimalKiB : 0.0);
+    const auto run = [](const char *mode, Figures &figures) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+        child.waitForFinished(60000);
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        if (parts.size() != 5)
+            return;
+        figures.frame.add(parts[0].toDouble() / 1000.0);
+        figures.application.add(parts[1].toDouble() / 1000.0);
+        figures.configured.add(parts[2].toDouble() / 1000.0);
+        figures.loaded.add(parts[3].toDouble() / 1000.0);
+        figures.memory.add(parts[4].toDouble() / 1024.0);
+    };
+    const int rounds = 9;
+    Figures minimal, program;
+    for (int i = 0; i < rounds; ++i) {
+        run("--child-minimal", minimal);
+        run("--child-app", program);
+    }
+    std::printf("\nstart to first frame, %d rounds each, taking turns (ms from the start of main)\n", rounds);
+    vek::test::printSamples("minimal window: application", minimal.application, "ms");
+    vek::test::printSamples("minimal window: configured", minimal.configured, "ms");
+    vek::test::printSamples("minimal window: window loaded", minimal.loaded, "ms");
+    vek::test::printSamples("minimal window: first frame", minimal.frame, "ms");
+    vek::test::printSamples("program: application", program.application, "ms");
+    vek::test::printSamples("program: configured", program.configured, "ms");
+    vek::test::printSamples("program: window loaded", program.loaded, "ms");
+    vek::test::printSamples("program: first frame", program.frame, "ms");
+    vek::test::printSamples("peak memory, minimal window", minimal.memory, "MiB");
+    vek::test::printSamples("peak memory, program", program.memory, "MiB");
+    vek::test::printGoal("first frame", program.frame, minimal.frame, 1.2);
+    vek::test::printGoal("peak memory", program.memory, minimal.memory, 1.15);
     return 0;
 }

@@ -357,6 +357,28 @@ private slots:
         QCOMPARE(data.password, password);
     }
 
+    // The credential store (a secret service on the desktop, slow to start) is asked only to
+    // complete a remembered sign-in, never on a first start.
+    void load_asksStoreOnlyForRememberedSignIn_data()
+    {
+        QTest::addColumn<QByteArray>("current");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("first run") << kNoFile << 0;
+        QTest::newRow("not remembered") << QByteArray("{\"remember_me\":false,\"email\":\"a@b.no\"}") << 0;
+        QTest::newRow("unreadable file") << QByteArray("{remember") << 0;
+        QTest::newRow("remembered") << QByteArray("{\"remember_me\":true,\"email\":\"a@b.no\"}") << 1;
+    }
+    void load_asksStoreOnlyForRememberedSignIn()
+    {
+        QFETCH(QByteArray, current);
+        QFETCH(int, reads);
+        writePrefs(current, kNoFile);
+        setStore(QStringLiteral("pw"), QStringLiteral("ok"));
+        const LoginPreferencesData data = await(LoginPreferences::load());
+        QCOMPARE(m_store->reads, reads);
+        QCOMPARE(data.password, reads ? QStringLiteral("pw") : QString());
+    }
+
     void load_unreadableFile()
     {
         // A folder where the file should be cannot be read: the default data.

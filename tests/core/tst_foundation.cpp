@@ -17,6 +17,8 @@ class FoundationTest : public QObject
 private slots:
     void strictReaders_data();
     void strictReaders();
+    void readersFindKeysInAnyOrder_data();
+    void readersFindKeysInAnyOrder();
     void writersKeepOrderAndKinds();
     void parseBoundsNesting_data();
     void parseBoundsNesting();
@@ -102,6 +104,35 @@ void FoundationTest::strictReaders()
         actual = QStringLiteral("!");
     }
     QCOMPARE(actual, expected);
+}
+
+// The readers start their search where the last one ended; the order of the questions must never
+// change the answers, also when two objects are read by turns.
+void FoundationTest::readersFindKeysInAnyOrder_data()
+{
+    QTest::addColumn<QStringList>("keys"); // "x:key" reads key from the second object
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("in order") << QStringList{"a", "b", "c", "d"} << "1 2 - 4";
+    QTest::newRow("backwards") << QStringList{"d", "c", "b", "a"} << "4 - 2 1";
+    QTest::newRow("again and absent") << QStringList{"b", "b", "zz", "a", "d", "d"} << "2 2 - 1 4 4";
+    QTest::newRow("last, then first") << QStringList{"d", "a", "d", "a"} << "4 1 4 1";
+    QTest::newRow("two objects by turns") << QStringList{"a", "x:d", "b", "x:a", "c", "x:b"} << "1 40 2 10 - -";
+}
+
+void FoundationTest::readersFindKeysInAnyOrder()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+    const Json first = json::parse("{\"a\":1,\"b\":2,\"c\":null,\"d\":4}");
+    const Json second = json::parse("{\"d\":40,\"a\":10}");
+    QStringList answers;
+    for (const QString &key : keys) {
+        const bool other = key.startsWith(QLatin1String("x:"));
+        const std::optional<std::int64_t> value =
+            json::readOptionalInt(other ? second : first, json::toStd(other ? key.mid(2) : key));
+        answers << (value ? QString::number(*value) : QStringLiteral("-"));
+    }
+    QCOMPARE(answers.join(QLatin1Char(' ')), expected);
 }
 
 void FoundationTest::writersKeepOrderAndKinds()

@@ -1,6 +1,7 @@
 // Decoding and ordering a job list of 5,000 rows, side by side with nlohmann's raw parse of the same
-// bytes. Each figure is the median of several runs.
+// bytes, in five rounds of several runs each; the goal holds when every round is within it.
 
+#include "BenchStats.h"
 #include "json/Json.h"
 #include "models/Job.h"
 #include "services/jobs/JobsApi.h"
@@ -42,19 +43,6 @@ QByteArray makeList(int count)
     return json::compact(rows);
 }
 
-double medianMs(int runs, const std::function<void()> &body)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        body();
-        times << clock.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,25 +53,36 @@ int main(int argc, char **argv)
     const QByteArray bytes = makeList(count);
 
     std::size_t sink = 0;
-    const double parseMs = medianMs(runs, [&] { sink += json::parse(bytes).size(); });
-    const double decodeMs = medianMs(runs, [&] { sink += JobsApi::readJobRows(json::parse(bytes)).size(); });
-    const double decodeSortMs = medianMs(runs, [&] {
-        QList<Job> jobs = JobsApi::readJobRows(json::parse(bytes));
-        JobsApi::sortByLastModifiedDesc(jobs);
-        sink += jobs.size();
-    });
+    const int rounds = 5;
+    test::Samples parseMs, decodeMs, decodeSortMs, sortMs, decodeRatio, decodeSortRatio;
     const Json parsed = json::parse(bytes);
     const QList<Job> decoded = JobsApi::readJobRows(parsed);
-    const double sortMs = medianMs(runs, [&] {
-        QList<Job> jobs = decoded;
-        JobsApi::sortByLastModifiedDesc(jobs);
-        sink += jobs.size();
-    });
+    for (int round = 0; round < rounds; ++round) {
+        const double parse = test::medianMs(runs, [&] { sink += json::parse(bytes).size(); });
+        const double decode = test::medianMs(runs, [&] { sink += JobsApi::readJobRows(json::parse(bytes)).size(); });
+        const double decodeSort = test::medianMs(runs, [&] {
+            QList<Job> jobs = JobsApi::readJobRows(json::parse(bytes));
+            JobsApi::sortByLastModifiedDesc(jobs);
+            sink += jobs.size();
+        });
+        sortMs.add(test::medianMs(runs, [&] {
+            QList<Job> jobs = decoded;
+            JobsApi::sortByLastModifiedDesc(jobs);
+            sink += jobs.size();
+        }));
+        parseMs.add(parse);
+        decodeMs.add(decode);
+        decodeSortMs.add(decodeSort);
+        decodeRatio.add(decode / parse);
+        decodeSortRatio.add(decodeSort / parse);
+    }
 
-    std::printf("job list of %d rows, %.1f KiB, median of %d runs\n", count, bytes.size() / 1024.0, runs);
-    std::printf("  nlohmann parse only:        %8.2f ms (1.00x)\n", parseMs);
-    std::printf("  parse + Job::fromJson:      %8.2f ms (%.2fx)\n", decodeMs, decodeMs / parseMs);
-    std::printf("  parse + decode + sort:      %8.2f ms (%.2fx)\n", decodeSortMs, decodeSortMs / parseMs);
-    std::printf("  sort of decoded jobs only:  %8.2f ms\n", sortMs);
+    std::printf("job list of %d rows, %.1f KiB, %d rounds of %d runs each (thread CPU time)\n", count, bytes.size() / 1024.0, rounds, runs);
+    test::printSamples("nlohmann parse only:", parseMs, "ms");
+    test::printSamples("parse + Job::fromJson:", decodeMs, "ms");
+    test::printSamples("parse + decode + sort:", decodeSortMs, "ms");
+    test::printSamples("sort of decoded jobs only:", sortMs, "ms");
+    test::printRoundsGoal("decode / parse:", decodeRatio, 1.3);
+    test::printRoundsGoal("decode + sort / parse:", decodeSortRatio, 1.3);
     return sink == 0 ? 1 : 0;
 }

@@ -1,6 +1,9 @@
-// Taking a job with 200 documents of 1 MB offline, beside a plain download of the same bytes:
-// wall time and peak resident memory of each, in one run.
+// Taking a job with 200 documents of 1 MB offline, side by side with two baselines over the same
+// stand-in connection: a plain download into memory, and the download a plain tool makes (each file
+// written as it arrives, one flush of all of them at the end). Wall time and peak resident memory,
+// median of several rounds.
 
+#include "BenchStats.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
@@ -8,6 +11,7 @@
 #include "services/net/ApiClient.h"
 #include "services/jobs/OfflineJobStore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,6 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vek;
 using namespace vek::test;
@@ -54,6 +61,35 @@ QCoro::Task<qint64> plainDownload(std::shared_ptr<ApiClient> api)
     co_return total;
 }
 
+void flush(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// What a download tool does: every file written as it arrives, all of them (and their folder)
+// flushed once at the end.
+QCoro::Task<qint64> downloadToFiles(std::shared_ptr<ApiClient> api, QString folder)
+{
+    QDir().mkpath(folder);
+    QStringList written;
+    qint64 total = 0;
+    for (int id = 1; id <= kDocuments; ++id) {
+        const QByteArray bytes = co_await api->getBytes(QStringLiteral("/job-documents/%1/download").arg(id));
+        QFile file(QDir(folder).filePath(QString::number(id)));
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+            total += bytes.size();
+        written << file.fileName();
+    }
+    for (const QString &path : written)
+        flush(path);
+    flush(folder);
+    co_return total;
+}
+
 } // namespace
 
 class OfflineBench : public QObject
@@ -84,33 +120,50 @@ private slots:
             return StandinResponse::json(listing);
         });
 
-        const double baseline = peakMegabytes();
+        const double resident = peakMegabytes();
+        const int rounds = 5;
+        Samples memoryMs, filesMs, offlineMs, memoryPeak, filesPeak, offlinePeak;
+        for (int round = 0; round < rounds; ++round) {
+            resetPeak();
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(await(plainDownload(std::make_shared<ApiClient>())), qint64(kDocuments) * kDocumentSize);
+            memoryMs.add(clock.elapsed());
+            memoryPeak.add(peakMegabytes());
 
-        resetPeak();
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 plainBytes = await(plainDownload(std::make_shared<ApiClient>()));
-        const qint64 plainMs = clock.elapsed();
-        const double plainPeak = peakMegabytes();
-        QCOMPARE(plainBytes, qint64(kDocuments) * kDocumentSize);
+            const QString folder = home.path(QStringLiteral("plain"));
+            resetPeak();
+            clock.restart();
+            QCOMPARE(await(downloadToFiles(std::make_shared<ApiClient>(), folder)), qint64(kDocuments) * kDocumentSize);
+            filesMs.add(clock.elapsed());
+            filesPeak.add(peakMegabytes());
+            QDir(folder).removeRecursively();
 
-        Job job;
-        job.id = 1;
-        OfflineJobStore store;
-        resetPeak();
-        clock.restart();
-        const OfflineJobStatus status = await(store.enableOfflineForJob(job));
-        const qint64 offlineMs = clock.elapsed();
-        const double offlinePeak = peakMegabytes();
-        QVERIFY(status.isAvailable());
-        QCOMPARE(await(store.readCachedDocumentBytes(1, kDocuments))->size(), kDocumentSize);
+            Job job;
+            job.id = 1;
+            OfflineJobStore store;
+            resetPeak();
+            clock.restart();
+            const OfflineJobStatus status = await(store.enableOfflineForJob(job));
+            offlineMs.add(clock.elapsed());
+            offlinePeak.add(peakMegabytes());
+            QVERIFY(status.isAvailable());
+            QCOMPARE(await(store.readCachedDocumentBytes(1, kDocuments))->size(), kDocumentSize);
+            await(store.disableOfflineForJob(1));
+        }
 
-        std::printf("\n%d documents of 1 MB (%.0f MB)\n", kDocuments, double(kDocuments * kDocumentSize) / 1048576.0);
-        std::printf("  resident before:        %8.1f MB\n", baseline);
-        std::printf("  plain download:         %8lld ms, peak %8.1f MB\n", static_cast<long long>(plainMs), plainPeak);
-        std::printf("  taking the job offline: %8lld ms, peak %8.1f MB  (x%.2f of the plain download)\n",
-                    static_cast<long long>(offlineMs), offlinePeak, double(offlineMs) / double(std::max<qint64>(plainMs, 1)));
-        std::fflush(stdout);
+        std::printf("\n%d documents of 1 MB (%.0f MB); resident before: %.1f MB\n", kDocuments,
+                    double(kDocuments * kDocumentSize) / 1048576.0, resident);
+        printSamples("download into memory:", memoryMs, "ms");
+        printSamples("download to files, one flush:", filesMs, "ms");
+        printSamples("taking the job offline:", offlineMs, "ms");
+        printSamples("peak, download into memory:", memoryPeak, "MB");
+        printSamples("peak, download to files:", filesPeak, "MB");
+        printSamples("peak, taking the job offline:", offlinePeak, "MB");
+        printGoal("offline vs. files", offlineMs, filesMs, 1.2);
+        std::printf("  (offline vs. the download into memory: x%.2f)\n", offlineMs.median() / std::max(memoryMs.median(), 1.0));
+        // Flat: the download holds one document at a time, as the plain tool does.
+        printGoal("peak memory vs. files", offlinePeak, filesPeak, 1.2);
         AppFolders::setDocuments({});
     }
 };

@@ -25,15 +25,29 @@ namespace {
                         + std::string(expected) + ", not " + value.type_name());
 }
 
-// nullptr when absent or null.
+// nullptr when absent or null. An ordered object is a list of members searched from the front;
+// model readers mostly ask for the keys in the order the server writes them, so the search starts
+// after the member found last in the same object and wraps around (the keys are unique, so where it
+// starts never changes what it finds).
 const Json *member(const Json &object, std::string_view key)
 {
     if (!object.is_object())
         throw JsonTypeError(std::string("type error: expected an object, not ") + object.type_name());
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
+    const Json::object_t &members = object.get_ref<const Json::object_t &>();
+    thread_local const Json::object_t *lastObject = nullptr;
+    thread_local std::size_t next = 0;
+    const std::size_t count = members.size();
+    const std::size_t start = lastObject == &members && next < count ? next : 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = start + k < count ? start + k : start + k - count;
+        const auto &[name, value] = members.begin()[static_cast<std::ptrdiff_t>(i)];
+        if (name == key) {
+            lastObject = &members;
+            next = i + 1;
+            return value.is_null() ? nullptr : &value;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace

@@ -95,6 +95,7 @@ QCoro::Task<> KeychainCredentialStore::remove(QString key)
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)
 {
+    ++reads;
     if (failing)
         throw CredentialStoreError("credential store failed");
     if (!available || !entries.contains(key))

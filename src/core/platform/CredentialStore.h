@@ -62,6 +62,7 @@ public:
     QHash<QString, QString> entries;
     bool available = true;
     bool failing = false;
+    int reads = 0; // how often read() was called
 };
 
 } // namespace vek

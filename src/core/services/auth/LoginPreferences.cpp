@@ -77,32 +77,32 @@ LoginPreferencesData withLaunchAddress(LoginPreferencesData data)
 
 QCoro::Task<LoginPreferencesData> loadRemembered()
 {
-    QString storedPassword;
-    try {
-        const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
-        storedPassword = (co_await store->read(LoginPreferences::kPasswordEntry)).value_or(QString());
-    } catch (...) {
-        storedPassword.clear();
-    }
-
+    // The file first: the credential store (a secret service over D-Bus, loaded on first use) is
+    // asked only when there is a remembered sign-in to complete, so a first start never waits
+    // for it.
     const std::optional<QString> path = existingFile();
     if (!path)
         co_return LoginPreferencesData{};
+    LoginPreferencesData data;
     try {
         const std::optional<Json> object = readObjectFile(*path);
         if (!object)
             co_return LoginPreferencesData{};
-        LoginPreferencesData data;
         data.rememberMe = json::readOptionalBool(*object, "remember_me").value_or(true);
-        if (data.rememberMe) {
-            data.serverUrl = json::readString(*object, "server_url");
-            data.email = json::readString(*object, "email");
-            data.password = storedPassword;
-        }
-        co_return data;
+        if (!data.rememberMe)
+            co_return data;
+        data.serverUrl = json::readString(*object, "server_url");
+        data.email = json::readString(*object, "email");
     } catch (...) {
         co_return LoginPreferencesData{};
     }
+    try {
+        const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
+        data.password = (co_await store->read(LoginPreferences::kPasswordEntry)).value_or(QString());
+    } catch (...) {
+        data.password.clear();
+    }
+    co_return data;
 }
 
 } // namespace
