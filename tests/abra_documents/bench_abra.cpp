@@ -1,9 +1,10 @@
-// Decoding a 2,000-ABRA catalogue: the raw JSON parse of the bytes next to the parse plus the
-// model readers (with the text repair), for the library list and for full details with rows.
+// Decoding a 2,000-ABRA catalogue: the raw JSON parse of the bytes next to the model readers (with
+// the text repair) reading the same text, for the library list and for full details with rows.
 
 #include "BenchStats.h"
 #include "json/Json.h"
 #include "models/Abra.h"
+#include "models/ListReaders.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,38 +61,54 @@ Json catalogue(bool withItems)
     return list;
 }
 
-// Five rounds, each the median of kRuns raw parses and kRuns decodes; the ratio of each round.
-void report(const char *what, const QByteArray &bytes, bool withItems)
+// Five rounds, each the median of kRuns raw parses and kRuns decodes run in turns; the ratio of
+// each round. The
+// library list is one text; details come one per answer, so each detail is a text of its own.
+void report(const char *what, const QList<QByteArray> &texts, bool withItems)
 {
     std::size_t sink = 0;
+    double kib = 0;
+    for (const QByteArray &bytes : texts)
+        kib += double(bytes.size()) / 1024.0;
+    const auto parse = [&] {
+        for (const QByteArray &bytes : texts)
+            sink += json::parse(bytes).size();
+    };
     const auto decode = [&] {
-        const Json value = json::parse(bytes);
-        if (withItems) {
-            QList<AbraDetail> details;
-            details.reserve(qsizetype(value.size()));
-            for (const Json &row : value)
-                details.append(AbraDetail::fromJson(row));
-            sink += std::size_t(details.size());
-        } else {
-            QList<AbraSummary> list;
-            list.reserve(qsizetype(value.size()));
-            for (const Json &row : value)
-                list.append(AbraSummary::fromJson(row));
-            sink += std::size_t(list.size());
+        for (const QByteArray &bytes : texts) {
+            if (withItems)
+                sink += std::size_t(readAbraDetail(bytes)->items.size());
+            else
+                sink += std::size_t(readAbraList(bytes)->size());
         }
     };
-    test::Samples raw, decoded, ratios;
+    const auto decodeTree = [&] {
+        for (const QByteArray &bytes : texts) {
+            const Json value = json::parse(bytes);
+            if (withItems) {
+                sink += std::size_t(AbraDetail::fromJson(value).items.size());
+            } else {
+                QList<AbraSummary> list;
+                list.reserve(qsizetype(value.size()));
+                for (const Json &row : value)
+                    list.append(AbraSummary::fromJson(row));
+                sink += std::size_t(list.size());
+            }
+        }
+    };
+    test::Samples raw, tree, decoded, ratios;
     for (int round = 0; round < kRounds; ++round) {
-        const double r = test::medianMs(kRuns, [&] { sink += json::parse(bytes).size(); });
-        const double d = test::medianMs(kRuns, decode);
+        tree.add(test::medianMs(kRuns, decodeTree));
+        const auto [r, d] = test::medianPairMs(kRuns, parse, decode);
         raw.add(r);
         decoded.add(d);
         ratios.add(d / r);
     }
-    std::printf("%s, %.1f KiB [%zu]\n", what, double(bytes.size()) / 1024.0, sink);
+    std::printf("%s, %lld text(s), %.1f KiB [%zu]\n", what, static_cast<long long>(texts.size()), kib, sink);
     test::printSamples("raw parse:", raw, "ms");
-    test::printSamples("parse + models:", decoded, "ms");
-    test::printRoundsGoal("parse + models / raw parse:", ratios, 1.3);
+    test::printSamples("parsed tree + models:", tree, "ms");
+    test::printSamples("models read from the text:", decoded, "ms");
+    test::printRoundsGoal("read / raw parse:", ratios, 1.3);
 }
 
 } // namespace
@@ -100,7 +117,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::printf("ABRA catalogue decoding, %d ABRAs, %d rounds of %d runs each (thread CPU time)\n", kAbras, kRounds, kRuns);
-    report("list (summaries)", json::compact(catalogue(false)), false);
-    report("details (12 rows each)", json::compact(catalogue(true)), true);
+    report("list (summaries)", {json::compact(catalogue(false))}, false);
+    QList<QByteArray> details;
+    for (const Json &detail : catalogue(true))
+        details.append(json::compact(detail));
+    report("details (12 rows each)", details, true);
     return 0;
 }

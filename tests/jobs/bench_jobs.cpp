@@ -1,9 +1,13 @@
 // Decoding and ordering a job list of 5,000 rows, side by side with nlohmann's raw parse of the same
-// bytes, in five rounds of several runs each; the goal holds when every round is within it.
+// bytes, in five rounds of several runs each, the two run in turns; the goal holds when every round
+// is within it. The
+// jobs are read straight from the text, as the app reads the list; the parsed-tree figure is there
+// for comparison.
 
 #include "BenchStats.h"
 #include "json/Json.h"
 #include "models/Job.h"
+#include "models/ListReaders.h"
 #include "services/jobs/JobsApi.h"
 
 #include <QCoreApplication>
@@ -54,14 +58,15 @@ int main(int argc, char **argv)
 
     std::size_t sink = 0;
     const int rounds = 5;
-    test::Samples parseMs, decodeMs, decodeSortMs, sortMs, decodeRatio, decodeSortRatio;
+    test::Samples parseMs, treeMs, decodeMs, decodeSortMs, sortMs, decodeRatio, decodeSortRatio;
     const Json parsed = json::parse(bytes);
     const QList<Job> decoded = JobsApi::readJobRows(parsed);
     for (int round = 0; round < rounds; ++round) {
-        const double parse = test::medianMs(runs, [&] { sink += json::parse(bytes).size(); });
-        const double decode = test::medianMs(runs, [&] { sink += JobsApi::readJobRows(json::parse(bytes)).size(); });
-        const double decodeSort = test::medianMs(runs, [&] {
-            QList<Job> jobs = JobsApi::readJobRows(json::parse(bytes));
+        treeMs.add(test::medianMs(runs, [&] { sink += JobsApi::readJobRows(json::parse(bytes)).size(); }));
+        const auto parseRaw = [&] { sink += json::parse(bytes).size(); };
+        const auto [parse, decode] = test::medianPairMs(runs, parseRaw, [&] { sink += readJobList(bytes)->jobs.size(); });
+        const auto [parse2, decodeSort] = test::medianPairMs(runs, parseRaw, [&] {
+            QList<Job> jobs = readJobList(bytes)->jobs;
             JobsApi::sortByLastModifiedDesc(jobs);
             sink += jobs.size();
         });
@@ -74,15 +79,16 @@ int main(int argc, char **argv)
         decodeMs.add(decode);
         decodeSortMs.add(decodeSort);
         decodeRatio.add(decode / parse);
-        decodeSortRatio.add(decodeSort / parse);
+        decodeSortRatio.add(decodeSort / parse2);
     }
 
     std::printf("job list of %d rows, %.1f KiB, %d rounds of %d runs each (thread CPU time)\n", count, bytes.size() / 1024.0, rounds, runs);
     test::printSamples("nlohmann parse only:", parseMs, "ms");
-    test::printSamples("parse + Job::fromJson:", decodeMs, "ms");
-    test::printSamples("parse + decode + sort:", decodeSortMs, "ms");
+    test::printSamples("parsed tree + Job::fromJson:", treeMs, "ms");
+    test::printSamples("jobs read from the text:", decodeMs, "ms");
+    test::printSamples("read from the text + sort:", decodeSortMs, "ms");
     test::printSamples("sort of decoded jobs only:", sortMs, "ms");
-    test::printRoundsGoal("decode / parse:", decodeRatio, 1.3);
-    test::printRoundsGoal("decode + sort / parse:", decodeSortRatio, 1.3);
+    test::printRoundsGoal("read / parse:", decodeRatio, 1.3);
+    test::printRoundsGoal("read + sort / parse:", decodeSortRatio, 1.3);
     return sink == 0 ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <time.h>
 
@@ -64,6 +65,19 @@ double medianMs(int runs, Body &&body)
         times.add(cpuMs() - start);
     }
     return times.median();
+}
+
+// Median CPU times, in milliseconds, of a baseline and a program run in turns, runs times each:
+// in turns, both meet the same moments of a busy machine.
+template<typename Baseline, typename Program>
+std::pair<double, double> medianPairMs(int runs, Baseline &&baseline, Program &&program)
+{
+    Samples first, second;
+    for (int i = 0; i < runs; ++i) {
+        first.add(medianMs(1, baseline));
+        second.add(medianMs(1, program));
+    }
+    return {first.median(), second.median()};
 }
 
 // Ratios of a program to its baseline measured in separate rounds: each round's ratio, their

@@ -1,4 +1,5 @@
 #include "json/Json.h"
+#include "json/JsonRows.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -57,9 +58,8 @@ bool isInteger(const Json &value)
     return value.is_number_integer(); // signed or unsigned; never a floating number
 }
 
-std::optional<QString> readOptionalString(const Json &object, std::string_view key)
+std::optional<QString> stringOf(const Json *v, std::string_view key)
 {
-    const Json *v = member(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_string())
@@ -67,14 +67,18 @@ std::optional<QString> readOptionalString(const Json &object, std::string_view k
     return toQString(v->get_ref<const std::string &>());
 }
 
+std::optional<QString> readOptionalString(const Json &object, std::string_view key)
+{
+    return stringOf(member(object, key), key);
+}
+
 QString readString(const Json &object, std::string_view key, const QString &fallback)
 {
     return readOptionalString(object, key).value_or(fallback);
 }
 
-std::optional<std::int64_t> readOptionalInt(const Json &object, std::string_view key)
+std::optional<std::int64_t> intOf(const Json *v, std::string_view key)
 {
-    const Json *v = member(object, key);
     if (!v)
         return std::nullopt;
     if (!isInteger(*v))
@@ -82,6 +86,11 @@ std::optional<std::int64_t> readOptionalInt(const Json &object, std::string_view
     if (v->is_number_unsigned())
         return static_cast<std::int64_t>(v->get<std::uint64_t>());
     return v->get<std::int64_t>();
+}
+
+std::optional<std::int64_t> readOptionalInt(const Json &object, std::string_view key)
+{
+    return intOf(member(object, key), key);
 }
 
 std::int64_t readInt(const Json &object, std::string_view key, std::int64_t fallback)
@@ -120,14 +129,18 @@ std::int64_t readIntCut(const Json &object, std::string_view key, std::int64_t f
     return static_cast<std::int64_t>(d);
 }
 
-std::optional<bool> readOptionalBool(const Json &object, std::string_view key)
+std::optional<bool> boolOf(const Json *v, std::string_view key)
 {
-    const Json *v = member(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_boolean())
         typeError(key, "a truth value", *v);
     return v->get<bool>();
+}
+
+std::optional<bool> readOptionalBool(const Json &object, std::string_view key)
+{
+    return boolOf(member(object, key), key);
 }
 
 bool readBool(const Json &object, std::string_view key, bool fallback)

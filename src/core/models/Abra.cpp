@@ -1,5 +1,8 @@
 #include "models/Abra.h"
 
+#include "json/JsonRows.h"
+#include "models/ListReaders.h"
+
 #include "text/Text.h"
 
 #include <array>
@@ -63,20 +66,34 @@ const std::array<Replacement, 30> &replacements()
 // holds "?" (rows 25 to 30), and no right text holds any of them. So a pass leaves text without
 // them as it is (and with it every later pass), and within a pass a row whose key character was
 // absent when the pass began cannot match: skipping it gives the very same text.
+// Likewise for the character after U+00C3: a row of the first 22 replaces a text that starts with
+// U+00C3 by one that neither holds it nor starts with any of their second characters, so within a
+// pass no U+00C3 gains a follower it did not have when the pass began.
 struct KeyCharacters
 {
     bool c3 = false;
     bool c2 = false;
     bool question = false;
+    quint64 afterC3 = 0; // the characters seen after U+00C3, one bit per value modulo 64
     bool any() const { return c3 || c2 || question; }
 };
+
+quint64 followerBit(QChar c)
+{
+    return quint64(1) << (c.unicode() & 63);
+}
 
 KeyCharacters keyCharacters(const QString &value)
 {
     KeyCharacters keys;
-    for (QChar c : value) {
-        switch (c.unicode()) {
-        case 0x00C3: keys.c3 = true; break;
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (value.at(i).unicode()) {
+        case 0x00C3:
+            keys.c3 = true;
+            if (i + 1 < size)
+                keys.afterC3 |= followerBit(value.at(i + 1));
+            break;
         case 0x00C2: keys.c2 = true; break;
         case u'?': keys.question = true; break;
         default: break;
@@ -88,32 +105,34 @@ KeyCharacters keyCharacters(const QString &value)
 bool rowMayMatch(qsizetype row, const KeyCharacters &keys)
 {
     if (row < 22)
-        return keys.c3;
+        return keys.c3 && (keys.afterC3 & followerBit(replacements()[size_t(row)].from.at(1)));
     if (row < 24)
         return keys.c2;
     return keys.question;
 }
 
-// The key of the first of keys whose value is present (neither absent nor null), or nullptr.
-const Json *firstPresent(const Json &object, std::initializer_list<std::string_view> keys)
+// The readers below take a parsed object or a row read straight from text (json/JsonRows.h).
+
+// The value of the first of keys that is present (neither absent nor null), or nullptr.
+template<typename Object>
+const Json *firstPresent(const Object &object, std::initializer_list<std::string_view> keys)
 {
     for (std::string_view key : keys) {
-        const auto it = object.find(key);
-        if (it != object.end() && !it->is_null())
-            return &*it;
+        if (const Json *value = json::present(object, key))
+            return value;
     }
     return nullptr;
 }
 
-QString repairedText(const Json &object, std::string_view key)
+template<typename Object>
+QString repairedText(const Object &object, std::string_view key)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return QString();
-    return abra::decodeText(json::anyAsText(*it));
+    const Json *value = json::present(object, key);
+    return value ? abra::decodeText(json::anyAsText(*value)) : QString();
 }
 
-QString repairedFirst(const Json &object, std::initializer_list<std::string_view> keys)
+template<typename Object>
+QString repairedFirst(const Object &object, std::initializer_list<std::string_view> keys)
 {
     const Json *value = firstPresent(object, keys);
     return value ? abra::decodeText(json::anyAsText(*value)) : QString();
@@ -129,17 +148,18 @@ std::int64_t integerOf(const Json &value, std::string_view key)
     return value.get<std::int64_t>();
 }
 
-std::int64_t integerFirst(const Json &object, std::initializer_list<std::string_view> keys)
+template<typename Object>
+std::int64_t integerFirst(const Object &object, std::initializer_list<std::string_view> keys)
 {
     for (std::string_view key : keys) {
-        const auto it = object.find(key);
-        if (it != object.end() && !it->is_null())
-            return integerOf(*it, key);
+        if (const Json *value = json::present(object, key))
+            return integerOf(*value, key);
     }
     return 0;
 }
 
-std::int64_t requiredId(const Json &object)
+template<typename Object>
+std::int64_t requiredId(const Object &object)
 {
     const auto id = json::readOptionalInt(object, "id");
     if (!id)
@@ -153,7 +173,8 @@ QString trimmedText(const Json *value)
 }
 
 // The level text: the "..._level" keys when they give a text that is not empty, else the short keys.
-QString levelText(const Json &object, std::initializer_list<std::string_view> levelKeys,
+template<typename Object>
+QString levelText(const Object &object, std::initializer_list<std::string_view> levelKeys,
                   std::initializer_list<std::string_view> shortKeys)
 {
     QString level = trimmedText(firstPresent(object, levelKeys));
@@ -162,7 +183,8 @@ QString levelText(const Json &object, std::initializer_list<std::string_view> le
     return abra::normalizeRiskLevel(level);
 }
 
-void readSummaryInto(const Json &json, AbraSummary &out)
+template<typename Object>
+void readSummaryInto(const Object &json, AbraSummary &out)
 {
     out.id = requiredId(json);
     out.title = repairedText(json, "title");
@@ -173,6 +195,67 @@ void readSummaryInto(const Json &json, AbraSummary &out)
     out.lbu = repairedText(json, "lbu");
     out.lpg = repairedText(json, "lpg");
     out.phase = repairedText(json, "phase");
+}
+
+template<typename Object>
+AbraItem readItem(const Object &json)
+{
+    AbraItem out;
+    out.id = requiredId(json);
+    out.parentId = integerFirst(json, {"parent_id", "parentId", "abra_id", "abraId"});
+    out.rowIndex = integerFirst(json, {"row_index", "rowIndex"});
+    out.step = repairedText(json, "step");
+    out.task = repairedText(json, "task");
+    out.hazard = repairedFirst(json, {"hazard", "risk"});
+    out.initialRisk = levelText(json, {"initial_risk_level", "initialRiskLevel"}, {"initial_risk", "initialRisk"});
+    out.mitigation = repairedFirst(json, {"mitigation", "action_text"});
+    out.residualRisk = levelText(json, {"residual_risk_level", "residualRiskLevel"}, {"residual_risk", "residualRisk"});
+    return out;
+}
+
+void readItemsInto(const Json &json, AbraDetail &out)
+{
+    const auto it = json.find("items");
+    if (it != json.end() && !it->is_null()) {
+        const Json &items = json::requireArray(*it, "items");
+        out.items.reserve(qsizetype(items.size()));
+        for (const Json &item : items)
+            out.items.append(AbraItem::fromJson(json::requireObject(item, "items element")));
+    }
+}
+
+void readItemsInto(const json::Row &row, AbraDetail &out)
+{
+    if (const std::vector<json::Row> *items = row.rows("items")) {
+        out.items.reserve(qsizetype(items->size()));
+        for (const json::Row &item : *items) {
+            if (!item.isObject())
+                json::requireObject(item.value(), "items element");
+            out.items.append(readItem(item));
+        }
+    } else if (const Json *value = row.find("items")) {
+        json::requireArray(*value, "items");
+    }
+}
+
+const json::RowKeys &summaryKeys()
+{
+    static const json::RowKeys keys{{"id"}, {"title"}, {"activity"}, {"version"}, {"source_file"},
+                                    {"row_count"}, {"lbu"}, {"lpg"}, {"phase"}};
+    return keys;
+}
+
+const json::RowKeys &detailKeys()
+{
+    static const json::RowKeys itemKeys{{"id"}, {"parent_id"}, {"parentId"}, {"abra_id"}, {"abraId"},
+                                        {"row_index"}, {"rowIndex"}, {"step"}, {"task"}, {"hazard"},
+                                        {"risk"}, {"initial_risk_level"}, {"initialRiskLevel"},
+                                        {"initial_risk"}, {"initialRisk"}, {"mitigation"}, {"action_text"},
+                                        {"residual_risk_level"}, {"residualRiskLevel"}, {"residual_risk"},
+                                        {"residualRisk"}};
+    static const json::RowKeys keys{{"id"}, {"title"}, {"activity"}, {"version"}, {"source_file"},
+                                    {"row_count"}, {"lbu"}, {"lpg"}, {"phase"}, {"items", &itemKeys}};
+    return keys;
 }
 
 } // namespace
@@ -234,17 +317,7 @@ Json AbraSummary::toJson() const
 AbraItem AbraItem::fromJson(const Json &json)
 {
     json::requireObject(json, "abra item");
-    AbraItem out;
-    out.id = requiredId(json);
-    out.parentId = integerFirst(json, {"parent_id", "parentId", "abra_id", "abraId"});
-    out.rowIndex = integerFirst(json, {"row_index", "rowIndex"});
-    out.step = repairedText(json, "step");
-    out.task = repairedText(json, "task");
-    out.hazard = repairedFirst(json, {"hazard", "risk"});
-    out.initialRisk = levelText(json, {"initial_risk_level", "initialRiskLevel"}, {"initial_risk", "initialRisk"});
-    out.mitigation = repairedFirst(json, {"mitigation", "action_text"});
-    out.residualRisk = levelText(json, {"residual_risk_level", "residualRiskLevel"}, {"residual_risk", "residualRisk"});
-    return out;
+    return readItem(json);
 }
 
 Json AbraItem::toJson() const
@@ -265,13 +338,7 @@ AbraDetail AbraDetail::fromJson(const Json &json)
     json::requireObject(json, "abra");
     AbraDetail out;
     readSummaryInto(json, out);
-    const auto it = json.find("items");
-    if (it != json.end() && !it->is_null()) {
-        const Json &items = json::requireArray(*it, "items");
-        out.items.reserve(qsizetype(items.size()));
-        for (const Json &item : items)
-            out.items.append(AbraItem::fromJson(json::requireObject(item, "items element")));
-    }
+    readItemsInto(json, out);
     return out;
 }
 
@@ -299,6 +366,32 @@ AbraImportResult AbraImportResult::fromJson(const Json &json)
         for (const Json &error : json::requireArray(*it, "errors"))
             out.errors.append(json::anyAsText(error, QStringLiteral("null")));
     }
+    return out;
+}
+
+std::optional<QList<AbraSummary>> readAbraList(const QByteArray &utf8)
+{
+    QList<AbraSummary> list;
+    const bool isList = json::readRowList(utf8, summaryKeys(), [&list](const json::Row &row) {
+        if (!row.isObject())
+            json::requireObject(row.value(), "abra");
+        AbraSummary summary;
+        readSummaryInto(row, summary);
+        list.append(std::move(summary));
+    });
+    if (!isList)
+        return std::nullopt;
+    return list;
+}
+
+std::optional<AbraDetail> readAbraDetail(const QByteArray &utf8)
+{
+    const std::optional<json::Row> row = json::readRow(utf8, detailKeys());
+    if (!row)
+        return std::nullopt;
+    AbraDetail out;
+    readSummaryInto(*row, out);
+    readItemsInto(*row, out);
     return out;
 }
 

@@ -1,12 +1,18 @@
 #include "models/Job.h"
 
+#include "json/JsonRows.h"
+#include "models/ListReaders.h"
+
 #include <QStringList>
 
 namespace vek {
 
-Job Job::fromJson(const Json &json)
+namespace {
+
+// One reader for a parsed object and for a row read straight from text.
+template<typename Object>
+Job readJob(const Object &json)
 {
-    json::requireObject(json, "job");
     const auto id = json::readOptionalInt(json, "id");
     if (!id)
         throw JsonTypeError("type error: \"id\" is required");
@@ -30,6 +36,37 @@ Job Job::fromJson(const Json &json)
     job.canShare = json::readBool(json, "can_share");
     job.canArchive = json::readBool(json, "can_archive");
     return job;
+}
+
+} // namespace
+
+Job Job::fromJson(const Json &json)
+{
+    json::requireObject(json, "job");
+    return readJob(json);
+}
+
+std::optional<JobRows> readJobList(const QByteArray &utf8)
+{
+    static const json::RowKeys keys{{"id"}, {"title"}, {"customer"}, {"project_number"}, {"location"},
+                                    {"scheduled_date"}, {"created_by_name"}, {"lbu"}, {"product_group"},
+                                    {"year"}, {"last_modified_at"}, {"is_shared"}, {"is_invited"},
+                                    {"is_archived"}, {"can_edit"}, {"can_delete"}, {"can_share"},
+                                    {"can_archive"}};
+    JobRows out;
+    const bool isList = json::readRowList(utf8, keys, [&out](const json::Row &row) {
+        ++out.rowCount;
+        if (!row.isObject())
+            return;
+        try {
+            out.jobs.append(readJob(row));
+        } catch (const JsonTypeError &) {
+            // An unreadable row is left out; the others still count.
+        }
+    });
+    if (!isList)
+        return std::nullopt;
+    return out;
 }
 
 Json Job::toJson() const

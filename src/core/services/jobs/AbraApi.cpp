@@ -2,6 +2,7 @@
 
 #include "config/Durations.h"
 #include "config/TimeLimit.h"
+#include "models/ListReaders.h"
 #include "services/net/ApiException.h"
 
 #include <QCoroTimer>
@@ -32,7 +33,8 @@ QHash<std::int64_t, AbraDetail> &abraDetailCache()
 
 // One guarded call: the call runs on by itself, and the attempt stops waiting for it when the guard
 // runs out (the REST client's own time-out then ends the request).
-QCoro::Task<Json> guarded(QCoro::Task<Json> call)
+template<typename T>
+QCoro::Task<T> guarded(QCoro::Task<T> call)
 {
     try {
         co_return co_await withTimeLimit(std::move(call), AbraApi::kAttemptGuard, LimitScale::Timeout);
@@ -59,18 +61,14 @@ QCoro::Task<T> withRetry(std::function<QCoro::Task<T>()> attempt)
 
 QCoro::Task<QList<AbraSummary>> attemptList(std::shared_ptr<ApiClient> client)
 {
-    const Json answer = co_await guarded(client->getList(QStringLiteral("/abras")));
-    QList<AbraSummary> list;
-    list.reserve(qsizetype(answer.size()));
-    for (const Json &row : answer)
-        list.append(AbraSummary::fromJson(row));
-    co_return list;
+    const QByteArray text = co_await guarded(client->getText(QStringLiteral("/abras")));
+    co_return ApiClient::readAnswer(text, readAbraList);
 }
 
 QCoro::Task<AbraDetail> attemptDetail(std::shared_ptr<ApiClient> client, std::int64_t id)
 {
-    const Json answer = co_await guarded(client->getObject(QStringLiteral("/abras/%1").arg(id)));
-    co_return AbraDetail::fromJson(answer);
+    const QByteArray text = co_await guarded(client->getText(QStringLiteral("/abras/%1").arg(id)));
+    co_return ApiClient::readAnswer(text, readAbraDetail);
 }
 
 } // namespace

@@ -124,12 +124,12 @@ bool JobsApi::isRetryableListError(const QString &message)
            || lower.contains(QLatin1String("serverfeil (5")) || lower.contains(QLatin1String("serverfeil (4"));
 }
 
-QCoro::Task<Json> JobsApi::fetchRowsWithRetry(std::shared_ptr<ApiClient> api, QString path)
+QCoro::Task<JobRows> JobsApi::fetchRowsWithRetry(std::shared_ptr<ApiClient> api, QString path)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            const Json rows = co_await api->getList(path, kListTimeout);
-            co_return rows;
+            const QByteArray text = co_await api->getText(path, kListTimeout);
+            co_return ApiClient::readAnswer(text, readJobList);
         } catch (const ApiException &error) {
             if (attempt >= kListAttempts || !isRetryableListError(error.message()))
                 throw;
@@ -142,11 +142,10 @@ QCoro::Task<Json> JobsApi::fetchRowsWithRetry(std::shared_ptr<ApiClient> api, QS
 
 QCoro::Task<QList<Job>> JobsApi::fetchJobs(bool includeAll) const
 {
-    return [](QCoro::Task<Json> request) -> QCoro::Task<QList<Job>> {
-        const Json rows = co_await std::move(request);
-        QList<Job> jobs = readJobRows(rows);
-        sortByLastModifiedDesc(jobs);
-        co_return jobs;
+    return [](QCoro::Task<JobRows> request) -> QCoro::Task<QList<Job>> {
+        JobRows rows = co_await std::move(request);
+        sortByLastModifiedDesc(rows.jobs);
+        co_return std::move(rows.jobs);
     }(fetchRowsWithRetry(m_api, includeAll ? QStringLiteral("/jobs?include_all=true") : QStringLiteral("/jobs")));
 }
 
@@ -156,11 +155,11 @@ QCoro::Task<HistoryPage> JobsApi::fetchHistoryPage(bool includeAll, int offset) 
     if (includeAll)
         path += QLatin1String("include_all=true&");
     path += QStringLiteral("limit=%1&offset=%2").arg(kHistoryPageSize).arg(offset);
-    return [](QCoro::Task<Json> request) -> QCoro::Task<HistoryPage> {
-        const Json rows = co_await std::move(request);
+    return [](QCoro::Task<JobRows> request) -> QCoro::Task<HistoryPage> {
+        JobRows rows = co_await std::move(request);
         HistoryPage page;
-        page.rowCount = int(rows.size());
-        page.jobs = readJobRows(rows);
+        page.rowCount = int(rows.rowCount);
+        page.jobs = std::move(rows.jobs);
         sortByLastModifiedDesc(page.jobs);
         co_return page;
     }(fetchRowsWithRetry(m_api, std::move(path)));

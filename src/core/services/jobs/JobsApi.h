@@ -3,6 +3,7 @@
 #include "json/Json.h"
 #include "models/GuestJobInvite.h"
 #include "models/Job.h"
+#include "models/ListReaders.h"
 #include "models/UserProfile.h"
 
 #include <QCoroTask>
@@ -78,8 +79,8 @@ public:
     static bool isRetryableListError(const QString &message);
 
 private:
-    // The raw rows of a list read, with the retry rule.
-    static QCoro::Task<Json> fetchRowsWithRetry(std::shared_ptr<ApiClient> api, QString path);
+    // The rows of a list read straight from the answer's text, with the retry rule.
+    static QCoro::Task<JobRows> fetchRowsWithRetry(std::shared_ptr<ApiClient> api, QString path);
 
     std::shared_ptr<ApiClient> m_api;
 };

@@ -253,6 +253,14 @@ QCoro::Task<QByteArray> ApiClient::sendForBytes(std::shared_ptr<QNetworkAccessMa
     co_return answer.body;
 }
 
+QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<QNetworkAccessManager> http, Request request)
+{
+    const Answer answer = co_await send(std::move(http), std::move(request));
+    if (answer.status < 200 || answer.status > 299)
+        decode(answer); // always throws for a status that is not 2xx
+    co_return bodyText(answer.contentType, answer.body).toUtf8();
+}
+
 QCoro::Task<> ApiClient::sendForNothing(std::shared_ptr<QNetworkAccessManager> http, Request request)
 {
     const Answer answer = co_await send(std::move(http), std::move(request));
@@ -284,6 +292,11 @@ QCoro::Task<Json> ApiClient::getObject(QString path, std::optional<milliseconds>
 QCoro::Task<Json> ApiClient::getList(QString path, std::optional<milliseconds> timeout) const
 {
     return sendForJson(m_http, makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::List);
+}
+
+QCoro::Task<QByteArray> ApiClient::getText(QString path, std::optional<milliseconds> timeout) const
+{
+    return sendForText(m_http, makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)));
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/Json.h"
+#include "services/net/ApiException.h"
 
 #include <QCoroTask>
 #include <QByteArray>
@@ -37,6 +38,9 @@ public:
     QCoro::Task<Json> getObject(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
     QCoro::Task<Json> getList(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
     QCoro::Task<QByteArray> getBytes(QString path) const;
+    // The UTF-8 text of a 2xx answer, for readers that build their models straight from it
+    // (readAnswer); a failed answer fails as in getList.
+    QCoro::Task<QByteArray> getText(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
     QCoro::Task<Json> postJson(QString path, Json body, std::optional<milliseconds> timeout = std::nullopt) const;
     QCoro::Task<Json> putJson(QString path, Json body) const;
     QCoro::Task<Json> patchJson(QString path, Json body) const;
@@ -86,6 +90,25 @@ public:
         return std::nullopt;
     }
 
+    // What reader makes of the text getText gave: reader returns nullopt when the text holds
+    // another kind of value than it reads (see models/ListReaders.h). Fails as getList and
+    // getObject do for text that is not JSON or of the other kind.
+    template <typename Reader>
+    static auto readAnswer(const QByteArray &utf8, Reader reader) -> typename decltype(reader(utf8))::value_type
+    {
+        if (utf8.isEmpty())
+            throw ApiException(unexpectedAnswerText());
+        decltype(reader(utf8)) value;
+        try {
+            value = reader(utf8);
+        } catch (const nlohmann::json::parse_error &) {
+            throw ApiException(invalidAnswerText());
+        }
+        if (!value)
+            throw ApiException(unexpectedAnswerText());
+        return std::move(*value);
+    }
+
 private:
     struct Request
     {
@@ -102,6 +125,7 @@ private:
     static QCoro::Task<Answer> send(std::shared_ptr<QNetworkAccessManager> http, Request request);
     static QCoro::Task<Json> sendForJson(std::shared_ptr<QNetworkAccessManager> http, Request request, Shape shape);
     static QCoro::Task<QByteArray> sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request);
+    static QCoro::Task<QByteArray> sendForText(std::shared_ptr<QNetworkAccessManager> http, Request request);
     static QCoro::Task<> sendForNothing(std::shared_ptr<QNetworkAccessManager> http, Request request);
     static QCoro::Task<std::optional<Json>> sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
                                                               Request request);
