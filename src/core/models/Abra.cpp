@@ -5,6 +5,8 @@
 
 #include "text/Text.h"
 
+#include <QStringMatcher>
+
 #include <array>
 #include <initializer_list>
 
@@ -60,6 +62,18 @@ const std::array<Replacement, 30> &replacements()
         {QStringLiteral("operat?ren"), QStringLiteral("operatøren")},
     }};
     return table;
+}
+
+// A matcher for the left text of each row of the table.
+const std::array<QStringMatcher, 30> &matchers()
+{
+    static const std::array<QStringMatcher, 30> finders = [] {
+        std::array<QStringMatcher, 30> out;
+        for (size_t row = 0; row < out.size(); ++row)
+            out[row].setPattern(replacements()[row].from);
+        return out;
+    }();
+    return finders;
 }
 
 // Every left text of the table starts with U+00C3 (rows 1 to 22) or U+00C2 (rows 23 and 24) or
@@ -270,8 +284,10 @@ QString decodeText(const QString &value)
         if (!keys.any())
             break;
         const auto &table = replacements();
+        const auto &finders = matchers();
         for (qsizetype row = 0; row < qsizetype(table.size()); ++row) {
-            if (rowMayMatch(row, keys))
+            // Looked for with a matcher made once; QString::replace would make one on every call.
+            if (rowMayMatch(row, keys) && finders[size_t(row)].indexIn(out) >= 0)
                 out.replace(table[size_t(row)].from, table[size_t(row)].to);
         }
     }
