@@ -37,21 +37,21 @@ ApplicationWindow {
 
             pushEnter: Transition {
                 ParallelAnimation {
-                    NumberAnimation { property: "x"; from: stack.width; to: 0; duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: window.slideInCurve }
-                    NumberAnimation { property: "opacity"; from: 0.9; to: 1.0; duration: 260; easing.type: Easing.Bezier; easing.bezierCurve: window.fadeInCurve }
+                    NumberAnimation { property: "x"; from: stack.width; to: 0; duration: 260 * Theme.motionScale; easing.type: Easing.Bezier; easing.bezierCurve: window.slideInCurve }
+                    NumberAnimation { property: "opacity"; from: 0.9; to: 1.0; duration: 260 * Theme.motionScale; easing.type: Easing.Bezier; easing.bezierCurve: window.fadeInCurve }
                 }
             }
             pushExit: Transition {}
             popEnter: Transition {}
             popExit: Transition {
                 ParallelAnimation {
-                    NumberAnimation { property: "x"; from: 0; to: stack.width; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: window.slideOutCurve }
-                    NumberAnimation { property: "opacity"; from: 1.0; to: 0.9; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: window.fadeOutCurve }
+                    NumberAnimation { property: "x"; from: 0; to: stack.width; duration: 220 * Theme.motionScale; easing.type: Easing.Bezier; easing.bezierCurve: window.slideOutCurve }
+                    NumberAnimation { property: "opacity"; from: 1.0; to: 0.9; duration: 220 * Theme.motionScale; easing.type: Easing.Bezier; easing.bezierCurve: window.fadeOutCurve }
                 }
             }
             replaceEnter: pushEnter
             replaceExit: Transition {
-                PauseAnimation { duration: 260 }
+                PauseAnimation { duration: 260 * Theme.motionScale }
             }
         }
 

@@ -57,7 +57,7 @@ Item {
         height: label.implicitHeight + 28
         radius: 4
         color: "#E3E3E3"
-        Behavior on opacity { NumberAnimation { duration: 150 } }
+        Behavior on opacity { NumberAnimation { duration: 150 * Theme.motionScale } }
         Label {
             id: label
             objectName: "snackBarText"

@@ -1,5 +1,7 @@
 #include "Theme.h"
 
+#include "config/Durations.h"
+
 namespace vek {
 
 QColor Theme::tone(QColor seed, double tone, double chroma)
@@ -24,6 +26,7 @@ Theme::Theme(QObject *parent)
     m_onSurfaceVariant = tone(m_seed, 78, 0.10);
     m_outline = tone(m_seed, 55, 0.08);
     m_error = QColor(0xFF, 0xB4, 0xAB);
+    m_motionScale = durations::scale();
 }
 
 } // namespace vek

@@ -25,6 +25,10 @@ class Theme : public QObject
     Q_PROPERTY(QColor onSurfaceVariant MEMBER m_onSurfaceVariant CONSTANT)
     Q_PROPERTY(QColor outline MEMBER m_outline CONSTANT)
     Q_PROPERTY(QColor error MEMBER m_error CONSTANT)
+    // The factor for the length of every one-shot animation (page transitions, fades): that of the
+    // program's waits, so that tests, which shorten those, do not wait out animations either.
+    // Endless animations (busy indicators) keep their pace.
+    Q_PROPERTY(double motionScale MEMBER m_motionScale CONSTANT)
 public:
     static constexpr QRgb kSeed = 0xFF4DB6AC;
     explicit Theme(QObject *parent = nullptr);
@@ -36,6 +40,7 @@ private:
     QColor m_seed, m_primary, m_onPrimary, m_primaryContainer, m_onPrimaryContainer, m_background,
         m_surface, m_surfaceContainer, m_surfaceContainerHigh, m_onSurface, m_onSurfaceVariant,
         m_outline, m_error;
+    double m_motionScale = 1.0;
 };
 
 } // namespace vek

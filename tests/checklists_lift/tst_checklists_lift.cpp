@@ -836,9 +836,9 @@ private slots:
 
         harness.click(QStringLiteral("saveButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
-        QTRY_VERIFY(!lastLiftEntry(fx.server, 6, "Løfteoperasjoner - 2").empty());
+        // Drafts saved while the form was filled in may come first: wait for the saved one.
+        QTRY_VERIFY(lastLiftEntry(fx.server, 6, "Løfteoperasjoner - 2").value("saved", false));
         const Json saved = lastLiftEntry(fx.server, 6, "Løfteoperasjoner - 2");
-        QCOMPARE(json::compact(saved["saved"]), QByteArray("true"));
         QCOMPARE(json::compact(saved["completed"]), QByteArray("false"));
         QCOMPARE(json::compact(saved["extra_fields"]["lift_sketch_data"]), sq("`draw2:[]`"));
         QCOMPARE(json::compact(saved["extra_fields"]["lift_sketch_image_data"]), QByteArray("null"));

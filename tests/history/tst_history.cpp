@@ -939,7 +939,7 @@ private slots:
         QTRY_COMPARE(harness.text("historyViewClosing"),
                      QStringLiteral("Denne visningen er kun lesemodus. Endringer må gjøres fra eierens egen jobb."));
         QVERIFY(!harness.isShown("historyViewOpenButton"));
-        QVERIFY(harness.isShown("historyViewAbras"));
+        QTRY_VERIFY(harness.isShown("historyViewAbras"));
 
         fx.server.script("GET", "/history/jobs/3/state", StandinResponse::raw("{}", 500, "application/json"), 3);
         openView(harness, shared);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -149,6 +150,14 @@ void PageHarness::clickItem(QQuickItem *item)
 {
     if (!item) {
         QTest::qFail("clicked item not found", __FILE__, __LINE__);
+        return;
+    }
+    // A control shows once what it stands for has loaded: a tap before that would hit whatever is
+    // there instead.
+    QPointer<QQuickItem> guard(item);
+    QTest::qWaitFor([&guard] { return !guard || guard->isVisible(); }, 5000);
+    if (!guard) {
+        QTest::qFail("clicked item went away", __FILE__, __LINE__);
         return;
     }
     // Layouts settle while a frame is made: a busy machine may not have made one since the last

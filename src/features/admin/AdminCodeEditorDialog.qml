@@ -198,7 +198,7 @@ Dialog {
                             y: 3
                             x: activeSwitch.checked ? parent.width - width - 3 : 3
                             color: activeSwitch.checked ? Theme.primary : "#C9D4DC"
-                            Behavior on x { NumberAnimation { duration: 120 } }
+                            Behavior on x { NumberAnimation { duration: 120 * Theme.motionScale } }
                         }
                     }
                 }

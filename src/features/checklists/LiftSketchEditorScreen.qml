@@ -76,7 +76,7 @@ AppShell {
                             color: dot.modelData
                             border.width: dot.selected ? 2.5 : 1
                             border.color: dot.selected ? "white" : Qt.rgba(1, 1, 1, 0.25)
-                            Behavior on width { NumberAnimation { duration: 160 } }
+                            Behavior on width { NumberAnimation { duration: 160 * Theme.motionScale } }
                         }
                     }
                 }

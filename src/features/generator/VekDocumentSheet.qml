@@ -34,8 +34,8 @@ Popup {
     height: state ? state.sheetHeight(windowHeight, keyboardHeight, expanded) : windowHeight
     x: (windowWidth - width) / 2
     y: windowHeight - keyboardHeight - height
-    Behavior on width { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
-    Behavior on height { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+    Behavior on width { NumberAnimation { duration: 220 * Theme.motionScale; easing.type: Easing.OutCubic } }
+    Behavior on height { NumberAnimation { duration: 220 * Theme.motionScale; easing.type: Easing.OutCubic } }
     onClosed: documentKey = ""
 
     background: Rectangle {

@@ -220,7 +220,7 @@ Item {
                             target: banner
                             property: "opacity"
                             to: 1
-                            duration: 220
+                            duration: 220 * Theme.motionScale
                             easing.type: Easing.OutCubic
                         }
                         SequentialAnimation {
@@ -229,7 +229,7 @@ Item {
                                 target: banner
                                 property: "opacity"
                                 to: 0
-                                duration: 220
+                                duration: 220 * Theme.motionScale
                                 easing.type: Easing.InCubic
                             }
                             ScriptAction { script: bannerArea.shownCount = 0 }

@@ -12,6 +12,14 @@ Drawer {
     objectName: "userDrawer"
     property JobsScreenState screenState
     signal changePasswordRequested()
+    property bool adminRequested: false
+
+    onClosed: {
+        if (adminRequested && screenState) {
+            adminRequested = false
+            screenState.openAdmin()
+        }
+    }
 
     readonly property color textColor: "#F4FCFF"
     readonly property color captionColor: "#8FA3B3"
@@ -187,9 +195,11 @@ Drawer {
                 border.width: 1
                 border.color: Theme.primary
             }
+            // The admin page opens once the drawer is shut: a drawer still closing while its page
+            // leaves the screen would stay open under the next page.
             onClicked: {
+                drawer.adminRequested = true
                 drawer.close()
-                drawer.screenState.openAdmin()
             }
         }
 

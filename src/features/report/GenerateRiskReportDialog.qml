@@ -113,7 +113,7 @@ Dialog {
                         recipients: exportState.recipients
                         opacity: exportState.selectedAction === 0 ? 1 : 0
                         visible: opacity > 0
-                        Behavior on opacity { NumberAnimation { duration: 220 } }
+                        Behavior on opacity { NumberAnimation { duration: 220 * Theme.motionScale } }
                     }
                     ColumnLayout {
                         id: savePane
@@ -122,7 +122,7 @@ Dialog {
                         spacing: 8
                         opacity: exportState.selectedAction === 1 ? 1 : 0
                         visible: opacity > 0
-                        Behavior on opacity { NumberAnimation { duration: 220 } }
+                        Behavior on opacity { NumberAnimation { duration: 220 * Theme.motionScale } }
                         Icon {
                             Layout.alignment: Qt.AlignHCenter
                             name: "description"

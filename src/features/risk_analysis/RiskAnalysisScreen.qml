@@ -425,7 +425,7 @@ AppShell {
                     color: "#2E8B57"
                     opacity: screenState.abraAlreadyConfirmed ? 1 : 0
                     visible: opacity > 0
-                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Behavior on opacity { NumberAnimation { duration: 200 * Theme.motionScale } }
                     Icon { anchors.centerIn: parent; name: "check"; color: "#FFFFFF"; size: 24 }
                 }
             }

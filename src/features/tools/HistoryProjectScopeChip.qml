@@ -28,7 +28,7 @@ AbstractButton {
             border.width: 3
             border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.18)
             opacity: chip.selected ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 180 } }
+            Behavior on opacity { NumberAnimation { duration: 180 * Theme.motionScale } }
         }
         Rectangle {
             anchors.fill: parent
@@ -37,8 +37,8 @@ AbstractButton {
                                  : Qt.rgba(1, 1, 1, chip.hovered ? 0.07 : 0.04)
             border.width: 1
             border.color: chip.selected ? Theme.primary : Qt.rgba(1, 1, 1, 0.14)
-            Behavior on color { ColorAnimation { duration: 180 } }
-            Behavior on border.color { ColorAnimation { duration: 180 } }
+            Behavior on color { ColorAnimation { duration: 180 * Theme.motionScale } }
+            Behavior on border.color { ColorAnimation { duration: 180 * Theme.motionScale } }
         }
     }
 
@@ -61,7 +61,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 font.bold: true
                 color: chip.selected ? "#FFFFFF" : Qt.rgba(1, 1, 1, 0.6)
-                Behavior on color { ColorAnimation { duration: 180 } }
+                Behavior on color { ColorAnimation { duration: 180 * Theme.motionScale } }
             }
         }
     }
