@@ -3,6 +3,7 @@
 #include "config/Durations.h"
 #include "models/Abra.h"
 #include "models/JobDocuments.h"
+#include "models/ListReaders.h"
 #include "services/jobs/AbraApi.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
@@ -79,6 +80,8 @@ private slots:
     void summaryReading();
     void itemReading_data();
     void itemReading();
+    void itemTexts_data();
+    void itemTexts();
     void detailReading_data();
     void detailReading();
     void importResultReading_data();
@@ -350,6 +353,47 @@ void AbraDocumentsTest::itemReading()
         got = QStringLiteral("JsonTypeError");
     }
     QCOMPARE(got, expected);
+}
+
+// Texts without a character the repair looks for are only trimmed; the others are repaired. Both
+// readers (over a parsed tree and straight from the text) must give the same.
+void AbraDocumentsTest::itemTexts_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");  // as the hazard
+    QTest::addColumn<QString>("level"); // as the initial risk
+    QTest::newRow("plain, blanks around") << " Sperr av  " << "Sperr av" << "Sperr av";
+    QTest::newRow("sound Norwegian letters") << "Fall på glatt føre" << "Fall på glatt føre" << "Fall på glatt føre";
+    QTest::newRow("sound level in capitals") << "HØY" << "HØY" << "Høy";
+    QTest::newRow("level with tab") << "\tMedium" << "Medium" << "Middels";
+    QTest::newRow("broken level") << cp({' ', 'h', 0xC3, 0xB8, 'y'}) << "høy" << "Høy";
+    QTest::newRow("broken text") << cp({'L', 0xC3, 0xB8, 'f', 't'}) << "Løft" << "Løft";
+    QTest::newRow("twice broken") << cp({0xC3, 0x0192, 0xC2, 0xA5, 'l'}) << "ål" << "ål";
+    QTest::newRow("stray A-circumflex") << cp({'1', 0xC2, '0'}) << "10" << "10";
+    QTest::newRow("A-tilde alone") << cp({'x', 0xC3}) << cp({'x', 0xC3}) << cp({'x', 0xC3});
+    QTest::newRow("question mark word") << "verkt?y" << "verktøy" << "verktøy";
+    QTest::newRow("other question mark") << "Lav?" << "Lav?" << "Lav?";
+    QTest::newRow("no-break spaces around") << cp({0xA0, 'l', 'o', 'w', 0xA0}) << "low" << "Lav";
+    QTest::newRow("byte order mark first") << cp({0xFEFF, 'L', 'A', 'V'}) << "LAV" << "Lav";
+    QTest::newRow("letter outside ASCII") << cp({'l', 'o', 0x0175}) << cp({'l', 'o', 0x0175}) << cp({'l', 'o', 0x0175});
+    QTest::newRow("long s is no s") << cp({'m', 'i', 'd', 'd', 'e', 'l', 0x017F}) << cp({'m', 'i', 'd', 'd', 'e', 'l', 0x017F})
+                                    << cp({'m', 'i', 'd', 'd', 'e', 'l', 0x017F});
+    QTest::newRow("known word inside longer text") << "lav risiko" << "lav risiko" << "lav risiko";
+    QTest::newRow("only blanks") << "   " << "" << "";
+}
+
+void AbraDocumentsTest::itemTexts()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    QFETCH(QString, level);
+    const Json item{{"id", 1}, {"hazard", json::toStd(value)}, {"initial_risk_level", json::toStd(value)}};
+    const AbraItem fromTree = AbraItem::fromJson(item);
+    QCOMPARE(fromTree.hazard, text);
+    QCOMPARE(fromTree.initialRisk, level);
+    const std::optional<AbraDetail> fromText = readAbraDetail(json::compact(Json{{"id", 2}, {"items", Json::array({item})}}));
+    QVERIFY(fromText && fromText->items.size() == 1);
+    QCOMPARE(fromText->items.first(), fromTree);
 }
 
 void AbraDocumentsTest::detailReading_data()

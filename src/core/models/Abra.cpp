@@ -8,7 +8,9 @@
 #include <QStringMatcher>
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace vek {
 
@@ -125,6 +127,24 @@ bool rowMayMatch(qsizetype row, const KeyCharacters &keys)
     return keys.question;
 }
 
+// Replaces every occurrence of the row's left text, left to right without overlap as
+// QString::replace does; `at` is where the first one was found.
+void replaceEach(QString &text, qsizetype at, const QStringMatcher &finder, const Replacement &row)
+{
+    const QStringView source(text);
+    QString out;
+    out.reserve(text.size());
+    qsizetype done = 0;
+    while (at >= 0) {
+        out.append(source.mid(done, at - done));
+        out.append(row.to);
+        done = at + row.from.size();
+        at = finder.indexIn(source, done);
+    }
+    out.append(source.mid(done));
+    text = std::move(out);
+}
+
 // The readers below take a parsed object or a row read straight from text (json/JsonRows.h).
 
 // The value of the first of keys that is present (neither absent nor null), or nullptr.
@@ -138,18 +158,45 @@ const Json *firstPresent(const Object &object, std::initializer_list<std::string
     return nullptr;
 }
 
+// Whether the repair may change the text of these UTF-8 bytes: every left text of the table holds
+// U+00C3 or U+00C2 (written 0xC3 0x83 and 0xC3 0x82) or "?". Most texts hold none of them, sound
+// "æøå" included (0xC3 0xA6, 0xB8, 0xA5), and are only trimmed.
+bool mayNeedRepair(const std::string &utf8)
+{
+    const char *const end = utf8.data() + utf8.size();
+    if (std::memchr(utf8.data(), '?', utf8.size()))
+        return true;
+    for (const char *at = utf8.data(); (at = static_cast<const char *>(std::memchr(at, 0xC3, size_t(end - at))));) {
+        ++at;
+        if (at < end && (*at == '\x82' || *at == '\x83'))
+            return true;
+    }
+    return false;
+}
+
+// A member's value as repaired text (abra::decodeText of its text form).
+QString repairedValue(const Json *value)
+{
+    if (!value)
+        return QString();
+    if (value->is_string()) {
+        const auto &utf8 = value->get_ref<const std::string &>();
+        const QString text = json::toQString(utf8);
+        return mayNeedRepair(utf8) ? abra::decodeText(text) : text::trim(text);
+    }
+    return abra::decodeText(json::anyAsText(*value));
+}
+
 template<typename Object>
 QString repairedText(const Object &object, std::string_view key)
 {
-    const Json *value = json::present(object, key);
-    return value ? abra::decodeText(json::anyAsText(*value)) : QString();
+    return repairedValue(json::present(object, key));
 }
 
 template<typename Object>
 QString repairedFirst(const Object &object, std::initializer_list<std::string_view> keys)
 {
-    const Json *value = firstPresent(object, keys);
-    return value ? abra::decodeText(json::anyAsText(*value)) : QString();
+    return repairedValue(firstPresent(object, keys));
 }
 
 std::int64_t integerOf(const Json &value, std::string_view key)
@@ -181,9 +228,54 @@ std::int64_t requiredId(const Object &object)
     return *id;
 }
 
-QString trimmedText(const Json *value)
+// "Lav", "Middels" or "Høy" for a known word in repaired, trimmed text; else the text itself.
+QString riskLevelOf(const QString &repaired)
 {
-    return value ? text::trim(json::anyAsText(*value)) : QString();
+    // The known words are three to seven characters of a-z and "ø". Lower case never shortens a
+    // text and lengthens one only by a combining mark, so no other length can name one. Text of
+    // ASCII and "Ø"/"ø" alone is lower-cased here without a copy; any other goes through toLower.
+    const qsizetype size = repaired.size();
+    if (size < 3 || size > 7)
+        return repaired;
+    char16_t lowered[7];
+    bool plain = true;
+    for (qsizetype i = 0; i < size && plain; ++i) {
+        char16_t c = repaired.at(i).unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        else if (c == u'Ø')
+            c = u'ø';
+        else if (c >= 0x80 && c != u'ø')
+            plain = false;
+        lowered[i] = c;
+    }
+    const QString general = plain ? QString() : repaired.toLower();
+    const QStringView key = plain ? QStringView(lowered, size) : QStringView(general);
+    if (key == u"lav" || key == u"low")
+        return QStringLiteral("Lav");
+    if (key == u"moderat" || key == u"middels" || key == u"medium")
+        return QStringLiteral("Middels");
+    if (key == u"høy" || key == u"hoy" || key == u"high")
+        return QStringLiteral("Høy");
+    return repaired;
+}
+
+// A level member's text form, trimmed, and whether the repair may change it.
+struct LevelText
+{
+    QString text;
+    bool mayNeedRepair = false;
+};
+
+LevelText levelOf(const Json *value)
+{
+    if (!value)
+        return {};
+    if (value->is_string()) {
+        const auto &utf8 = value->get_ref<const std::string &>();
+        return {text::trim(json::toQString(utf8)), mayNeedRepair(utf8)};
+    }
+    return {text::trim(json::anyAsText(*value)), true};
 }
 
 // The level text: the "..._level" keys when they give a text that is not empty, else the short keys.
@@ -191,10 +283,11 @@ template<typename Object>
 QString levelText(const Object &object, std::initializer_list<std::string_view> levelKeys,
                   std::initializer_list<std::string_view> shortKeys)
 {
-    QString level = trimmedText(firstPresent(object, levelKeys));
-    if (level.isEmpty())
-        level = trimmedText(firstPresent(object, shortKeys));
-    return abra::normalizeRiskLevel(level);
+    LevelText level = levelOf(firstPresent(object, levelKeys));
+    if (level.text.isEmpty())
+        level = levelOf(firstPresent(object, shortKeys));
+    // Without a character the repair looks for, repairing trimmed text gives it as it is.
+    return level.mayNeedRepair ? abra::normalizeRiskLevel(level.text) : riskLevelOf(level.text);
 }
 
 template<typename Object>
@@ -287,8 +380,10 @@ QString decodeText(const QString &value)
         const auto &finders = matchers();
         for (qsizetype row = 0; row < qsizetype(table.size()); ++row) {
             // Looked for with a matcher made once; QString::replace would make one on every call.
-            if (rowMayMatch(row, keys) && finders[size_t(row)].indexIn(out) >= 0)
-                out.replace(table[size_t(row)].from, table[size_t(row)].to);
+            if (!rowMayMatch(row, keys))
+                continue;
+            if (const qsizetype at = finders[size_t(row)].indexIn(out); at >= 0)
+                replaceEach(out, at, finders[size_t(row)], table[size_t(row)]);
         }
     }
     return text::trim(out);
@@ -296,15 +391,8 @@ QString decodeText(const QString &value)
 
 QString normalizeRiskLevel(const QString &value)
 {
-    const QString repaired = decodeText(value);
-    const QString key = text::trim(repaired).toLower();
-    if (key == QLatin1String("lav") || key == QLatin1String("low"))
-        return QStringLiteral("Lav");
-    if (key == QLatin1String("moderat") || key == QLatin1String("middels") || key == QLatin1String("medium"))
-        return QStringLiteral("Middels");
-    if (key == QStringLiteral("høy") || key == QLatin1String("hoy") || key == QLatin1String("high"))
-        return QStringLiteral("Høy");
-    return repaired;
+    // decodeText gives trimmed text.
+    return riskLevelOf(decodeText(value));
 }
 
 } // namespace abra
