@@ -6,9 +6,10 @@
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace vek {
 
@@ -50,10 +51,14 @@ public:
     }
 };
 
+// Letters, digits, '_' and '-' only. The checks here are plain scans: the first icon is drawn
+// before the window's first frame, and a pattern compiled for it would cost more than the drawing.
 bool isIconName(const QString &name)
 {
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    return valid.match(name).hasMatch();
+    return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+               || c == u'-';
+    });
 }
 
 } // namespace
@@ -62,10 +67,19 @@ Icons::Icons(QObject *parent) : QObject(parent) {}
 
 QString Icons::pathData(const QString &svg)
 {
-    static const QRegularExpression d(QStringLiteral("\\sd=\"([^\"]*)\""));
+    // Every d="..." that follows white space.
+    const QLatin1String open("d=\"");
     QStringList parts;
-    for (auto it = d.globalMatch(svg); it.hasNext();)
-        parts << it.next().captured(1);
+    for (qsizetype at = svg.indexOf(open, 1); at > 0; at = svg.indexOf(open, at + 1)) {
+        if (!svg.at(at - 1).isSpace())
+            continue;
+        const qsizetype start = at + open.size();
+        const qsizetype end = svg.indexOf(QLatin1Char('"'), start);
+        if (end < 0)
+            break;
+        parts << svg.mid(start, end - start);
+        at = end;
+    }
     return parts.join(QLatin1Char(' '));
 }
 

@@ -45,12 +45,16 @@ const Json &requireKind(const std::optional<Json> &value, bool wantArray)
 
 } // namespace
 
-ApiClient::ApiClient()
-    : m_http(new QNetworkAccessManager, DeleteLater{})
-{
-}
+ApiClient::ApiClient() = default;
 
 ApiClient::~ApiClient() = default;
+
+const std::shared_ptr<QNetworkAccessManager> &ApiClient::http() const
+{
+    if (!m_http)
+        m_http.reset(new QNetworkAccessManager, DeleteLater{});
+    return m_http;
+}
 
 QString ApiClient::timeoutText()
 {
@@ -286,72 +290,72 @@ QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QN
 
 QCoro::Task<Json> ApiClient::getObject(QString path, std::optional<milliseconds> timeout) const
 {
-    return sendForJson(m_http, makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::Object);
+    return sendForJson(http(), makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::Object);
 }
 
 QCoro::Task<Json> ApiClient::getList(QString path, std::optional<milliseconds> timeout) const
 {
-    return sendForJson(m_http, makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::List);
+    return sendForJson(http(), makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::List);
 }
 
 QCoro::Task<QByteArray> ApiClient::getText(QString path, std::optional<milliseconds> timeout) const
 {
-    return sendForText(m_http, makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)));
+    return sendForText(http(), makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)));
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path) const
 {
-    return sendForBytes(m_http, makeRequest("GET", std::move(path), {}, false, kDefaultTimeout));
+    return sendForBytes(http(), makeRequest("GET", std::move(path), {}, false, kDefaultTimeout));
 }
 
 QCoro::Task<Json> ApiClient::postJson(QString path, Json body, std::optional<milliseconds> timeout) const
 {
-    return sendForJson(m_http, makeRequest("POST", std::move(path), json::compact(body), false, timeout.value_or(kDefaultTimeout)), Shape::Object);
+    return sendForJson(http(), makeRequest("POST", std::move(path), json::compact(body), false, timeout.value_or(kDefaultTimeout)), Shape::Object);
 }
 
 QCoro::Task<Json> ApiClient::putJson(QString path, Json body) const
 {
-    return sendForJson(m_http, makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
+    return sendForJson(http(), makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
 }
 
 QCoro::Task<Json> ApiClient::patchJson(QString path, Json body) const
 {
-    return sendForJson(m_http, makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
+    return sendForJson(http(), makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::postJsonAccepted(QString path, Json body) const
 {
-    return sendForAcceptance(m_http, makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
+    return sendForAcceptance(http(), makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::putJsonAccepted(QString path, Json body) const
 {
-    return sendForAcceptance(m_http, makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout));
+    return sendForAcceptance(http(), makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout));
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::patchJsonAccepted(QString path, Json body) const
 {
-    return sendForAcceptance(m_http, makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout));
+    return sendForAcceptance(http(), makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout));
 }
 
 QCoro::Task<> ApiClient::postEmpty(QString path, Json body) const
 {
-    return sendForNothing(m_http, makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
+    return sendForNothing(http(), makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
 }
 
 QCoro::Task<> ApiClient::del(QString path) const
 {
-    return sendForNothing(m_http, makeRequest("DELETE", std::move(path), {}, false, kDefaultTimeout));
+    return sendForNothing(http(), makeRequest("DELETE", std::move(path), {}, false, kDefaultTimeout));
 }
 
 QCoro::Task<Json> ApiClient::postForm(QString path, FormFields fields) const
 {
-    return sendForJson(m_http, makeRequest("POST", std::move(path), text::formBody(fields), true, kDefaultTimeout), Shape::Object);
+    return sendForJson(http(), makeRequest("POST", std::move(path), text::formBody(fields), true, kDefaultTimeout), Shape::Object);
 }
 
 QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body, milliseconds timeout) const
 {
-    return sendForBytes(m_http, makeRequest("POST", std::move(path), json::compact(body), false, timeout));
+    return sendForBytes(http(), makeRequest("POST", std::move(path), json::compact(body), false, timeout));
 }
 
 } // namespace vek

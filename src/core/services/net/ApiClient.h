@@ -130,7 +130,10 @@ private:
     static QCoro::Task<std::optional<Json>> sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
                                                               Request request);
 
-    std::shared_ptr<QNetworkAccessManager> m_http;
+    // The connection manager, made at the first request: a page that sends none (the sign-in page
+    // while it opens) does not pay for it.
+    const std::shared_ptr<QNetworkAccessManager> &http() const;
+    mutable std::shared_ptr<QNetworkAccessManager> m_http;
 };
 
 } // namespace vek
