@@ -107,7 +107,7 @@ bool VekRezedApp::load(QQmlApplicationEngine &engine)
     // suffices), which loads every image format plugin and its libraries. Asked once on a worker
     // now, that loading runs beside the window's own instead of before its first frame.
     static const bool formatsWarming = [] {
-        if (qEnvironmentVariableIsEmpty("XX_NOWARM")) QThreadPool::globalInstance()->start([] { (void)QImageReader::supportedImageFormats(); });
+        QThreadPool::globalInstance()->start([] { (void)QImageReader::supportedImageFormats(); });
         return true;
     }();
     Q_UNUSED(formatsWarming);

@@ -277,139 +277,144 @@ FocusScope {
                         Layout.fillWidth: true
                         Layout.topMargin: 6
                         visible: screenState.offlineJobs.length > 0
-                        implicitHeight: offlineColumn.implicitHeight + 32
+                        implicitHeight: offlineContent.implicitHeight + 32
                         radius: 18
                         color: "#10283A"
                         border.width: 1
                         border.color: page.cardBorder
 
-                        ColumnLayout {
-                            id: offlineColumn
+                        // Made only while there are jobs to show: a first start has none and
+                        // does not pay for the list before its first frame.
+                        Loader {
+                            id: offlineContent
                             x: 16
                             y: 16
                             width: parent.width - 32
-                            spacing: 10
-
-                            RowLayout {
-                                Layout.fillWidth: true
+                            active: screenState.offlineJobs.length > 0
+                            sourceComponent: ColumnLayout {
                                 spacing: 10
-                                Icon {
-                                    size: 24
-                                    name: "cloud"
-                                    color: Theme.primary
+
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 10
+                                    Icon {
+                                        size: 24
+                                        name: "cloud"
+                                        color: Theme.primary
+                                    }
+                                    Label {
+                                        objectName: "offlineTitle"
+                                        Layout.fillWidth: true
+                                        text: "Tilgjengelig offline"
+                                        textFormat: Text.PlainText
+                                        color: page.textColor
+                                        font.pixelSize: 18
+                                        font.weight: Font.DemiBold
+                                    }
                                 }
                                 Label {
-                                    objectName: "offlineTitle"
+                                    objectName: "offlineHint"
                                     Layout.fillWidth: true
-                                    text: "Tilgjengelig offline"
+                                    text: "Åpne prosjekt som allerede er lastet ned på denne enheten."
                                     textFormat: Text.PlainText
-                                    color: page.textColor
-                                    font.pixelSize: 18
-                                    font.weight: Font.DemiBold
+                                    wrapMode: Text.WordWrap
+                                    color: page.mutedColor
+                                    font.pixelSize: 14
                                 }
-                            }
-                            Label {
-                                objectName: "offlineHint"
-                                Layout.fillWidth: true
-                                text: "Åpne prosjekt som allerede er lastet ned på denne enheten."
-                                textFormat: Text.PlainText
-                                wrapMode: Text.WordWrap
-                                color: page.mutedColor
-                                font.pixelSize: 14
-                            }
 
-                            ColumnLayout {
-                                objectName: "offlineList"
-                                Layout.fillWidth: true
-                                Layout.topMargin: 4
-                                spacing: 10
-                                Accessible.role: Accessible.List
-                                Accessible.name: "Tilgjengelig offline"
+                                ColumnLayout {
+                                    objectName: "offlineList"
+                                    Layout.fillWidth: true
+                                    Layout.topMargin: 4
+                                    spacing: 10
+                                    Accessible.role: Accessible.List
+                                    Accessible.name: "Tilgjengelig offline"
 
-                                Repeater {
-                                    model: screenState.offlineJobs
-                                    delegate: Rectangle {
-                                        id: tile
-                                        required property var modelData
-                                        required property int index
-                                        objectName: "offlineTile_" + index
-                                        Layout.fillWidth: true
-                                        implicitHeight: tileColumn.implicitHeight + 24
-                                        radius: 14
-                                        color: "#0B1C29"
-                                        border.width: 1
-                                        border.color: "#23465C"
-
-                                        RowLayout {
-                                            id: tileColumn
-                                            x: 14
-                                            y: 12
-                                            width: parent.width - 28
-                                            spacing: 12
-
-                                          ColumnLayout {
+                                    Repeater {
+                                        model: screenState.offlineJobs
+                                        delegate: Rectangle {
+                                            id: tile
+                                            required property var modelData
+                                            required property int index
+                                            objectName: "offlineTile_" + index
                                             Layout.fillWidth: true
-                                            spacing: 4
+                                            implicitHeight: tileColumn.implicitHeight + 24
+                                            radius: 14
+                                            color: "#0B1C29"
+                                            border.width: 1
+                                            border.color: "#23465C"
 
-                                            Label {
-                                                objectName: "offlineJobTitle"
+                                            RowLayout {
+                                                id: tileColumn
+                                                x: 14
+                                                y: 12
+                                                width: parent.width - 28
+                                                spacing: 12
+
+                                              ColumnLayout {
                                                 Layout.fillWidth: true
-                                                text: tile.modelData.title
-                                                textFormat: Text.PlainText
-                                                elide: Text.ElideRight
-                                                color: page.textColor
-                                                font.pixelSize: 16
-                                                font.weight: Font.DemiBold
-                                            }
-                                            Label {
-                                                objectName: "offlineJobSubtitle"
-                                                Layout.fillWidth: true
-                                                visible: text !== ""
-                                                text: tile.modelData.subtitle
-                                                textFormat: Text.PlainText
-                                                elide: Text.ElideRight
-                                                color: page.mutedColor
-                                                font.pixelSize: 13
-                                            }
-                                            Label {
-                                                objectName: "offlineJobAbras"
-                                                Layout.fillWidth: true
-                                                text: tile.modelData.abraText
-                                                textFormat: Text.PlainText
-                                                color: page.mutedColor
-                                                font.pixelSize: 13
-                                            }
-                                            Label {
-                                                objectName: "offlineJobSync"
-                                                Layout.fillWidth: true
-                                                text: tile.modelData.syncText
-                                                textFormat: Text.PlainText
-                                                color: page.mutedColor
-                                                font.pixelSize: 13
-                                            }
-                                          }
-                                            Button {
-                                                id: openButton
-                                                objectName: "openOfflineButton"
-                                                Layout.alignment: Qt.AlignVCenter
-                                                Material.background: Theme.primaryContainer
-                                                text: "Åpne offline"
-                                                Accessible.name: text
-                                                onClicked: screenState.openOffline(tile.index)
-                                                contentItem: Row {
-                                                    spacing: 8
-                                                    Label {
-                                                        anchors.verticalCenter: parent.verticalCenter
-                                                        text: openButton.text
-                                                        textFormat: Text.PlainText
-                                                        color: page.textColor
-                                                        font.pixelSize: 14
-                                                        font.weight: Font.Medium
-                                                    }
-                                                    Icon {
-                                                        anchors.verticalCenter: parent.verticalCenter
-                                                        size: 18
-                                                        name: "arrow_forward"
+                                                spacing: 4
+
+                                                Label {
+                                                    objectName: "offlineJobTitle"
+                                                    Layout.fillWidth: true
+                                                    text: tile.modelData.title
+                                                    textFormat: Text.PlainText
+                                                    elide: Text.ElideRight
+                                                    color: page.textColor
+                                                    font.pixelSize: 16
+                                                    font.weight: Font.DemiBold
+                                                }
+                                                Label {
+                                                    objectName: "offlineJobSubtitle"
+                                                    Layout.fillWidth: true
+                                                    visible: text !== ""
+                                                    text: tile.modelData.subtitle
+                                                    textFormat: Text.PlainText
+                                                    elide: Text.ElideRight
+                                                    color: page.mutedColor
+                                                    font.pixelSize: 13
+                                                }
+                                                Label {
+                                                    objectName: "offlineJobAbras"
+                                                    Layout.fillWidth: true
+                                                    text: tile.modelData.abraText
+                                                    textFormat: Text.PlainText
+                                                    color: page.mutedColor
+                                                    font.pixelSize: 13
+                                                }
+                                                Label {
+                                                    objectName: "offlineJobSync"
+                                                    Layout.fillWidth: true
+                                                    text: tile.modelData.syncText
+                                                    textFormat: Text.PlainText
+                                                    color: page.mutedColor
+                                                    font.pixelSize: 13
+                                                }
+                                              }
+                                                Button {
+                                                    id: openButton
+                                                    objectName: "openOfflineButton"
+                                                    Layout.alignment: Qt.AlignVCenter
+                                                    Material.background: Theme.primaryContainer
+                                                    text: "Åpne offline"
+                                                    Accessible.name: text
+                                                    onClicked: screenState.openOffline(tile.index)
+                                                    contentItem: Row {
+                                                        spacing: 8
+                                                        Label {
+                                                            anchors.verticalCenter: parent.verticalCenter
+                                                            text: openButton.text
+                                                            textFormat: Text.PlainText
+                                                            color: page.textColor
+                                                            font.pixelSize: 14
+                                                            font.weight: Font.Medium
+                                                        }
+                                                        Icon {
+                                                            anchors.verticalCenter: parent.verticalCenter
+                                                            size: 18
+                                                            name: "arrow_forward"
+                                                        }
                                                     }
                                                 }
                                             }
