@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "FocusClearer.h"
+#include "Icons.h"
 #include "Navigator.h"
 #include "VekRezedApp.h"
 #include "models/ChecklistArgs.h"
@@ -71,6 +72,10 @@ private slots:
     void pageClosedWhileRequestRuns();
     void ownPageIsTheRouteAnObjectLiesIn();
     void pushServiceIsInert();
+    void iconPathData_data();
+    void iconPathData();
+    void iconNames_data();
+    void iconNames();
 };
 
 void AppFrameTest::initTestCase()
@@ -396,6 +401,49 @@ void AppFrameTest::pushServiceIsInert()
     service.dispose();
     QVERIFY(!service.subscribed());
     await(IosLocalAlerts::showSoloWorkActivated(QStringLiteral("Kari"), QStringLiteral("Alenearbeid")));
+}
+
+void AppFrameTest::iconPathData_data()
+{
+    QTest::addColumn<QString>("svg");
+    QTest::addColumn<QString>("data");
+    const QString head = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">");
+    QTest::newRow("one path") << head + "<path d=\"M3 3h18v18H3z\"/></svg>" << "M3 3h18v18H3z";
+    QTest::newRow("paths in order") << head + "<path d=\"M1 1h2\"/><path fill-rule=\"evenodd\" d=\"M5 5h2\"/></svg>"
+                                    << "M1 1h2 M5 5h2";
+    QTest::newRow("other line") << head + "<path\n\td=\"M2 2v4\"/></svg>" << "M2 2v4";
+    QTest::newRow("only whole names") << head + "<g data-d=\"M9 9\" id=\"d\"><path d=\"M4 4\"/></g></svg>" << "M4 4";
+    QTest::newRow("empty") << head + "<path d=\"\"/></svg>" << "";
+    QTest::newRow("no path") << head + "<circle cx=\"12\" cy=\"12\" r=\"4\"/></svg>" << "";
+    QTest::newRow("cut off") << head + "<path d=\"M1 1h2\"/><path d=\"M5 5" << "M1 1h2";
+}
+
+void AppFrameTest::iconPathData()
+{
+    QFETCH(QString, svg);
+    QFETCH(QString, data);
+    QCOMPARE(Icons::pathData(svg), data);
+}
+
+void AppFrameTest::iconNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("icon") << "link" << true;
+    QTest::newRow("with underscore") << "visibility_off" << true;
+    QTest::newRow("unknown") << "no_such_icon" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("other folder") << "../icons/link" << false;
+    QTest::newRow("trailing line break") << "link\n" << false;
+}
+
+void AppFrameTest::iconNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, known);
+    if (!known)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Unknown icon: ") + name));
+    QCOMPARE(!Icons::pathOf(name).isEmpty(), known);
 }
 
 VEK_TEST_MAIN(AppFrameTest)
