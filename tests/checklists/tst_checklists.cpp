@@ -527,10 +527,14 @@ private slots:
         QCOMPARE(harness.find(QStringLiteral("checkRow_1Box"))->property("checked").toBool(), false);
         QVERIFY(!harness.find(QStringLiteral("approveButton"))->isEnabled());
 
-        // A second save while the page goes away closes nothing more.
+        // A second save while the page goes away closes nothing more. The button's own click and
+        // the second save come before any event is handled: a tap would let the first save end
+        // and the page go first.
         QPointer<ChecklistFormState> state =
             harness.currentPage()->findChild<ChecklistFormState *>(QStringLiteral("checklistState"));
-        harness.click(QStringLiteral("saveButton"));
+        QVERIFY(state);
+        QVERIFY(harness.waitForFrame());
+        QVERIFY(QMetaObject::invokeMethod(harness.find(QStringLiteral("saveButton")), "clicked"));
         QVERIFY(state);
         state->saveChecklist(false);
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));

@@ -141,7 +141,9 @@ private:
         if (!harness.waitForPage(QStringLiteral("OfficePreviewScreen")))
             return nullptr;
         OfficePreviewScreenState *s = state(harness);
-        if (!s || !QTest::qWaitFor([&] { return !s->loading(); }, 10'000))
+        // A big workbook read under the sanitizers on a busy machine takes a while; the reader's
+        // own limit (30 s) ends any read before this wait does.
+        if (!s || !QTest::qWaitFor([&] { return !s->loading(); }, 40'000))
             return nullptr;
         harness.waitForFrame();
         return s;
