@@ -861,6 +861,8 @@ private slots:
         QTRY_VERIFY(card(harness, QStringLiteral("Varmepumpe boligfelt")));
         QVERIFY(!findItem(card(harness, QStringLiteral("Varmepumpe boligfelt")), QStringLiteral("soloWorkBanner"))->isVisible());
         QVERIFY(findItem(withSession, QStringLiteral("soloWorkStatusPill"))->isVisible());
+        const QPointer<QQuickItem> before = card(harness, QStringLiteral("Kabelgrøft industriområde"));
+        QVERIFY(before);
         harness.clickItem(findItem(withSession, QStringLiteral("soloWorkBanner")));
         QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen"), 15000));
         const QVariant argument = harness.navigator()->current()->argument();
@@ -879,7 +881,9 @@ private slots:
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).isEmpty());
 
         // "Forlat": a question; "Avbryt" sends nothing and opens nothing.
-        // The list was read again on the way back: its cards are made anew.
+        // The list was read again on the way back: its cards are made anew, and a tap on one made
+        // before would be lost with it.
+        QTRY_VERIFY(!before);
         QQuickItem *invited = nullptr;
         QTRY_VERIFY((invited = card(harness, QStringLiteral("Kabelgrøft industriområde"))));
         QQuickItem *leave = findItem(invited, QStringLiteral("leaveJobButton"));
