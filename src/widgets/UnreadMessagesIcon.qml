@@ -16,6 +16,8 @@ Item {
 
     UnreadMessagesIconState {
         id: iconState
+        // Effective visibility: false while the icon or anything above it is hidden.
+        shown: icon.visible
     }
 
     Icon {

@@ -27,7 +27,22 @@ int UnreadMessagesIconState::count() const
 
 void UnreadMessagesIconState::componentComplete()
 {
-    if (m_started)
+    m_complete = true;
+    startIfShown();
+}
+
+void UnreadMessagesIconState::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    startIfShown();
+}
+
+void UnreadMessagesIconState::startIfShown()
+{
+    if (m_started || !m_complete || !m_shown)
         return;
     m_started = true;
     loadOnce();

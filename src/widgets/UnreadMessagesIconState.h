@@ -15,7 +15,8 @@ QString unreadBadgeText(int count);
 
 // The state of an UnreadMessagesIcon: follows the process-wide unread count and, when the icon is
 // first shown, fetches the inbox once with its own messages client (a failed fetch sets the count
-// to 0).
+// to 0). An icon that is made but never shown (a bar's hidden icons, a page still below another)
+// fetches nothing: its view binds `shown` to its own effective visibility.
 class UnreadMessagesIconState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ class UnreadMessagesIconState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY countChanged)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY countChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 public:
     explicit UnreadMessagesIconState(QObject *parent = nullptr);
 
@@ -32,6 +34,8 @@ public:
     bool badgeVisible() const { return count() > 0; }
     QString badgeText() const { return unreadBadgeText(count()); }
     bool loading() const { return m_loading; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
 
     void classBegin() override {}
     void componentComplete() override;
@@ -39,11 +43,15 @@ public:
 signals:
     void countChanged();
     void loadingChanged();
+    void shownChanged();
 
 private:
     QCoro::Task<> loadOnce();
+    void startIfShown();
 
     MessagesApi m_api;
+    bool m_complete = false;
+    bool m_shown = false;
     bool m_started = false;
     bool m_loading = false;
 };

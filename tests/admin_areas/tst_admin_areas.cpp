@@ -361,7 +361,7 @@ void AdminAreasTest::abraLoads()
 
 void AdminAreasTest::importAbra_data()
 {
-    QTest::addColumn<QString>("file");   // "" leaves the field empty; "missing" names no file
+    QTest::addColumn<QString>("file");   // "" leaves the field empty; "missing" names no file; "large" one over the limit
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("serverFails");
@@ -378,6 +378,8 @@ void AdminAreasTest::importAbra_data()
         << R"x(PUT /admin/abras/4 {"title":"Varme arbeider","activity":"Sveising","version":"2","lbu":"GRLU","lpg":"4101","phase":"De-/Montering (Dem)"})x"
         << "ABRA er importert og metadata lagret.";
     QTest::newRow("import refused") << "ABRA_stillas.xlsx" << "" << "" << true << "" << "Kunne ikke importere ABRA.";
+    QTest::newRow("over the limit") << "large" << "" << "" << false << ""
+                                    << "Filen er større enn 50 MB og kan ikke lastes opp.";
 }
 
 void AdminAreasTest::importAbra()
@@ -399,6 +401,10 @@ void AdminAreasTest::importAbra()
     abra->openImport();
     if (file == QLatin1String("missing")) {
         abra->setImportPath(dir.filePath(QStringLiteral("borte.xlsx")));
+    } else if (file == QLatin1String("large")) {
+        const QString path = workbook(dir, QStringLiteral("ABRA_stor.xlsx"));
+        QVERIFY(QFile::resize(path, 50 * 1024 * 1024 + 1));
+        abra->setImportPath(path);
     } else if (!file.isEmpty()) {
         abra->setImportPath(QStringLiteral("  ") + workbook(dir, file) + QStringLiteral(" "));
     }
@@ -412,7 +418,7 @@ void AdminAreasTest::importAbra()
     QCOMPARE(messages.last(), message);
     QVERIFY(!abra->importing());
     QStringList writes = writesSince(fx.server, before);
-    const bool sent = !file.isEmpty() && file != QLatin1String("missing");
+    const bool sent = !file.isEmpty() && file != QLatin1String("missing") && file != QLatin1String("large");
     QCOMPARE(writes.size(), sent ? (metadata.isEmpty() ? 1 : 2) : 0);
     if (sent) {
         // Only the file's own name and the chosen LPG codes go with the file.

@@ -17,11 +17,15 @@
 #include "services/admin/UsefulLinkApi.h"
 #include "services/auth/UserDirectoryApi.h"
 #include "services/auth/UserPreferencesApi.h"
+#include "services/documents/DocumentsApi.h"
 #include "services/documents/VekGeneratorApi.h"
+#include "services/jobs/AbraApi.h"
+#include "services/net/UploadBody.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -88,6 +92,17 @@ QString clientOutcome(const std::function<QString()> &call)
     }
 }
 
+// A small certificate on disk ("%PDF"), for the course uploads that read their file.
+QString certificateFile()
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bevis.pdf"));
+    QFile file(path);
+    if (!file.exists() && (!file.open(QIODevice::WriteOnly) || file.write("%PDF") != 4))
+        qFatal("cannot write the test certificate");
+    return path;
+}
+
 // Every client operation, by name, with fixed arguments; the result as text.
 QString runCall(const QString &name)
 {
@@ -106,7 +121,7 @@ QString runCall(const QString &name)
         return joined(l, [](const UsefulLink &x) { return QStringLiteral("%1|%2").arg(x.id).arg(x.title); });
     };
     const auto done = [] { return QStringLiteral("ok"); };
-    const QString pdf = QStringLiteral("JVBERg==");
+    const QString pdf = certificateFile();
     const QString url = QStringLiteral("  https://rezed.no/ø?a=1 \t");
     const Json payload = Json{{"lbu", "GRKE"}, {"documents", Json::array({"SJA"})}};
 
@@ -225,6 +240,10 @@ class ClientsTest : public QObject
 private slots:
     void requests_data();
     void requests();
+    void uploadBodies_data();
+    void uploadBodies();
+    void uploadsRefused_data();
+    void uploadsRefused();
     void answers_data();
     void answers();
     void longTimeouts_data();
@@ -436,6 +455,98 @@ void ClientsTest::requests()
     QCOMPARE(sent.method, method);
     QCOMPARE(sent.target, target);
     QCOMPARE(sent.body, body);
+}
+
+// An upload's body is written straight into one buffer, the file read in chunks: the text is the
+// compact JSON of the same object, the Base64 whole across chunk borders, from disk and from memory.
+void ClientsTest::uploadBodies_data()
+{
+    QTest::addColumn<qint64>("size");
+    const qint64 chunk = 3 * 256 * 1024;
+    for (const qint64 size : {qint64(0), qint64(1), qint64(2), qint64(3), chunk - 1, chunk, chunk + 1, 2 * chunk + 2})
+        QTest::addRow("%lld bytes", static_cast<long long>(size)) << size;
+}
+
+void ClientsTest::uploadBodies()
+{
+    QFETCH(qint64, size);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fil.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), size);
+    file.close();
+
+    const Json fields{{"name", "Ærlig \"navn\"\n"}, {"content_base64", nullptr}, {"folder_id", nullptr}, {"n", 3}};
+    Json whole = fields;
+    whole["content_base64"] = bytes.toBase64().toStdString();
+    const QByteArray expected = json::compact(whole);
+    QCOMPARE(upload::jsonWithBase64(fields, "content_base64", bytes).text, expected);
+    const PreparedJson read = await(upload::readJsonWithBase64(upload::Kind::JobDocument, path, fields, "content_base64", {}));
+    QCOMPARE(read.text, expected);
+}
+
+// A file over its kind's limit, one that cannot be read, and a read that is stopped: each upload
+// fails with its own text before any request, so the stand-in server sees nothing.
+void ClientsTest::uploadsRefused_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("file"); // "large", "missing" or "stopped"
+    QTest::addColumn<QString>("text");
+    const QString course = QStringLiteral("Filen er større enn 50 MB og kan ikke lastes opp.");
+    const QString missing = QStringLiteral("Kunne ikke lese filen borte.pdf.");
+    for (const char *call : {"course", "admin course", "document", "abra"}) {
+        const QString text = QLatin1String(call) == QLatin1String("document")
+                                 ? QStringLiteral("Filen er større enn 100 MB og kan ikke lastes opp.")
+                                 : course;
+        QTest::addRow("%s over the limit", call) << call << "large" << text;
+        QTest::addRow("%s missing", call) << call << "missing" << missing;
+        QTest::addRow("%s stopped", call) << call << "stopped" << "";
+    }
+}
+
+void ClientsTest::uploadsRefused()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    ServerFixture fx;
+    fx.signIn(1);
+    QTemporaryDir folder;
+    const qint64 limit = call == QLatin1String("document") ? 100 * 1024 * 1024 : 50 * 1024 * 1024;
+    QString path = folder.filePath(QStringLiteral("borte.pdf"));
+    if (file != QLatin1String("missing")) {
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(file == QLatin1String("large") ? limit + 1 : 10));
+    }
+    const upload::StopFlag stop = upload::makeStopFlag();
+    if (file == QLatin1String("stopped"))
+        stop->store(true);
+
+    QString shown;
+    bool stopped = false;
+    try {
+        if (call == QLatin1String("course"))
+            await(CoursesApi().createCurrentUserCourse(path, "application/pdf", "Kurs", path, stop));
+        else if (call == QLatin1String("admin course"))
+            await(CoursesApi().createAdminCourseAccepted(path, "application/pdf", "Kurs", path, 3, stop));
+        else if (call == QLatin1String("document"))
+            await(DocumentsApi().uploadDocumentFile(1, path, "application/pdf", "borte.pdf", std::nullopt, stop));
+        else
+            await(AbraApi().importSingleAbraFileAt(path, QString(), stop));
+        QFAIL("the upload was sent");
+    } catch (const upload::UploadRefused &refused) {
+        shown = refused.message();
+    } catch (const upload::UploadStopped &) {
+        stopped = true;
+    }
+    QCOMPARE(shown, text);
+    QCOMPARE(stopped, file == QLatin1String("stopped"));
+    QVERIFY(fx.server.requests().isEmpty());
 }
 
 // How each client reads answers that the stand-in server is told to give.

@@ -248,10 +248,15 @@ private slots:
         QTest::addColumn<QString>("failing");      // "", "post" or "reload"
         QTest::addColumn<QString>("snack");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("uploaded") << "  Førstehjelp 2024 " << "" << "Kursbevis lastet opp." << true;
-        QTest::newRow("empty name") << "   " << "" << "" << false;
-        QTest::newRow("post fails") << "Kurs" << "post" << "Kunne ikke laste opp kursbevis akkurat nå." << false;
-        QTest::newRow("reload fails") << "Kurs" << "reload" << "Kunne ikke laste opp kursbevis akkurat nå." << true;
+        QTest::addColumn<qint64>("size"); // the file grown to that size (sparse), 0 to keep it small
+        const qint64 limit = 50 * 1024 * 1024;
+        QTest::newRow("uploaded") << "  Førstehjelp 2024 " << "" << "Kursbevis lastet opp." << true << qint64(0);
+        QTest::newRow("empty name") << "   " << "" << "" << false << qint64(0);
+        QTest::newRow("post fails") << "Kurs" << "post" << "Kunne ikke laste opp kursbevis akkurat nå." << false << qint64(0);
+        QTest::newRow("reload fails") << "Kurs" << "reload" << "Kunne ikke laste opp kursbevis akkurat nå." << true << qint64(0);
+        // Refused before anything is read: the message names the limit and no request is made.
+        QTest::newRow("over the limit") << "Kurs" << "" << "Filen er større enn 50 MB og kan ikke lastes opp." << false
+                                        << limit + 1;
     }
     void upload()
     {
@@ -259,10 +264,13 @@ private slots:
         QFETCH(QString, failing);
         QFETCH(QString, snack);
         QFETCH(bool, stored);
+        QFETCH(qint64, size);
         const QString path = home->path(QStringLiteral("Førstehjelp kurs.v2.pdf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4 kurs");
+        if (size > 0)
+            QVERIFY(file.resize(size));
         file.close();
 
         const auto state = openPage(3);
@@ -291,7 +299,7 @@ private slots:
         QVERIFY(!state->uploading());
         QCOMPARE(fx->server.data()["courses"]["items"].size(), before + (stored ? 1 : 0));
         QCOMPARE(state->failed(), failing == QLatin1String("reload"));
-        if (name.trimmed().isEmpty()) {
+        if (name.trimmed().isEmpty() || size > 0) {
             QVERIFY(fx->server.requestsTo("POST", "/courses").isEmpty());
             return;
         }

@@ -671,13 +671,24 @@ private slots:
         platform.pickedFiles.enqueue({first, m_home->path(QStringLiteral("borte.pdf")), third});
         fx.server.clearRequests();
         harness.click(QStringLiteral("uploadButton"));
-        QTRY_VERIFY(!s->errorText().isEmpty());
+        QTRY_COMPARE(s->errorText(), QStringLiteral("Kunne ikke lese filen borte.pdf."));
         QTRY_VERIFY(!s->uploading());
         const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload"));
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().json()["filename"].get<std::string>(), std::string("a.pdf"));
         QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
         QVERIFY(harness.isShown(QStringLiteral("errorLine"), false));
+
+        // A file over the documents' limit is refused before it is read, with the limit named.
+        const QString large = m_home->path(QStringLiteral("stor.pdf"));
+        writeFile(large, "x");
+        QVERIFY(QFile::resize(large, 100 * 1024 * 1024 + 1));
+        platform.pickedFiles.enqueue({large});
+        fx.server.clearRequests();
+        harness.click(QStringLiteral("uploadButton"));
+        QTRY_COMPARE(s->errorText(), QStringLiteral("Filen er større enn 100 MB og kan ikke lastes opp."));
+        QTRY_VERIFY(!s->uploading());
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).isEmpty());
 
         // A server failure shows its text in the error line.
         platform.pickedFiles.enqueue({third});

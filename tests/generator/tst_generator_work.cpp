@@ -13,6 +13,7 @@
 #include "services/auth/AuthSession.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -584,6 +585,9 @@ void GeneratorWorkTest::localDeliveryAndItsFailures_data()
     QTest::newRow("save dialog cancelled") << QStringList{"vek_program"} << "" << false << "VEK Program_4711.docx"
                                            << "Lagring ble avbrutt.";
     QTest::newRow("server fails") << QStringList{"vek_program"} << "ut.docx" << true << "" << "Serverfeil (500)";
+    // The system's reason may only follow the program's own sentence.
+    QTest::newRow("folder gone") << QStringList{"vek_program"} << "borte/ut.docx" << false << "VEK Program_4711.docx"
+                                 << "Kunne ikke lagre filen ut.docx";
 }
 
 void GeneratorWorkTest::localDeliveryAndItsFailures()
@@ -610,7 +614,7 @@ void GeneratorWorkTest::localDeliveryAndItsFailures()
     s->deliveryDialog()->finish();
     QTRY_VERIFY(!s->isGenerating());
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().at(0).toString().contains(message), qPrintable(messages.first().at(0).toString()));
+    QVERIFY2(messages.first().at(0).toString().startsWith(message), qPrintable(messages.first().at(0).toString()));
     if (serverFails) {
         QVERIFY(platform.saveCalls.isEmpty());
         return;
@@ -622,7 +626,7 @@ void GeneratorWorkTest::localDeliveryAndItsFailures()
     const QString copy = QDir(AppFolders::temp()).filePath(QStringLiteral("vek-%1/vek_generator/%2")
                                                                .arg(privatefiles::userFolderName(), suggested));
     QVERIFY2(QFile::exists(copy), qPrintable(copy));
-    if (!target.isEmpty()) {
+    if (!target.isEmpty() && QFileInfo(target).dir().exists()) {
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().startsWith("PK"));

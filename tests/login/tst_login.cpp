@@ -15,8 +15,10 @@
 #include "services/jobs/OfflineJobStore.h"
 
 #include <QCoroTimer>
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QSaveFile>
 #include <QTest>
 
@@ -38,6 +40,32 @@ public:
             co_await QCoro::sleepFor(5ms);
         entries.remove(key);
     }
+};
+
+// A credential store that asks the user first, like a desktop keyring that is locked or not yet
+// created: a write waits until the test gives the user's answer (true: stored; false: refused).
+class AskingStore : public MemoryCredentialStore
+{
+public:
+    AskingStore() { m_answer.start(); }
+    int writesAsked = 0;
+    void answer(bool taken)
+    {
+        m_answer.addResult(taken);
+        m_answer.finish();
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        ++writesAsked;
+        const QFuture<bool> answered = m_answer.future();
+        const bool taken = co_await answered;
+        if (!taken)
+            throw CredentialStoreError("The user refused");
+        entries.insert(key, value);
+    }
+
+private:
+    QPromise<bool> m_answer;
 };
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -215,6 +243,60 @@ private slots:
         QCOMPARE(AuthSession::baseUrl(), std::optional<QString>(base));
         // Filling the fields in saved nothing.
         QCOMPARE(stored(), QStringLiteral("demo123"));
+    }
+
+    // With "Husk meg" ticked and a keyring that asks the user first, the job list opens at once;
+    // the password is stored when the keyring takes it, and dropped without a word when it
+    // refuses. "Husk meg" unticked before the keyring answers removes the password after the
+    // write, never before it.
+    void signInWhileKeyringAsks_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("untickedMeanwhile");
+        QTest::newRow("keyring takes it") << true << false;
+        QTest::newRow("keyring refuses") << false << false;
+        QTest::newRow("unticked before it answers") << true << true;
+    }
+    void signInWhileKeyringAsks()
+    {
+        QFETCH(bool, taken);
+        QFETCH(bool, untickedMeanwhile);
+        auto asking = std::make_shared<AskingStore>();
+        m_store = asking;
+        CredentialStore::setInstance(asking);
+        ServerFixture fx;
+        PageHarness harness;
+        waitLoaded(harness);
+        showAddressAndType(harness, fx.server.baseUrl());
+        harness.typeInto(QStringLiteral("emailField"), QStringLiteral("ola@rezed.no"));
+        harness.typeInto(QStringLiteral("passwordField"), QStringLiteral("demo123"));
+        harness.click(QStringLiteral("signInButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QCOMPARE(asking->writesAsked, 1);
+        QCOMPARE(stored(), QStringLiteral("<none>"));
+        QCOMPARE(readJsonFile(LoginPreferences::filePath())["email"].get<std::string>(), "ola@rezed.no");
+
+        const auto removed = std::make_shared<bool>(false);
+        if (untickedMeanwhile) {
+            [](std::shared_ptr<bool> removed) -> QCoro::Task<> {
+                co_await LoginPreferences::save(QString(), QString(), false, QString());
+                *removed = true;
+            }(removed);
+            QTest::qWait(100);
+            QVERIFY(!*removed); // waits for the write before it
+        }
+        asking->answer(taken);
+        if (untickedMeanwhile) {
+            QTRY_VERIFY(*removed);
+            QCOMPARE(stored(), QStringLiteral("<none>"));
+        } else if (taken) {
+            QTRY_COMPARE(stored(), QStringLiteral("demo123"));
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(stored(), QStringLiteral("<none>"));
+        }
+        QCOMPARE(harness.currentPage()->objectName(), QStringLiteral("JobsScreen"));
+        QCOMPARE(harness.snackBarText(), QString());
     }
 
     // Refused or failed sign-ins: the text shown, the fields as they were, the button usable.

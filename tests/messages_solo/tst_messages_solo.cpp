@@ -4,6 +4,8 @@
 #include "Navigator.h"
 #include "UnreadMessagesIconState.h"
 #include "VekRezedApp.h"
+#include "DemoData.h"
+#include "models/Job.h"
 #include "models/SoloWorkSession.h"
 #include "models/UserMessage.h"
 #include "services/net/ApiException.h"
@@ -99,6 +101,8 @@ private slots:
     void framePaints();
     void iconBadge();
     void iconWhoseFirstLoadFails();
+    void oneInboxFetchPerBar_data();
+    void oneInboxFetchPerBar();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -996,6 +1000,41 @@ void MessagesSoloTest::iconWhoseFirstLoadFails()
     QVERIFY(h.waitForPage(QStringLiteral("IconProbe")));
     QTRY_COMPARE(MessagesApi::unreadCountNotifier().value(), 0);
     QVERIFY(!h.find(QStringLiteral("unreadBadge"))->isVisible());
+}
+
+// A page with a bottom bar asks for the inbox once for its bar: only the shown messages icon
+// fetches, not the icons the other four buttons carry hidden. The job list fetches once more
+// itself after its jobs are in (its poll of the unread count).
+void MessagesSoloTest::oneInboxFetchPerBar_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("fetches");
+    QTest::newRow("job detail") << "/job-detail" << "JobDetailScreen" << 1;
+    QTest::newRow("tools") << "/tools" << "ToolsScreen" << 1;
+    QTest::newRow("courses") << "/courses" << "CoursesScreen" << 1;
+    QTest::newRow("history") << "/history" << "HistoryScreen" << 1;
+    QTest::newRow("job list") << "/jobs" << "JobsScreen" << 2;
+}
+
+void MessagesSoloTest::oneInboxFetchPerBar()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, page);
+    QFETCH(int, fetches);
+    ServerFixture fx;
+    fx.signIn();
+    PageHarness h;
+    fx.server.clearRequests();
+    const QVariant argument = route == QLatin1String("/job-detail") ? QVariant::fromValue(listedJob(1)) : QVariant();
+    h.navigator()->openNamed(route, argument);
+    QVERIFY(h.waitForPage(page));
+    QVERIFY(h.isShown(QStringLiteral("bottomBar_messages")));
+    const auto inboxFetches = [&fx] { return int(fx.server.requestsTo("GET", QStringLiteral("/messages")).size()); };
+    QTRY_COMPARE(inboxFetches(), fetches);
+    // Nothing more comes once the page rests.
+    QTest::qWait(300);
+    QCOMPARE(inboxFetches(), fetches);
 }
 
 VEK_TEST_MAIN(MessagesSoloTest)

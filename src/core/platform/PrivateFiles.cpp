@@ -67,7 +67,17 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+        throw std::runtime_error(writeFailedText(path, file.errorString()).toStdString());
+}
+
+QString writeFailedText(const QString &path, const QString &systemReason)
+{
+    // The system's reason ("Permission denied", "No space left on device") is in its own
+    // language: it only follows the sentence, for whoever helps the user.
+    const QString name = QFileInfo(path).fileName();
+    const QString reason = text::trim(systemReason);
+    return reason.isEmpty() ? QStringLiteral("Kunne ikke lagre filen %1.").arg(name)
+                            : QStringLiteral("Kunne ikke lagre filen %1 (%2).").arg(name, reason);
 }
 
 } // namespace vek::privatefiles

@@ -13,7 +13,10 @@ QString userFolderName();
 // The folder "<name>" inside "vek-<user>" in the temporary folder, both made when missing and
 // readable by nobody else. Throws std::runtime_error with failureText when it cannot be made so.
 QString privateTempFolder(const QString &name, const QString &failureText);
-// Writes the whole file (replacing one there, flushed); throws with the system's text on failure.
+// Writes the whole file (replacing one there, flushed). On failure throws std::runtime_error with
+// writeFailedText: a Norwegian sentence that names the file, the system's reason after it.
 void writeWholeFile(const QString &path, const QByteArray &bytes);
+// "Kunne ikke lagre filen NAME (REASON)." (without the parentheses when there is no reason).
+QString writeFailedText(const QString &path, const QString &systemReason);
 
 } // namespace vek::privatefiles

@@ -19,9 +19,6 @@ namespace vek {
 
 namespace {
 
-// An ABRA workbook is a few hundred kilobytes; anything far larger is no ABRA file.
-constexpr qint64 kMaxImportBytes = 50 * 1024 * 1024;
-
 QString pillValue(const QString &value)
 {
     return value.isEmpty() ? QStringLiteral("-") : value;
@@ -239,15 +236,13 @@ QCoro::Task<> AdminAbraArea::importAbra()
     const std::shared_ptr<AbraApi> api = screen()->abraApi();
 
     bool ok = true;
+    QString refusal;
     bool metadataSaved = false;
     AbraImportResult result;
     try {
-        QFile file(path);
-        if (info.size() > kMaxImportBytes || !file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("unreadable");
-        const QByteArray bytes = file.readAll();
-        file.close();
-        result = co_await api->importSingleAbraFile(fileName, bytes, lpg);
+        // Read and encoded on the reader pool within the import's limit (an ABRA workbook is a few
+        // hundred kilobytes; anything far larger is no ABRA file).
+        result = co_await api->importSingleAbraFileAt(path, lpg);
         if (!self)
             co_return;
         co_await loadAbras(true);
@@ -265,6 +260,9 @@ QCoro::Task<> AdminAbraArea::importAbra()
             metadataSaved = true;
             co_await loadAbras(true);
         }
+    } catch (const upload::UploadRefused &refused) {
+        ok = false;
+        refusal = refused.message();
     } catch (...) {
         ok = false;
     }
@@ -273,7 +271,7 @@ QCoro::Task<> AdminAbraArea::importAbra()
     m_importing = false;
     emit importChanged();
     if (!ok) {
-        showImportMessage(QStringLiteral("Kunne ikke importere ABRA."));
+        showImportMessage(refusal.isEmpty() ? QStringLiteral("Kunne ikke importere ABRA.") : refusal);
         co_return;
     }
     m_resultMessage = admin::importResultText(result);

@@ -255,15 +255,15 @@ QCoro::Task<> CoursesAdminTabState::runUpload()
     const QString path = m_pickedPath;
     const std::int64_t userId = *m_selectedUserId;
     bool ok = true;
+    QString refusal;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray bytes = file.readAll();
-        file.close();
-        // The desktop's picker gives no MIME type. The file name is the path's last part.
-        co_await api->createAdminCourseAccepted(QString::fromLatin1(bytes.toBase64()), CoursesApi::defaultContentType(),
-                                                courseName, CoursesApi::fileNameOf(path), userId);
+        // Read and encoded on the reader pool within the certificates' limit. The desktop's picker
+        // gives no MIME type. The file name is the path's last part.
+        co_await api->createAdminCourseAccepted(path, CoursesApi::defaultContentType(), courseName,
+                                                CoursesApi::fileNameOf(path), userId);
+    } catch (const upload::UploadRefused &refused) {
+        ok = false;
+        refusal = refused.message();
     } catch (...) {
         ok = false;
     }
@@ -273,7 +273,7 @@ QCoro::Task<> CoursesAdminTabState::runUpload()
     if (!ok) {
         // The name and the file stay for another try.
         emit formChanged();
-        say(QStringLiteral("Kunne ikke laste opp kurs akkurat nå."));
+        say(refusal.isEmpty() ? QStringLiteral("Kunne ikke laste opp kurs akkurat nå.") : refusal);
         co_return;
     }
     m_courseName.clear();

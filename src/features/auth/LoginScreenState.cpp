@@ -274,12 +274,12 @@ QCoro::Task<> LoginScreenState::runSignIn()
 
     if (signedIn) {
         try {
-            co_await LoginPreferences::save(email, password, remember, address);
+            // The password is stored when the credential store answers: a desktop keyring that
+            // first asks the user (to unlock or create it) must not hold the sign-in.
+            LoginPreferences::saveWithoutWaitingForStore(email, password, remember, address);
         } catch (...) {
             // The sign-in goes on without remembered data.
         }
-        if (!self)
-            co_return;
         // Only from the sign-in page itself: a job opened from the offline list meanwhile stays.
         if (Navigator *navigator = OwnPage(this).navigatorIfCurrent())
             navigator->replaceNamed(QStringLiteral("/jobs"));

@@ -46,16 +46,9 @@ QString writeWorkingCopy(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-PickedUpload readPickedUpload(const QString &path)
+QString pickedUploadName(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    PickedUpload upload;
-    upload.bytes = file.readAll();
-    upload.name = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
-    upload.name = QFileInfo(upload.name).fileName();
-    return upload;
+    return QFileInfo(path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1)).fileName();
 }
 
 QString refusedText()

@@ -28,14 +28,8 @@ QString workingCopyFolder();
 // std::runtime_error with the file system's text.
 QString writeWorkingCopy(const QString &name, const QByteArray &bytes);
 
-// A file the user picked for upload: its bare name (whatever separators the picker used) and its
-// bytes. Throws with the file system's text when it cannot be read.
-struct PickedUpload
-{
-    QString name;
-    QByteArray bytes;
-};
-PickedUpload readPickedUpload(const QString &path);
+// The bare name of a file the user picked for upload, whatever separators the picker used.
+QString pickedUploadName(const QString &path);
 
 // The message for a document this program neither shows nor hands over.
 QString refusedText();

@@ -242,9 +242,10 @@ QCoro::Task<> DocumentsScreenState::runUpload()
     QString failure;
     try {
         for (const QString &path : paths) {
-            const documents::PickedUpload file = documents::readPickedUpload(path);
-            const QString contentType = documents::guessContentType(file.name);
-            co_await api->uploadDocument(jobId, file.bytes, contentType, file.name, target);
+            // Read and encoded on the reader pool within the documents' limit; a file over it
+            // ends the run with its message, and the files before it stay uploaded.
+            const QString name = documents::pickedUploadName(path);
+            co_await api->uploadDocumentFile(jobId, path, documents::guessContentType(name), name, target);
             if (!self)
                 co_return;
             ++sent;

@@ -8,6 +8,7 @@
 #include "office/OfficeCancel.h"
 #include "office/OfficeLimits.h"
 #include "platform/ReaderPool.h"
+#include "services/net/ApiException.h"
 
 #include <QCoroFuture>
 #include <QDeadlineTimer>
@@ -189,9 +190,8 @@ QCoro::Task<> OfficePreviewScreenState::runOpenExternally()
             throw std::runtime_error("Kunne ikke åpne dokumentet.");
         co_await action();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-        if (failure.isEmpty())
-            failure = QStringLiteral("Kunne ikke åpne dokumentet.");
+        // The program's own sentence; never a decoding or library text.
+        failure = errorText(error);
     } catch (...) {
         failure = QStringLiteral("Kunne ikke åpne dokumentet.");
     }

@@ -2,6 +2,7 @@
 
 #include "SiteReportScreenState.h"
 #include "platform/PlatformServices.h"
+#include "platform/PrivateFiles.h"
 #include "services/net/ApiException.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/reports/ReportApi.h"
@@ -79,12 +80,6 @@ QString failureText(const std::exception_ptr &error)
     return text::withoutExceptionPrefix(errorText(error));
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
-}
 
 } // namespace
 
@@ -248,7 +243,7 @@ QCoro::Task<> GenerateSiteReportDialogState::downloadWordReport()
             emit busyChanged();
             co_return;
         }
-        writeFile(path, report->bytes);
+        privatefiles::writeWholeFile(path, report->bytes);
         finish(std::move(report->result));
     } catch (...) {
         if (self && shown())

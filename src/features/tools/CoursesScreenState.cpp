@@ -254,26 +254,26 @@ QCoro::Task<> CoursesScreenState::runUpload(QString path, QString courseName)
     emit uploadingChanged();
     const std::shared_ptr<CoursesApi> api = m_coursesApi;
     bool ok = true;
+    QString refusal;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray bytes = file.readAll();
-        file.close();
-        // The desktop's picker knows no MIME type.
-        co_await api->createCurrentUserCourse(QString::fromLatin1(bytes.toBase64()), CoursesApi::defaultContentType(),
-                                              courseName, CoursesApi::fileNameOf(path));
+        // Read and encoded on the reader pool within the certificates' limit; it goes on when the
+        // page closes, as the user asked for it. The desktop's picker knows no MIME type.
+        co_await api->createCurrentUserCourse(path, CoursesApi::defaultContentType(), courseName,
+                                              CoursesApi::fileNameOf(path));
         if (!self)
             co_return;
         // A stored certificate whose reload fails still counts as a failed upload.
         co_await self->refreshTask();
+    } catch (const upload::UploadRefused &refused) {
+        ok = false;
+        refusal = refused.message();
     } catch (...) {
         ok = false;
     }
     if (!self)
         co_return;
     showSnackBar(ok ? QStringLiteral("Kursbevis lastet opp.")
-                    : QStringLiteral("Kunne ikke laste opp kursbevis akkurat nå."));
+                    : !refusal.isEmpty() ? refusal : QStringLiteral("Kunne ikke laste opp kursbevis akkurat nå."));
     m_uploading = false;
     emit uploadingChanged();
 }

@@ -43,16 +43,20 @@ QCoro::Task<QList<UserCourse>> CoursesApi::fetchCurrentUserCourses() const
     return readCourseList(m_api->getList(QStringLiteral("/courses")));
 }
 
-QCoro::Task<UserCourse> CoursesApi::createCurrentUserCourse(QString contentBase64, QString contentType,
-                                                            QString courseName, QString fileName) const
+QCoro::Task<UserCourse> CoursesApi::createCurrentUserCourse(QString filePath, QString contentType,
+                                                            QString courseName, QString fileName,
+                                                            upload::StopFlag stop) const
 {
-    Json body{
+    const std::shared_ptr<ApiClient> api = m_api;
+    Json fields{
         {"course_name", json::toStd(courseName)},
         {"filename", json::toStd(fileNameOf(fileName))},
-        {"content_base64", json::toStd(contentBase64)},
+        {"content_base64", nullptr},
         {"content_type", json::toStd(contentType)},
     };
-    return readCourse(m_api->postJson(QStringLiteral("/courses"), std::move(body)));
+    PreparedJson body = co_await upload::readJsonWithBase64(upload::Kind::CourseCertificate, std::move(filePath),
+                                                            std::move(fields), "content_base64", std::move(stop));
+    co_return UserCourse::fromJson(co_await api->postJson(QStringLiteral("/courses"), std::move(body)));
 }
 
 QCoro::Task<UserCourse> CoursesApi::renameCurrentUserCourse(std::int64_t courseId, QString courseName) const
@@ -77,16 +81,19 @@ QCoro::Task<QList<UserCourse>> CoursesApi::fetchAdminCourses(std::int64_t userId
 
 namespace {
 
-Json adminCourseBody(const QString &contentBase64, const QString &contentType, const QString &courseName,
-                     const QString &fileName, std::int64_t userId)
+// The admin's upload body, read from the file at filePath on the reader pool.
+QCoro::Task<PreparedJson> adminCourseBody(QString filePath, QString contentType, QString courseName,
+                                          QString fileName, std::int64_t userId, upload::StopFlag stop)
 {
-    return Json{
+    Json fields{
         {"user_id", userId},
         {"course_name", json::toStd(courseName)},
         {"filename", json::toStd(CoursesApi::fileNameOf(fileName))},
-        {"content_base64", json::toStd(contentBase64)},
+        {"content_base64", nullptr},
         {"content_type", json::toStd(contentType)},
     };
+    co_return co_await upload::readJsonWithBase64(upload::Kind::CourseCertificate, std::move(filePath),
+                                                  std::move(fields), "content_base64", std::move(stop));
 }
 
 QCoro::Task<> accepted(QCoro::Task<std::optional<Json>> request)
@@ -96,18 +103,22 @@ QCoro::Task<> accepted(QCoro::Task<std::optional<Json>> request)
 
 } // namespace
 
-QCoro::Task<UserCourse> CoursesApi::createAdminCourse(QString contentBase64, QString contentType, QString courseName,
-                                                      QString fileName, std::int64_t userId) const
+QCoro::Task<UserCourse> CoursesApi::createAdminCourse(QString filePath, QString contentType, QString courseName,
+                                                      QString fileName, std::int64_t userId, upload::StopFlag stop) const
 {
-    return readCourse(m_api->postJson(QStringLiteral("/admin/courses"),
-                                      adminCourseBody(contentBase64, contentType, courseName, fileName, userId)));
+    const std::shared_ptr<ApiClient> api = m_api;
+    PreparedJson body = co_await adminCourseBody(std::move(filePath), std::move(contentType), std::move(courseName),
+                                                 std::move(fileName), userId, std::move(stop));
+    co_return UserCourse::fromJson(co_await api->postJson(QStringLiteral("/admin/courses"), std::move(body)));
 }
 
-QCoro::Task<> CoursesApi::createAdminCourseAccepted(QString contentBase64, QString contentType, QString courseName,
-                                                    QString fileName, std::int64_t userId) const
+QCoro::Task<> CoursesApi::createAdminCourseAccepted(QString filePath, QString contentType, QString courseName,
+                                                    QString fileName, std::int64_t userId, upload::StopFlag stop) const
 {
-    return accepted(m_api->postJsonAccepted(QStringLiteral("/admin/courses"),
-                                            adminCourseBody(contentBase64, contentType, courseName, fileName, userId)));
+    const std::shared_ptr<ApiClient> api = m_api;
+    PreparedJson body = co_await adminCourseBody(std::move(filePath), std::move(contentType), std::move(courseName),
+                                                 std::move(fileName), userId, std::move(stop));
+    co_await api->postJsonAccepted(QStringLiteral("/admin/courses"), std::move(body));
 }
 
 QCoro::Task<> CoursesApi::renameAdminCourseAccepted(std::int64_t courseId, QString courseName) const

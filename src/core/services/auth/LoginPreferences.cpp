@@ -4,13 +4,18 @@
 #include "config/SettingsFolder.h"
 #include "json/Json.h"
 #include "platform/CredentialStore.h"
+#include "services/net/DetachedTask.h"
 #include "text/Text.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QFuture>
+#include <QPromise>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -112,7 +117,33 @@ QCoro::Task<LoginPreferencesData> LoginPreferences::load()
     co_return withLaunchAddress(co_await loadRemembered());
 }
 
-QCoro::Task<> LoginPreferences::save(QString email, QString password, bool rememberMe, QString serverUrl)
+namespace {
+
+// The credential store's writes and removals, one at a time: each waits for the one asked before.
+QFuture<void> &lastStoreTurn()
+{
+    static QFuture<void> last = QtFuture::makeReadyFuture();
+    return last;
+}
+
+QCoro::Task<> inTurn(std::function<QCoro::Task<>()> operation)
+{
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QFuture<void> before = std::exchange(lastStoreTurn(), done->future());
+    co_await before;
+    try {
+        co_await operation();
+    } catch (...) {
+        done->finish();
+        throw;
+    }
+    done->finish();
+}
+
+} // namespace
+
+void LoginPreferences::writeFile(const QString &email, bool rememberMe, const QString &serverUrl)
 {
     const QString folder = settingsFolder();
     if (!QDir().mkpath(folder))
@@ -129,12 +160,31 @@ QCoro::Task<> LoginPreferences::save(QString email, QString password, bool remem
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("Kunne ikke skrive " + filePath().toStdString() + ": "
                                  + file.errorString().toStdString());
+}
 
-    const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
-    if (!rememberMe)
-        co_await store->remove(kPasswordEntry);
-    else if (!password.isEmpty())
-        co_await store->write(kPasswordEntry, password);
+QCoro::Task<> LoginPreferences::updateStore(bool rememberMe, QString password)
+{
+    if (rememberMe && password.isEmpty())
+        co_return;
+    co_await inTurn([rememberMe, password]() -> QCoro::Task<> {
+        const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
+        if (!rememberMe)
+            co_await store->remove(kPasswordEntry);
+        else
+            co_await store->write(kPasswordEntry, password);
+    });
+}
+
+QCoro::Task<> LoginPreferences::save(QString email, QString password, bool rememberMe, QString serverUrl)
+{
+    writeFile(email, rememberMe, serverUrl);
+    co_await updateStore(rememberMe, std::move(password));
+}
+
+void LoginPreferences::saveWithoutWaitingForStore(QString email, QString password, bool rememberMe, QString serverUrl)
+{
+    writeFile(email, rememberMe, serverUrl);
+    detached(updateStore(rememberMe, std::move(password)));
 }
 
 QCoro::Task<> LoginPreferences::updateStoredPassword(QString newPassword)
@@ -152,8 +202,10 @@ QCoro::Task<> LoginPreferences::updateStoredPassword(QString newPassword)
         co_return;
     if (newPassword.isEmpty())
         co_return;
-    const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
-    co_await store->write(kPasswordEntry, newPassword);
+    co_await inTurn([newPassword]() -> QCoro::Task<> {
+        const std::shared_ptr<CredentialStore> store = CredentialStore::instance();
+        co_await store->write(kPasswordEntry, newPassword);
+    });
 }
 
 } // namespace vek

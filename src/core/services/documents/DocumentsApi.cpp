@@ -34,17 +34,44 @@ QCoro::Task<QByteArray> DocumentsApi::downloadDocument(std::int64_t documentId)
     co_return co_await client->getBytes(QStringLiteral("/job-documents/%1/download").arg(documentId));
 }
 
+namespace {
+
+const std::string kUploadContentKey = "content_base64";
+
+// The upload's members in their order, the content's place held by null.
+Json uploadFields(const QString &filename, const QString &contentType, const std::optional<std::int64_t> &folderId)
+{
+    // Only the file's own name goes to the server, never the folders of the path it was picked from.
+    return Json{{"filename", json::toStd(QFileInfo(filename).fileName())},
+                {kUploadContentKey, nullptr},
+                {"content_type", json::toStd(contentType)},
+                {"folder_id", idOrNull(folderId)}};
+}
+
+QCoro::Task<JobDocumentFile> sendUpload(std::shared_ptr<ApiClient> client, std::int64_t jobId, PreparedJson body)
+{
+    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/documents/upload").arg(jobId), std::move(body));
+    co_return JobDocumentFile::fromJson(answer);
+}
+
+} // namespace
+
 QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocument(std::int64_t jobId, QByteArray bytes, QString contentType,
                                                           QString filename, std::optional<std::int64_t> folderId)
 {
+    return sendUpload(m_client, jobId,
+                      upload::jsonWithBase64(uploadFields(filename, contentType, folderId), kUploadContentKey, bytes));
+}
+
+QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocumentFile(std::int64_t jobId, QString path, QString contentType,
+                                                              QString filename, std::optional<std::int64_t> folderId,
+                                                              upload::StopFlag stop)
+{
     std::shared_ptr<ApiClient> client = m_client;
-    // Only the file's own name goes to the server, never the folders of the path it was picked from.
-    Json body{{"filename", json::toStd(QFileInfo(filename).fileName())},
-              {"content_base64", bytes.toBase64().toStdString()},
-              {"content_type", json::toStd(contentType)},
-              {"folder_id", idOrNull(folderId)}};
-    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/documents/upload").arg(jobId), std::move(body));
-    co_return JobDocumentFile::fromJson(answer);
+    PreparedJson body = co_await upload::readJsonWithBase64(upload::Kind::JobDocument, std::move(path),
+                                                            uploadFields(filename, contentType, folderId),
+                                                            kUploadContentKey, std::move(stop));
+    co_return co_await sendUpload(std::move(client), jobId, std::move(body));
 }
 
 QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::createFolder(std::int64_t jobId, QString name,

@@ -6,6 +6,7 @@
 
 #include "models/JobDocuments.h"
 #include "services/net/ApiClient.h"
+#include "services/net/UploadBody.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -31,6 +32,11 @@ public:
     QCoro::Task<QByteArray> downloadDocument(std::int64_t documentId);
     QCoro::Task<JobDocumentFile> uploadDocument(std::int64_t jobId, QByteArray bytes, QString contentType,
                                                 QString filename, std::optional<std::int64_t> folderId = std::nullopt);
+    // The same for a file on disk, read on the reader pool within the documents' size limit
+    // (upload::UploadRefused names it; no request is made then).
+    QCoro::Task<JobDocumentFile> uploadDocumentFile(std::int64_t jobId, QString path, QString contentType,
+                                                    QString filename, std::optional<std::int64_t> folderId,
+                                                    upload::StopFlag stop = {});
     // Any 2xx answer is success for these four; the stored entry when the answer carries one.
     QCoro::Task<std::optional<JobDocumentFolder>> createFolder(std::int64_t jobId, QString name, std::optional<std::int64_t> parentFolderId);
     QCoro::Task<std::optional<JobDocumentFile>> renameDocument(std::int64_t documentId, QString filename);

@@ -158,21 +158,44 @@ QCoro::Task<> AbraApi::deleteAbra(std::int64_t id)
     co_await client->del(QStringLiteral("/admin/abras/%1").arg(id));
 }
 
-QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFile(QString filename, QByteArray bytes, QString lpg)
+namespace {
+
+const std::string kImportContentKey = "content_base64";
+
+// The import's members in their order, the content's place held by null.
+Json importFields(const QString &filename, const QString &lpg)
 {
-    std::shared_ptr<ApiClient> client = m_client;
     // Only the file's own name goes to the server, never the folders of the path it was picked from.
-    Json body{{"filename", json::toStd(QFileInfo(filename).fileName())},
-              {"content_base64", bytes.toBase64().toStdString()},
-              {"title", ""},
-              {"activity", ""},
-              {"version", ""},
-              {"lbu", ""},
-              {"lpg", json::toStd(lpg)},
-              {"phase", ""}};
+    return Json{{"filename", json::toStd(QFileInfo(filename).fileName())},
+                {kImportContentKey, nullptr},
+                {"title", ""},
+                {"activity", ""},
+                {"version", ""},
+                {"lbu", ""},
+                {"lpg", json::toStd(lpg)},
+                {"phase", ""}};
+}
+
+QCoro::Task<AbraImportResult> sendImport(std::shared_ptr<ApiClient> client, PreparedJson body)
+{
     const std::optional<Json> answer =
         co_await client->postJsonAccepted(QStringLiteral("/admin/abras/import-single"), std::move(body));
     co_return ApiClient::modelOf<AbraImportResult>(answer).value_or(AbraImportResult{});
+}
+
+} // namespace
+
+QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFile(QString filename, QByteArray bytes, QString lpg)
+{
+    return sendImport(m_client, upload::jsonWithBase64(importFields(filename, lpg), kImportContentKey, bytes));
+}
+
+QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFileAt(QString path, QString lpg, upload::StopFlag stop)
+{
+    std::shared_ptr<ApiClient> client = m_client;
+    PreparedJson body = co_await upload::readJsonWithBase64(upload::Kind::AbraImport, path, importFields(path, lpg),
+                                                            kImportContentKey, std::move(stop));
+    co_return co_await sendImport(std::move(client), std::move(body));
 }
 
 void AbraApi::clearCaches()

@@ -7,6 +7,7 @@
 #include "models/Abra.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
+#include "services/net/UploadBody.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -42,6 +43,9 @@ public:
     QCoro::Task<> deleteAbra(std::int64_t id);
     // Any 2xx answer is success; its counts, all zero when the answer carries none.
     QCoro::Task<AbraImportResult> importSingleAbraFile(QString filename, QByteArray bytes, QString lpg = QString());
+    // The same for the file at path, read on the reader pool within the import's size limit
+    // (upload::UploadRefused names it; no request is made then).
+    QCoro::Task<AbraImportResult> importSingleAbraFileAt(QString path, QString lpg = QString(), upload::StopFlag stop = {});
 
     // Whether a failed read attempt is tried again: the guard's time-out, or a server error whose
     // status says the server may answer on a later try.

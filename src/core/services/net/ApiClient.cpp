@@ -313,6 +313,11 @@ QCoro::Task<Json> ApiClient::postJson(QString path, Json body, std::optional<mil
     return sendForJson(http(), makeRequest("POST", std::move(path), json::compact(body), false, timeout.value_or(kDefaultTimeout)), Shape::Object);
 }
 
+QCoro::Task<Json> ApiClient::postJson(QString path, PreparedJson body) const
+{
+    return sendForJson(http(), makeRequest("POST", std::move(path), std::move(body.text), false, kDefaultTimeout), Shape::Object);
+}
+
 QCoro::Task<Json> ApiClient::putJson(QString path, Json body) const
 {
     return sendForJson(http(), makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
@@ -326,6 +331,11 @@ QCoro::Task<Json> ApiClient::patchJson(QString path, Json body) const
 QCoro::Task<std::optional<Json>> ApiClient::postJsonAccepted(QString path, Json body) const
 {
     return sendForAcceptance(http(), makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::postJsonAccepted(QString path, PreparedJson body) const
+{
+    return sendForAcceptance(http(), makeRequest("POST", std::move(path), std::move(body.text), false, kDefaultTimeout));
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::putJsonAccepted(QString path, Json body) const

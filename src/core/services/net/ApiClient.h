@@ -17,6 +17,13 @@ class QNetworkAccessManager;
 
 namespace vek {
 
+// A JSON body already written as text (an upload's body, built straight into one buffer so a
+// large file is not copied through a JSON tree); sent as it is.
+struct PreparedJson
+{
+    QByteArray text;
+};
+
 // The REST client. Joins the session's base address and a path, adds the JSON headers and the
 // bearer token, bounds the whole exchange by a time-out (and aborts the request when it runs out,
 // so a late answer can never land after a newer request), and decodes the answer.
@@ -42,6 +49,7 @@ public:
     // (readAnswer); a failed answer fails as in getList.
     QCoro::Task<QByteArray> getText(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
     QCoro::Task<Json> postJson(QString path, Json body, std::optional<milliseconds> timeout = std::nullopt) const;
+    QCoro::Task<Json> postJson(QString path, PreparedJson body) const;
     QCoro::Task<Json> putJson(QString path, Json body) const;
     QCoro::Task<Json> patchJson(QString path, Json body) const;
     QCoro::Task<> postEmpty(QString path, Json body) const;
@@ -52,6 +60,7 @@ public:
     // when the body reads as JSON and none otherwise (also for an empty body); every other outcome
     // fails as in the requests above.
     QCoro::Task<std::optional<Json>> postJsonAccepted(QString path, Json body) const;
+    QCoro::Task<std::optional<Json>> postJsonAccepted(QString path, PreparedJson body) const;
     QCoro::Task<std::optional<Json>> putJsonAccepted(QString path, Json body) const;
     QCoro::Task<std::optional<Json>> patchJsonAccepted(QString path, Json body) const;
 
