@@ -114,6 +114,8 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(bool, serverTexts);
         TempHome home;
+        // Hostile answers are long (every text some 2,000 letters longer): the usual time-outs.
+        TimeoutScale timeouts(1.0);
         ServerFixture fx;
         ProbeListener probe;
         fx.server.setHostile(probe.url());
@@ -134,6 +136,8 @@ private slots:
     void pickersShowHostileEntriesAsWritten()
     {
         TempHome home;
+        // Hostile answers are long (every text some 2,000 letters longer): the usual time-outs.
+        TimeoutScale timeouts(1.0);
         ServerFixture fx;
         ProbeListener probe;
         fx.server.setHostile(probe.url());
@@ -159,6 +163,9 @@ private slots:
             QVERIFY(harness.waitForPage(QStringLiteral("AdminScreen")));
             QObject *state = harness.currentPage()->findChild<QObject *>(QStringLiteral("adminState"));
             QVERIFY(state);
+            // The page chooses its first area once the user's rights are read; then "Statistikk".
+            QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("adminAreaDropdown"))
+                                         && !harness.isShown(QStringLiteral("adminBodySpinner")), 10'000);
             QVERIFY(QMetaObject::invokeMethod(state, "setTab", Q_ARG(int, 4)));
             QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("usedAbraDropdown")), 10'000);
             QTRY_VERIFY_WITH_TIMEOUT(harness.find(QStringLiteral("usedAbraDropdown"))->property("count").toInt() > 1, 10'000);
@@ -212,7 +219,8 @@ private:
             const std::function<void(const QQuickItem *)> look = [&](const QQuickItem *item) {
                 if (item->inherits("QQuickText")) {
                     const QString text = item->property("text").toString();
-                    if (text.startsWith(entry) && text.contains(hostileMark))
+                    // The phases are split at ";" (the entity's own too): the entry ends in "&amp".
+                    if (text.startsWith(entry) && text.contains(QLatin1String("<b>fet</b> &amp")))
                         found = true;
                 }
                 for (const QQuickItem *child : item->childItems())
