@@ -38,7 +38,7 @@ Item {
         anchors.centerIn: parent
         visible: root.shown
         enabled: root.enabled && !buttonState.busy
-        ToolTip.text: "Forbedre tekst med AI"
+        ToolTip.text: "Forbedre tekst med AI" // fixed text
         ToolTip.visible: hovered
         ToolTip.delay: 500
         Accessible.name: "Forbedre tekst med AI"

@@ -116,7 +116,7 @@ FocusScope {
                 focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: "Tilbake"
-                ToolTip.text: "Tilbake"
+                ToolTip.text: "Tilbake" // fixed text
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 onClicked: shell.close()
@@ -148,7 +148,7 @@ FocusScope {
             }
         }
 
-        Label {
+        PlainLabel {
             id: titleLabel
             objectName: "appShellTitle"
             text: shell.title

@@ -6,7 +6,7 @@ import VekRezed.Widgets
 
 // A question before an action: "Avbryt" answers false, the action button true; dismissing the
 // dialog (Esc, a tap outside) also answers false. Exactly one answered() per open().
-Dialog {
+PlainDialog {
     id: dialog
     property string message: ""
     property string confirmText: "Slett"
@@ -34,7 +34,7 @@ Dialog {
     onAboutToShow: m_answered = false
     onClosed: answer(false)
 
-    contentItem: Label {
+    contentItem: PlainLabel {
         text: dialog.message
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

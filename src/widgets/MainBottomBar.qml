@@ -63,7 +63,7 @@ Item {
                         height: width
                         enabled: bar.active
                         Accessible.name: modelData.tip
-                        ToolTip.text: modelData.tip
+                        ToolTip.text: modelData.tip // fixed text
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         onClicked: bar.open(modelData.page, modelData.key)

@@ -3,18 +3,10 @@ import QtQuick.Controls
 
 // One entry of a picker's list. The text is always plain: picker values often come from the
 // server. Set `combo` to the picker and `text` to the entry's text.
-ItemDelegate {
+PlainItemDelegate {
     id: entry
     required property int index
     property ComboBox combo
     width: combo ? combo.width : implicitWidth
     highlighted: combo ? combo.highlightedIndex === index : false
-    Accessible.name: text
-    contentItem: Label {
-        text: entry.text
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        verticalAlignment: Text.AlignVCenter
-    }
 }

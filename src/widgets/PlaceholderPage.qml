@@ -14,7 +14,7 @@ AppShell {
 
     objectName: "placeholderPage"
 
-    Label {
+    PlainLabel {
         objectName: "argumentLabel"
         anchors.centerIn: parent
         textFormat: Text.PlainText

@@ -26,7 +26,7 @@ Rectangle {
         y: card.padding
         width: card.width - 2 * card.padding
         spacing: 12
-        Label {
+        PlainLabel {
             visible: card.title !== ""
             text: card.title
             textFormat: Text.PlainText
@@ -36,7 +36,7 @@ Rectangle {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Label {
+        PlainLabel {
             visible: card.subtitle !== ""
             text: card.subtitle
             textFormat: Text.PlainText

@@ -58,7 +58,7 @@ Item {
         radius: 4
         color: "#E3E3E3"
         Behavior on opacity { NumberAnimation { duration: 150 * Theme.motionScale } }
-        Label {
+        PlainLabel {
             id: label
             objectName: "snackBarText"
             anchors.fill: parent
@@ -93,7 +93,7 @@ Item {
                 objectName: "snackBarClose"
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: "Lukk"
-                ToolTip.text: "Lukk"
+                ToolTip.text: "Lukk" // fixed text
                 ToolTip.visible: hovered
                 contentItem: Icon { name: "close"; color: "#1C1B1F"; size: 20 }
                 onClicked: host.dismiss()

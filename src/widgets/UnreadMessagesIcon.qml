@@ -54,7 +54,7 @@ Item {
             border.width: 1.5
             border.color: "#122243"
         }
-        Label {
+        PlainLabel {
             id: badgeLabel
             objectName: "unreadBadgeText"
             anchors.centerIn: parent

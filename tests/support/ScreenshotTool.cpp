@@ -4,7 +4,7 @@
 //   screenshot-tool OUT.png [ROUTE] [--signed-in] [--user ID] [--job ID] [--size WxH]
 //                   [--click OBJECTNAME]... [--type OBJECTNAME=TEXT]... [--wait MS]
 //                   [--set /JSON/POINTER=JSON]... [--drag OBJECTNAME=X,Y X,Y ...]... [--hold OBJECTNAME=X,Y X,Y ...]...
-//                   [--scroll OBJECTNAME=Y]...
+//                   [--scroll OBJECTNAME=Y]... [--hostile]
 // --user signs in as that demo user (implies --signed-in; default user 1); --job passes that demo
 // job as the route's argument; --click and --type act in the order given, 500 ms apart, once the
 // page has settled (a click scrolls its item into view first); --drag presses at the first point
@@ -12,7 +12,8 @@
 // releasing, to picture a gesture under way (a pull to refresh); --scroll moves a
 // flickable's content to that position; --wait is the pause before the picture (default
 // 1500 ms); --set replaces one value of the stand-in's demo data before anything starts (e.g. an
-// old last check-in).
+// old last check-in); --hostile gives every text of the server's answers markup, an entity and a
+// 2,000-letter word (StandinServer::setHostile) and reports a picture fetched from such a text.
 
 #include "StandinServer.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
     const QString out = args.value(1, QStringLiteral("screenshot.png"));
     const QString route = args.value(2).startsWith('/') ? args.value(2) : QString();
     bool signedIn = args.contains(QStringLiteral("--signed-in"));
+    const bool hostile = args.contains(QStringLiteral("--hostile"));
     std::int64_t userId = 1;
     std::int64_t jobId = -1;
     int waitMs = 1500;
@@ -123,6 +125,9 @@ int main(int argc, char **argv)
         }
         server.data()[vek::Json::json_pointer(pointer.toStdString())] = *parsed;
     }
+    vek::test::ProbeListener probe;
+    if (hostile)
+        server.setHostile(probe.url());
     server.listen();
     vek::AuthSession::setBaseUrl(server.baseUrl());
     // The sign-in page puts its remembered address (none here) into the session when it opens:
@@ -210,7 +215,9 @@ int main(int argc, char **argv)
     QTimer::singleShot(at + waitMs - 1000 + 500, &app, [&] {
         const bool saved = window->grabWindow().save(out);
         std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(out));
-        app.exit(saved ? 0 : 1);
+        if (probe.connections() > 0)
+            std::fprintf(stderr, "the page fetched a picture named in a server's text\n");
+        app.exit(saved && probe.connections() == 0 ? 0 : 1);
     });
     return app.exec();
 }

@@ -296,6 +296,8 @@ void StandinServer::onReadyRead(QTcpSocket *socket)
         m_requests.append(request);
         emit requestReceived(request);
         StandinResponse response = dispatch(request);
+        if (hostile())
+            hostileAnswer(response);
         const int delay = response.delayMs + m_globalDelay;
         if (delay > 0) {
             // The client may give up meanwhile; the socket is then gone. Precise: a slow answer that

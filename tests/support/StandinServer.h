@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 class QTcpServer;
 class QTcpSocket;
@@ -98,6 +99,19 @@ public:
     // Added to every answer (tests of slow servers).
     void setGlobalDelay(int ms) { m_globalDelay = ms; }
 
+    // Hostile mode: every text of a 2xx JSON answer that people read (names, titles, customers,
+    // ABRA texts, messages, notices, ...; not ids, dates, addresses, codes of kind or level, nor
+    // encoded bytes) comes with hostileSuffix() appended (before a file name's extension). The
+    // image address is where a client that read the text as markup would fetch a picture from.
+    void setHostile(const QString &imageProbeUrl) { m_hostileProbe = imageProbeUrl; }
+    bool hostile() const { return !m_hostileProbe.isEmpty(); }
+    // " <img src=\"PROBE\"> <b>fet</b> &amp; " and a word of 2,000 letters.
+    static QString hostileSuffix(const QString &imageProbeUrl);
+    // The text as hostile mode gives it (unchanged when it already is, or is not a text people read).
+    static QString hostileText(const QString &text, const QString &imageProbeUrl);
+    // Every readable text of the JSON value made hostile, for the key it stands under.
+    static void makeHostile(Json &value, const QString &imageProbeUrl, std::string_view key = {});
+
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QString &path) const;
     const RecordedRequest &lastRequest() const { return m_requests.back(); }
@@ -136,6 +150,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     StandinResponse dispatch(const RecordedRequest &request);
     void respond(QTcpSocket *socket, const StandinResponse &response);
+    void hostileAnswer(StandinResponse &response) const;
 
     QTcpServer *m_server;
     QList<Route> m_routes;
@@ -144,6 +159,25 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
     Json m_data = Json::object();
     int m_globalDelay = 0;
+    QString m_hostileProbe;
+};
+
+// A listener that only counts who reaches it: the address of hostile mode's pictures. Nothing may
+// ever connect to it.
+class ProbeListener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProbeListener(QObject *parent = nullptr);
+    QString url() const; // "http://127.0.0.1:PORT/probe"
+    int connections() const { return m_connections; }
+
+signals:
+    void reached();
+
+private:
+    QTcpServer *m_server;
+    int m_connections = 0;
 };
 
 } // namespace vek::test

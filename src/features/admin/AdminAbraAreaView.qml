@@ -14,7 +14,7 @@ AdminSectionCard {
     objectName: "abraCard"
     title: "ABRA"
 
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: "Administrer ABRA-oppsett, metadata og enkeltfiler her. Du kan importere metadata fra Excel, importere alle ABRA-er fra mappe, laste opp én ABRA om gangen, slette alle ABRA-er og redigere metadata direkte i lista."
         textFormat: Text.PlainText
@@ -30,7 +30,7 @@ AdminSectionCard {
         enabled: false
         suffix: ToolButton {
             enabled: false
-            ToolTip.text: "Velg Excel-fil"
+            ToolTip.text: "Velg Excel-fil" // fixed text
             Accessible.name: "Velg Excel-fil"
             contentItem: Icon { name: "folder"; size: 20; color: Qt.rgba(1, 1, 1, 0.4) }
         }
@@ -49,7 +49,7 @@ AdminSectionCard {
         enabled: false
         suffix: ToolButton {
             enabled: false
-            ToolTip.text: "Velg mappe"
+            ToolTip.text: "Velg mappe" // fixed text
             Accessible.name: "Velg mappe"
             contentItem: Icon { name: "create_new_folder"; size: 20; color: Qt.rgba(1, 1, 1, 0.4) }
         }
@@ -92,7 +92,7 @@ AdminSectionCard {
         color: "transparent"
         border.width: 1
         border.color: "#26A69A"
-        Label {
+        PlainLabel {
             id: resultText
             objectName: "abraResultText"
             x: 12
@@ -106,7 +106,7 @@ AdminSectionCard {
     }
     RowLayout {
         Layout.fillWidth: true
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "ABRA-metadata"
             textFormat: Text.PlainText
@@ -117,7 +117,7 @@ AdminSectionCard {
         ToolButton {
             objectName: "reloadAbrasButton"
             enabled: !card.abra.loading
-            ToolTip.text: "Oppdater liste"
+            ToolTip.text: "Oppdater liste" // fixed text
             ToolTip.visible: hovered
             Accessible.name: "Oppdater liste"
             onClicked: card.abra.load(true)
@@ -175,7 +175,7 @@ AdminSectionCard {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 8
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: row.modelData.title
                             textFormat: Text.PlainText
@@ -199,7 +199,7 @@ AdminSectionCard {
                             onClicked: metadataDialog.openFor(row.modelData.id)
                         }
                     }
-                    Label {
+                    PlainLabel {
                         visible: row.modelData.activity !== ""
                         Layout.fillWidth: true
                         text: row.modelData.activity

@@ -6,7 +6,7 @@ import VekRezed.Features.Admin
 
 // "Ny ABRA": one ABRA file with its title, version, BU code, LPG codes and phase. The choices live
 // in the area and start afresh with every opening; a finished import closes the dialog.
-Dialog {
+PlainDialog {
     id: dialog
     property AdminAbraArea abra
 
@@ -86,7 +86,7 @@ Dialog {
                 onTapped: dialog.abra.pickImportFile()
                 suffix: ToolButton {
                     objectName: "abraImportPickButton"
-                    ToolTip.text: "Velg ABRA-fil"
+                    ToolTip.text: "Velg ABRA-fil" // fixed text
                     ToolTip.visible: hovered
                     Accessible.name: "Velg ABRA-fil"
                     onClicked: dialog.abra.pickImportFile()
@@ -94,7 +94,7 @@ Dialog {
                 }
             }
             // The page's snack bar lies under the dialog's veil; its text shows here as well.
-            Label {
+            PlainLabel {
                 objectName: "abraImportMessage"
                 visible: text !== ""
                 Layout.fillWidth: true

@@ -5,7 +5,7 @@ import VekRezed.Widgets
 import VekRezed.Features.Admin
 
 // "Rediger ABRA-metadata": the six metadata fields of one ABRA. "Lagre" closes and saves.
-Dialog {
+PlainDialog {
     id: dialog
     property AdminAbraArea abra
     property var abraId: -1

@@ -12,7 +12,7 @@ AdminSectionCard {
     objectName: "aiCard"
     title: "AI"
 
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: "Velg hvilke LBU og LPG som skal få opp AI-knappene i appen. Tom liste betyr at AI er deaktivert for alle."
         textFormat: Text.PlainText
@@ -72,7 +72,7 @@ AdminSectionCard {
         color: "transparent"
         border.width: 1
         border.color: "#E57373"
-        Label {
+        PlainLabel {
             id: noScopes
             x: 14
             width: parent.width - 28
@@ -109,7 +109,7 @@ AdminSectionCard {
                     anchors.rightMargin: 4
                     spacing: 10
                     Icon { name: "auto_fix"; size: 20; color: "#90CAF9" }
-                    Label {
+                    PlainLabel {
                         objectName: "aiScopeLabel"
                         Layout.fillWidth: true
                         text: modelData.label
@@ -120,7 +120,7 @@ AdminSectionCard {
                     }
                     ToolButton {
                         objectName: "removeAiScope_" + index
-                        ToolTip.text: "Fjern tilgang"
+                        ToolTip.text: "Fjern tilgang" // fixed text
                         ToolTip.visible: hovered
                         Accessible.name: "Fjern tilgang"
                         onClicked: card.ai.removeScope(index)

@@ -7,7 +7,7 @@ import VekRezed.Widgets
 AdminSectionCard {
     id: card
     objectName: "adminAreaPlaceholder"
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: "Dette området er ikke tilgjengelig ennå."
         textFormat: Text.PlainText

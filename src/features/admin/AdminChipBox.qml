@@ -24,14 +24,14 @@ Rectangle {
         y: 12
         width: box.width - 24
         spacing: 8
-        Label {
+        PlainLabel {
             text: box.caption
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant
             font.pixelSize: 13
             font.weight: Font.DemiBold
         }
-        Label {
+        PlainLabel {
             visible: box.hint !== ""
             text: box.hint
             textFormat: Text.PlainText

@@ -8,7 +8,7 @@ import VekRezed.Features.Admin
 // The editor of a rule or link of the admin tabs, made for one opening and destroyed when it
 // closes. Its state (editor) holds the inputs; the tab fills it before open() and saves from it
 // when saveRequested() is told. Messages raised while it is open show above its buttons.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "adminCodeEditor"
     property string dialogTitle: ""
@@ -51,7 +51,7 @@ Dialog {
         border.color: Qt.rgba(1, 1, 1, 0.08)
     }
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-    header: Label {
+    header: PlainLabel {
         objectName: "adminEditorTitle"
         text: dialog.dialogTitle
         textFormat: Text.PlainText
@@ -105,7 +105,7 @@ Dialog {
                         onSelectionAsked: on => editorState.toggleAudience(modelData.value, on)
                     }
                 }
-                footer: Label {
+                footer: PlainLabel {
                     objectName: "audienceDescription"
                     Layout.fillWidth: true
                     text: editorState.audienceText
@@ -159,13 +159,13 @@ Dialog {
                     anchors.right: activeSwitch.left
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
-                    Label {
+                    PlainLabel {
                         text: "Aktiv"
                         textFormat: Text.PlainText
                         color: "#FFFFFF"
                         font.pixelSize: 15
                     }
-                    Label {
+                    PlainLabel {
                         visible: dialog.activeSubtitle !== ""
                         text: dialog.activeSubtitle
                         textFormat: Text.PlainText
@@ -208,7 +208,7 @@ Dialog {
 
     footer: ColumnLayout {
         spacing: 0
-        Label {
+        PlainLabel {
             objectName: "adminEditorMessage"
             visible: editorState.messageText !== ""
             Layout.fillWidth: true

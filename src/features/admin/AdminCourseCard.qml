@@ -36,7 +36,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            Label {
+            PlainLabel {
                 objectName: "courseCardName"
                 Layout.fillWidth: true
                 text: card.course.courseName
@@ -46,7 +46,7 @@ Rectangle {
                 font.pixelSize: 20
                 font.weight: Font.ExtraBold
             }
-            Label {
+            PlainLabel {
                 objectName: "courseCardFile"
                 Layout.fillWidth: true
                 text: card.course.fileName
@@ -54,7 +54,7 @@ Rectangle {
                 elide: Text.ElideMiddle
                 color: Qt.rgba(1, 1, 1, 0.74)
             }
-            Label {
+            PlainLabel {
                 objectName: "courseCardUploaded"
                 Layout.fillWidth: true
                 text: card.course.uploadedText

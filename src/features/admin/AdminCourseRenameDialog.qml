@@ -6,7 +6,7 @@ import VekRezed.Widgets
 
 // "Rediger kurs": the course name, focused; Enter or "Lagre" gives back the trimmed text,
 // "Avbryt" nothing.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "adminCourseRename"
     property var courseId
@@ -35,7 +35,7 @@ Dialog {
         border.color: Qt.rgba(1, 1, 1, 0.08)
     }
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-    header: Label {
+    header: PlainLabel {
         text: dialog.title
         textFormat: Text.PlainText
         padding: 24
@@ -46,7 +46,7 @@ Dialog {
     }
     contentItem: ColumnLayout {
         spacing: 4
-        Label {
+        PlainLabel {
             text: "Kursnavn"
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant

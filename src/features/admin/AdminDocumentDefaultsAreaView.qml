@@ -13,7 +13,7 @@ AdminSectionCard {
     objectName: "documentDefaultsCard"
     title: "VEK Dokumenter"
 
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: "Sett standardtekst for VEK-dokumentene. Teksten kan lagres globalt, eller overstyres per LBU og LPG."
         textFormat: Text.PlainText
@@ -74,7 +74,7 @@ AdminSectionCard {
                 y: 14
                 width: parent.width - 28
                 spacing: 10
-                Label {
+                PlainLabel {
                     text: documentCard.modelData.title
                     textFormat: Text.PlainText
                     color: "#FFFFFF"

@@ -18,13 +18,13 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 4
 
-    Label {
+    PlainLabel {
         text: dropdown.label
         textFormat: Text.PlainText
         color: Theme.onSurfaceVariant
         font.pixelSize: 13
     }
-    ComboBox {
+    PlainComboBox {
         id: box
         Layout.fillWidth: true
         model: dropdown.optionLabels ? dropdown.optionLabels : dropdown.options
@@ -36,7 +36,7 @@ ColumnLayout {
             if (option !== undefined && option !== "")
                 dropdown.chosen(option)
         }
-        delegate: ItemDelegate {
+        delegate: PlainItemDelegate {
             required property var modelData
             required property int index
             objectName: box.objectName + "_" + index

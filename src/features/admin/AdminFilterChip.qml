@@ -32,7 +32,7 @@ AbstractButton {
             size: 16
             color: "#A9F4E8"
         }
-        Label {
+        PlainLabel {
             id: chipLabel
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text

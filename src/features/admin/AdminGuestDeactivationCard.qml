@@ -16,7 +16,7 @@ AdminSectionCard {
     trailing: ToolButton {
         objectName: "refreshGuestsButton"
         enabled: !card.guests.loadingInvites
-        ToolTip.text: "Oppdater gjestebrukere"
+        ToolTip.text: "Oppdater gjestebrukere" // fixed text
         ToolTip.visible: hovered
         Accessible.name: "Oppdater gjestebrukere"
         onClicked: card.guests.loadInvites(true)
@@ -28,7 +28,7 @@ AdminSectionCard {
         running: visible
         Layout.alignment: Qt.AlignHCenter
     }
-    Label {
+    PlainLabel {
         visible: !card.guests.loadingInvites
         Layout.fillWidth: true
         text: card.guests.deactivatableInvites.length > 0
@@ -38,7 +38,7 @@ AdminSectionCard {
         wrapMode: Text.Wrap
         color: Theme.onSurfaceVariant
     }
-    Label {
+    PlainLabel {
         objectName: "noRunningGuests"
         visible: !card.guests.loadingInvites && card.guests.deactivatableInvites.length === 0
         Layout.fillWidth: true

@@ -32,7 +32,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Label {
+            PlainLabel {
                 objectName: "guestName"
                 Layout.fillWidth: true
                 text: card.invite.shownName
@@ -51,7 +51,7 @@ Rectangle {
                 color: card.running ? "#133C35" : "#4D261D"
                 border.width: 1
                 border.color: card.running ? "#53D7C7" : "#CF7A5F"
-                Label {
+                PlainLabel {
                     id: statusLabel
                     anchors.centerIn: parent
                     text: parent.word
@@ -61,7 +61,7 @@ Rectangle {
                 }
             }
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: card.invite.email
             textFormat: Text.PlainText
@@ -69,7 +69,7 @@ Rectangle {
             color: "#9FB3C3"
             font.pixelSize: 15
         }
-        Label {
+        PlainLabel {
             visible: (card.invite.company || "").trim() !== ""
             Layout.fillWidth: true
             text: card.invite.company

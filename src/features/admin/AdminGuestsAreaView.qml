@@ -18,7 +18,7 @@ AdminSectionCard {
         running: visible
         Layout.alignment: Qt.AlignHCenter
     }
-    Label {
+    PlainLabel {
         visible: !card.guests.loadingInvites
         Layout.fillWidth: true
         text: "Oversikt over eksterne brukere som er invitert inn på enkeltprosjekter."
@@ -26,7 +26,7 @@ AdminSectionCard {
         wrapMode: Text.Wrap
         color: Theme.onSurfaceVariant
     }
-    Label {
+    PlainLabel {
         objectName: "guestSwitchStatus"
         visible: !card.guests.loadingInvites
         Layout.fillWidth: true
@@ -37,7 +37,7 @@ AdminSectionCard {
         color: card.guests.invitesEnabled ? "#7FE6D8" : "#FF9E9E"
         font.bold: true
     }
-    Label {
+    PlainLabel {
         objectName: "noGuestInvites"
         visible: !card.guests.loadingInvites && card.guests.invites.length === 0
         Layout.fillWidth: true

@@ -24,7 +24,7 @@ Rectangle {
         color: "#9FB3C3"
         oddEvenFill: true
     }
-    Label {
+    PlainLabel {
         id: label
         anchors.left: glyph.right
         anchors.leftMargin: 6

@@ -19,7 +19,7 @@ Rectangle {
     color: badge ? fill : "transparent"
     border.width: badge ? 0 : 1
     border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.45)
-    Label {
+    PlainLabel {
         id: pillText
         anchors.centerIn: parent
         text: pill.label + ": " + pill.value

@@ -13,7 +13,7 @@ Rectangle {
     color: Qt.rgba(1, 1, 1, 0.03)
     border.width: 1
     border.color: Qt.rgba(1, 1, 1, 0.14)
-    Label {
+    PlainLabel {
         id: label
         x: 14
         width: parent.width - 28

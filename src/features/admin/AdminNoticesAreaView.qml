@@ -17,7 +17,7 @@ ColumnLayout {
         objectName: "noticeFormCard"
         Layout.fillWidth: true
         title: "Varsler"
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "Send meldinger og varsler til brukere basert på BU Code og Production Group."
             textFormat: Text.PlainText
@@ -40,7 +40,7 @@ ColumnLayout {
         }
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Lenker"
                 textFormat: Text.PlainText
@@ -49,7 +49,7 @@ ColumnLayout {
             }
             RoundButton {
                 objectName: "addNoticeLinkButton"
-                ToolTip.text: "Legg til lenke"
+                ToolTip.text: "Legg til lenke" // fixed text
                 ToolTip.visible: hovered
                 Accessible.name: "Legg til lenke"
                 highlighted: true
@@ -92,7 +92,7 @@ ColumnLayout {
                         objectName: "removeNoticeLink_" + linkRow.index
                         Layout.alignment: Qt.AlignBottom
                         readonly property string tip: area.notices.linkRows.length === 1 ? "Tøm lenke" : "Fjern lenke"
-                        ToolTip.text: tip
+                        ToolTip.text: tip // fixed text
                         ToolTip.visible: hovered
                         Accessible.name: tip
                         onClicked: area.notices.removeLink(linkRow.index)
@@ -154,7 +154,7 @@ ColumnLayout {
             running: visible
             Layout.alignment: Qt.AlignHCenter
         }
-        Label {
+        PlainLabel {
             objectName: "noNotices"
             visible: !area.notices.loading && area.notices.notices.length === 0
             text: "Ingen varsler er sendt ennå."
@@ -188,7 +188,7 @@ ColumnLayout {
                         spacing: 8
                         RowLayout {
                             Layout.fillWidth: true
-                            Label {
+                            PlainLabel {
                                 Layout.fillWidth: true
                                 text: noticeCard.modelData.title
                                 textFormat: Text.PlainText
@@ -210,7 +210,7 @@ ColumnLayout {
                                                          () => area.notices.deleteNotice(noticeCard.modelData.id))
                             }
                         }
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: noticeCard.modelData.body
                             textFormat: Text.PlainText

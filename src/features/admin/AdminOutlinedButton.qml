@@ -41,7 +41,7 @@ Button {
             size: 18
             color: button.filled ? "#0B1A12" : button.textColor
         }
-        Label {
+        PlainLabel {
             text: button.text
             textFormat: Text.PlainText
             color: button.filled ? "#0B1A12" : button.textColor

@@ -25,13 +25,13 @@ Rectangle {
         spacing: 10
         Accessible.role: Accessible.List
         Accessible.name: chart.title
-        Label {
+        PlainLabel {
             text: chart.title
             textFormat: Text.PlainText
             color: "#FFFFFF"
             font.bold: true
         }
-        Label {
+        PlainLabel {
             objectName: "chartEmptyText"
             visible: chart.entries.length === 0
             Layout.fillWidth: true
@@ -48,7 +48,7 @@ Rectangle {
                 spacing: 4
                 RowLayout {
                     Layout.fillWidth: true
-                    Label {
+                    PlainLabel {
                         Layout.fillWidth: true
                         text: modelData.label
                         textFormat: Text.PlainText
@@ -56,7 +56,7 @@ Rectangle {
                         maximumLineCount: 1
                         color: "#E3EDF4"
                     }
-                    Label {
+                    PlainLabel {
                         text: String(modelData.value)
                         textFormat: Text.PlainText
                         color: modelData.colour

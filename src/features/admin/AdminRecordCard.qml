@@ -34,7 +34,7 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Label {
+                PlainLabel {
                     objectName: "recordTitle"
                     Layout.fillWidth: true
                     text: card.title

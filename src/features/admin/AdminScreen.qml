@@ -62,7 +62,7 @@ AppShell {
         }
     ]
 
-    Label {
+    PlainLabel {
         objectName: "adminNoAccess"
         visible: !screenState.hasAccess
         anchors.centerIn: parent
@@ -129,7 +129,7 @@ AppShell {
                         anchors.leftMargin: 16
                         anchors.rightMargin: 12
                         spacing: 12
-                        Label {
+                        PlainLabel {
                             objectName: "adminAreaTitle"
                             Layout.fillWidth: true
                             text: screenState.selectedLabel

@@ -45,7 +45,7 @@ Item {
                 Layout.fillWidth: true
                 visible: card.title !== "" || trailingSlot.children.length > 0
                 spacing: 8
-                Label {
+                PlainLabel {
                     objectName: "sectionCardTitle"
                     Layout.fillWidth: true
                     text: card.title

@@ -20,7 +20,7 @@ ColumnLayout {
 
     Layout.fillWidth: true
     spacing: 8
-    Label {
+    PlainLabel {
         text: bar.title
         textFormat: Text.PlainText
         color: "#FFFFFF"

@@ -12,7 +12,7 @@ Rectangle {
     color: "#12283A"
     border.width: 1
     border.color: Qt.rgba(1, 1, 1, 0.12)
-    Label {
+    PlainLabel {
         id: label
         anchors.centerIn: parent
         text: chip.text

@@ -21,7 +21,7 @@ Rectangle {
         y: 12
         width: parent.width - 28
         spacing: 4
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: tile.caption
             textFormat: Text.PlainText
@@ -29,7 +29,7 @@ Rectangle {
             color: Theme.onSurfaceVariant
             font.pixelSize: 13
         }
-        Label {
+        PlainLabel {
             objectName: "statValue"
             text: tile.value
             textFormat: Text.PlainText

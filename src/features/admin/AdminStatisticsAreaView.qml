@@ -25,7 +25,7 @@ ColumnLayout {
         visible: !area.statistics.loading && area.statistics.error !== "" && !area.held
         Layout.fillWidth: true
         title: "Statistikk"
-        Label {
+        PlainLabel {
             objectName: "statisticsError"
             Layout.fillWidth: true
             text: area.statistics.error
@@ -62,7 +62,7 @@ ColumnLayout {
             iconName: area.statistics.showDocumentDetails ? "visibility_off" : "visibility"
             onClicked: area.statistics.toggleDocumentDetails()
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "Oversikt over hvem som har generert VEK-dokumenter til prosjekter, og hvor mange dokumenter hver bruker har generert."
             textFormat: Text.PlainText
@@ -75,7 +75,7 @@ ColumnLayout {
             value: String(area.statistics.documents.total)
             tone: "#7CEBDE"
         }
-        Label {
+        PlainLabel {
             visible: !area.statistics.showDocumentDetails
             text: "Detaljer er skjult."
             textFormat: Text.PlainText
@@ -93,7 +93,7 @@ ColumnLayout {
                 emptyText: "Ingen VEK-dokumenter generert ennå."
                 entries: area.statistics.documents.chart || []
             }
-            Label {
+            PlainLabel {
                 objectName: "noDocumentUsers"
                 visible: (area.statistics.documents.users || []).length === 0
                 text: "Ingen VEK-dokumenter generert ennå."
@@ -120,7 +120,7 @@ ColumnLayout {
                             anchors.rightMargin: 12
                             spacing: 10
                             Icon { name: "description"; size: 20; color: "#7CEBDE" }
-                            Label {
+                            PlainLabel {
                                 Layout.fillWidth: true
                                 text: userBlock.modelData.name
                                 textFormat: Text.PlainText
@@ -155,7 +155,7 @@ ColumnLayout {
                                 y: 10
                                 width: parent.width - 52
                                 spacing: 2
-                                Label {
+                                PlainLabel {
                                     Layout.fillWidth: true
                                     text: modelData.name
                                     textFormat: Text.PlainText
@@ -165,7 +165,7 @@ ColumnLayout {
                                     color: "#FFFFFF"
                                     font.bold: true
                                 }
-                                Label {
+                                PlainLabel {
                                     objectName: "generatedDocumentLine"
                                     Layout.fillWidth: true
                                     text: modelData.line
@@ -178,7 +178,7 @@ ColumnLayout {
                             }
                         }
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "missingFilenames"
                         visible: text !== ""
                         Layout.leftMargin: 16
@@ -197,7 +197,7 @@ ColumnLayout {
         visible: area.held && area.statistics.permits.used !== undefined
         Layout.fillWidth: true
         title: "Work Permit - sjekklister"
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "Oversikt over hvor mange og hvilke Work Permit-sjekklister som blir brukt i løsningene."
             textFormat: Text.PlainText
@@ -225,7 +225,7 @@ ColumnLayout {
             emptyText: "Ingen Work Permit-sjekklister registrert ennå."
             entries: area.statistics.permits.chart || []
         }
-        Label {
+        PlainLabel {
             visible: (area.statistics.permits.rows || []).length === 0
             text: "Ingen Work Permit-sjekklister registrert ennå."
             textFormat: Text.PlainText
@@ -252,7 +252,7 @@ ColumnLayout {
                         y: 10
                         width: parent.width - 24
                         spacing: 8
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: modelData.title
                             textFormat: Text.PlainText
@@ -273,7 +273,7 @@ ColumnLayout {
         visible: area.held
         Layout.fillWidth: true
         title: "Statistikk"
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "Oversikt over hvilke ABRA-er som blir brukt når risikoanalysen godkjennes, og hvilke punkter som oftest kvitteres som OK eller NA."
             textFormat: Text.PlainText
@@ -317,7 +317,7 @@ ColumnLayout {
         visible: area.held && area.statistics.usedAbraCards.length === 0
         Layout.fillWidth: true
         title: "Statistikk"
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "Fant ingen brukte ABRA-er for dette valget ennå."
             textFormat: Text.PlainText
@@ -373,7 +373,7 @@ ColumnLayout {
                     rightColour: "#F06D6D"
                     weights: usedCard.modelData.segment
                 }
-                Label {
+                PlainLabel {
                     visible: usedCard.modelData.points.length === 0
                     text: "Ingen kvitterte punkter registrert ennå."
                     textFormat: Text.PlainText
@@ -395,7 +395,7 @@ ColumnLayout {
                             y: 8
                             width: parent.width - 24
                             spacing: 8
-                            Label {
+                            PlainLabel {
                                 Layout.fillWidth: true
                                 text: modelData.label
                                 textFormat: Text.PlainText

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import VekRezed.Widgets
 
 // A coloured pill of a record's card: fill at 14 %, border at 45 %, the text in the colour itself.
 Rectangle {
@@ -16,7 +17,7 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
-    Label {
+    PlainLabel {
         id: label
         anchors.centerIn: parent
         text: chip.text

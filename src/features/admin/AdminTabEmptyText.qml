@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import VekRezed.Widgets
 
 // The grey line of an empty list, with room above and below.
-Label {
+PlainLabel {
     property real room: 18
     Layout.fillWidth: true
     Layout.topMargin: room

@@ -10,7 +10,7 @@ ColumnLayout {
     Layout.fillWidth: true
     Layout.topMargin: 6
     spacing: 2
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: parent.title
         textFormat: Text.PlainText
@@ -19,7 +19,7 @@ ColumnLayout {
         font.pixelSize: 22
         font.weight: Font.ExtraBold
     }
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: parent.subtitle
         textFormat: Text.PlainText

@@ -20,7 +20,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 4
 
-    Label {
+    PlainLabel {
         text: field.label
         textFormat: Text.PlainText
         color: Theme.onSurfaceVariant
@@ -32,6 +32,7 @@ ColumnLayout {
                                          field.maxLines * field.lineHeight + 24)
         contentWidth: availableWidth
         TextArea {
+            textFormat: TextEdit.PlainText
             id: input
             color: "#FFFFFF"
             wrapMode: TextEdit.Wrap

@@ -22,7 +22,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 4
 
-    Label {
+    PlainLabel {
         text: field.label
         textFormat: Text.PlainText
         color: Theme.onSurfaceVariant

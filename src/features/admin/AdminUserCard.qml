@@ -39,7 +39,7 @@ AbstractButton {
             Layout.leftMargin: card.selected ? 0 : 14
             Layout.rightMargin: 14
             spacing: 3
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.user.fullName
                 textFormat: Text.PlainText
@@ -48,14 +48,14 @@ AbstractButton {
                 font.pixelSize: 16
                 font.bold: true
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.user.email
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: "#9FB3C3"
             }
-            Label {
+            PlainLabel {
                 objectName: "userCardLine"
                 Layout.fillWidth: true
                 text: card.user.line

@@ -7,7 +7,7 @@ import VekRezed.Features.Admin
 
 // "Velg bruker": the active users, searched by name and e-mail on every keystroke. A tapped row
 // chooses that user (the chosen one too, which loads the courses again); "Avbryt" chooses nobody.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "adminUserPicker"
     property CoursesAdminTabState tabState
@@ -30,7 +30,7 @@ Dialog {
         border.color: Qt.rgba(1, 1, 1, 0.08)
     }
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-    header: Label {
+    header: PlainLabel {
         text: dialog.title
         textFormat: Text.PlainText
         padding: 20
@@ -59,7 +59,7 @@ Dialog {
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
-        Label {
+        PlainLabel {
             objectName: "userPickerNoHits"
             visible: dialog.rows.length === 0
             Layout.fillWidth: true
@@ -80,7 +80,7 @@ Dialog {
             Accessible.role: Accessible.List
             Accessible.name: "Brukere"
             ScrollBar.vertical: ScrollBar {}
-            delegate: ItemDelegate {
+            delegate: PlainItemDelegate {
                 required property var modelData
                 required property int index
                 objectName: "userPickerRow_" + index
@@ -95,7 +95,7 @@ Dialog {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: modelData.fullName
                             textFormat: Text.PlainText
@@ -103,7 +103,7 @@ Dialog {
                             color: "#FFFFFF"
                             font.weight: Font.DemiBold
                         }
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: modelData.email
                             textFormat: Text.PlainText

@@ -42,7 +42,7 @@ ColumnLayout {
             suffix: ToolButton {
                 objectName: "showPasswordButton"
                 readonly property string tip: area.users.showPassword ? "Skjul passord" : "Vis passord"
-                ToolTip.text: tip
+                ToolTip.text: tip // fixed text
                 ToolTip.visible: hovered
                 Accessible.name: tip
                 onClicked: area.users.showPassword = !area.users.showPassword
@@ -74,7 +74,7 @@ ColumnLayout {
                 y: 12
                 width: parent.width - 24
                 spacing: 8
-                Label {
+                PlainLabel {
                     text: "Product Group"
                     textFormat: Text.PlainText
                     color: Theme.onSurfaceVariant
@@ -106,7 +106,7 @@ ColumnLayout {
             value: area.users.adminLevel
             onChosen: option => area.users.chooseAdminLevel(option)
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "Velg en eksisterende bruker eller opprett en ny."
             textFormat: Text.PlainText

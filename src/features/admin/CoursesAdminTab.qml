@@ -67,7 +67,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 12
 
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "Velg bruker, legg inn kursnavn og last opp vedlegg. Kursene vises deretter under fanen Kurs for den aktuelle brukeren."
             textFormat: Text.PlainText
@@ -82,7 +82,7 @@ ColumnLayout {
             onTapped: tab.selectUser()
             suffix: ToolButton {
                 objectName: "courseUserSearch"
-                ToolTip.text: "Søk bruker"
+                ToolTip.text: "Søk bruker" // fixed text
                 ToolTip.visible: hovered
                 Accessible.name: "Søk bruker"
                 onClicked: tab.selectUser()
@@ -103,7 +103,7 @@ ColumnLayout {
             onTapped: tabState.pickAttachment()
             suffix: ToolButton {
                 objectName: "courseAttachmentPick"
-                ToolTip.text: "Velg vedlegg"
+                ToolTip.text: "Velg vedlegg" // fixed text
                 ToolTip.visible: hovered
                 Accessible.name: "Velg vedlegg"
                 onClicked: tabState.pickAttachment()
@@ -142,7 +142,7 @@ ColumnLayout {
                         color: "#0B1A12"
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Label {
+                    PlainLabel {
                         text: uploadButton.text
                         textFormat: Text.PlainText
                         color: "#0B1A12"
@@ -153,7 +153,7 @@ ColumnLayout {
                 }
             }
         }
-        Label {
+        PlainLabel {
             objectName: "coursesError"
             visible: tabState.errorText !== ""
             Layout.fillWidth: true
@@ -162,7 +162,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
             color: "#F29A9A"
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             Layout.topMargin: 6
             text: "Opplastede kurs"
@@ -177,7 +177,7 @@ ColumnLayout {
             running: visible
             Layout.alignment: Qt.AlignHCenter
         }
-        Label {
+        PlainLabel {
             objectName: "noCourses"
             visible: !tabState.loadingCourses && tabState.courses.length === 0
             Layout.fillWidth: true

@@ -78,7 +78,7 @@ ColumnLayout {
         running: visible
         Layout.alignment: Qt.AlignHCenter
     }
-    Label {
+    PlainLabel {
         objectName: "siteReportEmpty"
         visible: !tabState.loading && tabState.rules.length === 0
         Layout.fillWidth: true
@@ -115,7 +115,7 @@ ColumnLayout {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 8
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: "Anleggsrapport-regel"
                             textFormat: Text.PlainText

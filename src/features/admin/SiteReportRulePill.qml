@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import VekRezed.Widgets
 
 // One text of a site-report rule's card in a rounded pill with a thin border.
 Rectangle {
@@ -15,7 +16,7 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
-    Label {
+    PlainLabel {
         id: label
         anchors.centerIn: parent
         text: pill.text

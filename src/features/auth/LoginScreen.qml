@@ -117,7 +117,7 @@ FocusScope {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 6
-                        Label {
+                        PlainLabel {
                             objectName: "titleLabel"
                             text: "Ruvik"
                             textFormat: Text.PlainText
@@ -125,7 +125,7 @@ FocusScope {
                             font.pixelSize: 38
                             font.weight: Font.Bold
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "subtitleLabel"
                             Layout.fillWidth: true
                             text: "Trygg styring av oppdrag, risiko og rapporter."
@@ -152,7 +152,7 @@ FocusScope {
                                 name: screenState.addressShown ? "visibility_off" : "link"
                                 color: Theme.primary
                             }
-                            Label {
+                            PlainLabel {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: addressToggle.text
                                 textFormat: Text.PlainText
@@ -213,7 +213,7 @@ FocusScope {
                         onToggled: screenState.rememberMe = checked
                     }
 
-                    Label {
+                    PlainLabel {
                         objectName: "errorText"
                         Layout.fillWidth: true
                         visible: screenState.errorText !== ""
@@ -237,7 +237,7 @@ FocusScope {
                         font.weight: Font.DemiBold
                         font.capitalization: Font.MixedCase
                         onClicked: screenState.signIn()
-                        contentItem: Label {
+                        contentItem: PlainLabel {
                             text: signInButton.text
                             textFormat: Text.PlainText
                             font: signInButton.font
@@ -302,7 +302,7 @@ FocusScope {
                                         name: "cloud"
                                         color: Theme.primary
                                     }
-                                    Label {
+                                    PlainLabel {
                                         objectName: "offlineTitle"
                                         Layout.fillWidth: true
                                         text: "Tilgjengelig offline"
@@ -312,7 +312,7 @@ FocusScope {
                                         font.weight: Font.DemiBold
                                     }
                                 }
-                                Label {
+                                PlainLabel {
                                     objectName: "offlineHint"
                                     Layout.fillWidth: true
                                     text: "Åpne prosjekt som allerede er lastet ned på denne enheten."
@@ -355,7 +355,7 @@ FocusScope {
                                                 Layout.fillWidth: true
                                                 spacing: 4
 
-                                                Label {
+                                                PlainLabel {
                                                     objectName: "offlineJobTitle"
                                                     Layout.fillWidth: true
                                                     text: tile.modelData.title
@@ -365,7 +365,7 @@ FocusScope {
                                                     font.pixelSize: 16
                                                     font.weight: Font.DemiBold
                                                 }
-                                                Label {
+                                                PlainLabel {
                                                     objectName: "offlineJobSubtitle"
                                                     Layout.fillWidth: true
                                                     visible: text !== ""
@@ -375,7 +375,7 @@ FocusScope {
                                                     color: page.mutedColor
                                                     font.pixelSize: 13
                                                 }
-                                                Label {
+                                                PlainLabel {
                                                     objectName: "offlineJobAbras"
                                                     Layout.fillWidth: true
                                                     text: tile.modelData.abraText
@@ -383,7 +383,7 @@ FocusScope {
                                                     color: page.mutedColor
                                                     font.pixelSize: 13
                                                 }
-                                                Label {
+                                                PlainLabel {
                                                     objectName: "offlineJobSync"
                                                     Layout.fillWidth: true
                                                     text: tile.modelData.syncText
@@ -402,7 +402,7 @@ FocusScope {
                                                     onClicked: screenState.openOffline(tile.index)
                                                     contentItem: Row {
                                                         spacing: 8
-                                                        Label {
+                                                        PlainLabel {
                                                             anchors.verticalCenter: parent.verticalCenter
                                                             text: openButton.text
                                                             textFormat: Text.PlainText

@@ -26,7 +26,7 @@ AbstractButton {
         border.width: button.primary || !button.enabled ? 0 : 1
         border.color: "#2A4A5E"
     }
-    contentItem: Label {
+    contentItem: PlainLabel {
         text: button.text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter

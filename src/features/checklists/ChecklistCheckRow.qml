@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import VekRezed.Widgets
 
 // One check point: the box in front of its question; the whole row toggles it.
-ItemDelegate {
+PlainItemDelegate {
     id: row
     property string question: ""
     property bool ticked: false
@@ -33,7 +34,7 @@ ItemDelegate {
             // The box follows the state; a tap asks for the new value.
             onToggled: { const wanted = checked; checked = Qt.binding(() => row.ticked); row.tickRequested(wanted) }
         }
-        Label {
+        PlainLabel {
             text: row.question
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

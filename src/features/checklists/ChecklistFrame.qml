@@ -39,7 +39,7 @@ AppShell {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Label {
+                PlainLabel {
                     objectName: "checklistHeading"
                     text: frame.heading
                     textFormat: Text.PlainText
@@ -49,7 +49,7 @@ AppShell {
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                Label {
+                PlainLabel {
                     objectName: "checklistDisplayName"
                     text: frame.displayName
                     textFormat: Text.PlainText

@@ -16,7 +16,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 6
 
-    Label {
+    PlainLabel {
         text: root.label
         textFormat: Text.PlainText
         color: Theme.onSurfaceVariant

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import VekRezed.Widgets
 
 // The full-width green-framed notice that replaces the buttons of an approved checklist.
 Rectangle {
@@ -18,7 +19,7 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
-    Label {
+    PlainLabel {
         id: label
         objectName: "lockedBannerText"
         anchors.fill: parent

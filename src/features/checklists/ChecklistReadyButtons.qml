@@ -39,7 +39,7 @@ RowLayout {
                  : approve.primary ? (approve.pressed ? Qt.darker(Theme.primary, 1.2) : Theme.primary)
                  : (approve.pressed ? Qt.darker(approve.waitingFill, 1.2) : approve.waitingFill)
         }
-        contentItem: Label {
+        contentItem: PlainLabel {
             text: approve.text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter

@@ -23,7 +23,7 @@ ColumnLayout {
 
     readonly property real lineHeight: area.font.pixelSize * 1.5
 
-    Label {
+    PlainLabel {
         visible: root.label !== ""
         text: root.label
         textFormat: Text.PlainText

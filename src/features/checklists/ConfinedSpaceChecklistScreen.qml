@@ -48,7 +48,7 @@ ChecklistFrame {
         id: rowButton
         property string iconName: "delete"
         property string tip: ""
-        ToolTip.text: tip
+        ToolTip.text: tip // fixed text
         ToolTip.visible: hovered
         ToolTip.delay: 500
         Accessible.name: tip
@@ -65,7 +65,7 @@ ChecklistFrame {
         contentItem: RowLayout {
             spacing: 6
             Icon { name: "add"; size: 20; color: Theme.primary }
-            Label {
+            PlainLabel {
                 text: addButton.text
                 textFormat: Text.PlainText
                 color: Theme.primary
@@ -95,7 +95,7 @@ ChecklistFrame {
             }
         }
 
-        Label {
+        PlainLabel {
             objectName: "gasHeading"
             text: "Måleverdier hvert " + screenState.firstIntervalLabel + ". minutt"
             textFormat: Text.PlainText
@@ -136,7 +136,7 @@ ChecklistFrame {
                             y: 12
                             width: parent.width - 24
                             spacing: 8
-                            Label {
+                            PlainLabel {
                                 objectName: "gasRow_" + gasRow.index + "_caption"
                                 text: "Tid - " + gasRow.time.label
                                 textFormat: Text.PlainText
@@ -233,7 +233,7 @@ ChecklistFrame {
             locked: screenState.locked
             onEdited: (value) => screenState.setText("work_description", value)
         }
-        Label {
+        PlainLabel {
             objectName: "descriptionHint"
             text: screenState.descriptionLongEnough ? "Beskrivelse registrert." : "Skriv minst 50 tegn før sjekklisten kan godkjennes."
             textFormat: Text.PlainText
@@ -246,7 +246,7 @@ ChecklistFrame {
 
     ChecklistSection {
         title: "Redningsplan"
-        Label {
+        PlainLabel {
             text: "Roller"
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant
@@ -265,7 +265,7 @@ ChecklistFrame {
                 spacing: 6
                 Accessible.role: Accessible.List
                 Accessible.name: modelData.title
-                Label {
+                PlainLabel {
                     text: block.modelData.title
                     textFormat: Text.PlainText
                     color: "#F4FCFF"
@@ -341,7 +341,7 @@ ChecklistFrame {
             locked: screenState.locked
             onEdited: (value) => screenState.setText("issued_by", value)
         }
-        Label {
+        PlainLabel {
             text: "Gyldig fra"
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant
@@ -359,7 +359,7 @@ ChecklistFrame {
             onHourChosen: (value) => screenState.setTimePart("valid_from", true, value)
             onMinuteChosen: (value) => screenState.setTimePart("valid_from", false, value)
         }
-        Label {
+        PlainLabel {
             text: "Gyldig til"
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant

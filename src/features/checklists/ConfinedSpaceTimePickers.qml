@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import VekRezed.Widgets
 
 // An hour and a minute drop-down side by side, with no separator between them. The shown values
 // follow the page's state; a stored value that is none of the choices is shown as it is until the
@@ -18,7 +19,7 @@ RowLayout {
 
     spacing: 8
 
-    component Part: ComboBox {
+    component Part: PlainComboBox {
         id: box
         property string value: ""
         signal chosen(string value)

@@ -5,7 +5,7 @@ import VekRezed.Widgets
 
 // One row of the follow-up person search: a check mark for the chosen person, the name in bold
 // ("Gjest: " before a guest) and the e-mail under it.
-ItemDelegate {
+PlainItemDelegate {
     id: row
     property string fullName: ""
     property string email: ""
@@ -26,7 +26,7 @@ ItemDelegate {
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 text: row.text
                 textFormat: Text.PlainText
                 font.weight: Font.Bold
@@ -34,7 +34,7 @@ ItemDelegate {
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
-            Label {
+            PlainLabel {
                 text: row.email
                 textFormat: Text.PlainText
                 color: Theme.onSurfaceVariant

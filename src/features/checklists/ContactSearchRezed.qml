@@ -41,13 +41,13 @@ AbstractButton {
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 text: "Oppfølgingsperson"
                 textFormat: Text.PlainText
                 color: Theme.onSurfaceVariant
                 font.pixelSize: 12
             }
-            Label {
+            PlainLabel {
                 objectName: field.objectName + "Text"
                 text: field.personText
                 textFormat: Text.PlainText
@@ -62,7 +62,7 @@ AbstractButton {
             objectName: field.objectName + "Clear"
             visible: field.hasPerson && !field.locked
             Accessible.name: "Fjern valgt person"
-            ToolTip.text: "Fjern valgt person"
+            ToolTip.text: "Fjern valgt person" // fixed text
             ToolTip.visible: hovered
             ToolTip.delay: 600
             contentItem: Icon { name: "close"; color: Theme.onSurfaceVariant; size: 20 }

@@ -70,7 +70,7 @@ ChecklistFrame {
                     y: 12
                     width: parent.width - 24
                     spacing: 4
-                    Label {
+                    PlainLabel {
                         text: questionCard.modelData
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -115,7 +115,7 @@ ChecklistFrame {
     ChecklistSection {
         title: "Arbeidsmetode"
 
-        Label {
+        PlainLabel {
             visible: screenState.hasAnyRiskYes
             text: "Velg arbeidsmetode"
             textFormat: Text.PlainText
@@ -132,7 +132,7 @@ ChecklistFrame {
             Accessible.name: "Velg arbeidsmetode"
             Repeater {
                 model: screenState.methodPrompts
-                ItemDelegate {
+                PlainItemDelegate {
                     id: tile
                     required property int index
                     required property string modelData
@@ -162,7 +162,7 @@ ChecklistFrame {
                             // The tile decides; the circle only shows the state.
                             onToggled: { checked = Qt.binding(() => tile.selected); screenState.chooseMethod(tile.index) }
                         }
-                        Label {
+                        PlainLabel {
                             text: tile.modelData
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
@@ -193,14 +193,14 @@ ChecklistFrame {
                 y: 16
                 width: parent.width - 32
                 spacing: 6
-                Label {
+                PlainLabel {
                     text: "Arbeidsmetode"
                     textFormat: Text.PlainText
                     color: methodCard.ink
                     opacity: 0.8
                     font.pixelSize: 12
                 }
-                Label {
+                PlainLabel {
                     objectName: "methodCardTitle"
                     text: screenState.cardTitle
                     textFormat: Text.PlainText
@@ -212,7 +212,7 @@ ChecklistFrame {
                 }
                 Repeater {
                     model: screenState.cardDetails
-                    Label {
+                    PlainLabel {
                         required property int index
                         required property string modelData
                         objectName: "methodCardDetail_" + index
@@ -227,7 +227,7 @@ ChecklistFrame {
             }
         }
 
-        Label {
+        PlainLabel {
             objectName: "ausWarning"
             visible: screenState.isAusSelected
             text: "Arbeid under spenning (AUS) krever videre vurdering og kan ikke godkjennes her."
@@ -244,7 +244,7 @@ ChecklistFrame {
         objectName: "methodChecklist"
         visible: screenState.requiresMethodChecklist
         title: "Sjekkliste for arbeid på eller nær ved elektrisk anlegg"
-        Label {
+        PlainLabel {
             text: "FØR jobben starter"
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant
@@ -263,7 +263,7 @@ ChecklistFrame {
                 onTickRequested: (value) => screenState.setPreStartCheck(index, value)
             }
         }
-        Label {
+        PlainLabel {
             text: "ETTER at jobben er fullført"
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant

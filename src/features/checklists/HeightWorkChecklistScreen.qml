@@ -45,7 +45,7 @@ ChecklistFrame {
 
     ChecklistSection {
         title: "Redningsplan"
-        Label {
+        PlainLabel {
             text: "Redningsmetode ved fall fra høyde skal være definert og kjent for involvert personell."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -55,7 +55,7 @@ ChecklistFrame {
             locked: screenState.locked
             onEdited: (value) => screenState.setText("work_description", value)
         }
-        Label {
+        PlainLabel {
             objectName: "descriptionHint"
             text: screenState.descriptionLongEnough ? "Beskrivelse registrert." : "Skriv minst 50 tegn."
             textFormat: Text.PlainText

@@ -117,7 +117,7 @@ ChecklistFrame {
                 opacity: 0.05
                 visible: previewPicture.shown
             }
-            Label {
+            PlainLabel {
                 objectName: "sketchHint"
                 anchors.centerIn: parent
                 visible: !screenState.hasSketch
@@ -185,7 +185,7 @@ ChecklistFrame {
             enabled: !screenState.busy
             onClicked: screenState.openSketchEditor()
         }
-        Label {
+        PlainLabel {
             objectName: "sketchWindowHint"
             visible: !screenState.locked
             text: "Skissen åpnes i eget vindu, så brukeren slipper å scrolle mens det tegnes."

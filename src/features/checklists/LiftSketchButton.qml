@@ -48,7 +48,7 @@ AbstractButton {
                 size: 20
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Label {
+            PlainLabel {
                 id: label
                 text: button.text
                 textFormat: Text.PlainText

@@ -108,7 +108,7 @@ AppShell {
                         color: eraserChip.selected ? Theme.onPrimary : "#F4FCFF"
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Label {
+                    PlainLabel {
                         text: eraserChip.text
                         textFormat: Text.PlainText
                         font.pixelSize: 14

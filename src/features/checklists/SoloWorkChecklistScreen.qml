@@ -33,7 +33,7 @@ ChecklistFrame {
         objectName: "soloWorkBack"
         enabled: screenState.closeAllowed
         Accessible.name: "Tilbake"
-        ToolTip.text: "Tilbake"
+        ToolTip.text: "Tilbake" // fixed text
         ToolTip.visible: hovered
         ToolTip.delay: 600
         x: 10
@@ -102,7 +102,7 @@ ChecklistFrame {
             radius: 12
             color: page.amberFill
             border.color: page.amberFrame
-            Label {
+            PlainLabel {
                 id: offlineText
                 anchors.fill: parent
                 anchors.margins: 12
@@ -120,7 +120,7 @@ ChecklistFrame {
             radius: 12
             color: page.greenFill
             border.color: page.greenFrame
-            Label {
+            PlainLabel {
                 id: approvedText
                 anchors.fill: parent
                 anchors.margins: 12
@@ -143,13 +143,13 @@ ChecklistFrame {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            Label {
+            PlainLabel {
                 text: "Intervall for \"Alt bra\""
                 textFormat: Text.PlainText
                 color: Theme.onSurface
                 font.pixelSize: 14
             }
-            Label {
+            PlainLabel {
                 text: "Oppfølgingsperson varsles hvis status ikke er bekreftet innen valgt tid."
                 textFormat: Text.PlainText
                 color: Theme.onSurfaceVariant
@@ -157,7 +157,7 @@ ChecklistFrame {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            ComboBox {
+            PlainComboBox {
                 id: intervalBox
                 objectName: "intervalBox"
                 model: screenState.intervalChoices
@@ -235,7 +235,7 @@ ChecklistFrame {
                 y: 12
                 width: parent.width - 24
                 spacing: 4
-                Label {
+                PlainLabel {
                     objectName: "statusTitle"
                     text: screenState.statusTitle
                     textFormat: Text.PlainText
@@ -245,7 +245,7 @@ ChecklistFrame {
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                Label {
+                PlainLabel {
                     objectName: "statusRecipient"
                     text: screenState.statusRecipient
                     textFormat: Text.PlainText
@@ -253,7 +253,7 @@ ChecklistFrame {
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                Label {
+                PlainLabel {
                     objectName: "statusLastCheckIn"
                     text: screenState.statusLastCheckIn
                     textFormat: Text.PlainText
@@ -261,7 +261,7 @@ ChecklistFrame {
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                Label {
+                PlainLabel {
                     objectName: "statusInterval"
                     text: screenState.statusInterval
                     textFormat: Text.PlainText

@@ -5,7 +5,7 @@ import VekRezed.Widgets
 
 // "Søk oppfølgingsperson": a search over the directory by name or e-mail; a tapped row is the
 // answer (chosen(userId)), the close button and dismissing answer nothing.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "contactSearchDialog"
     // Called with the query; answers the rows to show.
@@ -26,7 +26,7 @@ Dialog {
 
     header: RowLayout {
         spacing: 8
-        Label {
+        PlainLabel {
             text: "Søk oppfølgingsperson"
             textFormat: Text.PlainText
             font.pixelSize: 20
@@ -39,7 +39,7 @@ Dialog {
         ToolButton {
             objectName: "contactSearchClose"
             Accessible.name: "Lukk"
-            ToolTip.text: "Lukk"
+            ToolTip.text: "Lukk" // fixed text
             ToolTip.visible: hovered
             ToolTip.delay: 600
             Layout.rightMargin: 8
@@ -74,14 +74,14 @@ Dialog {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: "Tøm søk"
-                ToolTip.text: "Tøm søk"
+                ToolTip.text: "Tøm søk" // fixed text
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 contentItem: Icon { name: "close"; color: Theme.onSurfaceVariant; size: 18 }
                 onClicked: queryField.text = ""
             }
         }
-        Label {
+        PlainLabel {
             objectName: "contactSearchEmpty"
             visible: dialog.rows.length === 0
             text: "Ingen treff."

@@ -51,7 +51,7 @@ AbstractButton {
                     size: 22
                 }
             }
-            Label {
+            PlainLabel {
                 text: button.text
                 textFormat: Text.PlainText
                 font.pixelSize: 15

@@ -18,7 +18,7 @@ ColumnLayout {
 
     readonly property real lineHeight: area.font.pixelSize * 1.5
 
-    Label {
+    PlainLabel {
         text: root.label
         textFormat: Text.PlainText
         color: Theme.onSurfaceVariant

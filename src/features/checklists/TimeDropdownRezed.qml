@@ -18,7 +18,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 6
 
-    component TimePartDropdown: ComboBox {
+    component TimePartDropdown: PlainComboBox {
         id: box
         property string value: ""
         signal chosen(string value)
@@ -37,7 +37,7 @@ ColumnLayout {
         }
     }
 
-    Label {
+    PlainLabel {
         text: root.label
         textFormat: Text.PlainText
         color: Theme.onSurfaceVariant
@@ -53,7 +53,7 @@ ColumnLayout {
             enabled: root.enabled
             onChosen: (value) => root.hourChosen(value)
         }
-        Label {
+        PlainLabel {
             text: ":"
             color: "#F4FCFF"
             font.pixelSize: 18

@@ -57,7 +57,7 @@ AppShell {
             border.color: Qt.rgba(1, 1, 1, 0.35)
             implicitWidth: Math.max(datePill.implicitWidth + 24, 48)
             implicitHeight: 30
-            Label {
+            PlainLabel {
                 id: datePill
                 objectName: "datePill"
                 anchors.centerIn: parent
@@ -82,7 +82,7 @@ AppShell {
                     color: page.textColor
                     size: 18
                 }
-                Label {
+                PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: screenState.showBoardTitle ? "Dokumenter" : "VEK Tavle"
                     color: page.textColor
@@ -186,7 +186,7 @@ AppShell {
             anchors.rightMargin: 14
             anchors.top: badge.top
             spacing: 4
-            Label {
+            PlainLabel {
                 objectName: "entryTitle"
                 width: parent.width
                 text: card.entry.title
@@ -198,7 +198,7 @@ AppShell {
                 maximumLineCount: 2
                 elide: Text.ElideRight
             }
-            Label {
+            PlainLabel {
                 objectName: "entrySubtitle"
                 width: parent.width
                 text: card.entry.subtitle
@@ -271,7 +271,7 @@ AppShell {
         color: current ? Qt.rgba(0.55, 0.91, 1, 0.22) : Qt.rgba(1, 1, 1, 0.06)
         Accessible.role: Accessible.Button
         Accessible.name: label
-        Label {
+        PlainLabel {
             id: chipLabel
             anchors.centerIn: parent
             text: chip.label
@@ -293,7 +293,7 @@ AppShell {
 
     // ---- body --------------------------------------------------------------------------------
 
-    Label {
+    PlainLabel {
         objectName: "noJobText"
         visible: !screenState.hasJob
         anchors.centerIn: parent
@@ -352,7 +352,7 @@ AppShell {
                 if (grown > 0 && grid.contentY - grid.originY <= grown + 1)
                     Qt.callLater(grid.positionViewAtBeginning)
             }
-            Label {
+            PlainLabel {
                 objectName: "jobLine"
                 width: parent.width
                 text: screenState.jobLine
@@ -370,7 +370,7 @@ AppShell {
                 radius: 15
                 color: Qt.rgba(0.39, 0.89, 0.65, 0.18)
                 border.color: page.offlineGreen
-                Label {
+                PlainLabel {
                     id: offlineLabel
                     anchors.centerIn: parent
                     text: "Offline dokumentcache"
@@ -471,7 +471,7 @@ AppShell {
                 statusLine: screenState.psiStatusLine
                 onActivated: screenState.openPsiChecklist()
             }
-            Label {
+            PlainLabel {
                 objectName: "errorLine"
                 visible: screenState.errorText !== ""
                 width: parent.width
@@ -494,7 +494,7 @@ AppShell {
                 topPadding: 120
                 spacing: 8
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "folder"; color: page.folderAccent; size: 48 }
-                Label {
+                PlainLabel {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "Last opp dokumenter som kan deles med interne og eksterne aktører."
@@ -502,7 +502,7 @@ AppShell {
                     color: page.textColor
                     wrapMode: Text.Wrap
                 }
-                Label {
+                PlainLabel {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "Opprett mapper eller last opp bilder, PDF, Word- og Excel-filer."
@@ -515,7 +515,7 @@ AppShell {
 
     // ---- dialogs -----------------------------------------------------------------------------
 
-    Dialog {
+    PlainDialog {
         id: newFolderDialog
         objectName: "newFolderDialog"
         parent: Overlay.overlay
@@ -535,7 +535,7 @@ AppShell {
                 Accessible.name: "Mappenavn"
                 focus: true
             }
-            Label {
+            PlainLabel {
                 objectName: "newFolderError"
                 visible: screenState.folderDialogError !== ""
                 width: parent.width
@@ -563,7 +563,7 @@ AppShell {
         }
     }
 
-    Dialog {
+    PlainDialog {
         id: renameDialog
         objectName: "renameDialog"
         property bool isFolder: false
@@ -592,7 +592,7 @@ AppShell {
                 placeholderText: renameDialog.isFolder ? "Mappenavn" : "Filnavn"
                 Accessible.name: placeholderText
             }
-            Label {
+            PlainLabel {
                 objectName: "renameError"
                 visible: renameDialog.error !== ""
                 text: renameDialog.error
@@ -634,7 +634,7 @@ AppShell {
         }
     }
 
-    Dialog {
+    PlainDialog {
         id: moveDialog
         objectName: "moveDialog"
         property var info: ({})
@@ -681,8 +681,8 @@ AppShell {
                 anchors.right: parent.right
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
-                Label { width: parent.width; text: option.optionTitle; textFormat: Text.PlainText; font.bold: option.selected; color: page.textColor; wrapMode: Text.Wrap }
-                Label {
+                PlainLabel { width: parent.width; text: option.optionTitle; textFormat: Text.PlainText; font.bold: option.selected; color: page.textColor; wrapMode: Text.Wrap }
+                PlainLabel {
                     visible: option.optionSubtitle.trim() !== ""
                     width: parent.width
                     text: option.optionSubtitle
@@ -696,7 +696,7 @@ AppShell {
 
         contentItem: Column {
             spacing: 10
-            Label {
+            PlainLabel {
                 objectName: "moveFileName"
                 width: parent.width
                 text: moveDialog.info.fileName || ""
@@ -716,8 +716,8 @@ AppShell {
                     id: locationColumn
                     x: 10; y: 8
                     width: parent.width - 20
-                    Label { text: "Nåværende plassering"; font.pixelSize: 11; color: Theme.onSurfaceVariant }
-                    Label { objectName: "moveCurrentLabel"; width: parent.width; text: moveDialog.info.currentLabel || ""; textFormat: Text.PlainText; font.bold: true; color: page.textColor; wrapMode: Text.Wrap }
+                    PlainLabel { text: "Nåværende plassering"; font.pixelSize: 11; color: Theme.onSurfaceVariant }
+                    PlainLabel { objectName: "moveCurrentLabel"; width: parent.width; text: moveDialog.info.currentLabel || ""; textFormat: Text.PlainText; font.bold: true; color: page.textColor; wrapMode: Text.Wrap }
                 }
             }
             MoveOption {

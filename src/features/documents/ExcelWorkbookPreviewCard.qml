@@ -21,13 +21,13 @@ ColumnLayout {
 
     spacing: 10
 
-    Label {
+    PlainLabel {
         text: "Forhåndsvisning av Excel-ark"
         color: card.textColor
         font.pixelSize: 15
         font.weight: 700
     }
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: "Velg ark, skroll begge veier eller dra tabellen med touch."
         wrapMode: Text.Wrap
@@ -38,12 +38,12 @@ ColumnLayout {
         visible: card.cardState.sheetNames.length > 1
         Layout.fillWidth: true
         spacing: 4
-        Label {
+        PlainLabel {
             text: "Ark"
             color: Theme.onSurfaceVariant
             font.pixelSize: 12
         }
-        ComboBox {
+        PlainComboBox {
             id: sheetChooser
             objectName: "sheetChooser"
             Layout.fillWidth: true
@@ -52,7 +52,7 @@ ColumnLayout {
             Accessible.name: "Ark"
             Accessible.description: displayText
             onActivated: function (index) { card.cardState.selectSheet(index) }
-            delegate: ItemDelegate {
+            delegate: PlainItemDelegate {
                 required property int index
                 required property string modelData
                 objectName: "sheetOption" + index
@@ -60,7 +60,7 @@ ColumnLayout {
                 text: modelData
                 highlighted: sheetChooser.highlightedIndex === index
                 Accessible.name: text
-                contentItem: Label {
+                contentItem: PlainLabel {
                     text: parent.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -83,7 +83,7 @@ ColumnLayout {
         }
     }
 
-    Label {
+    PlainLabel {
         objectName: "workbookTruncatedNote"
         visible: card.cardState.truncated
         Layout.fillWidth: true
@@ -146,7 +146,7 @@ ColumnLayout {
                 border.width: 1
                 border.color: card.gridLine
 
-                Text {
+                PlainText {
                     id: label
                     x: 10
                     width: parent.width - 20
@@ -164,7 +164,7 @@ ColumnLayout {
             }
         }
 
-        Label {
+        PlainLabel {
             objectName: "emptySheetText"
             anchors.centerIn: parent
             visible: !card.cardState.hasData
@@ -173,7 +173,7 @@ ColumnLayout {
         }
     }
 
-    Label {
+    PlainLabel {
         Layout.fillWidth: true
         text: "Dra tabellen med touch, musehjul eller scrollbar for å se flere rader og kolonner."
         wrapMode: Text.Wrap

@@ -29,7 +29,7 @@ AppShell {
         visible: running
     }
 
-    Label {
+    PlainLabel {
         objectName: "imageError"
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)

@@ -29,7 +29,7 @@ Rectangle {
             color: chip.textColor
             size: 16
         }
-        Label {
+        PlainLabel {
             objectName: "chipText"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text

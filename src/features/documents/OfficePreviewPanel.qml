@@ -34,7 +34,7 @@ Rectangle {
         anchors.margins: 16
         spacing: 10
 
-        Label {
+        PlainLabel {
             objectName: "previewTitle"
             Layout.fillWidth: true
             text: panel.screenState ? panel.screenState.previewTitle : ""
@@ -44,7 +44,7 @@ Rectangle {
             font.pixelSize: 17
             font.weight: 700
         }
-        Label {
+        PlainLabel {
             objectName: "previewMessage"
             visible: text !== ""
             Layout.fillWidth: true
@@ -77,7 +77,7 @@ Rectangle {
                 color: panel.screenState ? panel.screenState.accent : Theme.primary
                 size: 18
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Bruk knappen under for full visning i riktig app."
                 wrapMode: Text.Wrap
@@ -137,15 +137,11 @@ Rectangle {
 
                 Component {
                     id: textBlock
-                    Text {
+                    PlainLinkText {
                         objectName: "paragraph"
                         readonly property string plain: blockItem.blockText
                         width: blockLoader.width
-                        text: panel.screenState.paragraphMarkup(plain)
-                        // Styled text over escaped document text: only the links become markup.
-                        textFormat: Text.StyledText
-                        // Read out as the document's words, not as the markup around its links.
-                        Accessible.name: plain
+                        runs: panel.screenState.paragraphRuns(plain)
                         wrapMode: Text.Wrap
                         linkColor: panel.linkCyan
                         color: blockItem.headingLevel > 0 ? panel.nearBlack : panel.slate
@@ -153,12 +149,7 @@ Rectangle {
                         font.weight: blockItem.headingLevel > 0 ? 800 : 500
                         lineHeightMode: Text.ProportionalHeight
                         lineHeight: blockItem.headingLevel > 0 ? 1.25 : 1.45
-                        onLinkActivated: function (link) {
-                            panel.screenState.openLink(panel.screenState.linkAt(plain, link))
-                        }
-                        HoverHandler {
-                            cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        }
+                        onLinkTapped: link => panel.screenState.openLink(link)
                     }
                 }
 
@@ -201,7 +192,7 @@ Rectangle {
                                     color: modelData.hasFill ? modelData.fill : (headerRow ? panel.headerTint : "white")
                                     border.width: 1
                                     border.color: panel.gridLine
-                                    Text {
+                                    PlainText {
                                         id: cellText
                                         objectName: "wordTableCellText"
                                         x: 10
@@ -297,7 +288,7 @@ Rectangle {
                         color: row === 0 ? panel.headerTint : (shaded ? panel.rowTint : "white")
                         border.width: 1
                         border.color: panel.gridLine
-                        Text {
+                        PlainText {
                             id: label
                             x: 10
                             y: 9
@@ -318,7 +309,7 @@ Rectangle {
                     }
                 }
             }
-            Label {
+            PlainLabel {
                 objectName: "rowsNote"
                 Layout.fillWidth: true
                 text: panel.screenState.rowsNote

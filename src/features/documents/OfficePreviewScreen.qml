@@ -30,7 +30,7 @@ AppShell {
             objectName: "showInfoButton"
             visible: screenState.infoHidden
             Accessible.name: "Vis dokumentinfo"
-            ToolTip.text: "Vis dokumentinfo"
+            ToolTip.text: "Vis dokumentinfo" // fixed text
             ToolTip.visible: hovered
             ToolTip.delay: 600
             onClicked: screenState.infoHidden = false
@@ -83,12 +83,12 @@ AppShell {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label {
+                        PlainLabel {
                             text: "Enkel visning"
                             color: Theme.onSurfaceVariant
                             font.pixelSize: 12
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "typeLabel"
                             text: screenState.typeLabel
                             textFormat: Text.PlainText
@@ -96,7 +96,7 @@ AppShell {
                             font.pixelSize: 15
                             font.weight: 700
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "infoFileName"
                             Layout.fillWidth: true
                             text: screenState.fileName
@@ -113,7 +113,7 @@ AppShell {
                         objectName: "hideInfoButton"
                         Layout.alignment: Qt.AlignTop
                         Accessible.name: "Skjul dokumentinfo"
-                        ToolTip.text: "Skjul dokumentinfo"
+                        ToolTip.text: "Skjul dokumentinfo" // fixed text
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         onClicked: screenState.infoHidden = true
@@ -176,7 +176,7 @@ AppShell {
                                     running: visible
                                 }
                             }
-                            Label {
+                            PlainLabel {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: openButton.text
                                 color: "#04202C"
@@ -208,7 +208,7 @@ AppShell {
                     padding: 0
                     running: screenState.loading
                 }
-                Label {
+                PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Laster enkel visning..."
                     color: page.textColor

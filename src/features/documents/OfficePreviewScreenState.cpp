@@ -210,31 +210,12 @@ void OfficePreviewScreenState::openLink(const QString &text)
         showSnack(message);
 }
 
-QString OfficePreviewScreenState::paragraphMarkup(const QString &text) const
+QVariantList OfficePreviewScreenState::paragraphRuns(const QString &text) const
 {
-    QString markup;
-    const QList<TextRun> runs = splitDocumentLinks(text);
-    for (qsizetype i = 0; i < runs.size(); ++i) {
-        QString escaped = runs[i].text.toHtmlEscaped();
-        escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-        if (runs[i].isLink)
-            markup += QStringLiteral("<a href=\"#%1\"><b>%2</b></a>").arg(i).arg(escaped);
-        else
-            markup += escaped;
-    }
-    return markup;
-}
-
-QString OfficePreviewScreenState::linkAt(const QString &text, const QString &anchor) const
-{
-    if (!anchor.startsWith(QLatin1Char('#')))
-        return {};
-    bool ok = false;
-    const qsizetype index = anchor.mid(1).toLongLong(&ok);
-    const QList<TextRun> runs = splitDocumentLinks(text);
-    if (!ok || index < 0 || index >= runs.size() || !runs[index].isLink)
-        return {};
-    return runs[index].text;
+    QVariantList runs;
+    for (const TextRun &run : splitDocumentLinks(text))
+        runs.append(QVariantMap{{QStringLiteral("text"), run.text}, {QStringLiteral("link"), run.isLink}});
+    return runs;
 }
 
 QString OfficePreviewScreenState::zoomText(double zoom) const

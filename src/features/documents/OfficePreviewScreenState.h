@@ -99,10 +99,8 @@ public:
     Q_INVOKABLE void openExternally();
     // A link tapped in the Word page.
     Q_INVOKABLE void openLink(const QString &text);
-    // A paragraph as styled text: the document's text escaped (it never becomes markup), its links
-    // bold anchors "#<run>"; linkAt answers the link text behind such an anchor.
-    Q_INVOKABLE QString paragraphMarkup(const QString &text) const;
-    Q_INVOKABLE QString linkAt(const QString &text, const QString &anchor) const;
+    // A paragraph in pieces for PlainLinkText: each {text, link} in order.
+    Q_INVOKABLE QVariantList paragraphRuns(const QString &text) const;
     Q_INVOKABLE QString zoomText(double zoom) const;
 
     // The reader runs once, when the page has been built.

@@ -69,7 +69,7 @@ Rectangle {
             implicitHeight: 180
             radius: 8
             color: "#F1F5F9"
-            Label {
+            PlainLabel {
                 anchors.centerIn: parent
                 width: parent.width - 24
                 horizontalAlignment: Text.AlignHCenter
@@ -79,7 +79,7 @@ Rectangle {
                 color: box.darkText
             }
         }
-        Label {
+        PlainLabel {
             objectName: "imageName"
             Layout.fillWidth: true
             text: box.name
@@ -97,7 +97,7 @@ Rectangle {
                 objectName: "zoomOutButton"
                 enabled: box.zoom > box.minZoom
                 Accessible.name: "Zoom ut"
-                ToolTip.text: "Zoom ut"
+                ToolTip.text: "Zoom ut" // fixed text
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 onClicked: box.zoomRequested(box.zoom - 0.2)
@@ -120,7 +120,7 @@ Rectangle {
                 Material.accent: box.accent
                 Accessible.name: "Zoom " + zoomLabel.text
                 onMoved: box.zoomRequested(value)
-                ToolTip {
+                PlainToolTip {
                     id: zoomLabel
                     objectName: "zoomLabel"
                     parent: slider.handle
@@ -132,7 +132,7 @@ Rectangle {
                 objectName: "zoomInButton"
                 enabled: box.zoom < box.maxZoom
                 Accessible.name: "Zoom inn"
-                ToolTip.text: "Zoom inn"
+                ToolTip.text: "Zoom inn" // fixed text
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 onClicked: box.zoomRequested(box.zoom + 0.2)

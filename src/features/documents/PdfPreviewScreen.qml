@@ -37,7 +37,7 @@ AppShell {
             enabled: screenState.canZoomOut
             focusPolicy: Qt.TabFocus
             Accessible.name: "Zoom ut"
-            ToolTip.text: "Zoom ut"
+            ToolTip.text: "Zoom ut" // fixed text
             ToolTip.visible: hovered
             ToolTip.delay: 600
             onClicked: screenState.zoomOut()
@@ -52,7 +52,7 @@ AppShell {
             enabled: screenState.canZoomIn
             focusPolicy: Qt.TabFocus
             Accessible.name: "Zoom inn"
-            ToolTip.text: "Zoom inn"
+            ToolTip.text: "Zoom inn" // fixed text
             ToolTip.visible: hovered
             ToolTip.delay: 600
             onClicked: screenState.zoomIn()
@@ -82,7 +82,7 @@ AppShell {
         visible: running
     }
 
-    Label {
+    PlainLabel {
         objectName: "pdfError"
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)

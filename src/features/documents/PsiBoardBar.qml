@@ -29,7 +29,7 @@ Rectangle {
         width: 44; height: 44
         radius: 10
         color: bar.accent
-        Label {
+        PlainLabel {
             anchors.centerIn: parent
             text: "PSI"
             font.bold: true
@@ -44,7 +44,7 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
-        Label {
+        PlainLabel {
             width: parent.width
             text: "Personlig sikkerhetsintroduksjon"
             font.bold: true
@@ -53,7 +53,7 @@ Rectangle {
             maximumLineCount: 1
             elide: Text.ElideRight
         }
-        Label {
+        PlainLabel {
             objectName: "psiStatusLine"
             width: parent.width
             text: bar.statusLine

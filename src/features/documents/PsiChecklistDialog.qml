@@ -90,7 +90,7 @@ Popup {
                     color: psiButton.filled ? dialog.accentInk : dialog.textColor
                     size: 18
                 }
-                Label {
+                PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: psiButton.text
                     font.bold: true
@@ -113,12 +113,12 @@ Popup {
                 Layout.preferredHeight: 48
                 radius: 12
                 color: dialog.accent
-                Label { anchors.centerIn: parent; text: "PSI"; font.bold: true; font.pixelSize: 16; color: dialog.accentInk }
+                PlainLabel { anchors.centerIn: parent; text: "PSI"; font.bold: true; font.pixelSize: 16; color: dialog.accentInk }
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: "Personlig sikkerhetsintroduksjon"
                     font.bold: true
@@ -126,7 +126,7 @@ Popup {
                     color: dialog.textColor
                     wrapMode: Text.Wrap
                 }
-                Label {
+                PlainLabel {
                     objectName: "psiJobTitle"
                     Layout.fillWidth: true
                     visible: dialogState.jobTitle.trim() !== ""
@@ -141,7 +141,7 @@ Popup {
                 objectName: "psiClose"
                 flat: true
                 ToolTip.visible: hovered
-                ToolTip.text: "Lukk"
+                ToolTip.text: "Lukk" // fixed text
                 Accessible.name: "Lukk"
                 contentItem: Item { Icon { anchors.centerIn: parent; name: "close"; color: dialog.textColor; size: 22 } }
                 onClicked: dialog.close()
@@ -167,7 +167,7 @@ Popup {
                 width: middle.width - 40
                 spacing: 10
 
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: "Bekreft punktene under før arbeidet starter."
                     color: dialog.textColor
@@ -188,7 +188,7 @@ Popup {
                             color: dialog.accent
                             size: 20
                         }
-                        Label {
+                        PlainLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             text: dialogState.allChecked ? "Fjern alle" : "Huk av alle"
                             color: dialog.accent
@@ -217,7 +217,7 @@ Popup {
                                 dialogState.setChecked(index, checked)
                                 checked = Qt.binding(() => dialogState.checkedCount >= 0 && dialogState.isChecked(index))
                             }
-                            contentItem: Label {
+                            contentItem: PlainLabel {
                                 leftPadding: statement.indicator.width + statement.spacing
                                 text: statement.text
                                 textFormat: Text.PlainText
@@ -228,7 +228,7 @@ Popup {
                         }
                     }
                 }
-                Label {
+                PlainLabel {
                     Layout.topMargin: 6
                     text: "Navn"
                     color: dialog.mutedText
@@ -246,7 +246,7 @@ Popup {
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.topMargin: 6
-                    Label {
+                    PlainLabel {
                         Layout.fillWidth: true
                         text: "Signatur"
                         color: dialog.mutedText
@@ -263,7 +263,7 @@ Popup {
                             spacing: 6
                             opacity: parent.enabled ? 1 : 0.4
                             Icon { anchors.verticalCenter: parent.verticalCenter; name: "backspace"; color: dialog.textColor; size: 18 }
-                            Label { anchors.verticalCenter: parent.verticalCenter; text: "Tøm"; color: dialog.textColor }
+                            PlainLabel { anchors.verticalCenter: parent.verticalCenter; text: "Tøm"; color: dialog.textColor }
                         }
                     }
                 }
@@ -280,7 +280,7 @@ Popup {
                         anchors.fill: parent
                         points: dialogState.signaturePoints
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "psiPadHint"
                         anchors.centerIn: parent
                         visible: !dialogState.hasPoints
@@ -345,7 +345,7 @@ Popup {
                         spacing: 8
                         RowLayout {
                             Layout.fillWidth: true
-                            Label {
+                            PlainLabel {
                                 Layout.fillWidth: true
                                 text: "Signerte personer"
                                 font.bold: true
@@ -361,7 +361,7 @@ Popup {
                                 onClicked: dialogState.generatePdf()
                             }
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "psiNoSignatures"
                             visible: dialogState.signatures.length === 0
                             text: "Ingen har signert PSI ennå."
@@ -400,7 +400,7 @@ Popup {
                                         anchors.rightMargin: 12
                                         anchors.verticalCenter: parent.verticalCenter
                                         spacing: 2
-                                        Label {
+                                        PlainLabel {
                                             objectName: "psiSignerName"
                                             width: parent.width
                                             text: signatureRow.modelData.name
@@ -410,7 +410,7 @@ Popup {
                                             maximumLineCount: 1
                                             elide: Text.ElideRight
                                         }
-                                        Label {
+                                        PlainLabel {
                                             objectName: "psiSignedAt"
                                             width: parent.width
                                             text: signatureRow.modelData.signedAt

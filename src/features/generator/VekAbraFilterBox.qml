@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import VekRezed.Widgets
 
 // One ABRA filter: its label over a choice whose first item ("Alle ...") has the value "Alle".
 ColumnLayout {
@@ -14,13 +15,13 @@ ColumnLayout {
     readonly property var entries: [root.allText].concat(root.options)
     spacing: 6
 
-    Label {
+    PlainLabel {
         text: root.label
         textFormat: Text.PlainText
         color: "#C9D6DE"
         font.pixelSize: 13
     }
-    ComboBox {
+    PlainComboBox {
         id: box
         objectName: root.objectName + "Box"
         Layout.fillWidth: true

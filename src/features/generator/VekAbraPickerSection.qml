@@ -35,14 +35,14 @@ VekGeneratorPanel {
         width: parent.width - 32
         spacing: 12
 
-        Label {
+        PlainLabel {
             text: "ABRA-er i dokumentet"
             textFormat: Text.PlainText
             color: "#FFFFFF"
             font.weight: Font.Bold
             font.pixelSize: 18
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "Velg ABRA-er som skal inn i dokumentet. Alle punkter blir valgt først, og kan justeres etterpå."
             textFormat: Text.PlainText
@@ -61,7 +61,7 @@ VekGeneratorPanel {
             objectName: "abraListFailed"
             visible: root.picker.failed === true
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Kunne ikke hente ABRA-listen."
                 textFormat: Text.PlainText
@@ -77,7 +77,7 @@ VekGeneratorPanel {
                 contentItem: RowLayout {
                     spacing: 6
                     Icon { name: "refresh"; color: "#2ED3C6"; size: 18 }
-                    Label { text: retryButton.text; textFormat: Text.PlainText; color: "#2ED3C6" }
+                    PlainLabel { text: retryButton.text; textFormat: Text.PlainText; color: "#2ED3C6" }
                 }
                 onClicked: root.state.retryAbras()
             }
@@ -130,7 +130,7 @@ VekGeneratorPanel {
             visible: root.picker.loading !== true && root.picker.failed !== true && root.offered.length > 0
             Layout.fillWidth: true
             spacing: 6
-            Label {
+            PlainLabel {
                 text: "Velg ABRA"
                 textFormat: Text.PlainText
                 color: "#C9D6DE"
@@ -171,7 +171,7 @@ VekGeneratorPanel {
                     clip: true
                     model: root.matching
                     Accessible.role: Accessible.List
-                    delegate: ItemDelegate {
+                    delegate: PlainItemDelegate {
                         id: entry
                         required property var modelData
                         objectName: "abraMenuEntry_" + modelData.id
@@ -181,7 +181,7 @@ VekGeneratorPanel {
                         contentItem: RowLayout {
                             spacing: 10
                             Icon { name: "checklist"; color: "#2ED3C6"; size: 18 }
-                            Label {
+                            PlainLabel {
                                 Layout.fillWidth: true
                                 text: entry.text
                                 textFormat: Text.PlainText
@@ -197,7 +197,7 @@ VekGeneratorPanel {
                 }
             }
         }
-        Label {
+        PlainLabel {
             objectName: "noAbrasOnOffer"
             visible: root.picker.loading !== true && root.picker.failed !== true && root.offered.length === 0
             text: "Ingen flere ABRA-er tilgjengelig."
@@ -205,7 +205,7 @@ VekGeneratorPanel {
             color: "#8FA3B0"
         }
 
-        Label {
+        PlainLabel {
             objectName: "noAbrasAdded"
             visible: (root.picker.selections || []).length === 0
             text: "Ingen ABRA-er er lagt til ennå."

@@ -45,7 +45,7 @@ Popup {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                PlainLabel {
                     objectName: "pointDialogTitle"
                     Layout.fillWidth: true
                     text: dialog.selector ? dialog.selector.title : ""
@@ -55,7 +55,7 @@ Popup {
                     font.weight: Font.Bold
                     font.pixelSize: 18
                 }
-                Label {
+                PlainLabel {
                     objectName: "pointDialogCount"
                     text: dialog.selector ? dialog.selector.countText : ""
                     textFormat: Text.PlainText
@@ -66,7 +66,7 @@ Popup {
                 objectName: "pointDialogClose"
                 Accessible.name: "Lukk"
                 ToolTip.visible: hovered
-                ToolTip.text: "Lukk"
+                ToolTip.text: "Lukk" // fixed text
                 contentItem: Icon { name: "close"; color: "#FFFFFF"; size: 22 }
                 onClicked: dialog.close()
             }
@@ -132,7 +132,7 @@ Popup {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: pointRow.modelData.title
                             textFormat: Text.PlainText
@@ -140,7 +140,7 @@ Popup {
                             color: "#FFFFFF"
                             font.weight: Font.Bold
                         }
-                        Label {
+                        PlainLabel {
                             visible: text !== ""
                             Layout.fillWidth: true
                             text: pointRow.modelData.hazardLine
@@ -148,7 +148,7 @@ Popup {
                             wrapMode: Text.Wrap
                             color: "#C9D6DE"
                         }
-                        Label {
+                        PlainLabel {
                             visible: text !== ""
                             Layout.fillWidth: true
                             text: pointRow.modelData.mitigationLine
@@ -175,7 +175,7 @@ Popup {
                 spacing: 8
                 Item { Layout.fillWidth: true }
                 Icon { name: "check"; color: "#0B1A24"; size: 20 }
-                Label { text: applyButton.text; textFormat: Text.PlainText; color: "#0B1A24"; font.weight: Font.Bold }
+                PlainLabel { text: applyButton.text; textFormat: Text.PlainText; color: "#0B1A24"; font.weight: Font.Bold }
                 Item { Layout.fillWidth: true }
             }
             background: Rectangle { radius: 12; color: "#57D68D" }

@@ -29,7 +29,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            PlainLabel {
                 objectName: "abraCardTitle"
                 Layout.fillWidth: true
                 text: card.title
@@ -39,7 +39,7 @@ Rectangle {
                 color: "#FFFFFF"
                 font.weight: Font.Bold
             }
-            Label {
+            PlainLabel {
                 objectName: "abraCardCount"
                 Layout.fillWidth: true
                 text: card.countText
@@ -57,7 +57,7 @@ Rectangle {
             contentItem: RowLayout {
                 spacing: 6
                 Icon { name: "tune"; color: "#2ED3C6"; size: 18 }
-                Label { text: openButton.text; textFormat: Text.PlainText; color: "#2ED3C6"; font.weight: Font.DemiBold }
+                PlainLabel { text: openButton.text; textFormat: Text.PlainText; color: "#2ED3C6"; font.weight: Font.DemiBold }
             }
             background: Rectangle {
                 implicitHeight: 38
@@ -73,7 +73,7 @@ Rectangle {
             enabled: !card.locked
             Accessible.name: "Fjern ABRA"
             ToolTip.visible: hovered
-            ToolTip.text: "Fjern ABRA"
+            ToolTip.text: "Fjern ABRA" // fixed text
             contentItem: Icon { name: "close"; color: "#FF8A8A"; size: 20 }
             onClicked: card.removeRequested()
         }

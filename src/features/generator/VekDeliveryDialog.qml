@@ -37,14 +37,14 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 14
 
-        Label {
+        PlainLabel {
             text: "Lagre VEK-dokumenter"
             textFormat: Text.PlainText
             color: "#FFFFFF"
             font.weight: Font.Bold
             font.pixelSize: 20
         }
-        Label {
+        PlainLabel {
             objectName: "deliveryDocuments"
             Layout.fillWidth: true
             text: dialog.delivery ? dialog.delivery.documentTitles : ""
@@ -111,7 +111,7 @@ Popup {
                     size: 20
                 }
             }
-            Label {
+            PlainLabel {
                 text: "Dokumentene lagres i mappen VEK Plandokumenter."
                 textFormat: Text.PlainText
                 color: "#8FA3B0"
@@ -127,7 +127,7 @@ Popup {
                     visible: parent.jobsState === "loading" || parent.jobsState === "idle"
                     running: visible
                 }
-                Label {
+                PlainLabel {
                     objectName: "deliveryJobsFailed"
                     anchors.centerIn: parent
                     visible: parent.jobsState === "failed"
@@ -135,7 +135,7 @@ Popup {
                     textFormat: Text.PlainText
                     color: "#FF8A8A"
                 }
-                Label {
+                PlainLabel {
                     objectName: "deliveryNoJobs"
                     anchors.centerIn: parent
                     visible: parent.jobsState === "loaded" && jobList.count === 0
@@ -152,7 +152,7 @@ Popup {
                     model: dialog.delivery ? dialog.delivery.jobs : []
                     Accessible.role: Accessible.List
                     ScrollBar.vertical: ScrollBar {}
-                    delegate: ItemDelegate {
+                    delegate: PlainItemDelegate {
                         id: tile
                         required property var modelData
                         required property int index
@@ -180,7 +180,7 @@ Popup {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Label {
+                                PlainLabel {
                                     Layout.fillWidth: true
                                     text: tile.modelData.title
                                     textFormat: Text.PlainText
@@ -188,7 +188,7 @@ Popup {
                                     color: "#FFFFFF"
                                     font.weight: Font.DemiBold
                                 }
-                                Label {
+                                PlainLabel {
                                     visible: text !== ""
                                     Layout.fillWidth: true
                                     text: tile.modelData.subtitle
@@ -230,7 +230,7 @@ Popup {
                         color: continueButton.enabled ? "#0B1A24" : "#5D6B73"
                         size: 18
                     }
-                    Label {
+                    PlainLabel {
                         text: continueButton.text
                         textFormat: Text.PlainText
                         color: continueButton.enabled ? "#0B1A24" : "#5D6B73"

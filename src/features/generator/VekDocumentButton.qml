@@ -56,7 +56,7 @@ Item {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 4
-            Label {
+            PlainLabel {
                 objectName: "tileTitle"
                 Layout.fillWidth: true
                 text: tile.view.title || ""
@@ -66,7 +66,7 @@ Item {
                 font.weight: Font.Bold
                 font.pixelSize: 16
             }
-            Label {
+            PlainLabel {
                 objectName: "tileInputLine"
                 Layout.fillWidth: true
                 text: tile.view.inputLine || ""
@@ -74,7 +74,7 @@ Item {
                 color: "#22343F"
                 font.pixelSize: 13
             }
-            Label {
+            PlainLabel {
                 objectName: "tileStateLine"
                 Layout.fillWidth: true
                 text: tile.view.stateLine || ""
@@ -90,7 +90,7 @@ Item {
             Layout.alignment: Qt.AlignTop
             icon.source: ""
             ToolTip.visible: hovered
-            ToolTip.text: "Fjern valg"
+            ToolTip.text: "Fjern valg" // fixed text
             Accessible.name: "Fjern valg"
             onClicked: tile.cleared()
             contentItem: Icon { name: "close"; color: "#10202A"; size: 20 }

@@ -79,7 +79,7 @@ Popup {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label {
+                        PlainLabel {
                             objectName: "sheetTitle"
                             Layout.fillWidth: true
                             text: sheet.view.title || ""
@@ -89,7 +89,7 @@ Popup {
                             font.weight: Font.Bold
                             font.pixelSize: 22
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "sheetFileName"
                             Layout.fillWidth: true
                             text: sheet.view.fileName || ""
@@ -101,7 +101,7 @@ Popup {
                         objectName: "sheetExpandButton"
                         readonly property string tip: sheet.expanded ? "Gjør vinduet mindre" : "Forstørr vindu"
                         ToolTip.visible: hovered
-                        ToolTip.text: tip
+                        ToolTip.text: tip // fixed text
                         Accessible.name: tip
                         contentItem: Icon { name: sheet.expanded ? "fullscreen_exit" : "fullscreen"; color: "#DDE6EC" }
                         onClicked: sheet.expanded = !sheet.expanded
@@ -109,7 +109,7 @@ Popup {
                     ToolButton {
                         objectName: "sheetCloseButton"
                         ToolTip.visible: hovered
-                        ToolTip.text: "Lukk"
+                        ToolTip.text: "Lukk" // fixed text
                         Accessible.name: "Lukk"
                         contentItem: Icon { name: "close"; color: "#DDE6EC" }
                         onClicked: sheet.close()
@@ -136,13 +136,13 @@ Popup {
                         y: 16
                         width: parent.width - 32
                         spacing: 8
-                        Label {
+                        PlainLabel {
                             text: "Innhold"
                             textFormat: Text.PlainText
                             color: "#2ED3C6"
                             font.weight: Font.DemiBold
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "sheetDescription"
                             Layout.fillWidth: true
                             text: sheet.view.description || ""
@@ -151,7 +151,7 @@ Popup {
                             color: "#FFFFFF"
                             font.weight: Font.Bold
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "sheetInstruction"
                             Layout.fillWidth: true
                             text: sheet.view.instruction || ""
@@ -182,7 +182,7 @@ Popup {
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20
                     spacing: 12
-                    Label {
+                    PlainLabel {
                         objectName: "sheetFieldsHeading"
                         text: sheet.view.fieldsHeading || ""
                         textFormat: Text.PlainText
@@ -229,7 +229,7 @@ Popup {
                     contentItem: RowLayout {
                         spacing: 6
                         Icon { name: "arrow_back"; color: "#DDE6EC"; size: 20 }
-                        Label { text: "Tilbake"; textFormat: Text.PlainText; color: "#DDE6EC" }
+                        PlainLabel { text: "Tilbake"; textFormat: Text.PlainText; color: "#DDE6EC" }
                     }
                     onClicked: sheet.close()
                 }
@@ -243,7 +243,7 @@ Popup {
                     contentItem: RowLayout {
                         spacing: 6
                         Icon { name: "block"; color: "#FF8DA1"; size: 20 }
-                        Label { text: "Ikke bruk"; textFormat: Text.PlainText; color: "#FF8DA1"; font.weight: Font.DemiBold }
+                        PlainLabel { text: "Ikke bruk"; textFormat: Text.PlainText; color: "#FF8DA1"; font.weight: Font.DemiBold }
                     }
                     onClicked: sheet.state.clearDocument(sheet.documentKey)
                 }
@@ -256,7 +256,7 @@ Popup {
                     contentItem: RowLayout {
                         spacing: 6
                         Icon { name: "check"; color: useButton.enabled ? "#0B2315" : "#5D6B73"; size: 20 }
-                        Label {
+                        PlainLabel {
                             text: useButton.text
                             textFormat: Text.PlainText
                             color: useButton.enabled ? "#0B2315" : "#5D6B73"

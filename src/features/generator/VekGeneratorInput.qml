@@ -29,7 +29,7 @@ ColumnLayout {
         visible: root.shownLabel !== ""
         Layout.fillWidth: true
         spacing: 0
-        Label {
+        PlainLabel {
             visible: root.required
             text: "* "
             textFormat: Text.PlainText
@@ -37,7 +37,7 @@ ColumnLayout {
             font.weight: Font.Bold
             font.pixelSize: 13
         }
-        Label {
+        PlainLabel {
             objectName: root.objectName + "Label"
             Layout.fillWidth: true
             text: root.shownLabel
@@ -84,6 +84,7 @@ ColumnLayout {
                                                   root.minLines * lineHeight + area.topPadding + area.bottomPadding),
                                          root.maxLines * lineHeight + area.topPadding + area.bottomPadding)
         TextArea {
+            textFormat: TextEdit.PlainText
             id: area
             objectName: root.objectName + "Area"
             readOnly: root.readOnly

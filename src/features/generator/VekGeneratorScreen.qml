@@ -27,7 +27,7 @@ UtilityScreen {
         color: Theme.surfaceContainer
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.10)
-        Label {
+        PlainLabel {
             id: refusalText
             anchors.centerIn: parent
             width: parent.width - 48
@@ -54,7 +54,7 @@ UtilityScreen {
             spacing: 12
             RowLayout {
                 Layout.fillWidth: true
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: "Dokumenter"
                     textFormat: Text.PlainText
@@ -83,7 +83,7 @@ UtilityScreen {
                             Layout.preferredHeight: 18
                         }
                         Icon { visible: !saveButton.busy; name: "save"; color: "#0B1A24"; size: 20 }
-                        Label { text: saveButton.text; textFormat: Text.PlainText; color: "#0B1A24"; font.weight: Font.DemiBold }
+                        PlainLabel { text: saveButton.text; textFormat: Text.PlainText; color: "#0B1A24"; font.weight: Font.DemiBold }
                         Item { Layout.fillWidth: true }
                     }
                     background: Rectangle {
@@ -93,7 +93,7 @@ UtilityScreen {
                     onClicked: generator.saveGeneratorState()
                 }
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Gul betyr ikke brukt. Grønn betyr at dokumentet er åpnet og bekreftet."
                 textFormat: Text.PlainText
@@ -135,7 +135,7 @@ UtilityScreen {
             y: 20
             width: parent.width - 40
             spacing: 12
-            Label {
+            PlainLabel {
                 text: "Bunntekst"
                 textFormat: Text.PlainText
                 color: "#FFFFFF"
@@ -144,8 +144,8 @@ UtilityScreen {
             }
             Row {
                 spacing: 0
-                Label { text: "*"; textFormat: Text.PlainText; color: "#FF6B7A"; font.weight: Font.Bold }
-                Label { text: " er påkrevd felt"; textFormat: Text.PlainText; color: "#FFD66B" }
+                PlainLabel { text: "*"; textFormat: Text.PlainText; color: "#FF6B7A"; font.weight: Font.Bold }
+                PlainLabel { text: " er påkrevd felt"; textFormat: Text.PlainText; color: "#FFD66B" }
             }
             Flow {
                 id: footerFlow
@@ -192,7 +192,7 @@ UtilityScreen {
                         color: generateButton.enabled ? "#0B1A24" : "#5D6B73"
                         size: 22
                     }
-                    Label {
+                    PlainLabel {
                         text: generateButton.text
                         textFormat: Text.PlainText
                         color: generateButton.enabled ? "#0B1A24" : "#5D6B73"

@@ -30,7 +30,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
             Icon { name: "warning"; color: "#FFB74D"; size: 22 }
-            Label {
+            PlainLabel {
                 objectName: "otherRiskTitle"
                 Layout.fillWidth: true
                 text: "Andre risiko " + card.number
@@ -42,7 +42,7 @@ Rectangle {
             ToolButton {
                 objectName: "removeOtherRiskButton"
                 ToolTip.visible: hovered
-                ToolTip.text: "Fjern risiko"
+                ToolTip.text: "Fjern risiko" // fixed text
                 Accessible.name: "Fjern risiko"
                 contentItem: Icon { name: "close"; color: "#DDE6EC"; size: 20 }
                 onClicked: card.removeRequested()

@@ -40,21 +40,21 @@ ColumnLayout {
             y: 16
             width: parent.width - 32
             spacing: 12
-            Label {
+            PlainLabel {
                 text: "Andre risikoer"
                 textFormat: Text.PlainText
                 color: "#FFFFFF"
                 font.weight: Font.Bold
                 font.pixelSize: 18
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Legg inn risikoer som ikke dekkes av valgt ABRA."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: "#B8C8D2"
             }
-            Label {
+            PlainLabel {
                 objectName: "noOtherRisks"
                 visible: root.risks.length === 0
                 text: "Ingen andre risikoer lagt til."
@@ -92,7 +92,7 @@ ColumnLayout {
                     spacing: 8
                     Item { Layout.fillWidth: true }
                     Icon { name: "add"; color: "#2ED3C6"; size: 20 }
-                    Label { text: "Legg til risiko"; textFormat: Text.PlainText; color: "#2ED3C6"; font.weight: Font.DemiBold }
+                    PlainLabel { text: "Legg til risiko"; textFormat: Text.PlainText; color: "#2ED3C6"; font.weight: Font.DemiBold }
                     Item { Layout.fillWidth: true }
                 }
                 background: Rectangle {
@@ -117,14 +117,14 @@ ColumnLayout {
             y: 16
             width: parent.width - 32
             spacing: 12
-            Label {
+            PlainLabel {
                 text: "Notater"
                 textFormat: Text.PlainText
                 color: "#FFFFFF"
                 font.weight: Font.Bold
                 font.pixelSize: 18
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Fritekstfelt for egne notater til dokumentet."
                 textFormat: Text.PlainText

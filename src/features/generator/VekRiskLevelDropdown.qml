@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import VekRezed.Widgets
 
 // A labelled choice of "Lav", "Middels" or "Høy".
 ColumnLayout {
@@ -11,13 +12,13 @@ ColumnLayout {
     signal picked(string level)
     spacing: 6
 
-    Label {
+    PlainLabel {
         text: root.label
         textFormat: Text.PlainText
         color: "#C9D6DE"
         font.pixelSize: 13
     }
-    ComboBox {
+    PlainComboBox {
         id: box
         objectName: root.objectName + "Box"
         Layout.fillWidth: true

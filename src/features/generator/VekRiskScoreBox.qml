@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import VekRezed.Features.Generator
+import VekRezed.Widgets
 
 // "Restrisiko" and the level in large bold white text, on the level's colour with a soft shadow of
 // the same colour.
@@ -28,14 +29,14 @@ Item {
         id: column
         anchors.centerIn: parent
         spacing: 2
-        Label {
+        PlainLabel {
             text: "Restrisiko"
             textFormat: Text.PlainText
             color: "#FFFFFF"
             font.pixelSize: 12
             Layout.alignment: Qt.AlignHCenter
         }
-        Label {
+        PlainLabel {
             objectName: "riskScoreValue"
             text: box.level
             textFormat: Text.PlainText

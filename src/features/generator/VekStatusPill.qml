@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import VekRezed.Widgets
 
 // The state line at the top of the document sheet: text and border in the colour, on the colour
 // at 14 % opacity.
@@ -13,7 +14,7 @@ Rectangle {
     color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
     border.width: 1
     border.color: tone
-    Label {
+    PlainLabel {
         id: label
         objectName: "statusPillText"
         anchors.centerIn: parent

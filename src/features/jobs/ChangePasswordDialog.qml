@@ -7,7 +7,7 @@ import VekRezed.Features.Jobs
 
 // "Bytt passord": current, new and confirmed password, each with its own eye button. The fields
 // are checked only on submit; the server's refusal shows as a red line and the dialog stays open.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "changePasswordDialog"
     property JobsScreenState screenState
@@ -29,7 +29,7 @@ Dialog {
         border.color: Qt.rgba(1, 1, 1, 0.08)
     }
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-    header: Label {
+    header: PlainLabel {
         text: dialog.title
         textFormat: Text.PlainText
         padding: 24
@@ -94,7 +94,7 @@ Dialog {
         Layout.fillWidth: true
         spacing: 2
 
-        Label {
+        PlainLabel {
             text: wrapper.label
             textFormat: Text.PlainText
             color: "#8FA3B3"
@@ -136,7 +136,7 @@ Dialog {
                 }
             }
         }
-        Label {
+        PlainLabel {
             objectName: wrapper.objectName + "Error"
             visible: wrapper.errorText !== ""
             Layout.fillWidth: true
@@ -159,7 +159,7 @@ Dialog {
             label: "Bekreft nytt passord"
             onAccepted: dialog.submit()
         }
-        Label {
+        PlainLabel {
             objectName: "passwordErrorText"
             visible: dialog.screenState && dialog.screenState.passwordError !== ""
             Layout.fillWidth: true

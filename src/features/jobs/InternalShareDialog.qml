@@ -7,7 +7,7 @@ import VekRezed.Features.Jobs
 
 // "Del oppdrag" with an internal user: search, choose one of the shareable users, "Del". The share
 // itself is sent after the dialog has closed.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "internalShareDialog"
     property ShareJobState shareState
@@ -39,7 +39,7 @@ Dialog {
             running: visible
             Layout.alignment: Qt.AlignHCenter
         }
-        Label {
+        PlainLabel {
             objectName: "shareIntro"
             visible: dialog.shareState && dialog.shareState.hasUsers
             Layout.fillWidth: true
@@ -65,14 +65,14 @@ Dialog {
                 color: Theme.onSurfaceVariant
             }
         }
-        Label {
+        PlainLabel {
             visible: userBox.visible
             text: "Bruker"
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant
             font.pixelSize: 13
         }
-        ComboBox {
+        PlainComboBox {
             id: userBox
             objectName: "shareUserBox"
             visible: dialog.shareState && dialog.shareState.hasUsers
@@ -84,13 +84,13 @@ Dialog {
             enabled: count > 0
             displayText: currentIndex >= 0 ? currentText : "Bruker"
             onActivated: index => dialog.shareState.select(index)
-            delegate: ItemDelegate {
+            delegate: PlainItemDelegate {
                 required property int index
                 required property string modelData
                 width: userBox.width
                 text: modelData
                 Accessible.name: text
-                contentItem: Label {
+                contentItem: PlainLabel {
                     text: modelData
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -99,7 +99,7 @@ Dialog {
                 highlighted: userBox.highlightedIndex === index
             }
         }
-        Label {
+        PlainLabel {
             objectName: "shareNoMatches"
             visible: dialog.shareState && dialog.shareState.hasUsers && userBox.count === 0
             Layout.fillWidth: true
@@ -108,7 +108,7 @@ Dialog {
             wrapMode: Text.Wrap
             color: Theme.onSurfaceVariant
         }
-        Label {
+        PlainLabel {
             objectName: "shareNoUsers"
             visible: dialog.shareState && !dialog.shareState.usersLoading && !dialog.shareState.hasUsers
             Layout.fillWidth: true

@@ -7,7 +7,7 @@ import VekRezed.Features.Jobs
 
 // "Inviter eksterne": invites an external guest to this one job. Made anew for each opening and
 // destroyed when closed; answered(true) only after an accepted invitation.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "inviteGuestDialog"
     property alias jobId: inviteState.jobId
@@ -46,7 +46,7 @@ Dialog {
         signal textEdited()
         Layout.fillWidth: true
         spacing: 2
-        Label {
+        PlainLabel {
             text: parent.label
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant
@@ -70,13 +70,13 @@ Dialog {
             id: fields
             width: parent.width
             spacing: 10
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Inviter en ekstern gjest til kun dette prosjektet. Gjestetilgangen kan vare maks 2 måneder."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Brukernavn og passord blir sendt på e-post. Husk å sjekke søppelpost dersom invitasjonen ikke dukker opp."
                 textFormat: Text.PlainText
@@ -109,13 +109,13 @@ Dialog {
                 text: inviteState.duration
                 onTextEdited: inviteState.duration = text
             }
-            Label {
+            PlainLabel {
                 text: "Maks 62 dager"
                 textFormat: Text.PlainText
                 color: Theme.onSurfaceVariant
                 font.pixelSize: 12
             }
-            Label {
+            PlainLabel {
                 objectName: "guestErrorText"
                 visible: text !== ""
                 Layout.fillWidth: true

@@ -101,7 +101,7 @@ AbstractButton {
                         size: 22
                         color: card.darkBrown
                     }
-                    Label {
+                    PlainLabel {
                         Layout.fillWidth: true
                         text: "Alenearbeid pågår"
                         textFormat: Text.PlainText
@@ -140,7 +140,7 @@ AbstractButton {
                         size: 16
                         color: pill.border.color
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "soloWorkStatusText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: card.checkInText
@@ -165,7 +165,7 @@ AbstractButton {
                     size: 24
                     color: "#83F2D0"
                 }
-                Label {
+                PlainLabel {
                     objectName: "jobCardTitle"
                     Layout.fillWidth: true
                     text: card.title
@@ -198,7 +198,7 @@ AbstractButton {
                         radius: 4
                         color: "#9BF7C4"
                     }
-                    Label {
+                    PlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Offline"
                         textFormat: Text.PlainText
@@ -250,7 +250,7 @@ AbstractButton {
                             size: 18
                             color: card.leaveRed
                         }
-                        Label {
+                        PlainLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             text: leaveButton.text
                             textFormat: Text.PlainText

@@ -91,7 +91,7 @@ Item {
                     color: card.lit ? card.accent : Qt.rgba(1, 1, 1, 0.92)
                 }
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.text
                 textFormat: Text.PlainText
@@ -151,7 +151,7 @@ Item {
                     size: 22
                     color: "#FFFFFF"
                 }
-                Label {
+                PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: wide.text
                     textFormat: Text.PlainText
@@ -189,7 +189,7 @@ Item {
                     size: 22
                     color: outlined.tint
                 }
-                Label {
+                PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: outlined.text
                     textFormat: Text.PlainText
@@ -240,7 +240,7 @@ Item {
         }
     }
 
-    Label {
+    PlainLabel {
         objectName: "noJobText"
         visible: !screenState.hasJob
         anchors.centerIn: parent
@@ -274,7 +274,7 @@ Item {
             focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.Button
             Accessible.name: "Tilbake"
-            ToolTip.text: "Tilbake"
+            ToolTip.text: "Tilbake" // fixed text
             ToolTip.visible: hovered
             ToolTip.delay: 600
             onClicked: Navigator.pop()
@@ -297,7 +297,7 @@ Item {
         Row {
             anchors.centerIn: parent
             spacing: 8
-            Label {
+            PlainLabel {
                 id: titleText
                 objectName: "detailTitle"
                 text: "Oppdrag"
@@ -306,7 +306,7 @@ Item {
                 font.pixelSize: 24
                 font.weight: Font.Bold
             }
-            Label {
+            PlainLabel {
                 objectName: "offlineMark"
                 visible: page.offline
                 anchors.baseline: titleText.baseline
@@ -329,7 +329,7 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.07)
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.14)
-            Label {
+            PlainLabel {
                 id: dateLabel
                 objectName: "scheduledDateLabel"
                 anchors.centerIn: parent
@@ -365,7 +365,7 @@ Item {
             y: 12
             spacing: 14
 
-            Label {
+            PlainLabel {
                 objectName: "jobTitleLine"
                 Layout.fillWidth: true
                 Layout.bottomMargin: 6

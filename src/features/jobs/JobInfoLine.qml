@@ -15,7 +15,7 @@ RowLayout {
         size: 16
         color: Qt.rgba(0.51, 0.95, 0.82, 0.85)
     }
-    Label {
+    PlainLabel {
         objectName: line.objectName + "Text"
         Layout.fillWidth: true
         text: line.text

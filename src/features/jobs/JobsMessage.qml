@@ -33,7 +33,7 @@ Item {
             width: parent.width - 44
             spacing: 12
 
-            Label {
+            PlainLabel {
                 objectName: "jobsMessageTitle"
                 width: parent.width
                 text: message.title
@@ -44,7 +44,7 @@ Item {
                 font.pixelSize: 24
                 font.weight: Font.Bold
             }
-            Label {
+            PlainLabel {
                 objectName: "jobsMessageText"
                 visible: message.showsText
                 width: parent.width

@@ -120,7 +120,7 @@ Item {
                             implicitHeight: 42
                             Accessible.role: Accessible.Button
                             Accessible.name: "Åpne meny"
-                            ToolTip.text: "Åpne meny"
+                            ToolTip.text: "Åpne meny" // fixed text
                             ToolTip.visible: hovered
                             ToolTip.delay: 600
                             onClicked: drawer.open()
@@ -128,7 +128,7 @@ Item {
                                 radius: 21
                                 color: avatar.down ? "#C9ECE6" : "#E6F7F4"
                             }
-                            contentItem: Label {
+                            contentItem: PlainLabel {
                                 objectName: "avatarLabel"
                                 text: jobsState.avatarLabel
                                 textFormat: Text.PlainText
@@ -175,7 +175,7 @@ Item {
                             implicitHeight: 44
                             Accessible.role: Accessible.Button
                             Accessible.name: "Oppdater"
-                            ToolTip.text: "Oppdater"
+                            ToolTip.text: "Oppdater" // fixed text
                             ToolTip.visible: hovered
                             ToolTip.delay: 600
                             onClicked: jobsState.refresh()
@@ -270,7 +270,7 @@ Item {
                                     size: 22
                                     color: "#3A1D02"
                                 }
-                                Label {
+                                PlainLabel {
                                     objectName: "unreadBannerText"
                                     Layout.fillWidth: true
                                     text: banner.text
@@ -348,7 +348,7 @@ Item {
                                         oddEvenFill: true
                                         color: "#9BF7C4"
                                     }
-                                    Label {
+                                    PlainLabel {
                                         objectName: "offlineFallbackText"
                                         Layout.fillWidth: true
                                         text: "Viser lokale offline-prosjekter fordi enheten er uten dekning."

@@ -6,7 +6,7 @@ import VekRezed.Widgets
 
 // "Forlat oppdrag?": "Avbryt" and dismissing answer false, the red "Forlat" true. Exactly one
 // answered() per ask().
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "leaveJobDialog"
     property string message: ""
@@ -45,7 +45,7 @@ Dialog {
         border.color: Qt.rgba(1, 1, 1, 0.08)
     }
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-    header: Label {
+    header: PlainLabel {
         text: dialog.title
         textFormat: Text.PlainText
         padding: 24
@@ -55,7 +55,7 @@ Dialog {
         font.weight: Font.Bold
     }
 
-    contentItem: Label {
+    contentItem: PlainLabel {
         objectName: "leaveJobMessage"
         text: dialog.message
         textFormat: Text.PlainText
@@ -93,7 +93,7 @@ Dialog {
                     size: 18
                     color: "#2A0A0A"
                 }
-                Label {
+                PlainLabel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: confirm.text
                     textFormat: Text.PlainText

@@ -34,7 +34,7 @@ AppShell {
         signal textEdited()
         Layout.fillWidth: true
         spacing: 4
-        Label {
+        PlainLabel {
             text: parent.label
             textFormat: Text.PlainText
             color: Theme.onSurfaceVariant
@@ -75,7 +75,7 @@ AppShell {
             padding: 22
             spacing: 16
 
-            Label {
+            PlainLabel {
                 objectName: "formHeading"
                 text: formState.isEditing ? "Rediger oppdrag" : "Opprett jobb"
                 textFormat: Text.PlainText
@@ -101,7 +101,7 @@ AppShell {
                 text: formState.projectNumber
                 onTextEdited: formState.projectNumber = text
             }
-            Label {
+            PlainLabel {
                 objectName: "formHint"
                 Layout.fillWidth: true
                 text: formState.hintText
@@ -151,7 +151,7 @@ AppShell {
                                 running: visible
                             }
                         }
-                        Label {
+                        PlainLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             text: accessButton.text
                             textFormat: Text.PlainText
@@ -177,7 +177,7 @@ AppShell {
                 }
                 contentItem: Item {
                     implicitHeight: 24
-                    Label {
+                    PlainLabel {
                         anchors.centerIn: parent
                         visible: !formState.saving
                         text: saveButton.text

@@ -55,7 +55,7 @@ AbstractButton {
                 size: 20
                 color: button.primary ? "white" : button.accent
             }
-            Label {
+            PlainLabel {
                 text: button.label
                 textFormat: Text.PlainText
                 font.pixelSize: 15

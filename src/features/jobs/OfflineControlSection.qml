@@ -85,7 +85,7 @@ Item {
                 ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
-                    Label {
+                    PlainLabel {
                         objectName: "offlineSectionTitle"
                         text: sectionState.title
                         textFormat: Text.PlainText
@@ -95,7 +95,7 @@ Item {
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "offlineSectionDescription"
                         text: sectionState.description
                         textFormat: Text.PlainText
@@ -131,7 +131,7 @@ Item {
                     icon: "sync"
                     text: sectionState.syncedChip
                 }
-                Label {
+                PlainLabel {
                     objectName: "offlinePendingLabel"
                     visible: sectionState.pendingText !== ""
                     text: sectionState.pendingText
@@ -143,7 +143,7 @@ Item {
                 }
             }
 
-            Label {
+            PlainLabel {
                 objectName: "offlineSectionError"
                 visible: sectionState.error !== ""
                 text: sectionState.error

@@ -27,7 +27,7 @@ Rectangle {
             color: Theme.onSurfaceVariant
             visible: chip.icon !== ""
         }
-        Label {
+        PlainLabel {
             text: chip.text
             textFormat: Text.PlainText
             font.pixelSize: 12

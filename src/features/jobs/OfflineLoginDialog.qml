@@ -7,7 +7,7 @@ import VekRezed.Features.Jobs
 
 // Signs in again for an offline sync, pre-filled by the caller; remembers nothing. Answers true
 // through reply only after a successful sign-in, false from "Avbryt" or any other way of closing.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "offlineLoginDialog"
     property var reply: null
@@ -51,7 +51,7 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 12
 
-        Label {
+        PlainLabel {
             text: "Serveradresse"
             textFormat: Text.PlainText
             font.pixelSize: 12
@@ -67,7 +67,7 @@ Dialog {
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
             Layout.fillWidth: true
         }
-        Label {
+        PlainLabel {
             text: "E-post"
             textFormat: Text.PlainText
             font.pixelSize: 12
@@ -83,7 +83,7 @@ Dialog {
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             Layout.fillWidth: true
         }
-        Label {
+        PlainLabel {
             // The field's name stays in sight once it holds text.
             text: "Passord"
             textFormat: Text.PlainText
@@ -113,7 +113,7 @@ Dialog {
                 height: 40
                 readonly property string tip: loginState.obscurePassword ? "Vis passord" : "Skjul passord"
                 Accessible.name: tip
-                ToolTip.text: tip
+                ToolTip.text: tip // fixed text
                 ToolTip.visible: hovered
                 onClicked: loginState.obscurePassword = !loginState.obscurePassword
                 contentItem: Icon {
@@ -124,7 +124,7 @@ Dialog {
                 }
             }
         }
-        Label {
+        PlainLabel {
             objectName: "reloginError"
             visible: loginState.error !== ""
             text: loginState.error

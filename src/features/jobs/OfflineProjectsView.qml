@@ -65,7 +65,7 @@ Item {
                     implicitHeight: 44
                     Accessible.role: Accessible.Button
                     Accessible.name: "Tilbake til innlogging"
-                    ToolTip.text: "Tilbake til innlogging"
+                    ToolTip.text: "Tilbake til innlogging" // fixed text
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     onClicked: view.screenState.backToLogin()
@@ -85,7 +85,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 4
-                    Label {
+                    PlainLabel {
                         objectName: "offlineTitle"
                         Layout.fillWidth: true
                         text: "Offline-prosjekter"
@@ -94,7 +94,7 @@ Item {
                         font.pixelSize: 30
                         font.weight: Font.ExtraBold
                     }
-                    Label {
+                    PlainLabel {
                         Layout.fillWidth: true
                         text: "Åpne prosjekter som allerede er lastet ned på denne enheten."
                         textFormat: Text.PlainText

@@ -6,7 +6,7 @@ import VekRezed.Widgets
 
 // "Del oppdrag": share with an internal user or invite an external guest. Gives "internal" or
 // "guest" through chosen(); "Lukk" or a tap beside it gives nothing.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "shareChoiceDialog"
     // The central guest-invitation switch.
@@ -71,7 +71,7 @@ Dialog {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: card.text
                     textFormat: Text.PlainText
@@ -80,7 +80,7 @@ Dialog {
                     font.pixelSize: 17
                     font.weight: Font.Bold
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: card.subtitle
                     textFormat: Text.PlainText
@@ -122,7 +122,7 @@ Dialog {
             accent: "#7CC4FF"
             onClicked: dialog.choose("guest")
         }
-        Label {
+        PlainLabel {
             objectName: "guestDisabledLine"
             visible: !dialog.guestEnabled
             Layout.fillWidth: true

@@ -62,13 +62,13 @@ Drawer {
             y: 12
             width: parent.width - 28
             spacing: 3
-            Label {
+            PlainLabel {
                 text: info.caption
                 textFormat: Text.PlainText
                 color: drawer.captionColor
                 font.pixelSize: 12
             }
-            Label {
+            PlainLabel {
                 objectName: info.objectName + "Value"
                 width: parent.width
                 text: info.value
@@ -98,7 +98,7 @@ Drawer {
                 implicitHeight: 54
                 radius: 27
                 color: "#E6F7F4"
-                Label {
+                PlainLabel {
                     objectName: "drawerInitials"
                     anchors.centerIn: parent
                     text: drawer.screenState ? drawer.screenState.drawerInitials : ""
@@ -111,7 +111,7 @@ Drawer {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                PlainLabel {
                     objectName: "drawerName"
                     Layout.fillWidth: true
                     text: drawer.screenState ? drawer.screenState.drawerName : ""
@@ -121,7 +121,7 @@ Drawer {
                     font.pixelSize: 20
                     font.weight: Font.ExtraBold
                 }
-                Label {
+                PlainLabel {
                     objectName: "drawerRole"
                     Layout.fillWidth: true
                     text: drawer.screenState ? drawer.screenState.drawerRole : ""
@@ -153,13 +153,13 @@ Drawer {
                 Column {
                     Layout.fillWidth: true
                     spacing: 3
-                    Label {
+                    PlainLabel {
                         text: "Passord"
                         textFormat: Text.PlainText
                         color: drawer.captionColor
                         font.pixelSize: 12
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "drawerPassword"
                         width: parent.width
                         text: drawer.screenState ? drawer.screenState.maskedPassword : ""

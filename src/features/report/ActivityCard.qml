@@ -25,7 +25,7 @@ Rectangle {
     color: Qt.rgba(1, 1, 1, 0.04)
     border.color: Qt.rgba(1, 1, 1, 0.12)
 
-    component CardLabel: Label {
+    component CardLabel: PlainLabel {
         color: card.mutedText
         textFormat: Text.PlainText
     }
@@ -40,7 +40,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 objectName: "activityTitle" + card.activityIndex
                 Layout.fillWidth: true
                 text: card.activity.title
@@ -54,7 +54,7 @@ Rectangle {
                 objectName: "moveUp" + card.activityIndex
                 enabled: card.activity.canMoveUp
                 Accessible.name: "Flytt opp"
-                ToolTip.text: "Flytt opp"
+                ToolTip.text: "Flytt opp" // fixed text
                 ToolTip.visible: hovered
                 contentItem: Item {
                     implicitWidth: 24; implicitHeight: 24
@@ -66,7 +66,7 @@ Rectangle {
                 objectName: "moveDown" + card.activityIndex
                 enabled: card.activity.canMoveDown
                 Accessible.name: "Flytt ned"
-                ToolTip.text: "Flytt ned"
+                ToolTip.text: "Flytt ned" // fixed text
                 ToolTip.visible: hovered
                 contentItem: Item {
                     implicitWidth: 24; implicitHeight: 24
@@ -143,7 +143,7 @@ Rectangle {
                             visible: !slotPreview.hasImage
                             spacing: 4
                             Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "add_photo"; color: card.mutedText; size: 28 }
-                            Label { text: "Legg til bilde"; color: card.mutedText }
+                            PlainLabel { text: "Legg til bilde"; color: card.mutedText }
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -158,7 +158,7 @@ Rectangle {
                             anchors.margins: 6
                             width: 26; height: 26
                             Accessible.name: "Fjern bilde"
-                            ToolTip.text: "Fjern bilde"
+                            ToolTip.text: "Fjern bilde" // fixed text
                             ToolTip.visible: hovered
                             background: Rectangle { radius: 13; color: Qt.rgba(0, 0, 0, 0.7) }
                             contentItem: Item {
@@ -192,7 +192,7 @@ Rectangle {
                 visible: card.activity.canAddSlot
                 width: 64; height: 64
                 Accessible.name: "Legg til bildeboks"
-                ToolTip.text: "Legg til bildeboks"
+                ToolTip.text: "Legg til bildeboks" // fixed text
                 ToolTip.visible: hovered
                 contentItem: Item {
                     Icon { anchors.centerIn: parent; name: "add"; color: card.textColor; size: 26 }
@@ -200,7 +200,7 @@ Rectangle {
                 onClicked: card.reportState.addImageSlot(card.activityIndex)
             }
         }
-        Label {
+        PlainLabel {
             objectName: "slotLimit" + card.activityIndex
             visible: text.length > 0
             text: card.activity.limitLine
@@ -211,7 +211,7 @@ Rectangle {
         }
 
         CardLabel { text: "Sjekkpunkter" }
-        ComboBox {
+        PlainComboBox {
             objectName: "checkOption" + card.activityIndex
             Layout.fillWidth: true
             model: card.reportState.checkOptions
@@ -255,7 +255,7 @@ Rectangle {
                     rightPadding: 40
                     text: card.activity.momentValue
                     onTextChanged: card.reportState.setActivityText(card.activityIndex, "momentValue", text)
-                    Label { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: "Nm"; color: card.mutedText }
+                    PlainLabel { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: "Nm"; color: card.mutedText }
                 }
                 TextField {
                     objectName: "momentText" + card.activityIndex
@@ -297,7 +297,7 @@ Rectangle {
                         anchors.centerIn: parent
                         spacing: 6
                         Icon { name: "check"; size: 16; color: card.textColor; anchors.verticalCenter: parent.verticalCenter }
-                        Label { text: chip.modelData.label; color: card.textColor; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
+                        PlainLabel { text: chip.modelData.label; color: card.textColor; textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter }
                         AbstractButton {
                             objectName: "removeCheck" + card.activityIndex + "_" + chip.index
                             width: 20; height: 20
@@ -327,7 +327,7 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.margins: 10
-                    Label { text: card.momentLabel; textFormat: Text.PlainText; color: card.mutedText }
+                    PlainLabel { text: card.momentLabel; textFormat: Text.PlainText; color: card.mutedText }
                     TextField {
                         objectName: "checkMomentValue" + card.activityIndex + "_" + momentPanel.index
                         Layout.fillWidth: true
@@ -338,7 +338,7 @@ Rectangle {
                         rightPadding: 40
                         text: momentPanel.modelData.momentValue
                         onTextChanged: card.reportState.setCheckText(card.activityIndex, momentPanel.index, "momentValue", text)
-                        Label { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: "Nm"; color: card.mutedText }
+                        PlainLabel { anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: "Nm"; color: card.mutedText }
                     }
                     TextField {
                         objectName: "checkMomentText" + card.activityIndex + "_" + momentPanel.index

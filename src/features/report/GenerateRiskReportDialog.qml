@@ -8,7 +8,7 @@ import VekRezed.Features.Report
 // "Eksporter risikorapport": generate the PDF and have it e-mailed, or generate it for storing
 // among the job's documents. Made anew for each opening and destroyed when closed;
 // completedWith(state) when a request finished, before the dialog closes.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "generateRiskReportDialog"
     property alias job: exportState.job
@@ -74,7 +74,7 @@ Dialog {
         }
     }
 
-    header: Label {
+    header: PlainLabel {
         text: "Eksporter risikorapport"
         font.pixelSize: 20
         font.bold: true
@@ -129,7 +129,7 @@ Dialog {
                             size: 40
                             color: Theme.primary
                         }
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: "Lagre rapporten direkte i Dokumenter"
                             font.bold: true
@@ -137,7 +137,7 @@ Dialog {
                             wrapMode: Text.Wrap
                             textFormat: Text.PlainText
                         }
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: "Rapporten blir opprettet som PDF og lagret under prosjektets dokumenter uten mottakere."
                             horizontalAlignment: Text.AlignHCenter
@@ -149,7 +149,7 @@ Dialog {
                 }
             }
         }
-        Label {
+        PlainLabel {
             id: errorLine
             objectName: "riskErrorText"
             visible: text !== ""

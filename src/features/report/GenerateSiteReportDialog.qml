@@ -8,7 +8,7 @@ import VekRezed.Features.Report
 // "Eksporter anleggsrapport": the Word report saved on this computer, stored among the job's
 // documents or e-mailed by the server. Made anew for each opening and destroyed when closed;
 // completedWith(text) when a delivery finished, with the page's snack bar text.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "generateSiteReportDialog"
     property alias job: exportState.job
@@ -51,7 +51,7 @@ Dialog {
         onClicked: exportState.selectDeliveryMode(mode)
     }
 
-    header: Label {
+    header: PlainLabel {
         text: "Eksporter anleggsrapport"
         font.pixelSize: 20
         font.bold: true
@@ -78,14 +78,14 @@ Dialog {
                 id: column
                 width: parent.width
                 spacing: 10
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: "Velg om Word-rapporten skal lagres lokalt, legges i Dokumenter eller sendes på e-post."
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Theme.onSurfaceVariant
                 }
-                Label {
+                PlainLabel {
                     text: "Velg levering"
                     font.bold: true
                     textFormat: Text.PlainText
@@ -105,7 +105,7 @@ Dialog {
                 }
             }
         }
-        Label {
+        PlainLabel {
             id: errorLine
             objectName: "generateErrorText"
             visible: text !== ""

@@ -57,7 +57,7 @@ ColumnLayout {
                 size: 16
                 color: chip.highlight ? Theme.onPrimaryContainer : Theme.onSurfaceVariant
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: chip.label
                 textFormat: Text.PlainText
@@ -84,7 +84,7 @@ ColumnLayout {
         }
     }
 
-    Label {
+    PlainLabel {
         text: pane.riskLayout ? "Legg til mottakere" : "Mottakere"
         font.bold: true
         font.pixelSize: 15
@@ -99,7 +99,7 @@ ColumnLayout {
         highlight: true
     }
 
-    Label {
+    PlainLabel {
         visible: !pane.riskLayout
         text: "Legg til ekstra mottakere"
         color: Theme.onSurfaceVariant
@@ -153,7 +153,7 @@ ColumnLayout {
             Accessible.name: "Søkeresultater"
             model: pane.recipients.searchResults
             ScrollBar.vertical: ScrollBar {}
-            delegate: ItemDelegate {
+            delegate: PlainItemDelegate {
                 required property var modelData
                 objectName: "searchResult_" + modelData.email
                 width: ListView.view.width
@@ -164,13 +164,13 @@ ColumnLayout {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                         }
-                        Label {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: modelData.email
                             textFormat: Text.PlainText
@@ -228,7 +228,7 @@ ColumnLayout {
         indeterminate: true
     }
 
-    Label {
+    PlainLabel {
         visible: !pane.recipients.loadingRecent && pane.recipients.recentEmails.length > 0
         text: "Nylig brukte kundemailer"
         color: Theme.onSurfaceVariant

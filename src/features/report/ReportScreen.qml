@@ -61,7 +61,7 @@ Item {
                 color: Qt.rgba(0.49, 0.88, 0.76, 0.14)
                 Icon { anchors.centerIn: parent; name: card.iconName; color: page.accent; size: 30; oddEvenFill: true }
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.text
                 textFormat: Text.PlainText
@@ -96,7 +96,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40; height: 40
                 Accessible.name: "Tilbake"
-                ToolTip.text: "Tilbake"
+                ToolTip.text: "Tilbake" // fixed text
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
                 background: Rectangle { radius: width / 2; color: Qt.rgba(1, 1, 1, 0.08); border.color: page.panelBorder }
@@ -105,7 +105,7 @@ Item {
                 }
                 onClicked: Navigator.pop()
             }
-            Label {
+            PlainLabel {
                 anchors.centerIn: parent
                 text: "Rapport"
                 color: page.textColor
@@ -121,7 +121,7 @@ Item {
                 border.color: page.panelBorder
                 implicitWidth: Math.max(datePill.implicitWidth + 24, 48)
                 implicitHeight: 30
-                Label {
+                PlainLabel {
                     id: datePill
                     objectName: "datePill"
                     anchors.centerIn: parent
@@ -144,7 +144,7 @@ Item {
 
                 Item { implicitHeight: 4 }
 
-                Label {
+                PlainLabel {
                     objectName: "headingLine"
                     visible: screenState.hasJob
                     Layout.fillWidth: true

@@ -56,7 +56,7 @@ Item {
             x: 16; y: 16
             width: sectionCard.width - 32
             spacing: 10
-            Label {
+            PlainLabel {
                 text: sectionCard.title
                 textFormat: Text.PlainText
                 color: page.textColor
@@ -68,7 +68,7 @@ Item {
         }
     }
 
-    component BodyText: Label {
+    component BodyText: PlainLabel {
         Layout.fillWidth: true
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -104,7 +104,7 @@ Item {
              : tone === "high" ? page.highFill : Qt.rgba(1, 1, 1, 0.08)
         border.color: tone === "low" ? page.lowBorder : tone === "medium" ? page.mediumBorder
                     : tone === "high" ? page.highBorder : Qt.rgba(1, 1, 1, 0.22)
-        Label {
+        PlainLabel {
             id: chipText
             objectName: "residualText"
             anchors.verticalCenter: parent.verticalCenter
@@ -134,7 +134,7 @@ Item {
             signature: preview.signature
             visible: preview.signature !== "" && hasEntries
         }
-        Label {
+        PlainLabel {
             objectName: "signatureText"
             anchors.centerIn: parent
             width: parent.width - 24
@@ -166,7 +166,7 @@ Item {
             }
             border.color: glass.visualFocus ? "white" : Qt.rgba(1, 1, 1, 0.25)
         }
-        contentItem: Label {
+        contentItem: PlainLabel {
             text: glass.text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
@@ -195,7 +195,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 40; height: 40
             Accessible.name: "Tilbake"
-            ToolTip.text: "Tilbake"
+            ToolTip.text: "Tilbake" // fixed text
             ToolTip.visible: hovered
             ToolTip.delay: 500
             background: Rectangle { radius: width / 2; color: Qt.rgba(1, 1, 1, 0.08); border.color: page.panelBorder }
@@ -204,7 +204,7 @@ Item {
             }
             onClicked: Navigator.pop()
         }
-        Label {
+        PlainLabel {
             visible: screenState.hasJob
             anchors.centerIn: parent
             text: "Risikorapport"
@@ -222,7 +222,7 @@ Item {
             border.color: page.panelBorder
             implicitWidth: Math.max(datePill.implicitWidth + 24, 48)
             implicitHeight: 30
-            Label {
+            PlainLabel {
                 id: datePill
                 objectName: "datePill"
                 anchors.centerIn: parent
@@ -233,7 +233,7 @@ Item {
         }
     }
 
-    Label {
+    PlainLabel {
         objectName: "noJobText"
         visible: !screenState.hasJob
         anchors.centerIn: parent
@@ -248,7 +248,7 @@ Item {
         anchors.centerIn: parent
     }
 
-    Label {
+    PlainLabel {
         objectName: "loadFailedText"
         visible: screenState.hasJob && screenState.loadFailed
         anchors.centerIn: parent
@@ -271,7 +271,7 @@ Item {
             width: scroll.availableWidth - 32
             spacing: 16
 
-            Label {
+            PlainLabel {
                 objectName: "jobTitle"
                 Layout.fillWidth: true
                 Layout.topMargin: 4

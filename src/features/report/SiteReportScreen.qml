@@ -38,7 +38,7 @@ Item {
 
     // ---- parts -----------------------------------------------------------------------------------
 
-    component SectionLabel: Label {
+    component SectionLabel: PlainLabel {
         color: page.textColor
         font.pixelSize: 15
         font.bold: true
@@ -54,7 +54,7 @@ Item {
         signal edited(string text)
         spacing: 4
         Layout.fillWidth: true
-        Label { id: inputLabel; color: page.mutedText; textFormat: Text.PlainText }
+        PlainLabel { id: inputLabel; color: page.mutedText; textFormat: Text.PlainText }
         TextField {
             id: field
             objectName: input.objectName + "Field"
@@ -86,7 +86,7 @@ Item {
         property string text: "Legg til bilde"
         spacing: 6
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "add_photo"; color: page.mutedText; size: 32 }
-        Label {
+        PlainLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             text: parent.text
             color: page.mutedText
@@ -101,7 +101,7 @@ Item {
         property string tip
         width: 30; height: 30
         Accessible.name: tip
-        ToolTip.text: tip
+        ToolTip.text: tip // fixed text
         ToolTip.visible: hovered
         ToolTip.delay: 500
         background: Rectangle { radius: width / 2; color: roundButton.fill }
@@ -147,7 +147,7 @@ Item {
                 fill: Qt.rgba(1, 1, 1, 0.08)
                 onClicked: Navigator.pop()
             }
-            Label {
+            PlainLabel {
                 anchors.centerIn: parent
                 text: "Anleggsrapport"
                 color: page.textColor
@@ -164,7 +164,7 @@ Item {
                 border.color: page.panelBorder
                 implicitWidth: datePill.implicitWidth + 24
                 implicitHeight: 30
-                Label {
+                PlainLabel {
                     id: datePill
                     objectName: "datePill"
                     anchors.centerIn: parent
@@ -182,7 +182,7 @@ Item {
             visible: screenState.loading || screenState.saving
             spacing: 4
             ProgressBar { Layout.fillWidth: true; indeterminate: true }
-            Label {
+            PlainLabel {
                 objectName: "progressLine"
                 text: screenState.progressText
                 textFormat: Text.PlainText
@@ -195,7 +195,7 @@ Item {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             visible: screenState.loadFailed
-            Label {
+            PlainLabel {
                 objectName: "loadError"
                 Layout.fillWidth: true
                 text: "Kunne ikke laste anleggsrapporten."
@@ -332,7 +332,7 @@ Item {
                                 implicitWidth: 52
                                 implicitHeight: 52
                                 Accessible.name: "Legg til aktivitet"
-                                ToolTip.text: "Legg til aktivitet"
+                                ToolTip.text: "Legg til aktivitet" // fixed text
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 500
                                 icon.source: ""

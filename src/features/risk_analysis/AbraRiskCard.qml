@@ -38,7 +38,7 @@ Rectangle {
         property string value: ""
         spacing: 4
         Layout.fillWidth: true
-        Label {
+        PlainLabel {
             text: parent.caption
             textFormat: Text.PlainText
             color: "#B8CBD6"
@@ -51,7 +51,7 @@ Rectangle {
             color: Qt.rgba(0, 0, 0, 0.22)
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.10)
-            Label {
+            PlainLabel {
                 id: valueLabel
                 x: 10
                 y: 8
@@ -77,7 +77,7 @@ Rectangle {
         color: kind === 3 ? "#C53A3A" : kind === 2 ? "#B98610" : kind === 1 ? "#2C9962" : fallback
         border.width: 1
         border.color: kind === 3 ? "#FF8A8A" : kind === 2 ? "#FFD15A" : kind === 1 ? "#6FE4A0" : Qt.rgba(1, 1, 1, 0.08)
-        Label {
+        PlainLabel {
             anchors.centerIn: parent
             text: parent.text
             textFormat: Text.PlainText
@@ -101,7 +101,7 @@ Rectangle {
                                          : (statusButton.isOk ? "#17352D" : "#38424D")
             opacity: statusButton.pressed ? 0.8 : 1
         }
-        contentItem: Label {
+        contentItem: PlainLabel {
             text: statusButton.text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
@@ -117,7 +117,7 @@ Rectangle {
         y: 12
         width: card.width - 24
         spacing: 8
-        Label {
+        PlainLabel {
             objectName: "abraRowTitle"
             text: card.item.step !== "" ? card.item.step : card.item.task
             textFormat: Text.PlainText

@@ -37,7 +37,7 @@ Rectangle {
         RowLayout {
             spacing: 8
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 objectName: "checklistName"
                 text: row.displayName
                 textFormat: Text.PlainText

@@ -41,7 +41,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 6
-            Label {
+            PlainLabel {
                 text: row.snapshot.title || ""
                 textFormat: Text.PlainText
                 font.weight: Font.Bold
@@ -49,7 +49,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            Label {
+            PlainLabel {
                 text: "Lest og forstått"
                 textFormat: Text.PlainText
                 color: row.checkGreen
@@ -66,7 +66,7 @@ Rectangle {
                         implicitHeight: entryLabel.implicitHeight + 16
                         radius: 8
                         color: Qt.rgba(0, 0, 0, 0.22)
-                        Label {
+                        PlainLabel {
                             id: entryLabel
                             objectName: "confirmedReflection"
                             x: 10
@@ -84,7 +84,7 @@ Rectangle {
                         implicitHeight: 24
                         radius: 12
                         color: "#163044"
-                        Label {
+                        PlainLabel {
                             id: dateLabel
                             objectName: "confirmedReflectionDate"
                             anchors.centerIn: parent
@@ -104,7 +104,7 @@ Rectangle {
             enabled: row.snapshot.id !== -1
             Accessible.name: text
             Layout.alignment: Qt.AlignTop
-            contentItem: Label {
+            contentItem: PlainLabel {
                 text: "Slett"
                 textFormat: Text.PlainText
                 color: parent.enabled ? row.deleteRed : Qt.rgba(1, 1, 1, 0.38)

@@ -44,7 +44,7 @@ AbstractButton {
             anchors.centerIn: parent
             width: parent.width - 24
             spacing: 4
-            Label {
+            PlainLabel {
                 objectName: "glassButtonLabel"
                 text: button.label
                 textFormat: Text.PlainText
@@ -55,7 +55,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
             }
-            Label {
+            PlainLabel {
                 objectName: "glassButtonSubtitle"
                 visible: button.subtitle !== ""
                 text: button.subtitle

@@ -28,7 +28,7 @@ Rectangle {
         property color tint: Theme.primary
         flat: true
         Accessible.name: text
-        contentItem: Label {
+        contentItem: PlainLabel {
             text: outlined.text
             textFormat: Text.PlainText
             color: outlined.tint
@@ -52,7 +52,7 @@ Rectangle {
         property alias field: input
         spacing: 2
         Layout.fillWidth: true
-        Label {
+        PlainLabel {
             text: fieldBox.label
             textFormat: Text.PlainText
             color: "#9FB3C0"
@@ -86,7 +86,7 @@ Rectangle {
         spacing: 10
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 objectName: "otherRiskCreatedAt"
                 text: card.risk.createdAtLine || ""
                 textFormat: Text.PlainText
@@ -114,7 +114,7 @@ Rectangle {
                 y: 10
                 width: parent.width - 20
                 spacing: 6
-                Label {
+                PlainLabel {
                     objectName: card.objectName + "Summary"
                     text: (card.risk.task || "").trim() !== "" ? card.risk.task : "Oppgave " + card.risk.number
                     textFormat: Text.PlainText
@@ -123,7 +123,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                Label {
+                PlainLabel {
                     visible: (card.risk.risk || "").trim() !== ""
                     text: card.risk.risk || ""
                     textFormat: Text.PlainText

@@ -31,7 +31,7 @@ Rectangle {
         y: 12
         width: row.width - 24
         spacing: 10
-        Label {
+        PlainLabel {
             objectName: row.objectName + "Name"
             text: row.participant.name || ""
             textFormat: Text.PlainText
@@ -64,7 +64,7 @@ Rectangle {
                         border.width: chip.modelData.tappable ? 2 : 0
                         border.color: Qt.rgba(0.53, 0.95, 0.75, 0.45)
                     }
-                    contentItem: Label {
+                    contentItem: PlainLabel {
                         id: chipLabel
                         text: chip.text
                         textFormat: Text.PlainText
@@ -88,7 +88,7 @@ Rectangle {
                 contentItem: RowLayout {
                     spacing: 6
                     Icon { name: "delete"; color: "#FFFFFF"; size: 18 }
-                    Label { text: deleteButton.text; textFormat: Text.PlainText; color: "#FFFFFF" }
+                    PlainLabel { text: deleteButton.text; textFormat: Text.PlainText; color: "#FFFFFF" }
                 }
                 background: Rectangle { radius: 10; color: row.deleteRed; implicitHeight: 40 }
                 onClicked: row.deleteRequested()
@@ -104,7 +104,7 @@ Rectangle {
                     spacing: 6
                     Item { Layout.fillWidth: true }
                     Icon { name: "verified"; color: verifyButton.enabled ? "#FFFFFF" : "#9AA4AB"; size: 18 }
-                    Label {
+                    PlainLabel {
                         text: verifyButton.text
                         textFormat: Text.PlainText
                         color: verifyButton.enabled ? "#FFFFFF" : "#9AA4AB"

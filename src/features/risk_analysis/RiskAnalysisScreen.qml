@@ -44,7 +44,7 @@ AppShell {
             height: 30
             radius: 15
             color: page.offlineGreen
-            Label {
+            PlainLabel {
                 id: offlineLabel
                 anchors.centerIn: parent
                 text: "Offline"
@@ -63,7 +63,7 @@ AppShell {
             color: "#163044"
             border.width: 1
             border.color: "#2A4A5E"
-            Label {
+            PlainLabel {
                 id: dateLabel
                 objectName: "scheduledDate"
                 anchors.centerIn: parent
@@ -110,7 +110,7 @@ AppShell {
         border.color: focused ? Theme.primary : page.fieldOutline
     }
 
-    Label {
+    PlainLabel {
         objectName: "noJobText"
         visible: !screenState.hasJob
         anchors.centerIn: parent
@@ -137,7 +137,7 @@ AppShell {
             x: (scroller.width - width) / 2
             spacing: 14
 
-            Label {
+            PlainLabel {
                 objectName: "jobLine"
                 text: screenState.jobLine
                 textFormat: Text.PlainText
@@ -155,7 +155,7 @@ AppShell {
                 Layout.fillWidth: true
             }
 
-            Label {
+            PlainLabel {
                 objectName: "statusMessage"
                 visible: screenState.statusMessage !== ""
                 text: screenState.statusMessage
@@ -171,7 +171,7 @@ AppShell {
                 title: "Beskrivelse"
                 icon: "description"
 
-                Label { text: "Anlegg / sted"; color: "#FFFFFF"; font.pixelSize: 13; textFormat: Text.PlainText }
+                PlainLabel { text: "Anlegg / sted"; color: "#FFFFFF"; font.pixelSize: 13; textFormat: Text.PlainText }
                 TextField {
                     id: siteField
                     objectName: "siteField"
@@ -184,7 +184,7 @@ AppShell {
                     leftPadding: 12
                     background: FieldBackground { focused: siteField.activeFocus }
                 }
-                Label { text: "Arbeidsbeskrivelse"; color: "#FFFFFF"; font.pixelSize: 13; textFormat: Text.PlainText }
+                PlainLabel { text: "Arbeidsbeskrivelse"; color: "#FFFFFF"; font.pixelSize: 13; textFormat: Text.PlainText }
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 6
@@ -235,7 +235,7 @@ AppShell {
                             color: Theme.primary
                             size: 20
                         }
-                        Label {
+                        PlainLabel {
                             text: filterToggle.text
                             textFormat: Text.PlainText
                             color: Theme.primary
@@ -285,7 +285,7 @@ AppShell {
                     }
                 }
 
-                ComboBox {
+                PlainComboBox {
                     id: abraPicker
                     objectName: "abraPicker"
                     Layout.fillWidth: true
@@ -318,7 +318,7 @@ AppShell {
                     visible: screenState.abraLoaded
                     Layout.fillWidth: true
                     spacing: 10
-                    Label {
+                    PlainLabel {
                         objectName: "abraLoadedLine"
                         text: screenState.abraLoadedLine
                         textFormat: Text.PlainText
@@ -372,7 +372,7 @@ AppShell {
                             onChanged: screenState.setAbraReflection(reflectionField.text)
                         }
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "reflectionStatus"
                         text: screenState.reflectionAcceptable ? "Refleksjon registrert."
                                                                : "Skriv minst 15 tegn før ABRA kan bekreftes."
@@ -406,7 +406,7 @@ AppShell {
                         border.color: abraConfirmButton.look === 2 ? "#4CFF9A" : abraConfirmButton.look === 1 ? "#9FF5D0" : "#FF7A8A"
                         opacity: abraConfirmButton.pressed ? 0.8 : 1
                     }
-                    contentItem: Label {
+                    contentItem: PlainLabel {
                         text: abraConfirmButton.text
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
@@ -437,7 +437,7 @@ AppShell {
                 title: "ABRA lest og forstått"
                 icon: "check"
 
-                Label {
+                PlainLabel {
                     visible: screenState.confirmedAbras.length === 0
                     text: "Ingen ABRA bekreftet ennå."
                     textFormat: Text.PlainText
@@ -468,7 +468,7 @@ AppShell {
                 title: "Work Permit & Stop Take 5 - sjekklister for høyrisikoaktiviteter"
                 icon: "handyman"
 
-                ComboBox {
+                PlainComboBox {
                     id: templatePicker
                     objectName: "checklistTemplatePicker"
                     Layout.fillWidth: true
@@ -484,7 +484,7 @@ AppShell {
                     }
                     onActivated: (index) => screenState.setChecklistTemplate(screenState.checklistTemplates[index])
                 }
-                Label {
+                PlainLabel {
                     objectName: "noChecklists"
                     visible: screenState.checklists.length === 0
                     text: "Ingen sjekklister valgt ennå."
@@ -572,7 +572,7 @@ AppShell {
                         spacing: 8
                         Item { Layout.fillWidth: true }
                         Icon { name: "add"; color: "#FFFFFF"; size: 20 }
-                        Label { text: addRiskButton.text; textFormat: Text.PlainText; color: "#FFFFFF"; font.weight: Font.DemiBold }
+                        PlainLabel { text: addRiskButton.text; textFormat: Text.PlainText; color: "#FFFFFF"; font.weight: Font.DemiBold }
                         Item { Layout.fillWidth: true }
                     }
                     onClicked: screenState.addOtherRisk()
@@ -588,7 +588,7 @@ AppShell {
                 RiskSection {
                     title: "Signering"
                     icon: "edit"
-                    Label {
+                    PlainLabel {
                         text: "Legg til navn og signaturfelt for deltakere som har gjennomgått risikoanalyse."
                         textFormat: Text.PlainText
                         color: page.mutedColor
@@ -608,7 +608,7 @@ AppShell {
                             y: 12
                             width: parent.width - 24
                             spacing: 10
-                            Label {
+                            PlainLabel {
                                 text: "Åpne signaturdialog for å legge til deltaker med tegnet signatur."
                                 textFormat: Text.PlainText
                                 color: "#FFFFFF"
@@ -630,14 +630,14 @@ AppShell {
                 RiskSection {
                     title: "Bekreftede deltakere"
                     icon: "person"
-                    Label {
+                    PlainLabel {
                         objectName: "verifiedCount"
                         text: screenState.verifiedCount + "/" + screenState.signatures.length + " verifisert"
                         textFormat: Text.PlainText
                         color: page.mutedColor
                         Layout.alignment: Qt.AlignRight
                     }
-                    Label {
+                    PlainLabel {
                         visible: screenState.signatures.length === 0
                         text: "Ingen deltakere lagt til ennå."
                         textFormat: Text.PlainText

@@ -12,13 +12,13 @@ ColumnLayout {
     readonly property var words: ["Lav", "Middels", "Høy"]
     signal chosen(string word)
     spacing: 2
-    Label {
+    PlainLabel {
         text: dropdown.label
         textFormat: Text.PlainText
         color: "#9FB3C0"
         font.pixelSize: 12
     }
-    ComboBox {
+    PlainComboBox {
         id: box
         objectName: dropdown.objectName + "Box"
         Layout.fillWidth: true

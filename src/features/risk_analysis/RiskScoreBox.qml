@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import VekRezed.Widgets
 
 // "Restrisiko" and the residual risk word on the word's colour: lav green, høy red, else amber.
 Rectangle {
@@ -15,14 +16,14 @@ Rectangle {
         id: column
         anchors.centerIn: parent
         spacing: 2
-        Label {
+        PlainLabel {
             text: "Restrisiko"
             textFormat: Text.PlainText
             color: "#FFFFFF"
             font.pixelSize: 12
             Layout.alignment: Qt.AlignHCenter
         }
-        Label {
+        PlainLabel {
             objectName: "riskScoreValue"
             text: box.value
             textFormat: Text.PlainText

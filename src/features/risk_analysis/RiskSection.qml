@@ -33,7 +33,7 @@ Rectangle {
                 color: Theme.primary
                 size: 22
             }
-            Label {
+            PlainLabel {
                 text: card.title
                 textFormat: Text.PlainText
                 font.pixelSize: 17

@@ -48,14 +48,14 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
-        Label {
+        PlainLabel {
             text: "Legg til signatur"
             textFormat: Text.PlainText
             font.pixelSize: 20
             font.weight: Font.Bold
             color: "#FFFFFF"
         }
-        Label {
+        PlainLabel {
             text: "Signatur / navn"
             textFormat: Text.PlainText
             color: "#B8CBD6"
@@ -68,7 +68,7 @@ Popup {
             color: "#FFFFFF"
             Accessible.name: "Signatur / navn"
         }
-        Label {
+        PlainLabel {
             text: "Signaturfelt"
             textFormat: Text.PlainText
             color: "#B8CBD6"
@@ -90,7 +90,7 @@ Popup {
                 anchors.fill: parent
                 fit: false
             }
-            Label {
+            PlainLabel {
                 objectName: "signatureHint"
                 anchors.centerIn: parent
                 visible: !pad.hasPoint

@@ -18,14 +18,14 @@ ColumnLayout {
 
     spacing: 4
 
-    Label {
+    PlainLabel {
         visible: picker.label !== ""
         text: picker.label
         textFormat: Text.PlainText
         color: "#FFFFFF"
         font.pixelSize: 13
     }
-    ComboBox {
+    PlainComboBox {
         id: box
         objectName: picker.objectName + "Box"
         Layout.fillWidth: true

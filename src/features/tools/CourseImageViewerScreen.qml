@@ -20,7 +20,7 @@ CourseViewerFrame {
         running: imageState.loading
         visible: running
     }
-    Label {
+    PlainLabel {
         objectName: "courseImageError"
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)

@@ -130,7 +130,7 @@ UtilitySectionCard {
                     size: 40
                     color: Qt.rgba(1, 1, 1, 0.45)
                 }
-                Label {
+                PlainLabel {
                     width: parent.width
                     text: "Forhåndsvisning utilgjengelig"
                     textFormat: Text.PlainText
@@ -154,7 +154,7 @@ UtilitySectionCard {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             spacing: 6
-            Label {
+            PlainLabel {
                 objectName: "courseFileName"
                 Layout.fillWidth: true
                 text: "Vedlegg: " + cardState.fileName
@@ -162,7 +162,7 @@ UtilitySectionCard {
                 wrapMode: Text.WrapAnywhere
                 color: Qt.rgba(1, 1, 1, 0.78)
             }
-            Label {
+            PlainLabel {
                 objectName: "courseUploaded"
                 Layout.fillWidth: true
                 text: "Lastet opp: " + cardState.uploadedText
@@ -254,7 +254,7 @@ UtilitySectionCard {
                     running: visible
                 }
             }
-            Label {
+            PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 textFormat: Text.PlainText
@@ -265,7 +265,7 @@ UtilitySectionCard {
     }
 
     // Rename or delete.
-    Dialog {
+    PlainDialog {
         id: editDialog
         objectName: "courseEditDialog"
         parent: Overlay.overlay
@@ -321,7 +321,7 @@ UtilitySectionCard {
                 contentItem: Row {
                     spacing: 6
                     Icon { name: "delete"; size: 18; color: "#F29A9A"; anchors.verticalCenter: parent.verticalCenter }
-                    Label {
+                    PlainLabel {
                         text: "Slett"
                         textFormat: Text.PlainText
                         color: "#F29A9A"

@@ -23,7 +23,7 @@ CourseViewerFrame {
         running: pdfState.loading
         visible: running
     }
-    Label {
+    PlainLabel {
         objectName: "coursePdfError"
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)

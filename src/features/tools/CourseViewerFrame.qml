@@ -38,7 +38,7 @@ FocusScope {
                 id: backButton
                 objectName: "backButton"
                 Accessible.name: "Tilbake"
-                ToolTip.text: "Tilbake"
+                ToolTip.text: "Tilbake" // fixed text
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 onClicked: Navigator.pop()
@@ -50,7 +50,7 @@ FocusScope {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                PlainLabel {
                     objectName: "courseViewerTitle"
                     Layout.fillWidth: true
                     text: frame.courseTitle
@@ -60,7 +60,7 @@ FocusScope {
                     font.pixelSize: 18
                     font.weight: Font.Bold
                 }
-                Label {
+                PlainLabel {
                     objectName: "courseViewerFileName"
                     Layout.fillWidth: true
                     text: frame.fileName

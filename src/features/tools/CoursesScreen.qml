@@ -31,7 +31,7 @@ UtilityScreen {
         objectName: "coursesFailed"
         visible: !screenState.loading && screenState.failed
         title: "Kurs"
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "Kunne ikke hente kurs akkurat nå."
             textFormat: Text.PlainText
@@ -70,7 +70,7 @@ UtilityScreen {
             onClicked: screenState.sectionOpen = !screenState.sectionOpen
         }
 
-        Label {
+        PlainLabel {
             objectName: "managedIntro"
             visible: screenState.sectionOpen
             Layout.fillWidth: true
@@ -85,7 +85,7 @@ UtilityScreen {
             running: visible
             Layout.alignment: Qt.AlignHCenter
         }
-        Label {
+        PlainLabel {
             objectName: "managedNoUsers"
             visible: screenState.sectionOpen && !screenState.loadingUsers && !screenState.hasManagedUsers
             Layout.fillWidth: true
@@ -114,7 +114,7 @@ UtilityScreen {
                     focused: userField.activeFocus
                 }
                 contentItem: Item {
-                    Label {
+                    PlainLabel {
                         x: 44
                         y: 26
                         width: parent.width - x - 40
@@ -135,7 +135,7 @@ UtilityScreen {
 
             RowLayout {
                 Layout.fillWidth: true
-                Label {
+                PlainLabel {
                     objectName: "managedCoursesHeading"
                     Layout.fillWidth: true
                     text: screenState.selectedUserName !== "" ? "Kurs for " + screenState.selectedUserName : "Velg bruker"
@@ -150,7 +150,7 @@ UtilityScreen {
                     objectName: "managedCoursesRefresh"
                     enabled: !screenState.loadingManagedCourses
                     Accessible.name: "Oppdater kurs"
-                    ToolTip.text: "Oppdater kurs"
+                    ToolTip.text: "Oppdater kurs" // fixed text
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     onClicked: screenState.reloadManagedCourses()
@@ -166,7 +166,7 @@ UtilityScreen {
                 running: visible
                 Layout.alignment: Qt.AlignHCenter
             }
-            Label {
+            PlainLabel {
                 objectName: "managedNoCourses"
                 visible: !screenState.loadingManagedCourses && screenState.managedCourses.length === 0
                 Layout.fillWidth: true
@@ -195,7 +195,7 @@ UtilityScreen {
         }
     }
 
-    Label {
+    PlainLabel {
         objectName: "ownCoursesHeading"
         visible: !screenState.loading && !screenState.failed
         Layout.fillWidth: true
@@ -215,7 +215,7 @@ UtilityScreen {
         ToolButton {
             objectName: "coursesRefresh"
             Accessible.name: "Oppdater"
-            ToolTip.text: "Oppdater"
+            ToolTip.text: "Oppdater" // fixed text
             ToolTip.visible: hovered
             ToolTip.delay: 600
             onClicked: screenState.refresh()
@@ -241,7 +241,7 @@ UtilityScreen {
         }
     }
 
-    Label {
+    PlainLabel {
         objectName: "noOwnCourses"
         visible: !screenState.loading && !screenState.failed && screenState.courses.length === 0
         Layout.fillWidth: true
@@ -270,7 +270,7 @@ UtilityScreen {
     }
 
     // The course name of a picked file.
-    Dialog {
+    PlainDialog {
         id: uploadDialog
         objectName: "uploadNameDialog"
         parent: Overlay.overlay
@@ -309,7 +309,7 @@ UtilityScreen {
                 Keys.onReturnPressed: function (event) { event.accepted = true }
                 Keys.onEnterPressed: function (event) { event.accepted = true }
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Dette vises på kurskortet ditt."
                 textFormat: Text.PlainText
@@ -340,7 +340,7 @@ UtilityScreen {
     }
 
     // The user picker of "Alle kurs".
-    Dialog {
+    PlainDialog {
         id: userPicker
         objectName: "userPickerDialog"
         parent: Overlay.overlay
@@ -379,7 +379,7 @@ UtilityScreen {
                 prefixIcon: "search"
                 onTextChanged: userPicker.rows = screenState.matchingUsers(text)
             }
-            Label {
+            PlainLabel {
                 objectName: "userPickerNoMatch"
                 visible: userPicker.rows.length === 0
                 Layout.fillWidth: true
@@ -400,7 +400,7 @@ UtilityScreen {
                 Accessible.role: Accessible.List
                 Accessible.name: "Brukere"
                 ScrollBar.vertical: ScrollBar {}
-                delegate: ItemDelegate {
+                delegate: PlainItemDelegate {
                     id: row
                     required property var modelData
                     required property int index
@@ -416,7 +416,7 @@ UtilityScreen {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label {
+                            PlainLabel {
                                 Layout.fillWidth: true
                                 text: row.modelData.fullName
                                 textFormat: Text.PlainText
@@ -424,7 +424,7 @@ UtilityScreen {
                                 color: "#F4FCFF"
                                 font.weight: Font.DemiBold
                             }
-                            Label {
+                            PlainLabel {
                                 Layout.fillWidth: true
                                 text: row.modelData.email + "\n" + row.modelData.division + " | " + row.modelData.productGroup
                                 textFormat: Text.PlainText

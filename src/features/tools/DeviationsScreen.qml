@@ -46,7 +46,7 @@ UtilityScreen {
         Layout.alignment: Qt.AlignRight
         flat: true
         Accessible.name: "Oppdater"
-        ToolTip.text: "Oppdater"
+        ToolTip.text: "Oppdater" // fixed text
         ToolTip.visible: hovered
         ToolTip.delay: 600
         onClicked: screenState.reload()

@@ -24,7 +24,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Kontakt admin"
                 color: "#F4FCFF"
@@ -40,7 +40,7 @@ Rectangle {
                 onClicked: panel.screenState.collapsed = !panel.screenState.collapsed
                 contentItem: Row {
                     spacing: 4
-                    Label {
+                    PlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: toggle.text
                         color: Theme.primary
@@ -62,7 +62,7 @@ Rectangle {
             visible: !panel.screenState.collapsed
             Layout.fillWidth: true
             spacing: 12
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Send en tilbakemelding på appen direkte til admin."
                 wrapMode: Text.Wrap
@@ -81,6 +81,7 @@ Rectangle {
                 Layout.preferredHeight: Math.min(Math.max(bodyField.implicitHeight, bodyField.lineHeight * 4 + 40),
                                                  bodyField.lineHeight * 8 + 40)
                 TextArea {
+                    textFormat: TextEdit.PlainText
                     id: bodyField
                     objectName: "feedbackBody"
                     readonly property real lineHeight: Math.ceil(fontMetrics.height)

@@ -6,7 +6,7 @@ import VekRezed.Features.Tools
 
 // A choice field in the utility pages' look (HistoryInputDecoration): label and optional prefix
 // icon.
-ComboBox {
+PlainComboBox {
     id: box
     property string label: ""
     property string prefixIcon: ""

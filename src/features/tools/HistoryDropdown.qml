@@ -25,7 +25,7 @@ HistoryComboBox {
         dropdown.currentIndex = Qt.binding(() => Math.max(0, dropdown.options.indexOf(dropdown.selected)))
     }
 
-    contentItem: Label {
+    contentItem: PlainLabel {
         text: dropdown.displayText
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -35,14 +35,14 @@ HistoryComboBox {
         font.pixelSize: dropdown.fontSize
         font.weight: Font.DemiBold
     }
-    delegate: ItemDelegate {
+    delegate: PlainItemDelegate {
         required property var modelData
         required property int index
         objectName: dropdown.objectName + "Option_" + index
         width: ListView.view ? ListView.view.width : implicitWidth
         highlighted: dropdown.highlightedIndex === index
         Accessible.name: modelData
-        contentItem: Label {
+        contentItem: PlainLabel {
             text: modelData
             textFormat: Text.PlainText
             elide: Text.ElideRight

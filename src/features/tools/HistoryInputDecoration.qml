@@ -31,7 +31,7 @@ Rectangle {
         size: 20
         color: Qt.rgba(1, 1, 1, 0.55)
     }
-    Label {
+    PlainLabel {
         visible: decoration.label !== ""
         x: decoration.contentLeft
         y: 7

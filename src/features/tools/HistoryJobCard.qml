@@ -43,7 +43,7 @@ Rectangle {
         width: card.width - 40 - 36
         spacing: 12
 
-        Label {
+        PlainLabel {
             objectName: "historyJobTitle"
             Layout.fillWidth: true
             text: card.title
@@ -90,7 +90,7 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 8
                     Icon { anchors.verticalCenter: parent.verticalCenter; name: "unarchive"; size: 18; color: Theme.primary }
-                    Label {
+                    PlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: restore.text
                         textFormat: Text.PlainText

@@ -28,7 +28,7 @@ FocusScope {
         Layout.fillWidth: true
         spacing: 6
         Accessible.role: Accessible.List
-        Label {
+        PlainLabel {
             visible: bullets.items.length === 0
             Layout.fillWidth: true
             text: bullets.emptyText
@@ -38,7 +38,7 @@ FocusScope {
         }
         Repeater {
             model: bullets.items
-            delegate: Label {
+            delegate: PlainLabel {
                 required property string modelData
                 Layout.fillWidth: true
                 text: "-  " + modelData
@@ -126,7 +126,7 @@ FocusScope {
                                     anchors.centerIn: parent
                                     spacing: 8
                                     Icon { anchors.verticalCenter: parent.verticalCenter; name: "open_in_new"; size: 18; color: Theme.onPrimary }
-                                    Label {
+                                    PlainLabel {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: "Åpne oppdrag"
                                         textFormat: Text.PlainText
@@ -168,7 +168,7 @@ FocusScope {
                                 emptyText: "Ingen signaturer lagret."
                             }
                         }
-                        Label {
+                        PlainLabel {
                             objectName: "historyViewClosing"
                             Layout.fillWidth: true
                             text: viewState.closingText

@@ -29,7 +29,7 @@ Rectangle {
             size: 16
             color: Qt.rgba(1, 1, 1, 0.62)
         }
-        Label {
+        PlainLabel {
             objectName: "metaChipText"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, chip.maximumWidth - 20 - 16 - row.spacing)

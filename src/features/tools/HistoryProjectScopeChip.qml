@@ -55,7 +55,7 @@ AbstractButton {
                 size: 18
                 color: chip.selected ? "#FFFFFF" : Qt.rgba(1, 1, 1, 0.6)
             }
-            Label {
+            PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
                 textFormat: Text.PlainText

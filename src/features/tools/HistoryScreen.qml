@@ -80,7 +80,7 @@ UtilityScreen {
         trailing: ToolButton {
             objectName: "historyRefreshButton"
             Accessible.name: "Oppdater"
-            ToolTip.text: "Oppdater"
+            ToolTip.text: "Oppdater" // fixed text
             ToolTip.visible: hovered
             ToolTip.delay: 600
             contentItem: Item {
@@ -161,7 +161,7 @@ UtilityScreen {
             }
         }
 
-        Label {
+        PlainLabel {
             objectName: "historyHitCount"
             text: screenState.hitCountText
             textFormat: Text.PlainText

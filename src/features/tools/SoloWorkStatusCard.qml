@@ -40,7 +40,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Label {
+            PlainLabel {
                 objectName: "soloWorkTitle"
                 Layout.fillWidth: true
                 text: card.view.title || ""
@@ -56,7 +56,7 @@ Rectangle {
                 radius: height / 2
                 color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.16)
                 border.color: card.accent
-                Label {
+                PlainLabel {
                     id: statusLabel
                     objectName: "soloWorkStatus"
                     anchors.centerIn: parent
@@ -67,7 +67,7 @@ Rectangle {
                 }
             }
         }
-        Label {
+        PlainLabel {
             objectName: "soloWorkJobLine"
             Layout.fillWidth: true
             text: card.view.jobLine || ""
@@ -116,7 +116,7 @@ Rectangle {
                         size: 16
                         color: card.accent
                     }
-                    Label {
+                    PlainLabel {
                         objectName: "soloWorkCheckInText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: (card.overdue ? "Forsinket" : "Trygt") + " " + (card.view.checkInText || "")

@@ -7,7 +7,7 @@ import VekRezed.Features.Tools
 
 // The useful links or the instructions of the tools page over a darkened page: the rows in the
 // server's order, each with "Åpne". Opens itself when made and destroys itself when closed.
-Dialog {
+PlainDialog {
     id: dialog
     objectName: "toolLinksDialog"
     property int kind: ToolLinksDialogState.UsefulLinks
@@ -44,7 +44,7 @@ Dialog {
                 running: parent.visible
             }
         }
-        Label {
+        PlainLabel {
             objectName: "toolLinksFailure"
             visible: dialogState.status === "failed"
             Layout.fillWidth: true
@@ -53,7 +53,7 @@ Dialog {
             wrapMode: Text.Wrap
             color: Theme.onSurfaceVariant
         }
-        Label {
+        PlainLabel {
             objectName: "toolLinksIntro"
             visible: dialogState.status === "ready" && dialogState.introText !== ""
             Layout.fillWidth: true
@@ -62,7 +62,7 @@ Dialog {
             wrapMode: Text.Wrap
             color: Theme.onSurfaceVariant
         }
-        Label {
+        PlainLabel {
             objectName: "toolLinksEmpty"
             visible: dialogState.status === "ready" && dialogState.links.length === 0
             Layout.fillWidth: true
@@ -101,7 +101,7 @@ Dialog {
                     y: 14
                     width: row.width - 28
                     spacing: 8
-                    Label {
+                    PlainLabel {
                         objectName: "toolLinkTitle_" + row.index
                         Layout.fillWidth: true
                         text: row.modelData.title
@@ -130,7 +130,7 @@ Dialog {
             color: "#E3E3E3"
             Accessible.role: Accessible.AlertMessage
             Accessible.name: dialogState.message
-            Label {
+            PlainLabel {
                 id: messageLabel
                 objectName: "toolLinksMessageText"
                 anchors.fill: parent

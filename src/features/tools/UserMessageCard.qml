@@ -42,7 +42,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Label {
+            PlainLabel {
                 objectName: "messageTitle"
                 Layout.fillWidth: true
                 text: card.view.title || ""
@@ -58,7 +58,7 @@ Rectangle {
                 radius: height / 2
                 color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.16)
                 border.color: card.accent
-                Label {
+                PlainLabel {
                     id: readLabel
                     objectName: "messageReadLabel"
                     anchors.centerIn: parent
@@ -69,7 +69,7 @@ Rectangle {
                 }
             }
         }
-        Label {
+        PlainLabel {
             objectName: "messageBody"
             Layout.fillWidth: true
             visible: text !== ""

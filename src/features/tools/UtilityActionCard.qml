@@ -53,7 +53,7 @@ AbstractButton {
             Layout.fillWidth: true
             Layout.rightMargin: 18
             spacing: 4
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: card.title
                 textFormat: Text.PlainText
@@ -62,7 +62,7 @@ AbstractButton {
                 font.pixelSize: 20
                 font.bold: true
             }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 visible: card.subtitle !== ""
                 text: card.subtitle

@@ -52,7 +52,7 @@ Button {
                 size: 18
                 color: button.contentColor
             }
-            Label {
+            PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 textFormat: Text.PlainText

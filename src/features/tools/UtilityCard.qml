@@ -21,7 +21,7 @@ Rectangle {
         y: 20
         width: card.width - 40
         spacing: 8
-        Label {
+        PlainLabel {
             objectName: "utilityCardTitle"
             Layout.fillWidth: true
             text: card.title
@@ -31,7 +31,7 @@ Rectangle {
             font.pixelSize: 22
             font.bold: true
         }
-        Label {
+        PlainLabel {
             objectName: "utilityCardSubtitle"
             Layout.fillWidth: true
             visible: card.subtitle !== ""

@@ -23,7 +23,7 @@ Item {
         focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.Button
         Accessible.name: "Tilbake"
-        ToolTip.text: "Tilbake"
+        ToolTip.text: "Tilbake" // fixed text
         ToolTip.visible: hovered
         ToolTip.delay: 600
         onClicked: header.backClicked()
@@ -38,7 +38,7 @@ Item {
         }
     }
 
-    Label {
+    PlainLabel {
         objectName: "utilityTitle"
         anchors.verticalCenter: parent.verticalCenter
         x: backButton.x + backButton.width + 8

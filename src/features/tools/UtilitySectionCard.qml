@@ -35,7 +35,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Label {
+            PlainLabel {
                 objectName: "utilitySectionTitle"
                 Layout.fillWidth: true
                 text: card.title
