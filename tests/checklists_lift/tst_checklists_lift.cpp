@@ -8,6 +8,7 @@
 #include "LiftSketch.h"
 #include "LiftSketchEditorScreenState.h"
 #include "LiftSketchPad.h"
+#include "LiftSketchPainter.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "PageOpeners.h"
@@ -25,6 +26,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -379,6 +381,34 @@ private slots:
                     QCOMPARE(image.pixelColor(x, y), QColor(Qt::black));
             }
         }
+    }
+
+    // The stored picture is decoded off the window's thread at the size the item shows it (in
+    // steps of 256 device pixels), again only when the item grows past that; an item gone before
+    // its decode ends hears nothing of it.
+    void storedPictureDecodedAtTheShownSize()
+    {
+        const QString picture = QStringLiteral("data:image/png;base64,")
+            + QString::fromLatin1(pictureBytes(QSize(3000, 2000), "PNG").toBase64());
+        LiftSketchPicture item;
+        QSignalSpy shown(&item, &LiftSketchPicture::shownChanged);
+        item.setSize(QSizeF(300, 200));
+        item.setSource(picture);
+        QVERIFY(!item.shown());
+        QTRY_VERIFY(item.shown());
+        QCOMPARE(item.picture().size(), QSize(384, 256));
+        item.setSize(QSizeF(280, 190)); // within the same steps: nothing decoded again
+        item.setSize(QSizeF(700, 500));
+        QTRY_COMPARE(item.picture().size(), QSize(768, 512));
+        QCOMPARE(shown.count(), 1);
+        item.setSource(QStringLiteral("data:image/png;base64,@@@"));
+        QTRY_VERIFY(!item.shown());
+        for (int round = 0; round < 5; ++round) {
+            auto *gone = new LiftSketchPicture;
+            gone->setSource(picture);
+            delete gone;
+        }
+        QTest::qWait(100);
     }
 
     void pictureFittedAndCentred()
@@ -813,14 +843,14 @@ private slots:
         QVERIFY(state->sketchImageData()->startsWith(QStringLiteral("data:image/jpeg;base64,")));
         const QImage stored = QImage::fromData(*sketch::decodeDataImage(state->sketchImageData()));
         QCOMPARE(stored.size(), QSize(1800, 900));
-        QVERIFY(harness.find(QStringLiteral("sketchPreviewPicture"))->property("shown").toBool());
+        QTRY_VERIFY(harness.find(QStringLiteral("sketchPreviewPicture"))->property("shown").toBool());
         QVERIFY(!harness.find(QStringLiteral("sketchHint"))->isVisible());
         QVERIFY(harness.find(QStringLiteral("approveButton"))->isEnabled());
 
         // The editor keeps the picture: "Bruk skisse" works without strokes.
         harness.click(QStringLiteral("openSketchButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("LiftSketchEditorScreen")));
-        QVERIFY(harness.find(QStringLiteral("sketchPadPicture"))->property("shown").toBool());
+        QTRY_VERIFY(harness.find(QStringLiteral("sketchPadPicture"))->property("shown").toBool());
         dragOnPad(harness, {{10, 10}, {30, 10}, {60, 10}});
         harness.click(QStringLiteral("clearPadButton"));
         QVERIFY(harness.find(QStringLiteral("useSketchButton"))->isEnabled());

@@ -4,6 +4,7 @@
 #include "DemoData.h"
 #include "DocumentPreview.h"
 #include "DocumentPreviewImages.h"
+#include "DocumentFileIo.h"
 #include "DocumentRules.h"
 #include "DocumentsScreenState.h"
 #include "FakePlatformServices.h"
@@ -17,12 +18,16 @@
 #include "config/Durations.h"
 #include "standin/DemoBytes.h"
 #include "models/Job.h"
+#include "platform/AppFolders.h"
 #include "platform/Links.h"
 #include "services/auth/AuthSession.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/jobs/JobsApi.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -98,6 +103,28 @@ private slots:
     }
 
     // ---- rules ------------------------------------------------------------------------------
+
+    // Working copies go to the user's private folder: neither it nor the folder around it is open
+    // to others, and a link put in its place (by anybody who can write the temporary folder) is
+    // not followed.
+    void workingCopiesArePrivate()
+    {
+        AppFolders::setTemp(m_home->path(QStringLiteral("tmp")));
+        const auto restore = qScopeGuard([] { AppFolders::setTemp(QString()); });
+        const QString path = documents::writeWorkingCopy(QStringLiteral("a.pdf"), "x");
+        const QString folder = QFileInfo(path).absolutePath();
+        const QString around = QFileInfo(folder).absolutePath();
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString &each : {folder, around})
+            QCOMPARE(QFileInfo(each).permissions() & others, QFileDevice::Permissions());
+
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QDir().mkpath(m_home->path(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(m_home->path(QStringLiteral("elsewhere")), folder));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, documents::writeWorkingCopy(QStringLiteral("a.pdf"), "x"));
+        QVERIFY(QDir(m_home->path(QStringLiteral("elsewhere"))).isEmpty());
+    }
 
     void zoomBounds_data()
     {

@@ -9,6 +9,8 @@
 
 #include "services/auth/AuthSession.h"
 
+#include "Icons.h"
+
 #include <QQuickItem>
 #include <QTest>
 
@@ -301,6 +303,11 @@ void GeneratorPageTest::generateThroughTheDeliveryDialog()
     QTRY_VERIFY(dialogOpened(h, "deliveryDialog"));
     QCOMPARE(h.text(QStringLiteral("deliveryDocuments")), QStringLiteral("VEK Program"));
     QVERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false));
+    // The scope chips' icons, each one the icon set has.
+    for (const auto &[chip, icon] : {std::pair{"deliveryScopeMine", "person_search"}, std::pair{"deliveryScopeAll", "inventory"}}) {
+        QCOMPARE(h.find(QLatin1String(chip), false)->property("iconName").toString(), QLatin1String(icon));
+        QVERIFY(!Icons::pathOf(QLatin1String(icon)).isEmpty());
+    }
 
     h.click(QStringLiteral("deliveryProject"));
     QVERIFY(!h.isEnabled(QStringLiteral("deliveryContinue"), false));

@@ -62,6 +62,7 @@ private slots:
     void savedAbraEntries();
     void defaultReplaces_data();
     void defaultReplaces();
+    void savedStateBounds();
     void localFileBelongsToOneAccount();
     void localFileReading_data();
     void localFileReading();
@@ -322,16 +323,52 @@ void GeneratorRulesTest::stateReaders()
 void GeneratorRulesTest::savedAbraEntries()
 {
     const Json abras = json::parse(R"({"risk_assessment":[{"id":"17","selected_item_ids":[3,"1",3,"x",2.5]},
-        {"id":"abc"},{"id":5},"junk",{"id":6,"selected_item_ids":"no"}],"emergency_plan":"no"})");
+        {"id":"abc"},{"id":5},"junk",{"id":6,"selected_item_ids":"no"},{"id":"17","selected_item_ids":[9]}],"emergency_plan":"no"})");
     const QList<SavedAbraSelection> entries = savedAbraSelections(abras, QStringLiteral("risk_assessment"));
     QCOMPARE(entries.size(), 3);
     QCOMPARE(entries[0].id, 17);
     QCOMPARE(entries[0].selectedItemIds, QList<std::int64_t>({3, 1}));
     QCOMPARE(entries[1].id, 5);
     QVERIFY(entries[1].selectedItemIds.isEmpty());
-    QCOMPARE(entries[2].id, 6);
+    QCOMPARE(entries[2].id, 6); // the second 17 dropped
     QVERIFY(savedAbraSelections(abras, QStringLiteral("emergency_plan")).isEmpty());
     QVERIFY(savedAbraSelections(abras, QStringLiteral("vek_plan")).isEmpty());
+}
+
+// What the page takes of a saved object: its own keys, and per document a bounded number of
+// other risks, ABRAs (each id once) and points.
+void GeneratorRulesTest::savedStateBounds()
+{
+    const QList<VekGeneratorDocument> documents = vekGeneratorDocuments();
+    QCOMPARE(json::compact(boundedSavedState(Json::object(), documents)), QByteArray("{}"));
+    QVERIFY(!boundedSavedState(json::parse(R"({"anything":1})"), documents).empty());
+
+    Json state = json::parse(R"({"footer":{"project_name":"Trafo","extra":"x"},"used_documents":{"vek_plan":"ja"},
+        "document_fields":{"vek_plan":{"kpi":42,"unknown":"y"}}})");
+    Json risks = Json::array();
+    for (int i = 0; i < 400'000; ++i)
+        risks.push_back(Json::object());
+    state["document_other_risks"]["risk_assessment"] = std::move(risks);
+    Json abras = Json::array();
+    for (int i = 0; i < 10'000; ++i) {
+        Json points = Json::array();
+        if (i == 0) {
+            for (int p = 0; p < 5000; ++p)
+                points.push_back(p);
+        }
+        abras.push_back(Json{{"id", i % 3000}, {"selected_item_ids", std::move(points)}});
+    }
+    state["document_abras"]["risk_assessment"] = std::move(abras);
+
+    const Json bounded = boundedSavedState(state, documents);
+    QCOMPARE(bounded["document_other_risks"]["risk_assessment"].size(), std::size_t(kMaxSavedOtherRisks));
+    const QList<SavedAbraSelection> kept = savedAbraSelections(bounded["document_abras"], QStringLiteral("risk_assessment"));
+    QCOMPARE(kept.size(), kMaxSavedAbras);
+    QCOMPARE(kept.first().selectedItemIds.size(), kMaxSavedPointIds);
+    QCOMPARE(kept.last().id, kMaxSavedAbras - 1);
+    QCOMPARE(json::compact(bounded["footer"]), QByteArray(R"({"project_name":"Trafo"})"));
+    QCOMPARE(json::compact(bounded["document_fields"]["vek_plan"]), QByteArray(R"({"kpi":42})"));
+    QCOMPARE(json::compact(bounded["used_documents"]), QByteArray(R"({"vek_plan":"ja"})")); // still refused when applied
 }
 
 void GeneratorRulesTest::defaultReplaces_data()

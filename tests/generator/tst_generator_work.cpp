@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +148,8 @@ private slots:
     void applyingTheSavedState();
     void aFaultyUsedFlagStopsTheLoad();
     void inputsWaitForTheLoad();
+    void savedAbrasLoadTogether();
+    void changedPointIdsShowWhatIsSent();
     void documentDefaults();
     void savingWritesBothCopies();
     void savingFailures();
@@ -338,12 +341,14 @@ void GeneratorWorkTest::applyingTheSavedState()
     QCOMPARE(s->abraLbuFilter(), QStringLiteral("GRNI"));
     QCOMPARE(s->abraLpgFilter(), QStringLiteral("4103"));
     QCOMPARE(s->abraPhaseFilter(), QStringLiteral("Alle"));
-    // ABRAs one after another: "2" taken as 2 with its one point, "abc" skipped, 99 (gone from the
-    // server) dropped without a word, an empty set selects every point.
+    // ABRAs: "2" taken as 2 with its one point, "abc" skipped, 99 (gone from the server) kept on
+    // a card that says so, without a message; an empty set selects every point.
     QVERIFY(messages.isEmpty());
-    QCOMPARE(abraIds(*s), QList<std::int64_t>({2, 1}));
-    QCOMPARE(s->riskAssessment()->abraSelections(kRisk).at(0).selectedItemIds, QList<std::int64_t>({202}));
-    QCOMPARE(s->riskAssessment()->abraSelections(kRisk).at(1).selectedItemIds, QList<std::int64_t>({101, 102}));
+    QCOMPARE(abraIds(*s), QList<std::int64_t>({2, 99, 1}));
+    const QList<VekGeneratorAbraSelection> restored = s->riskAssessment()->abraSelections(kRisk);
+    QCOMPARE(restored.at(0).selectedItemIds, QList<std::int64_t>({202}));
+    QCOMPARE(int(restored.at(1).status), int(VekGeneratorAbraSelection::Status::Failed));
+    QCOMPARE(restored.at(2).selectedItemIds, QList<std::int64_t>({101, 102}));
     const auto details = m_fx->server.requestsTo("GET", QStringLiteral("/abras/2")).size()
         + m_fx->server.requestsTo("GET", QStringLiteral("/abras/1")).size();
     QCOMPARE(int(details), 2);
@@ -377,7 +382,10 @@ void GeneratorWorkTest::inputsWaitForTheLoad()
 {
     noDefaults();
     putServerCopy(savedState());
-    m_fx->server.setGlobalDelay(100);
+    // The saved work comes slowly; the ABRA list at once.
+    StandinResponse slow = StandinResponse::json(Json{{"vek_generator_state", savedState()}});
+    slow.delayMs = 1500;
+    m_fx->server.script("GET", QStringLiteral("/users/me/preferences"), slow);
     const auto s = std::make_unique<VekGeneratorScreenState>(vekGeneratorDocuments(), kToday);
     QTRY_VERIFY(!s->abrasLoading());
     QVERIFY(s->isLoadingState());
@@ -386,9 +394,88 @@ void GeneratorWorkTest::inputsWaitForTheLoad()
     QVERIFY(!s->useDocument(QStringLiteral("vek_program")));
     s->saveGeneratorState();
     QTRY_VERIFY(s->initialLoadDone());
-    QCOMPARE(abraIds(*s), QList<std::int64_t>({2, 1}));
+    QCOMPARE(abraIds(*s), QList<std::int64_t>({2, 99, 1}));
     QVERIFY(!s->fields()->isUsed(QStringLiteral("vek_program")));
     QVERIFY(m_fx->server.requestsTo("PUT", QStringLiteral("/users/me/preferences")).isEmpty());
+}
+
+// Saved ABRAs are fetched a few at a time, each id once; the page can be used meanwhile, but a
+// generation waits for them (and for the defaults); a detail that cannot be fetched says so on
+// its card.
+void GeneratorWorkTest::savedAbrasLoadTogether()
+{
+    noDefaults();
+    Json state = savedState();
+    Json abras = Json::array();
+    for (const int id : {1, 2, 3, 2, 97, 98, 99, 1})
+        abras.push_back(Json{{"id", id}, {"selected_item_ids", Json::array()}});
+    state["document_abras"]["risk_assessment"] = abras;
+    writeLocal(json::compact(state));
+    m_fx->server.setGlobalDelay(800);
+    QList<QString> asked;
+    connect(&m_fx->server, &test::StandinServer::requestReceived, this, [&asked](const test::RecordedRequest &request) {
+        if (request.path().startsWith(QStringLiteral("/abras/")))
+            asked.append(request.path());
+    });
+    const auto s = std::make_unique<VekGeneratorScreenState>(vekGeneratorDocuments(), kToday);
+    QSignalSpy generateChanges(s.get(), &VekGeneratorScreenState::canGenerateChanged);
+    // Together (the client's own connection limit may hold some back), never more than four.
+    QTRY_VERIFY(asked.size() >= 2);
+    QTest::qWait(300);
+    QVERIFY(asked.size() <= 4);
+    // Usable meanwhile: the saved work is in, the cards wait for their details.
+    QVERIFY(!s->isLoadingState());
+    QCOMPARE(abraIds(*s), QList<std::int64_t>({1, 2, 3, 97, 98, 99}));
+    QCOMPARE(s->abraPicker(kRisk).value(QStringLiteral("selections")).toList().at(0).toMap().value(QStringLiteral("countText")),
+             QVariant(QStringLiteral("Henter ABRA ...")));
+    QVERIFY(s->useDocument(QStringLiteral("vek_program")));
+    readyToGenerate(*s, {QStringLiteral("vek_program")});
+    // ... but a generation waits.
+    QVERIFY(!s->canGenerate());
+    s->generateSelectedDocuments();
+    QVERIFY(!s->deliveryDialog());
+
+    QTRY_VERIFY_WITH_TIMEOUT(s->initialLoadDone(), 20000);
+    QCOMPARE(asked.size(), 6);
+    QCOMPARE(QSet<QString>(asked.begin(), asked.end()).size(), 6);
+    QVERIFY(s->canGenerate());
+    QVERIFY(!generateChanges.isEmpty());
+    const QVariantList cards = s->abraPicker(kRisk).value(QStringLiteral("selections")).toList();
+    QCOMPARE(cards.size(), 6);
+    for (const QVariant &card : cards) {
+        const QVariantMap view = card.toMap();
+        const bool gone = view.value(QStringLiteral("id")).toLongLong() > 90;
+        QCOMPARE(view.value(QStringLiteral("failed")).toBool(), gone);
+        QCOMPARE(view.value(QStringLiteral("ready")).toBool(), !gone);
+    }
+    QCOMPARE(cards.at(5).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("ABRA 99"));
+    // A failed card can be removed; the others stay in the saved work.
+    s->removeAbraFromDocument(kRisk, 98);
+    const Json saved = s->buildGeneratorState()["document_abras"]["risk_assessment"];
+    QCOMPARE(saved.size(), std::size_t(5));
+}
+
+// A restored ABRA whose points changed on the server counts and sends only the points it still
+// has; none left means nothing to send.
+void GeneratorWorkTest::changedPointIdsShowWhatIsSent()
+{
+    noDefaults();
+    Json state = savedState();
+    state["document_abras"]["risk_assessment"] =
+        Json::array({Json{{"id", 1}, {"selected_item_ids", Json::array({999, 101, 998})}},
+                     Json{{"id", 2}, {"selected_item_ids", Json::array({997})}}});
+    state["document_other_risks"]["risk_assessment"] = Json::array();
+    writeLocal(json::compact(state));
+    const auto s = open();
+    QVERIFY(s);
+    const QVariantList cards = s->abraPicker(kRisk).value(QStringLiteral("selections")).toList();
+    QCOMPARE(cards.at(0).toMap().value(QStringLiteral("countText")).toString(), QStringLiteral("1 av 2 punkter legges inn"));
+    QCOMPARE(cards.at(1).toMap().value(QStringLiteral("countText")).toString(), QStringLiteral("0 av 2 punkter legges inn"));
+    QVERIFY(s->documentIsReady(kRisk));
+    s->removeAbraFromDocument(kRisk, 1);
+    // Only stale ids left: nothing would be sent, so the document is not ready.
+    QVERIFY(!s->documentIsReady(kRisk));
+    QCOMPARE(s->documentView(kRisk).value(QStringLiteral("ready")).toBool(), false);
 }
 
 void GeneratorWorkTest::documentDefaults()

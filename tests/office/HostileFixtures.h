@@ -1,9 +1,11 @@
 #pragma once
 
-// Hostile and huge Office files, built in memory from a few kilobytes of rules (nothing large is
-// ever stored): deep nesting, a huge text node, repeated sheet targets, repeated picture
-// references, a table of a million cells and ZIP bombs. The hostile-file test, the benchmark and
-// the fuzz seeds share them.
+// Hostile and huge files, built in memory from a few kilobytes of rules (nothing large is ever
+// stored): Office files with deep nesting, a huge text node, repeated sheet targets, repeated
+// picture references, a table of a million cells, ZIP bombs and a CSV file of a million columns;
+// and the other outside input the program reads: a lift sketch whose stored picture is small as
+// a PNG and huge decoded, a very tall report photo, and saved generator work of 400,000 empty
+// risks or 10,000 ABRA ids. The hostile-file test, the benchmark and the fuzz seeds share them.
 
 #include "OfficeFixtures.h"
 
@@ -100,6 +102,15 @@ struct HostileFile
     std::function<QByteArray()> build;
 };
 
+inline QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // A flat picture with a little noise: small as a PNG, large when decoded.
 inline QByteArray bigPng(int side)
 {
@@ -108,11 +119,15 @@ inline QByteArray bigPng(int side)
     QRandomGenerator random(3);
     for (int i = 0; i < 2000; ++i)
         image.setPixel(int(random.bounded(side)), int(random.bounded(side)), qRgb(250, 250, 250));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngOf(image);
+}
+
+// `lines` lines of `delimiters` semicolons each.
+inline QByteArray wideCsv(int lines, int delimiters)
+{
+    QByteArray line(delimiters, ';');
+    line += '\n';
+    return line.repeated(lines);
 }
 
 inline QList<HostileFile> hostileFiles()
@@ -179,7 +194,52 @@ inline QList<HostileFile> hostileFiles()
                       return oneSheetWorkbook({QStringLiteral("xl/worksheets/sheet1.xml"), kSheetOpen, "<row/>",
                                                100'000'000, kSheetClose});
                   }});
+    // 80 lines of a million delimiters (80 MB).
+    files.append({QStringLiteral("wide CSV"), QStringLiteral(".csv"), [] { return wideCsv(80, 1'000'000); }});
     return files;
+}
+
+// Outside input that is not an Office file: how the page that reads it is named (kind) and its
+// bytes.
+struct HostileInput
+{
+    QString name;
+    QString kind; // "sketch" (a data URL), "photo" (Base64), "saved work" (the file's JSON)
+    std::function<QByteArray()> build;
+};
+
+inline QByteArray tallPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 80, 40));
+    return pngOf(image);
+}
+
+// Saved generator work whose risk assessment holds `risks` empty other risks and `abras` ABRA
+// entries (ids repeating every 3000).
+inline QByteArray savedWork(int risks, int abras)
+{
+    QByteArray out = R"({"version":1,"footer":{"project_name":"Trafo"},"document_other_risks":{"risk_assessment":[)";
+    for (int i = 0; i < risks; ++i)
+        out += i ? ",{}" : "{}";
+    out += R"(]},"document_abras":{"risk_assessment":[)";
+    for (int i = 0; i < abras; ++i)
+        out += (i ? ",{\"id\":" : "{\"id\":") + QByteArray::number(i % 3000) + ",\"selected_item_ids\":[1,2,3]}";
+    return out + "]}}";
+}
+
+inline QList<HostileInput> hostileInputs()
+{
+    return {
+        // A stored sketch picture of about 100 KB as a PNG, 125 MB decoded.
+        {QStringLiteral("data-URL bomb in a sketch"), QStringLiteral("sketch"),
+         [] { return "data:image/png;base64," + bigPng(5600).toBase64(); }},
+        // A report photo of 640 x 52,000 pixels.
+        {QStringLiteral("tall picture"), QStringLiteral("photo"), [] { return tallPng(640, 52'000).toBase64(); }},
+        {QStringLiteral("saved work of 400,000 empty risks"), QStringLiteral("saved work"),
+         [] { return savedWork(400'000, 0); }},
+        {QStringLiteral("saved work of 10,000 ABRA ids"), QStringLiteral("saved work"), [] { return savedWork(0, 10'000); }},
+    };
 }
 
 } // namespace vek::test::office

@@ -6,9 +6,13 @@
 
 #include "HostileFixtures.h"
 #include "OfficeFixtures.h"
+#include "LiftSketchPainter.h"
 #include "OfficePreviewModels.h"
 #include "OfficePreviewRules.h"
 #include "ProcessMemory.h"
+#include "ReportImagePreview.h"
+#include "VekGeneratorDocuments.h"
+#include "VekGeneratorSavedState.h"
 
 #include "office/DocxReader.h"
 #include "office/OfficeLimits.h"
@@ -18,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -194,6 +199,42 @@ int main(int argc, char **argv)
         });
         hostileOk = hostileOk && figures.medianMs < 10000 && figures.peakMb < 500;
         std::printf("  %-32s %8.2f MB  %9.1f ms  peak +%7.1f MB  %s\n", qPrintable(file.name),
+                    double(bytes.size()) / (1024.0 * 1024.0), figures.medianMs, figures.peakMb, qPrintable(outcome));
+    }
+    std::printf("other outside input, as its page reads it (same goal):\n");
+    for (const HostileInput &input : hostileInputs()) {
+        const QByteArray bytes = input.build();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vek_generator_state.json"));
+        {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+        }
+        const QString text = QString::fromLatin1(bytes);
+        QString outcome;
+        // One run each: the photo previews keep what they decoded, so a second run measures a cache.
+        vek::test::resetPeakMemory();
+        const qint64 before = vek::test::statusKb("VmRSS:");
+        QElapsedTimer clock;
+        clock.start();
+        if (input.kind == u"sketch") {
+            const QImage picture = vek::LiftSketchPicture::decode(text, QSize(512, 512));
+            outcome = QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height());
+        } else if (input.kind == u"photo") {
+            const QImage picture = vek::ReportImagePreview::decode({}, {}, text);
+            outcome = QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height());
+        } else {
+            const vek::Json state = vek::generator::boundedSavedState(vek::generator::readLocalGeneratorState(path),
+                                                                      vek::vekGeneratorDocuments());
+            outcome = QStringLiteral("%1 risks, %2 ABRAs kept")
+                          .arg(state["document_other_risks"]["risk_assessment"].size())
+                          .arg(vek::generator::savedAbraSelections(state["document_abras"], QStringLiteral("risk_assessment")).size());
+        }
+        const Figures figures{double(clock.nsecsElapsed()) / 1e6,
+                              double(vek::test::statusKb("VmHWM:") - before) / 1024.0};
+        hostileOk = hostileOk && figures.medianMs < 10000 && figures.peakMb < 500;
+        std::printf("  %-32s %8.2f MB  %9.1f ms  peak +%7.1f MB  %s\n", qPrintable(input.name),
                     double(bytes.size()) / (1024.0 * 1024.0), figures.medianMs, figures.peakMb, qPrintable(outcome));
     }
     std::printf("  beside them: the 200 KB workbook in %.1f ms, peak +%.1f MB\n", smallMain.medianMs, smallMain.peakMb);

@@ -295,6 +295,9 @@ void OfficeTextTest::parseLine()
     QFETCH(int, delimiters);
     QCOMPARE(parseDelimitedLine(line, u';'), fields);
     QCOMPARE(countDelimiterOutsideQuotes(line, u';'), delimiters);
+    // Cut to fewer fields: the first ones, built as without the cut.
+    for (qsizetype cut = 0; cut <= fields.size(); ++cut)
+        QCOMPARE(parseDelimitedLine(line, u';', cut), fields.first(cut));
 }
 
 void OfficeTextTest::csvPreview()

@@ -1,6 +1,8 @@
 // Hostile and huge Office files opened through the simple view's preview path: each ends in a
 // clear state (the file could not be read, or a cut preview that says so, or the whole preview
-// where repetition costs nothing) within 10 s and under 500 MB of peak resident memory.
+// where repetition costs nothing) within 10 s and under 500 MB of peak resident memory. The other
+// outside input (a sketch's stored picture, a report photo, saved generator work) is read the
+// way its page reads it, within the same bounds.
 //
 // Each case runs in a child process, this program started with "--probe NAME": it builds its
 // fixture, gives the memory back and resets its peak (/proc/self/clear_refs), opens the file as
@@ -8,9 +10,13 @@
 
 #include "HostileFixtures.h"
 
+#include "LiftSketchPainter.h"
 #include "OfficePreviewScreenState.h"
 #include "ProcessMemory.h"
+#include "ReportImagePreview.h"
 #include "TestSupport.h"
+#include "VekGeneratorDocuments.h"
+#include "VekGeneratorSavedState.h"
 
 #include "office/OfficeLimits.h"
 #include "platform/ReaderPool.h"
@@ -19,7 +25,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -60,6 +68,8 @@ bool anyCut(const office::OfficePreviewData &data)
     return false;
 }
 
+int probeInput(const fx::HostileInput &input);
+
 int probe(const QString &name)
 {
     QByteArray bytes;
@@ -70,8 +80,13 @@ int probe(const QString &name)
             extension = file.extension;
         }
     }
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        for (const fx::HostileInput &input : fx::hostileInputs()) {
+            if (input.name == name)
+                return probeInput(input);
+        }
         return 2;
+    }
     test::resetPeakMemory();
 
     QElapsedTimer clock;
@@ -105,6 +120,60 @@ int probe(const QString &name)
     std::fflush(stdout);
     // The page closes: its models go with it.
     delete state;
+    return 0;
+}
+
+// The other outside input, read as its page reads it: the picture items decode on the reader
+// pool; the saved work is read and cut there.
+int probeInput(const fx::HostileInput &input)
+{
+    QByteArray bytes = input.build();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vek_generator_state.json"));
+    if (input.kind == u"saved work") {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 2;
+        bytes.clear();
+    }
+    test::resetPeakMemory();
+    QElapsedTimer clock;
+    clock.start();
+    bool loaded = false;
+    QJsonObject report;
+    if (input.kind == u"sketch") {
+        LiftSketchPicture picture;
+        picture.setSize(QSizeF(400, 300));
+        picture.setSource(QString::fromLatin1(bytes));
+        bytes.clear();
+        while (!picture.shown() && clock.elapsed() < 120'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        loaded = picture.shown();
+        report[QStringLiteral("pixels")] = double(picture.picture().width()) * picture.picture().height();
+    } else if (input.kind == u"photo") {
+        const QString text = QString::fromLatin1(bytes);
+        bytes.clear();
+        ReportImagePreview preview;
+        preview.setBase64(text);
+        while (!preview.hasImage() && clock.elapsed() < 120'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        loaded = preview.hasImage();
+        // What the item decoded, from the previews' cache.
+        const QImage shown = ReportImagePreview::decode({}, {}, text);
+        report[QStringLiteral("pixels")] = double(shown.width()) * shown.height();
+    } else {
+        const QList<VekGeneratorDocument> documents = vekGeneratorDocuments();
+        const Json state = generator::boundedSavedState(generator::readLocalGeneratorState(path), documents);
+        loaded = !state.empty();
+        report[QStringLiteral("risks")] = double(state["document_other_risks"]["risk_assessment"].size());
+        report[QStringLiteral("abras")] =
+            double(generator::savedAbraSelections(state["document_abras"], QStringLiteral("risk_assessment")).size());
+    }
+    report[QStringLiteral("ms")] = double(clock.elapsed());
+    report[QStringLiteral("peakMb")] = double(test::statusKb("VmHWM:")) / 1024.0;
+    report[QStringLiteral("loaded")] = loaded;
+    std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
     return 0;
 }
 
@@ -142,6 +211,22 @@ class OfficeHostileTest : public QObject
 {
     Q_OBJECT
 
+    // Runs the probe of that name in a child process: it ends, reads what it reads, within the
+    // time and memory bounds.
+    static void probeWithinBounds(const QString &name, QJsonObject &report)
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe"), name});
+        QVERIFY(child.waitForFinished(300'000));
+        QCOMPARE(child.exitCode(), 0);
+        report = QJsonDocument::fromJson(child.readAllStandardOutput().trimmed()).object();
+        qInfo().noquote() << name << QJsonDocument(report).toJson(QJsonDocument::Compact);
+        QVERIFY(report.value(QStringLiteral("loaded")).toBool());
+        QVERIFY2(report.value(QStringLiteral("ms")).toDouble() < kMaxSeconds * 1000 * kLimitScale, "too slow");
+        QVERIFY2(report.value(QStringLiteral("peakMb")).toDouble() < kMaxPeakMb * kLimitScale, "too much memory");
+    }
+
 private slots:
     void opensWithinBounds_data()
     {
@@ -160,6 +245,7 @@ private slots:
             {"table of a million cells", "cut", "document"},
             {"zip bomb (Word)", "unreadable", ""},
             {"zip bomb (workbook)", "cut", "workbook"},
+            {"wide CSV", "cut", "rows"},
         };
         for (const auto &[name, outcome, kind] : rows)
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(outcome) << QString::fromLatin1(kind);
@@ -170,16 +256,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, outcome);
         QFETCH(QString, kind);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe"), name});
-        QVERIFY(child.waitForFinished(300'000));
-        QCOMPARE(child.exitCode(), 0);
-        const QJsonObject report = QJsonDocument::fromJson(child.readAllStandardOutput().trimmed()).object();
-        qInfo().noquote() << name << QJsonDocument(report).toJson(QJsonDocument::Compact);
-        QVERIFY(report.value(QStringLiteral("loaded")).toBool());
-        QVERIFY2(report.value(QStringLiteral("ms")).toDouble() < kMaxSeconds * 1000 * kLimitScale, "too slow");
-        QVERIFY2(report.value(QStringLiteral("peakMb")).toDouble() < kMaxPeakMb * kLimitScale, "too much memory");
+        QJsonObject report;
+        probeWithinBounds(name, report);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(report.value(QStringLiteral("available")).toBool(), outcome != u"unreadable");
         QCOMPARE(report.value(QStringLiteral("cut")).toBool(), outcome == u"cut");
         QCOMPARE(report.value(QStringLiteral("kind")).toString(), kind);
@@ -187,6 +267,32 @@ private slots:
             QCOMPARE(report.value(QStringLiteral("sheets")).toInt(), 300);
         if (name == u"repeated picture references")
             QCOMPARE(report.value(QStringLiteral("pictures")).toInt(), 100);
+    }
+
+    void readsOtherInputWithinBounds_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const fx::HostileInput &input : fx::hostileInputs())
+            QTest::newRow(qPrintable(input.name)) << input.name;
+    }
+
+    void readsOtherInputWithinBounds()
+    {
+        QFETCH(QString, name);
+        QJsonObject report;
+        probeWithinBounds(name, report);
+        if (QTest::currentTestFailed())
+            return;
+        // Decoded at the size shown: the sketch's 400 x 300 (in steps of 256), a photo's 640 x 640
+        // covered, at most four times that.
+        if (name.contains(u"sketch"))
+            QVERIFY(report.value(QStringLiteral("pixels")).toDouble() <= 512.0 * 512.0);
+        if (name.contains(u"picture"))
+            QVERIFY(report.value(QStringLiteral("pixels")).toDouble() <= 4 * 640.0 * 640.0);
+        if (name.contains(u"risks"))
+            QCOMPARE(report.value(QStringLiteral("risks")).toInt(), int(generator::kMaxSavedOtherRisks));
+        if (name.contains(u"ABRA"))
+            QCOMPARE(report.value(QStringLiteral("abras")).toInt(), int(generator::kMaxSavedAbras));
     }
 
     // Closing the page stops its read between chunks: the reader's thread is free at once.

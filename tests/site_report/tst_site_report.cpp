@@ -230,7 +230,7 @@ private slots:
     void pickedFilesAreFilledAndSavedSilently()
     {
         const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
-        pickedphotos::remember(photo);
+        pickedphotos::remember(pickedphotos::scopeFor(1), photo);
         stored(1)["sign_image_path"] = json::toStd(photo);
         stored(1)["sign_image_base64"] = "";
         server().setGlobalDelay(200);
@@ -299,7 +299,7 @@ private slots:
         const QString path = writeImage(m_home->path(QStringLiteral("DCIM/IMG_0001.JPG")), Qt::red);
         const QString held = base64Of(path);
         writeImage(path, Qt::green);
-        pickedphotos::remember(path);
+        pickedphotos::remember(pickedphotos::scopeFor(1), path);
         stored(1)["sign_image_path"] = json::toStd(path);
         stored(1)["sign_image_base64"] = json::toStd(held);
         PageHarness h;
@@ -347,7 +347,7 @@ private slots:
     {
         server().setGlobalDelay(300);
         const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
-        pickedphotos::remember(photo);
+        pickedphotos::remember(pickedphotos::scopeFor(1), photo);
         stored(1)["sign_image_path"] = json::toStd(photo);
         PageHarness h;
         QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);

@@ -102,6 +102,12 @@ SiteReportForm formWithPhotos(int activities, const std::function<void(SiteActiv
     return form;
 }
 
+// One account's picks for one job's report.
+pickedphotos::Scope picks()
+{
+    return {AppFolders::account(QStringLiteral("https://vek.test"), 1), 7};
+}
+
 } // namespace
 
 class SiteReportDocumentTest : public QObject
@@ -254,8 +260,8 @@ private slots:
         writeBytes(unpicked, red);
         const QString reused = dir.filePath(QStringLiteral("IMG_0001.JPG"));
         writeBytes(reused, red); // another picture than the one the report holds under this name
-        pickedphotos::remember(picked);
-        pickedphotos::remember(reused);
+        pickedphotos::remember(picks(), picked);
+        pickedphotos::remember(picks(), reused);
 
         SiteReportForm form;
         form.signImagePath = picked;
@@ -265,12 +271,12 @@ private slots:
         entry.imageBase64[1] = QStringLiteral("b3RoZXI=");
         form.activities.append(entry);
 
-        QVERIFY(sitereport::hydrateEmbeddedImages(form));
+        QVERIFY(sitereport::hydrateEmbeddedImages(form, picks()));
         QCOMPARE(form.signImageBase64, std::optional<QString>(QString::fromLatin1(red.toBase64())));
         QCOMPARE(form.activities[0].imageBase64[0], std::optional<QString>());
         QCOMPARE(form.activities[0].imageBase64[1], std::optional<QString>(QStringLiteral("b3RoZXI=")));
         // Held text is kept: nothing left to fill.
-        QVERIFY(!sitereport::hydrateEmbeddedImages(form));
+        QVERIFY(!sitereport::hydrateEmbeddedImages(form, picks()));
         QCOMPARE(form.signImageBase64, std::optional<QString>(QString::fromLatin1(red.toBase64())));
     }
 
@@ -319,10 +325,10 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 #endif
         if (picked)
-            pickedphotos::remember(path);
+            pickedphotos::remember(picks(), path);
         QElapsedTimer clock;
         clock.start();
-        const pickedphotos::PhotoFile file = pickedphotos::read(path, sitereport::kMaxPhotoBytes);
+        const pickedphotos::PhotoFile file = pickedphotos::read(picks(), path, sitereport::kMaxPhotoBytes);
         QCOMPARE(int(file.status), status);
         QCOMPARE(file.bytes.isEmpty(), file.status != pickedphotos::PhotoFile::Status::Read);
         QVERIFY(clock.elapsed() < 5000);
@@ -334,32 +340,40 @@ private slots:
     {
         QTemporaryDir dir;
         const QString gone = dir.filePath(QStringLiteral("borte.jpg"));
-        pickedphotos::remember(gone);
+        pickedphotos::remember(picks(), gone);
         SiteReportForm form;
         SiteActivityEntry entry = SiteActivityEntry::make(QStringLiteral("Kabelskjøting"));
         entry.imagePaths[1] = gone;
         form.activities.append(entry);
-        QCOMPARE(thrownText<SiteReportPhotoReadError>([&] { sitereport::hydrateEmbeddedImages(form); }),
+        QCOMPARE(thrownText<SiteReportPhotoReadError>([&] { sitereport::hydrateEmbeddedImages(form, picks()); }),
                  QStringLiteral("Kunne ikke lese bildet \"borte.jpg\" i aktiviteten \"Kabelskjøting\". "
                                 "Velg bildet på nytt eller fjern det."));
         form.signImagePath = gone;
-        QCOMPARE(thrownText<SiteReportPhotoReadError>([&] { sitereport::hydrateEmbeddedImages(form); }),
+        QCOMPARE(thrownText<SiteReportPhotoReadError>([&] { sitereport::hydrateEmbeddedImages(form, picks()); }),
                  QStringLiteral("Kunne ikke lese bildet \"borte.jpg\" av skiltet. Velg bildet på nytt eller fjern det."));
     }
 
-    // The record lives in the program's data folder and keeps the newest picks.
+    // The record lives in the account's folder and keeps the newest picks of each job; another
+    // account's or another job's report never reads them.
     void pickRecord()
     {
-        QVERIFY(pickedphotos::recordPath().startsWith(AppFolders::support()));
-        pickedphotos::remember(QStringLiteral("/bilder/a.jpg"));
-        QVERIFY(pickedphotos::wasPicked(QStringLiteral("/bilder/./a.jpg")));
-        QVERIFY(!pickedphotos::wasPicked(QStringLiteral("/bilder/b.jpg")));
+        QVERIFY(pickedphotos::recordPath(picks()).startsWith(picks().account + u'/'));
+        const pickedphotos::Scope otherJob{picks().account, picks().job + 1};
+        const pickedphotos::Scope otherAccount{AppFolders::account(QStringLiteral("https://vek.test"), 2), picks().job};
+        pickedphotos::remember(otherJob, QStringLiteral("/bilder/x.jpg"));
+        QVERIFY(!pickedphotos::wasPicked(picks(), QStringLiteral("/bilder/x.jpg")));
+        QVERIFY(!pickedphotos::wasPicked(otherAccount, QStringLiteral("/bilder/x.jpg")));
+        QVERIFY(!pickedphotos::wasPicked(pickedphotos::Scope{}, QStringLiteral("/bilder/x.jpg")));
+        pickedphotos::remember(picks(), QStringLiteral("/bilder/a.jpg"));
+        QVERIFY(pickedphotos::wasPicked(picks(), QStringLiteral("/bilder/./a.jpg")));
+        QVERIFY(!pickedphotos::wasPicked(picks(), QStringLiteral("/bilder/b.jpg")));
         for (int i = 0; i < pickedphotos::kRecordLimit; ++i)
-            pickedphotos::remember(QStringLiteral("/bilder/%1.jpg").arg(i));
-        QVERIFY(!pickedphotos::wasPicked(QStringLiteral("/bilder/a.jpg")));
-        QVERIFY(pickedphotos::wasPicked(QStringLiteral("/bilder/0.jpg")));
-        pickedphotos::remember(QStringLiteral("\\\\fileserver\\share\\c.jpg"));
-        QVERIFY(!pickedphotos::wasPicked(QStringLiteral("\\\\fileserver\\share\\c.jpg")));
+            pickedphotos::remember(picks(), QStringLiteral("/bilder/%1.jpg").arg(i));
+        QVERIFY(!pickedphotos::wasPicked(picks(), QStringLiteral("/bilder/a.jpg")));
+        QVERIFY(pickedphotos::wasPicked(picks(), QStringLiteral("/bilder/0.jpg")));
+        pickedphotos::remember(picks(), QStringLiteral("\\\\fileserver\\share\\c.jpg"));
+        QVERIFY(!pickedphotos::wasPicked(picks(), QStringLiteral("\\\\fileserver\\share\\c.jpg")));
+        QVERIFY(pickedphotos::wasPicked(otherJob, QStringLiteral("/bilder/x.jpg")));
     }
 
     void limits_data()
@@ -391,7 +405,7 @@ private slots:
             QFile padded(file); // a picture followed by padding
             QVERIFY(padded.open(QIODevice::ReadWrite) && padded.resize(bytesEach));
         }
-        pickedphotos::remember(file);
+        pickedphotos::remember(picks(), file);
         SiteReportForm form = formWithPhotos(activities, [&](SiteActivityEntry &entry, int) {
             while (entry.slotCount() < photosPerActivity) {
                 entry.imagePaths.append(std::nullopt);
@@ -409,7 +423,7 @@ private slots:
             signText[chars - 1 - i] = QLatin1Char('=');
         QCOMPARE(sitereport::estimatedBase64Bytes(signText), bytesEach);
         form.signImageBase64 = signText;
-        const QString thrown = thrownText<SiteReportImageLimitException>([&] { sitereport::hydrateEmbeddedImages(form); });
+        const QString thrown = thrownText<SiteReportImageLimitException>([&] { sitereport::hydrateEmbeddedImages(form, picks()); });
         QCOMPARE(thrown, message);
     }
 
@@ -455,6 +469,10 @@ private slots:
         QTest::newRow("invalid Base64") << "gone.png" << QStringLiteral("@@@@") << QSize(0, 0);
         QTest::newRow("Base64 of no picture") << "" << QStringLiteral("QUJD") << QSize(0, 0);
         QTest::newRow("nothing") << "" << QString() << QSize(0, 0);
+        // Not only the width is bounded: a very tall picture comes out at most 4 x 640 x 640 pixels.
+        QImage tall(200, 20'000, QImage::Format_RGB32);
+        tall.fill(Qt::green);
+        QTest::newRow("a tall picture") << "" << QString::fromLatin1(pngOf(tall).toBase64()) << QSize(128, 12'800);
     }
     void previewSources()
     {
@@ -468,9 +486,9 @@ private slots:
         QVERIFY(photo.save(dir.filePath(QStringLiteral("unpicked.png"))));
         writeBytes(dir.filePath(QStringLiteral("broken.png")), QByteArray("no picture"));
         for (const char *name : {"photo.png", "broken.png", "gone.png"})
-            pickedphotos::remember(dir.filePath(QString::fromLatin1(name)));
+            pickedphotos::remember(picks(), dir.filePath(QString::fromLatin1(name)));
         const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
-        QCOMPARE(ReportImagePreview::decode(path, base64).size(), size);
+        QCOMPARE(ReportImagePreview::decode(picks(), path, base64).size(), size);
     }
 
     // The item decodes off the UI thread; only the newest source's picture is shown, however the

@@ -10,7 +10,7 @@ namespace vek::office {
 
 namespace {
 
-// Fields in a line, without building them: the rows past the shown ones only count.
+// Fields in a line, without building them.
 qsizetype countFields(QStringView line, QChar delimiter)
 {
     return countDelimiterOutsideQuotes(line, delimiter) + 1;
@@ -60,9 +60,11 @@ int countDelimiterOutsideQuotes(QStringView line, QChar delimiter)
     return count;
 }
 
-QStringList parseDelimitedLine(QStringView line, QChar delimiter)
+QStringList parseDelimitedLine(QStringView line, QChar delimiter, qsizetype maxFields)
 {
     QStringList fields;
+    if (maxFields <= 0)
+        return fields;
     QString field;
     bool inQuotes = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -77,6 +79,8 @@ QStringList parseDelimitedLine(QStringView line, QChar delimiter)
         } else if (!inQuotes && c == delimiter) {
             fields.append(trimmed(field));
             field.clear();
+            if (fields.size() == maxFields)
+                return fields;
         } else {
             field.append(c);
         }
@@ -116,13 +120,10 @@ OfficePreviewData buildCsvPreview(const QByteArray &bytes)
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i % 4096 == 0)
                 checkReadGoing();
-            if (i < kPreviewMaxRows) {
-                QStringList fields = parseDelimitedLine(lines.at(i), delimiter);
-                totalColumns = std::max<qint64>(totalColumns, fields.size());
-                shown.append(std::move(fields));
-            } else {
-                totalColumns = std::max<qint64>(totalColumns, countFields(lines.at(i), delimiter));
-            }
+            // Only the shown rows' shown fields are built; every line's fields are only counted.
+            if (i < kPreviewMaxRows)
+                shown.append(parseDelimitedLine(lines.at(i), delimiter, kPreviewMaxColumns));
+            totalColumns = std::max<qint64>(totalColumns, countFields(lines.at(i), delimiter));
         }
         QStringList labels;
         for (qsizetype i = 0; i < shown.size(); ++i)

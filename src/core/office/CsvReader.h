@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <limits>
+
 namespace vek::office {
 
 // Reads a CSV file into the table form; never throws.
@@ -16,7 +18,9 @@ OfficePreviewData buildCsvPreview(const QByteArray &bytes);
 QChar detectCsvDelimiter(const QList<QStringView> &lines);
 int countDelimiterOutsideQuotes(QStringView line, QChar delimiter);
 // Fields, trimmed; quotation marks anywhere toggle quoting and are dropped, a doubled one inside
-// quotes is one literal quotation mark.
-QStringList parseDelimitedLine(QStringView line, QChar delimiter);
+// quotes is one literal quotation mark. At most maxFields are built: the rest of the line is not
+// read (a line of a million delimiters builds no more than the preview shows).
+QStringList parseDelimitedLine(QStringView line, QChar delimiter,
+                               qsizetype maxFields = std::numeric_limits<qsizetype>::max());
 
 } // namespace vek::office

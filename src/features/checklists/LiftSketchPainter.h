@@ -38,13 +38,16 @@ private:
 };
 
 // The background picture of a lift sketch, from its data URL, scaled to fit inside the item and
-// centred. A text that does not decode to a picture shows nothing (shown is then false).
+// centred. The stored text comes from outside: it is decoded on the reader pool at the size the
+// item shows it (images::decodeBounded), again only when the item grows past that; an item gone
+// meanwhile hears nothing of it. A text that does not decode to a picture shows nothing (shown is
+// then false).
 class LiftSketchPicture : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(bool shown READ shown NOTIFY sourceChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 
 public:
     explicit LiftSketchPicture(QQuickItem *parent = nullptr);
@@ -52,15 +55,29 @@ public:
     QString source() const { return m_source; }
     void setSource(const QString &source);
     bool shown() const { return !m_picture.isNull(); }
+    // The picture as decoded for the item's present size (for tests).
+    QImage picture() const { return m_picture; }
+
+    // The picture a data URL gives, decoded to fit box (at most images::kMaxDecodedPixels).
+    static QImage decode(const QString &dataUrl, QSize box);
 
     void paint(QPainter *painter) override;
 
 signals:
     void sourceChanged();
+    void shownChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    QSize wantedBox() const;
+    void reload();
+
     QString m_source;
     QImage m_picture;
+    QSize m_box; // what the last decode was asked to fit
+    quint64 m_generation = 0;
 };
 
 } // namespace vek

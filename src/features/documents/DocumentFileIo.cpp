@@ -18,30 +18,15 @@
 
 namespace vek::documents {
 
-namespace {
-
-QString userFolderName()
-{
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    return safeFileName(user.isEmpty() ? QStringLiteral("bruker") : user);
-}
-
-} // namespace
-
 QString workingCopyFolder()
 {
-    return QDir(AppFolders::temp()).filePath(QStringLiteral("job_documents_cache/") + userFolderName());
+    return privatefiles::privateTempFolder(QStringLiteral("job_documents"),
+                                           QStringLiteral("Kunne ikke opprette mappen for dokumenter."));
 }
 
 QString writeWorkingCopy(const QString &name, const QByteArray &bytes)
 {
-    const QString folder = workingCopyFolder();
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(QStringLiteral("Kunne ikke opprette mappen %1.").arg(folder).toStdString());
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = QDir(folder).filePath(name);
+    const QString path = QDir(workingCopyFolder()).filePath(name);
     privatefiles::writeWholeFile(path, bytes);
     return path;
 }

@@ -20,9 +20,11 @@ class OfflineJobStore;
 
 namespace documents {
 
-// Where working copies of opened and downloaded documents are written: a folder of this user
-// inside the application's temporary folder. The copies stay after the program ends: one opened
-// in another program may hold the user's edits.
+// Where working copies of opened and downloaded documents are written: "job_documents" in the
+// user's private temporary folder (privatefiles::privateTempFolder: made when missing, owned by
+// this user and entered by nobody else, never through a link). The copies stay after the program
+// ends: one opened in another program may hold the user's edits. Throws std::runtime_error when
+// the folder cannot be made so.
 QString workingCopyFolder();
 // Writes a working copy under that file name (made safe) and gives its path; throws
 // std::runtime_error with the file system's text.

@@ -225,6 +225,8 @@ VekGeneratorPanel {
                     Layout.fillWidth: true
                     title: modelData.title
                     countText: modelData.countText
+                    ready: modelData.ready
+                    failed: modelData.failed
                     locked: root.locked
                     onOpenRequested: root.state.openAbraPointSelector(root.documentKey, modelData.id)
                     onRemoveRequested: root.state.removeAbraFromDocument(root.documentKey, modelData.id)

@@ -4,12 +4,15 @@ import QtQuick.Layouts
 import VekRezed.Widgets
 
 // One ABRA added to a document: its title, how many of its points go in, "Åpne" for the point
-// dialog and a close button that removes it.
+// dialog and a close button that removes it. A saved ABRA whose detail is still coming (or could
+// not be fetched) says so in place of its points and cannot be opened.
 Rectangle {
     id: card
     property string title: ""
     property string countText: ""
     property bool locked: false
+    property bool ready: true
+    property bool failed: false
     signal openRequested()
     signal removeRequested()
 
@@ -44,14 +47,15 @@ Rectangle {
                 Layout.fillWidth: true
                 text: card.countText
                 textFormat: Text.PlainText
-                color: "#B8C8D2"
+                wrapMode: Text.Wrap
+                color: card.failed ? "#FF8A8A" : "#B8C8D2"
             }
         }
         Button {
             id: openButton
             objectName: "abraCardOpen"
             text: "Åpne"
-            enabled: !card.locked
+            enabled: !card.locked && card.ready
             flat: true
             Accessible.name: text
             contentItem: RowLayout {

@@ -89,7 +89,7 @@ Popup {
                 HistoryProjectScopeChip {
                     objectName: "deliveryScopeAll"
                     text: "Alle prosjekter"
-                    iconName: "archive"
+                    iconName: "inventory"
                     selected: dialog.delivery ? dialog.delivery.includeAll : false
                     onClicked: dialog.delivery.setIncludeAll(true)
                 }

@@ -160,6 +160,16 @@ QString pointsChosenText(qsizetype chosen, qsizetype total)
     return QStringLiteral("%1 av %2 punkter valgt").arg(chosen).arg(total);
 }
 
+QString restoredAbraTitle(const AbraDetail &detail)
+{
+    return detail.title.isEmpty() ? QStringLiteral("ABRA %1").arg(detail.id) : detail.title;
+}
+
+QString restoredAbraStatusText(bool loading)
+{
+    return loading ? QStringLiteral("Henter ABRA ...") : QStringLiteral("Kunne ikke hente denne ABRA-en. Fjern den eller åpne siden på nytt.");
+}
+
 QString pointsAddedText(qsizetype chosen, qsizetype total)
 {
     return QStringLiteral("%1 av %2 punkter legges inn").arg(chosen).arg(total);

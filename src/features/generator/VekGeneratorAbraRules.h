@@ -59,5 +59,9 @@ QList<AbraSummary> abrasOnOffer(const QList<AbraSummary> &abras, const QSet<std:
 // "3 av 14 punkter valgt" and "14 av 14 punkter legges inn".
 QString pointsChosenText(qsizetype chosen, qsizetype total);
 QString pointsAddedText(qsizetype chosen, qsizetype total);
+// A saved ABRA whose detail is still being fetched, or could not be: its title ("ABRA 17" until
+// the detail has one) and the line shown in place of its points.
+QString restoredAbraTitle(const AbraDetail &detail);
+QString restoredAbraStatusText(bool loading);
 
 } // namespace vek::generator

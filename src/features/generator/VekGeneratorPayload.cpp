@@ -86,6 +86,8 @@ Json generationRequestJson(const GeneratorValues &page, const QStringList &docum
     const QString source = QString::fromLatin1(kRiskAssessment);
     Json abras = Json::array();
     for (const VekGeneratorAbraSelection &selection : page.riskAssessment.abraSelections(source)) {
+        if (selection.status != VekGeneratorAbraSelection::Status::Ready)
+            continue;
         const AbraDetail &d = selection.detail;
         Json items = Json::array();
         for (const AbraItem &item : d.items) {

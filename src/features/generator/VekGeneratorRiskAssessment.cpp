@@ -14,6 +14,14 @@ VekGeneratorAbraSelection VekGeneratorAbraSelection::fromDetail(const AbraDetail
     return selection;
 }
 
+qsizetype VekGeneratorAbraSelection::sentPointCount() const
+{
+    if (status != Status::Ready)
+        return 0;
+    return std::count_if(detail.items.begin(), detail.items.end(),
+                         [this](const AbraItem &item) { return selectedItemIds.contains(item.id); });
+}
+
 VekGeneratorRiskAssessment::VekGeneratorRiskAssessment(const QStringList &documentKeys, QObject *parent)
     : QObject(parent)
     , m_keys(documentKeys)
@@ -132,7 +140,7 @@ bool VekGeneratorRiskAssessment::hasContent(const QString &documentKey) const
     if (!e)
         return false;
     const bool anyPoint = std::any_of(e->abraSelections.begin(), e->abraSelections.end(),
-                                      [](const VekGeneratorAbraSelection &s) { return !s.selectedItemIds.isEmpty(); });
+                                      [](const VekGeneratorAbraSelection &s) { return s.sentPointCount() > 0; });
     return anyPoint || std::any_of(e->otherRisks.begin(), e->otherRisks.end(),
                                    [](const VekGeneratorOtherRisk *risk) { return risk->isComplete(); });
 }

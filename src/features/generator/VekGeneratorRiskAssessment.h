@@ -25,11 +25,18 @@ namespace vek {
 // has select nothing but are kept.
 struct VekGeneratorAbraSelection
 {
+    // A saved ABRA is shown at once and its detail fetched after: until then (or when the fetch
+    // failed) the detail holds only its id.
+    enum class Status { Ready, Loading, Failed };
+
     AbraDetail detail;
     QList<std::int64_t> selectedItemIds;
+    Status status = Status::Ready;
 
     // Every point selected, in row order.
     static VekGeneratorAbraSelection fromDetail(const AbraDetail &detail);
+    // The points that go into the document: the detail's items whose ids are selected.
+    qsizetype sentPointCount() const;
 };
 
 class VekGeneratorRiskAssessment : public QObject
@@ -59,7 +66,7 @@ public:
     QList<VekGeneratorAbraSelection> abraSelections(const QString &documentKey) const;
     void setAbraSelections(const QString &documentKey, QList<VekGeneratorAbraSelection> selections);
 
-    // Some ABRA with at least one selected point, or some complete other risk; notes do not count.
+    // Some ABRA with at least one point that goes in (sentPointCount), or some complete other risk; notes do not count.
     bool hasContent(const QString &documentKey) const;
 
 signals:

@@ -1,5 +1,6 @@
 #include "VekGeneratorSavedState.h"
 
+#include "office/OfficeCancel.h"
 #include "platform/AppFolders.h"
 #include "text/Text.h"
 
@@ -7,32 +8,31 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QUrl>
+#include <QSet>
 
 #include <stdexcept>
 
 namespace vek::generator {
 
 namespace {
-// The saved object holds ids and typed texts; anything far larger or deeper is not ours.
+// The saved object holds ids and typed texts; anything far larger is not ours.
 constexpr qint64 kMaxStateBytes = 8 * 1024 * 1024;
-constexpr int kMaxStateDepth = 32;
 
-// A folder name that stands for the server address: its letters, digits, "." and "-", everything
-// else as "_".
-QString serverFolderName(const QString &serverAddress)
+const char *const kFooterKeys[] = {"project_name", "project_id", "external_doc_id", "customer", "document_id", "prepared"};
+const char *const kFilterKeys[] = {"lbu", "lpg", "phase"};
+
+// The named keys of a map that it has.
+Json keysOf(const Json &map, const auto &keys)
 {
-    const QUrl url(text::trim(serverAddress));
-    QString name = url.isValid() && !url.host().isEmpty()
-        ? url.scheme() + u'_' + url.host() + u'_' + QString::number(url.port(url.scheme() == u"https" ? 443 : 80))
-              + url.path()
-        : text::trim(serverAddress);
-    for (QChar &c : name) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'.' && c != u'-')
-            c = u'_';
+    Json out = Json::object();
+    for (const auto &key : keys) {
+        const auto it = map.find(key);
+        if (it != map.end())
+            out[key] = *it;
     }
-    return name.isEmpty() ? QStringLiteral("server") : name;
+    return out;
 }
+
 } // namespace
 
 Json stateMap(const Json &value)
@@ -66,8 +66,7 @@ std::optional<std::int64_t> stateInteger(const Json &value)
 
 QString localGeneratorStateFile(const QString &serverAddress, std::int64_t userId)
 {
-    return QDir(AppFolders::support())
-        .filePath(QStringLiteral("accounts/%1/%2/vek_generator_state.json").arg(serverFolderName(serverAddress)).arg(userId));
+    return QDir(AppFolders::account(serverAddress, userId)).filePath(QStringLiteral("vek_generator_state.json"));
 }
 
 Json readLocalGeneratorState(const QString &path)
@@ -79,17 +78,57 @@ Json readLocalGeneratorState(const QString &path)
     const QByteArray bytes = file.read(kMaxStateBytes + 1);
     if (bytes.size() > kMaxStateBytes)
         return Json::object();
-    try {
-        const Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(),
-                                        [](int depth, Json::parse_event_t, Json &) {
-                                            if (depth > kMaxStateDepth)
-                                                throw std::runtime_error("too deep");
-                                            return true;
-                                        });
-        return stateMap(parsed);
-    } catch (...) {
+    const std::optional<Json> parsed = json::tryParse(bytes);
+    return parsed ? stateMap(*parsed) : Json::object();
+}
+
+Json boundedSavedState(const Json &state, const QList<VekGeneratorDocument> &documents)
+{
+    if (!state.is_object() || state.empty())
         return Json::object();
+    Json out{{"version", 1}};
+    out["footer"] = keysOf(stateMap(state, "footer"), kFooterKeys);
+    out["abra_filters"] = keysOf(stateMap(state, "abra_filters"), kFilterKeys);
+    const Json used = stateMap(state, "used_documents");
+    const Json fields = stateMap(state, "document_fields");
+    const Json notes = stateMap(state, "document_notes");
+    const Json risks = stateMap(state, "document_other_risks");
+    const Json abras = stateMap(state, "document_abras");
+    Json outUsed = Json::object(), outFields = Json::object(), outNotes = Json::object(),
+         outRisks = Json::object(), outAbras = Json::object();
+    for (const VekGeneratorDocument &document : documents) {
+        office::checkReadGoing();
+        const std::string key = json::toStd(document.key);
+        if (const auto flag = used.find(key); flag != used.end())
+            outUsed[key] = *flag;
+        QList<std::string> fieldKeys;
+        for (const VekGeneratorRezed &field : document.fields)
+            fieldKeys.append(json::toStd(field.key));
+        outFields[key] = keysOf(stateMap(fields, key.c_str()), fieldKeys);
+        if (const auto note = notes.find(key); note != notes.end())
+            outNotes[key] = *note;
+        Json list = Json::array();
+        if (const auto saved = risks.find(key); saved != risks.end() && saved->is_array()) {
+            for (qsizetype i = 0; i < qsizetype(saved->size()) && i < kMaxSavedOtherRisks; ++i)
+                list.push_back(keysOf(stateMap((*saved)[std::size_t(i)]),
+                                      std::initializer_list<const char *>{"task", "risk", "action", "consequence", "likelihood"}));
+        }
+        outRisks[key] = std::move(list);
+        Json selections = Json::array();
+        for (const SavedAbraSelection &selection : savedAbraSelections(abras, document.key)) {
+            Json ids = Json::array();
+            for (const std::int64_t id : selection.selectedItemIds)
+                ids.push_back(id);
+            selections.push_back(Json{{"id", selection.id}, {"selected_item_ids", std::move(ids)}});
+        }
+        outAbras[key] = std::move(selections);
     }
+    out["used_documents"] = std::move(outUsed);
+    out["document_fields"] = std::move(outFields);
+    out["document_abras"] = std::move(outAbras);
+    out["document_other_risks"] = std::move(outRisks);
+    out["document_notes"] = std::move(outNotes);
+    return out;
 }
 
 void writeLocalGeneratorState(const QString &path, const Json &state)
@@ -112,21 +151,35 @@ QList<SavedAbraSelection> savedAbraSelections(const Json &documentAbras, const Q
     const std::string key = json::toStd(documentKey);
     if (!documentAbras.is_object() || !documentAbras.contains(key) || !documentAbras[key].is_array())
         return out;
+    QSet<std::int64_t> taken;
+    std::size_t seen = 0;
     for (const Json &element : documentAbras[key]) {
-        const Json entry = stateMap(element);
-        const auto id = entry.contains("id") ? stateInteger(entry["id"]) : std::nullopt;
-        if (!id)
+        if (++seen % 1024 == 0)
+            office::checkReadGoing();
+        if (!element.is_object())
             continue;
+        const auto idValue = element.find("id");
+        const auto id = idValue != element.end() ? stateInteger(*idValue) : std::nullopt;
+        if (!id || taken.contains(*id))
+            continue;
+        taken.insert(*id);
         SavedAbraSelection selection{*id, {}};
-        const auto ids = entry.find("selected_item_ids");
-        if (ids != entry.end() && ids->is_array()) {
+        const auto ids = element.find("selected_item_ids");
+        if (ids != element.end() && ids->is_array()) {
+            QSet<std::int64_t> chosen;
             for (const Json &value : *ids) {
                 const auto itemId = stateInteger(value);
-                if (itemId && !selection.selectedItemIds.contains(*itemId))
-                    selection.selectedItemIds.append(*itemId);
+                if (!itemId || chosen.contains(*itemId))
+                    continue;
+                chosen.insert(*itemId);
+                selection.selectedItemIds.append(*itemId);
+                if (selection.selectedItemIds.size() == kMaxSavedPointIds)
+                    break;
             }
         }
         out.append(selection);
+        if (out.size() == kMaxSavedAbras)
+            break;
     }
     return out;
 }

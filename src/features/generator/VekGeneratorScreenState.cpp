@@ -10,12 +10,15 @@
 #include "config/ApiConfig.h"
 #include "config/GeneratorNames.h"
 #include "platform/PlatformServices.h"
+#include "platform/ReaderPool.h"
+#include "office/OfficeLimits.h"
 #include "platform/PrivateFiles.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
 #include "text/Text.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QPointer>
 
@@ -27,6 +30,9 @@ namespace vek {
 using namespace generator;
 
 namespace {
+// Saved ABRAs whose details are fetched at once.
+constexpr int kRestoredAbrasInFlight = 4;
+
 // A saved used flag of another type than a boolean.
 class SavedStateError : public std::runtime_error
 {
@@ -54,7 +60,10 @@ VekGeneratorScreenState::VekGeneratorScreenState(const QList<VekGeneratorDocumen
     open(today);
 }
 
-VekGeneratorScreenState::~VekGeneratorScreenState() = default;
+VekGeneratorScreenState::~VekGeneratorScreenState()
+{
+    m_stop->store(true);
+}
 
 // The opening steps run for every user; only what the page shows depends on the admin level.
 void VekGeneratorScreenState::open(const QDate &today)
@@ -188,9 +197,15 @@ bool VekGeneratorScreenState::footerRequiredFieldsAreReady() const
     return true;
 }
 
+bool VekGeneratorScreenState::inputsLoading() const
+{
+    return m_isLoadingState || !m_defaultsDone || m_abrasRestoring > 0;
+}
+
 bool VekGeneratorScreenState::canGenerate() const
 {
-    return !m_isGenerating && !m_fields->usedDocumentKeys().isEmpty() && footerRequiredFieldsAreReady();
+    return !m_isGenerating && !inputsLoading() && !m_fields->usedDocumentKeys().isEmpty()
+           && footerRequiredFieldsAreReady();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -330,6 +345,15 @@ QCoro::Task<> VekGeneratorScreenState::loadGeneratorInitialState()
     co_await loadVekDocumentDefaults();
     if (!self)
         co_return;
+    m_defaultsDone = true;
+    finishInitialLoad();
+}
+
+void VekGeneratorScreenState::finishInitialLoad()
+{
+    bump();
+    if (m_initialLoadDone || inputsLoading())
+        return;
     m_initialLoadDone = true;
     emit initialLoadFinished();
 }
@@ -338,18 +362,36 @@ QCoro::Task<> VekGeneratorScreenState::loadSavedGeneratorState()
 {
     QPointer self(this);
     try {
-        Json state = readLocalGeneratorState(localGeneratorStateFile());
+        // The file and the server's copy come from outside: read and cut to what the page takes
+        // on the reader pool, never on the window's thread.
+        const office::StopFlag stop = m_stop;
+        const QList<VekGeneratorDocument> documents = m_documents;
+        const auto bounded = [stop, documents](const Json &state) {
+            const office::ReadGuard guard(stop, QDeadlineTimer(std::chrono::seconds(office::kMaxReadSeconds)));
+            return boundedSavedState(state, documents);
+        };
+        QFuture<Json> local = runOnReaderPool([bounded, path = localGeneratorStateFile()] {
+            return bounded(readLocalGeneratorState(path));
+        });
+        Json state = co_await local;
+        if (!self)
+            co_return;
         if (state.empty()) {
             const UserPreferencesApi api = m_preferencesApi;
-            state = stateMap(co_await UserPreferencesApi(api).fetchVekGeneratorState());
+            Json server = co_await UserPreferencesApi(api).fetchVekGeneratorState();
+            if (!self)
+                co_return;
+            QFuture<Json> copy = runOnReaderPool([bounded, server = std::move(server)] { return bounded(server); });
+            state = co_await copy;
+            if (!self)
+                co_return;
         }
-        if (self && !state.empty()) {
+        if (!state.empty()) {
             applySavedState(state);
             syncDocumentIdWithProjectId();
             syncNotificationPlanProjectName();
             reconcileSharedLfsFields();
-            bump();
-            co_await restoreSavedAbras(stateMap(state, "document_abras"));
+            restoreSavedAbras(stateMap(state, "document_abras"));
         }
     } catch (...) {
         if (self)
@@ -410,33 +452,64 @@ void VekGeneratorScreenState::applySavedState(const Json &state)
     }
 }
 
-QCoro::Task<> VekGeneratorScreenState::restoreSavedAbras(Json documentAbras)
+// Every saved ABRA is shown at once as a card that waits for its detail; the details are fetched
+// a few at a time, each filling its own card (or marking it failed), so the page can be used
+// meanwhile and an ABRA added meanwhile stays.
+void VekGeneratorScreenState::restoreSavedAbras(const Json &documentAbras)
+{
+    auto queue = std::make_shared<QList<PendingAbra>>();
+    for (const QString &key : documentKeys()) {
+        QList<VekGeneratorAbraSelection> list;
+        for (const SavedAbraSelection &saved : savedAbraSelections(documentAbras, key)) {
+            VekGeneratorAbraSelection waiting;
+            waiting.detail.id = saved.id;
+            waiting.selectedItemIds = saved.selectedItemIds;
+            waiting.status = VekGeneratorAbraSelection::Status::Loading;
+            list.append(std::move(waiting));
+            queue->append({key, saved.id, saved.selectedItemIds});
+        }
+        m_riskAssessment->setAbraSelections(key, std::move(list));
+    }
+    m_abrasRestoring = int(queue->size());
+    for (int i = 0; i < std::min<int>(kRestoredAbrasInFlight, int(queue->size())); ++i)
+        detached(restoreNextAbras(queue));
+}
+
+QCoro::Task<> VekGeneratorScreenState::restoreNextAbras(std::shared_ptr<QList<PendingAbra>> queue)
 {
     QPointer self(this);
     const AbraApi api = m_abraApi;
-    const QStringList keys = documentKeys();
-    QList<QList<VekGeneratorAbraSelection>> restored;
-    for (const QString &key : keys) {
-        QList<VekGeneratorAbraSelection> list;
-        for (const SavedAbraSelection &saved : savedAbraSelections(documentAbras, key)) {
-            std::optional<AbraDetail> detail;
-            try {
-                detail = co_await AbraApi(api).fetchAbraDetail(saved.id);
-            } catch (...) {
-            }
-            if (!self)
-                co_return;
-            if (!detail)
-                continue;
-            VekGeneratorAbraSelection selection{*detail, saved.selectedItemIds};
-            if (selection.selectedItemIds.isEmpty())
-                selection = VekGeneratorAbraSelection::fromDetail(*detail);
-            list.append(std::move(selection));
+    while (!queue->isEmpty()) {
+        const PendingAbra pending = queue->takeFirst();
+        std::optional<AbraDetail> detail;
+        try {
+            detail = co_await AbraApi(api).fetchAbraDetail(pending.id);
+        } catch (...) {
         }
-        restored.append(std::move(list));
+        if (!self)
+            co_return;
+        finishRestoredAbra(pending, detail);
     }
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        m_riskAssessment->setAbraSelections(keys.at(i), restored.at(i));
+}
+
+void VekGeneratorScreenState::finishRestoredAbra(const PendingAbra &pending, const std::optional<AbraDetail> &detail)
+{
+    QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(pending.documentKey);
+    for (VekGeneratorAbraSelection &selection : selections) {
+        if (selection.detail.id != pending.id || selection.status != VekGeneratorAbraSelection::Status::Loading)
+            continue;
+        if (!detail) {
+            selection.status = VekGeneratorAbraSelection::Status::Failed;
+        } else if (pending.selectedItemIds.isEmpty()) {
+            selection = VekGeneratorAbraSelection::fromDetail(*detail);
+        } else {
+            selection = VekGeneratorAbraSelection{*detail, pending.selectedItemIds};
+        }
+        m_riskAssessment->setAbraSelections(pending.documentKey, std::move(selections));
+        break;
+    }
+    --m_abrasRestoring;
+    finishInitialLoad();
 }
 
 QCoro::Task<> VekGeneratorScreenState::loadVekDocumentDefaults()
@@ -526,7 +599,8 @@ Json VekGeneratorScreenState::buildVekGeneratorPayload(const QStringList &docume
 
 void VekGeneratorScreenState::generateSelectedDocuments()
 {
-    if (m_isGenerating || m_deliveryDialog)
+    // What is still loading would go out empty.
+    if (m_isGenerating || m_deliveryDialog || inputsLoading())
         return;
     const QStringList keys = m_fields->usedDocumentKeys();
     if (keys.isEmpty()) {

@@ -16,6 +16,7 @@
 
 #include "json/Json.h"
 #include "models/Abra.h"
+#include "office/OfficeCancel.h"
 #include "services/jobs/AbraApi.h"
 #include "services/jobs/JobsApi.h"
 #include "services/auth/UserPreferencesApi.h"
@@ -30,6 +31,9 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <memory>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 namespace vek {
@@ -94,8 +98,12 @@ public:
     bool footerRequiredFieldsAreReady() const;
     // Project Name, Project ID/NR, Customer and Prepared, in that order.
     QList<VekTextController *> requiredFooterControllers() const;
-    // A used document, the four required footer values and no generation running.
+    // A used document, the four required footer values, nothing loading (inputsLoading) and no
+    // generation running.
     bool canGenerate() const;
+    // The one guard of the page's inputs: the saved work is still being read, or the defaults or a
+    // saved ABRA's detail that a generation would send are still coming.
+    bool inputsLoading() const;
 
     // What the tile and the sheet show of a document: key, title, fileName, description, used,
     // needsInput, ready, inputLine, stateLine, pillText, pillColor, instruction, fieldsHeading,
@@ -170,7 +178,16 @@ private:
     QCoro::Task<> loadGeneratorInitialState();
     QCoro::Task<> loadSavedGeneratorState();
     void applySavedState(const Json &state);
-    QCoro::Task<> restoreSavedAbras(Json documentAbras);
+    void restoreSavedAbras(const Json &documentAbras);
+    struct PendingAbra
+    {
+        QString documentKey;
+        std::int64_t id = 0;
+        QList<std::int64_t> selectedItemIds;
+    };
+    QCoro::Task<> restoreNextAbras(std::shared_ptr<QList<PendingAbra>> queue);
+    void finishRestoredAbra(const PendingAbra &pending, const std::optional<AbraDetail> &detail);
+    void finishInitialLoad();
     QCoro::Task<> loadVekDocumentDefaults();
     QCoro::Task<> saveGeneratorStateRun();
     QCoro::Task<> addAbra(QString documentKey, AbraSummary abra);
@@ -209,6 +226,10 @@ private:
     QStringList m_deliveryDocuments;
     VekAbraPointSelector *m_pointSelector = nullptr;
     bool m_initialLoadDone = false;
+    bool m_defaultsDone = false;
+    int m_abrasRestoring = 0;
+    // Raised when the page goes: the saved work's read stops.
+    office::StopFlag m_stop = office::makeStopFlag();
 
     bool m_isGenerating = false;
     bool m_isSavingState = false;

@@ -55,11 +55,15 @@ QVariantMap VekGeneratorScreenState::abraPicker(const QString &documentKey, int 
     QVariantList shown;
     for (const VekGeneratorAbraSelection &selection : selections) {
         added.insert(selection.detail.id);
+        const bool ready = selection.status == VekGeneratorAbraSelection::Status::Ready;
         shown.append(QVariantMap{
             {QStringLiteral("id"), qint64(selection.detail.id)},
-            {QStringLiteral("title"), selection.detail.title},
+            {QStringLiteral("title"), restoredAbraTitle(selection.detail)},
             {QStringLiteral("countText"),
-             pointsAddedText(selection.selectedItemIds.size(), selection.detail.items.size())},
+             ready ? pointsAddedText(selection.sentPointCount(), selection.detail.items.size())
+                   : restoredAbraStatusText(selection.status == VekGeneratorAbraSelection::Status::Loading)},
+            {QStringLiteral("ready"), ready},
+            {QStringLiteral("failed"), selection.status == VekGeneratorAbraSelection::Status::Failed},
         });
     }
     QVariantList offered;
@@ -170,9 +174,17 @@ void VekGeneratorScreenState::openAbraPointSelector(const QString &documentKey, 
     if (m_pointSelector || m_isLoadingState)
         return;
     for (const VekGeneratorAbraSelection &selection : m_riskAssessment->abraSelections(documentKey)) {
-        if (selection.detail.id != abraId)
+        if (selection.detail.id != abraId || selection.status != VekGeneratorAbraSelection::Status::Ready)
             continue;
-        auto *selector = new VekAbraPointSelector(documentKey, selection.detail, selection.selectedItemIds, this);
+        // The dialog offers and counts the points the ABRA has now; ids gone from it are let go
+        // once the user applies a choice.
+        QList<std::int64_t> present;
+        for (const std::int64_t id : selection.selectedItemIds) {
+            if (std::any_of(selection.detail.items.begin(), selection.detail.items.end(),
+                            [id](const AbraItem &item) { return item.id == id; }))
+                present.append(id);
+        }
+        auto *selector = new VekAbraPointSelector(documentKey, selection.detail, present, this);
         connect(selector, &VekAbraPointSelector::accepted, this, [this, selector] {
             QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(selector->documentKey());
             for (VekGeneratorAbraSelection &s : selections) {

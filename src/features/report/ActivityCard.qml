@@ -134,6 +134,7 @@ Rectangle {
                             id: slotPreview
                             anchors.fill: parent
                             crop: true
+                            jobId: card.reportState ? card.reportState.jobId : 0
                             path: slotTile.modelData.path
                             base64: slotTile.modelData.base64
                             visible: hasImage

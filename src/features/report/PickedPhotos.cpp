@@ -32,37 +32,58 @@ QString keyOf(const QString &path)
     return QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
 }
 
-QStringList load()
+// The record: {"jobs": [{"job": id, "paths": [...]}, ...]}, the newest job first.
+Json load(const Scope &scope)
 {
-    QFile file(recordPath());
+    QFile file(recordPath(scope));
     // The record is small; a file that has grown past any sensible size is not ours to read.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 4 * 1024 * 1024)
-        return {};
+    if (scope.account.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > 8 * 1024 * 1024)
+        return Json::array();
     const std::optional<Json> document = json::tryParse(file.readAll());
-    QStringList paths;
     if (!document || !document->is_object())
-        return paths;
-    const auto list = document->find("paths");
-    if (list == document->end() || !list->is_array())
-        return paths;
-    for (const Json &entry : *list) {
-        if (entry.is_string())
-            paths.append(json::toQString(entry.get<std::string>()));
+        return Json::array();
+    const auto jobs = document->find("jobs");
+    return jobs != document->end() && jobs->is_array() ? *jobs : Json::array();
+}
+
+QStringList pathsOf(const Json &jobs, std::int64_t job)
+{
+    QStringList paths;
+    for (const Json &entry : jobs) {
+        if (!entry.is_object() || !json::isInteger(entry.value("job", Json())) || entry["job"].get<std::int64_t>() != job)
+            continue;
+        const auto list = entry.find("paths");
+        if (list == entry.end() || !list->is_array())
+            break;
+        for (const Json &path : *list) {
+            if (path.is_string())
+                paths.append(json::toQString(path.get<std::string>()));
+        }
+        break;
     }
     return paths;
 }
 
-void save(const QStringList &paths)
+void save(const Scope &scope, const QStringList &paths)
 {
-    if (!QDir().mkpath(QFileInfo(recordPath()).absolutePath()))
+    const QString file = recordPath(scope);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return;
     Json list = Json::array();
     for (const QString &path : paths)
         list.push_back(json::toStd(path));
-    const QByteArray bytes = json::compact(Json{{"paths", std::move(list)}});
-    QSaveFile file(recordPath());
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    Json jobs = Json::array();
+    jobs.push_back(Json{{"job", scope.job}, {"paths", std::move(list)}});
+    for (const Json &entry : load(scope)) {
+        if (qsizetype(jobs.size()) >= kJobLimit)
+            break;
+        if (entry.is_object() && json::isInteger(entry.value("job", Json())) && entry["job"].get<std::int64_t>() != scope.job)
+            jobs.push_back(entry);
+    }
+    const QByteArray bytes = json::compact(Json{{"jobs", std::move(jobs)}});
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
+        out.commit();
 }
 
 // A picture the toolkit can read the header of, or a HEIF/HEIC file (an "ftyp" box of one of its
@@ -151,9 +172,16 @@ PhotoFile readRegularFile(const QString &path, qint64 maxBytes)
 
 } // namespace
 
-QString recordPath()
+Scope scopeFor(std::int64_t jobId)
 {
-    return QDir(AppFolders::support()).filePath(QStringLiteral("site_report_picked_photos.json"));
+    return {AppFolders::currentAccount(), jobId};
+}
+
+QString recordPath(const Scope &scope)
+{
+    if (scope.account.isEmpty())
+        return {};
+    return QDir(scope.account).filePath(QStringLiteral("site_report_picked_photos.json"));
 }
 
 bool isNetworkOrDevicePath(const QString &path)
@@ -164,33 +192,33 @@ bool isNetworkOrDevicePath(const QString &path)
         || trimmed.startsWith(QLatin1String("\\/")) || trimmed.startsWith(QLatin1String("/\\"));
 }
 
-void remember(const QString &path)
+void remember(const Scope &scope, const QString &path)
 {
-    if (isNetworkOrDevicePath(path))
+    if (scope.account.isEmpty() || isNetworkOrDevicePath(path))
         return;
     const QString key = keyOf(path);
     if (key.isEmpty())
         return;
-    QStringList paths = load();
+    QStringList paths = pathsOf(load(scope), scope.job);
     paths.removeAll(key);
     paths.prepend(key);
     while (paths.size() > kRecordLimit)
         paths.removeLast();
-    save(paths);
+    save(scope, paths);
 }
 
-bool wasPicked(const QString &path)
+bool wasPicked(const Scope &scope, const QString &path)
 {
-    if (isNetworkOrDevicePath(path))
+    if (scope.account.isEmpty() || isNetworkOrDevicePath(path))
         return false;
     const QString key = keyOf(path);
-    return !key.isEmpty() && load().contains(key);
+    return !key.isEmpty() && pathsOf(load(scope), scope.job).contains(key);
 }
 
-PhotoFile read(const QString &path, qint64 maxBytes)
+PhotoFile read(const Scope &scope, const QString &path, qint64 maxBytes)
 {
     // Decided on the text alone, before anything asks the file system about the path.
-    if (!wasPicked(path))
+    if (!wasPicked(scope, path))
         return {};
     return readRegularFile(keyOf(path), maxBytes);
 }

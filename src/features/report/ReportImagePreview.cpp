@@ -2,15 +2,14 @@
 
 #include "PhotoCompression.h"
 #include "PickedPhotos.h"
+#include "images/BoundedImage.h"
 #include "platform/ReaderPool.h"
 #include "text/Text.h"
 
-#include <QBuffer>
 #include <QCache>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
@@ -21,7 +20,7 @@ namespace vek {
 
 namespace {
 
-// Large photos are decoded no wider than a preview can use.
+// Large photos are decoded no larger than a preview can use.
 constexpr int kFileDecodeWidth = 1280;
 constexpr int kMemoryDecodeWidth = 640;
 
@@ -55,16 +54,12 @@ QImage cached(const QString &key, const std::function<QImage()> &decode)
     return image;
 }
 
-QImage readScaled(QByteArray &bytes, int width)
+// Decoded to cover a square of that side (a slot crops it), and never more than four times its
+// pixels: a picture of 640 x 52,000 comes out as a narrow strip, not 133 MB.
+QImage readScaled(const QByteArray &bytes, int side)
 {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && size.width() > width)
-        reader.setScaledSize(QSize(width, std::max(1, int(qint64(size.height()) * width / size.width()))));
-    return reader.read();
+    const QSize box(side, side);
+    return images::decodeBounded(bytes, box, Qt::KeepAspectRatioByExpanding, 4 * qint64(side) * side);
 }
 
 } // namespace
@@ -92,6 +87,15 @@ void ReportImagePreview::setBase64(const QString &base64)
     reload();
 }
 
+void ReportImagePreview::setJobId(qint64 jobId)
+{
+    if (m_jobId == jobId)
+        return;
+    m_jobId = jobId;
+    emit sourceChanged();
+    reload();
+}
+
 void ReportImagePreview::setCrop(bool crop)
 {
     if (m_crop == crop)
@@ -101,7 +105,7 @@ void ReportImagePreview::setCrop(bool crop)
     update();
 }
 
-QImage ReportImagePreview::decode(const QString &path, const QString &base64)
+QImage ReportImagePreview::decode(const pickedphotos::Scope &picks, const QString &path, const QString &base64)
 {
     // Held text stands: it is what the report is saved with, whatever file is at the path now.
     const QString text = text::trim(base64);
@@ -111,15 +115,14 @@ QImage ReportImagePreview::decode(const QString &path, const QString &base64)
             const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 return QImage();
-            QByteArray bytes = *decoded;
-            return readScaled(bytes, kMemoryDecodeWidth);
+            return readScaled(*decoded, kMemoryDecodeWidth);
         });
         if (!image.isNull())
             return image;
     }
     // A file only when the user picked it here (pickedphotos); no other path is ever opened.
     const QString file = text::trim(path);
-    if (file.isEmpty() || !pickedphotos::wasPicked(file))
+    if (file.isEmpty() || !pickedphotos::wasPicked(picks, file))
         return {};
     const QFileInfo info(file);
     if (!info.isFile())
@@ -129,8 +132,8 @@ QImage ReportImagePreview::decode(const QString &path, const QString &base64)
                             .arg(info.absoluteFilePath())
                             .arg(info.lastModified().toMSecsSinceEpoch())
                             .arg(info.size());
-    return cached(key, [&file] {
-        pickedphotos::PhotoFile photo = pickedphotos::read(file, photos::kMaxPhotoBytes);
+    return cached(key, [&picks, &file] {
+        pickedphotos::PhotoFile photo = pickedphotos::read(picks, file, photos::kMaxPhotoBytes);
         if (photo.status != pickedphotos::PhotoFile::Status::Read)
             return QImage();
         return readScaled(photo.bytes, kFileDecodeWidth);
@@ -155,7 +158,9 @@ void ReportImagePreview::reload()
             emit hasImageChanged();
         update();
     });
-    watcher->setFuture(runOnReaderPool([path = m_path, base64 = m_base64] { return decode(path, base64); }));
+    watcher->setFuture(runOnReaderPool([picks = pickedphotos::scopeFor(m_jobId), path = m_path, base64 = m_base64] {
+        return decode(picks, path, base64);
+    }));
 }
 
 void ReportImagePreview::paint(QPainter *painter)

@@ -290,8 +290,9 @@ QString photoReadFailure(const QString &path, const std::optional<QString> &acti
 
 // The Base64 text a photo is saved with, counting its bytes towards the report's total.
 // activityTitle is none for the sign photo.
-std::optional<QString> encodeIfNeeded(const std::optional<QString> &path, const std::optional<QString> &base64,
-                                      qint64 &total, const std::optional<QString> &activityTitle)
+std::optional<QString> encodeIfNeeded(const pickedphotos::Scope &picks, const std::optional<QString> &path,
+                                      const std::optional<QString> &base64, qint64 &total,
+                                      const std::optional<QString> &activityTitle)
 {
     const auto addBytes = [&total](qint64 size) {
         if (size > kMaxPhotoBytes)
@@ -310,7 +311,7 @@ std::optional<QString> encodeIfNeeded(const std::optional<QString> &path, const 
     if (!hasText(path))
         return std::nullopt;
     using Status = pickedphotos::PhotoFile::Status;
-    const pickedphotos::PhotoFile file = pickedphotos::read(text::trim(*path), kMaxPhotoBytes);
+    const pickedphotos::PhotoFile file = pickedphotos::read(picks, text::trim(*path), kMaxPhotoBytes);
     switch (file.status) {
     case Status::NotPicked:
         // Not this user's pick on this computer: never opened, nothing to send.
@@ -331,7 +332,7 @@ std::optional<QString> encodeIfNeeded(const std::optional<QString> &path, const 
 
 } // namespace
 
-bool hydrateEmbeddedImages(SiteReportForm &form)
+bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &picks)
 {
     if (selectedImageCount(form) > kMaxPhotos)
         throw SiteReportImageLimitException(
@@ -340,7 +341,7 @@ bool hydrateEmbeddedImages(SiteReportForm &form)
     bool changed = false;
     const auto fill = [&](const std::optional<QString> &path, std::optional<QString> &base64,
                           const std::optional<QString> &activityTitle) {
-        std::optional<QString> next = encodeIfNeeded(path, base64, total, activityTitle);
+        std::optional<QString> next = encodeIfNeeded(picks, path, base64, total, activityTitle);
         if (next != base64) {
             base64 = std::move(next);
             changed = true;

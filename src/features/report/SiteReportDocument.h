@@ -4,6 +4,7 @@
 // the reader with its fallbacks and older forms, and the photo rules that the load and the save run
 // over the held Base64 texts (the fill with the count and size limits).
 
+#include "PickedPhotos.h"
 #include "json/Json.h"
 
 #include <QList>
@@ -127,10 +128,11 @@ qint64 estimatedBase64Bytes(const QString &text);
 // Fills the Base64 text of the photos that hold none from their files and checks the limits;
 // answers whether any held text changed. Held text always stands: a file now at the same path
 // (another picture under a reused camera name) never replaces it. A file is read only when the
-// user picked it on this computer (pickedphotos); any other path is never opened and its photo
+// user picked it on this computer for this report (picks: the account and the job, pickedphotos);
+// any other path is never opened and its photo
 // keeps what it holds. Throws SiteReportImageLimitException, and SiteReportPhotoReadError for a
 // picked photo that cannot be read; texts filled before stay held.
-bool hydrateEmbeddedImages(SiteReportForm &form);
+bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &picks);
 
 } // namespace sitereport
 } // namespace vek

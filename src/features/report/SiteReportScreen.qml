@@ -286,6 +286,7 @@ Item {
                                 anchors.fill: parent
                                 anchors.margins: 6
                                 crop: false
+                                jobId: screenState.jobId
                                 path: screenState.signImagePath
                                 base64: screenState.signImageBase64
                                 visible: hasImage

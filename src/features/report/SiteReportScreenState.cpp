@@ -454,6 +454,8 @@ void SiteReportScreenState::pickSignImage()
 QCoro::Task<std::optional<QString>> SiteReportScreenState::pickImageAsset()
 {
     QPointer self(this);
+    // Picked for this job's report by this account: no other account's or job's report reads it.
+    const pickedphotos::Scope picks = pickedphotos::scopeFor(m_job ? m_job->id : 0);
     const QStringList files = co_await PlatformServices::instance().pickFiles(
         QStringLiteral("Velg bilde"), {QStringLiteral("Bilder (*.png *.jpg *.jpeg *.webp *.bmp *.heic *.heif)")}, false);
     if (!self || files.isEmpty())
@@ -468,7 +470,7 @@ QCoro::Task<std::optional<QString>> SiteReportScreenState::pickImageAsset()
         co_return std::nullopt;
     }
     // Only what the user picks here is ever read back from this computer.
-    pickedphotos::remember(prepared.path);
+    pickedphotos::remember(picks, prepared.path);
     co_return prepared.path;
 }
 
@@ -543,7 +545,7 @@ QCoro::Task<> SiteReportScreenState::loadReportState()
             co_return;
         applySiteReport(document);
         applied = true;
-        changed = sitereport::hydrateEmbeddedImages(m_form);
+        changed = sitereport::hydrateEmbeddedImages(m_form, pickedphotos::scopeFor(jobId));
     } catch (...) {
         // A limit broken by the stored report shows at the next "Lagre"; a failed read shows the
         // error line with its retry.
@@ -599,7 +601,7 @@ QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportS
     QPointer self(this);
     const std::shared_ptr<JobStateApi> api = m_jobStateApi;
     try {
-        sitereport::hydrateEmbeddedImages(m_form);
+        sitereport::hydrateEmbeddedImages(m_form, pickedphotos::scopeFor(jobId));
         const Json document = serializeSiteReport();
         const SiteReportSaveResult result = co_await api->saveSiteReport(jobId, document);
         if (!result.savedToServer && !showFeedback)

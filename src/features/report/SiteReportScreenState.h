@@ -43,6 +43,8 @@ class SiteReportScreenState : public QObject
     // The route's argument; anything but a Job counts as none.
     Q_PROPERTY(QVariant job READ jobVariant WRITE setJob NOTIFY jobChanged)
     Q_PROPERTY(bool hasJob READ hasJob NOTIFY jobChanged)
+    // Whose photo picks the previews may read (ReportImagePreview.jobId).
+    Q_PROPERTY(qint64 jobId READ jobId NOTIFY jobChanged)
     Q_PROPERTY(QString datePill READ datePill NOTIFY formChanged)
     Q_PROPERTY(QString jobName READ jobName WRITE setJobName NOTIFY formChanged)
     Q_PROPERTY(QString date READ date WRITE setDate NOTIFY formChanged)
@@ -82,6 +84,7 @@ public:
     QVariant jobVariant() const;
     void setJob(const QVariant &argument);
     bool hasJob() const { return m_job.has_value(); }
+    qint64 jobId() const { return m_job ? qint64(m_job->id) : 0; }
     QString datePill() const { return m_job ? m_job->scheduledDate : m_form.date; }
     const QString &jobName() const { return m_form.jobName; }
     void setJobName(const QString &text);

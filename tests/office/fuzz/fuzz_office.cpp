@@ -1,10 +1,12 @@
 // Fuzz targets of the Office readers: arbitrary bytes as a whole file, as the parts of a Word
-// or Excel file (zipped here, stored, so mutations reach the XML), and as text for the helpers.
-// Every reader must answer without crashing, throwing or growing without bound.
+// or Excel file (zipped here, stored, so mutations reach the XML), and as text for the helpers;
+// and of the bounded picture decoder that reads pictures kept in stored data (sketches, report
+// photos). Every reader must answer without crashing, throwing or growing without bound.
 
 #include "HostileFixtures.h"
 #include "OfficeFixtures.h"
 
+#include "images/BoundedImage.h"
 #include "office/CsvReader.h"
 #include "office/DocxReader.h"
 #include "office/OfficeText.h"
@@ -150,6 +152,7 @@ void writeHostileSeeds(const QString &folder)
               makeZip({{"word/document.xml", repeatedPictures(200)}, {"word/_rels/document.xml.rels", pictureRelations},
                        {"word/media/image1.png", bigPng(1500)}}, 9));
     writeSeed(folder, "hostile-table.docx", makeZip({{"word/document.xml", wideTable(200, 30)}}, 9));
+    writeSeed(folder, "hostile-wide.csv", wideCsv(3, 20'000));
 #elif defined(VEK_FUZZ_TARGET_docx_parts)
     writeSeed(folder, "hostile-pictures", joined({repeatedPictures(100), pictureRelations, "PNG"}));
     writeSeed(folder, "hostile-table", joined({wideTable(40, 25), "", ""}));
@@ -160,8 +163,12 @@ void writeHostileSeeds(const QString &folder)
                                               "", "", ""}));
     writeSeed(folder, "hostile-repeated", joined({repeatedSheets(200), relationships({{"rId1", "worksheets/sheet1.xml"}}),
                                                   seedSheet(), sharedStrings({"En"}), "", ""}));
+#elif defined(VEK_FUZZ_TARGET_image)
+    writeSeed(folder, "hostile-big.png", bigPng(1500));
+    writeSeed(folder, "hostile-tall.png", tallPng(16, 60'000));
+    Q_UNUSED(pictureRelations);
 #else
-    Q_UNUSED(folder);
+    writeSeed(folder, "hostile-wide.csv", wideCsv(2, 30'000));
     Q_UNUSED(pictureRelations);
 #endif
 }
@@ -218,6 +225,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(buildDocxPreview(docxFromParts(input)));
 #elif defined(VEK_FUZZ_TARGET_xlsx_parts)
     check(buildXlsxPreview(xlsxFromParts(input)));
+#elif defined(VEK_FUZZ_TARGET_image)
+    const QImage picture = vek::images::decodeBounded(input, QSize(512, 512));
+    if (qint64(picture.width()) * picture.height() > 512 * 512)
+        std::abort();
 #else
     const QString text = QString::fromUtf8(input);
     try {
