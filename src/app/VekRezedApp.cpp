@@ -137,6 +137,7 @@ int VekRezedApp::run(int argc, char **argv)
     QQmlApplicationEngine engine;
     if (!load(engine))
         return 1;
+    platform.setWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
     return app.exec();
 }
 

@@ -154,6 +154,7 @@ private slots:
 
     // ---- the page ----
     void pageAreas();
+    void fieldsKeepWhatIsTyped();
 };
 
 // ---- rules ----------------------------------------------------------------------------------------
@@ -980,6 +981,50 @@ void AdminAreasTest::pageAreas()
              h.text(QStringLiteral("defaultsField_organization_plan_ansvarlig_for_sikkerhet")));
     shot(h, QStringLiteral("admin-document-defaults"));
     shot(h, QStringLiteral("admin-document-defaults-2"), 1500);
+}
+
+// Typing goes on while the rows around the field change, and a field shows what still filters the
+// list after the area is left and entered again.
+void AdminAreasTest::fieldsKeepWhatIsTyped()
+{
+    ServerFixture fx;
+    fx.signIn(1);
+    FakePlatformServices platform;
+    PageHarness h;
+    h.navigator()->openNamed(QStringLiteral("/admin"));
+    QVERIFY(h.waitForPage(QStringLiteral("AdminScreen")));
+    auto *state = h.currentPage()->findChild<AdminScreenState *>();
+    QVERIFY(state);
+
+    // "Varsler": every keystroke changes the link rows; the field keeps its focus and its row.
+    state->setTab(admin::NoticesArea);
+    QTRY_VERIFY(h.isShown(QStringLiteral("noticeLinkTitle_0")));
+    QQuickItem *row = h.find(QStringLiteral("noticeLinkRow_0"));
+    h.typeInto(QStringLiteral("noticeLinkTitle_0"), QStringLiteral("Kart"));
+    h.typeInto(QStringLiteral("noticeLinkUrl_0"), QStringLiteral("https://kart.no"));
+    h.click(QStringLiteral("addNoticeLinkButton"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("noticeLinkRow_1")));
+    h.typeInto(QStringLiteral("noticeLinkTitle_1"), QStringLiteral("Plan"));
+    QCOMPARE(h.find(QStringLiteral("noticeLinkRow_0")), row);
+    QCOMPARE(state->notices()->links().size(), 2);
+    QCOMPARE(state->notices()->links().at(0).title, QStringLiteral("Kart"));
+    QCOMPARE(state->notices()->links().at(0).url, QStringLiteral("https://kart.no"));
+    QCOMPARE(state->notices()->links().at(1).title, QStringLiteral("Plan"));
+    // The first row goes; the second keeps its field and what it holds.
+    h.click(QStringLiteral("removeNoticeLink_0"));
+    QTRY_COMPARE(state->notices()->links().size(), 1);
+    QTRY_COMPARE(h.text(QStringLiteral("noticeLinkTitle_0")), QStringLiteral("Plan"));
+
+    // "ABRA": the search still shown after another area.
+    state->setTab(admin::AbraArea);
+    QTRY_VERIFY(h.isShown(QStringLiteral("abraRow_4")));
+    h.typeInto(QStringLiteral("abraSearchField"), QStringLiteral("ingen slik "));
+    QTRY_VERIFY(h.isShown(QStringLiteral("noAbraMatches")));
+    state->setTab(admin::NoticesArea);
+    QTRY_VERIFY(h.isShown(QStringLiteral("noticeLinkTitle_0")));
+    state->setTab(admin::AbraArea);
+    QTRY_VERIFY(h.isShown(QStringLiteral("noAbraMatches")));
+    QCOMPARE(h.text(QStringLiteral("abraSearchField")), QStringLiteral("ingen slik "));
 }
 
 VEK_TEST_MAIN(AdminAreasTest)

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QQuickItem>
 #include <QTest>
 
@@ -52,6 +53,12 @@ QQuickItem *cardNamed(QQuickItem *root, const QString &title)
             return card;
     }
     return nullptr;
+}
+
+// The card's state, which the page keeps.
+CourseListCardState *cardStateOf(QQuickItem *card)
+{
+    return card ? card->property("cardState").value<CourseListCardState *>() : nullptr;
 }
 
 bool opened(QObject *page, const char *dialog)
@@ -207,7 +214,7 @@ private slots:
         QVERIFY(openPage(1));
         QQuickItem *card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), course);
         QVERIFY(card);
-        auto *cardState = card->findChild<CourseListCardState *>();
+        auto *cardState = cardStateOf(card);
         QTRY_VERIFY(!cardState->previewLoading());
         QQuickItem *tap = button(card, "courseThumbnailTap");
         QVERIFY(tap && tap->isVisible());
@@ -245,19 +252,21 @@ private slots:
         QVERIFY(openPage(1));
         QQuickItem *card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider"));
         QVERIFY(card);
-        const qint64 id = card->findChild<CourseListCardState *>()->course().value<UserCourse>().id;
+        const qint64 id = cardStateOf(card)->course().value<UserCourse>().id;
         harness->clickItem(button(card, "courseEdit"));
         QTRY_VERIFY(opened(card, "courseEditDialog"));
         QCOMPARE(harness->text(QStringLiteral("courseNameField")), QStringLiteral("Varme arbeider"));
         harness->typeInto(QStringLiteral("courseNameField"), QStringLiteral(" 2"));
-        const QPointer<QQuickItem> renamed(card); // the reload replaces the card
+        const QPointer<QQuickItem> renamed(card);
         harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditSave"));
         QTRY_VERIFY(!renamed || closed(renamed, "courseEditDialog"));
         QTRY_COMPARE(fx->server.requestsTo("PATCH", QStringLiteral("/courses/%1").arg(id)).size(), 1);
         QTRY_VERIFY(cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider 2")));
 
-        // Delete asks again; "Avbryt" there keeps the certificate.
+        // Delete asks again; "Avbryt" there keeps the certificate. The card is the same one, busy
+        // until the list has been read again.
         card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider 2"));
+        QTRY_VERIFY(!cardStateOf(card)->editing());
         harness->clickItem(button(card, "courseEdit"));
         QTRY_VERIFY(opened(card, "courseEditDialog"));
         harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditDelete"));
@@ -308,7 +317,104 @@ private slots:
         QTRY_COMPARE(platform->shared.size(), 1);
         QCOMPARE(platform->shared.first().text, QStringLiteral("Førstehjelp"));
         QCOMPARE(platform->shared.first().mimeType, QStringLiteral("image/jpeg"));
-        QTRY_VERIFY(!card->findChild<CourseListCardState *>()->sharing());
+        QTRY_VERIFY(!cardStateOf(card)->sharing());
+    }
+
+    // "Last ned" with its save dialog still open while the list changes: the file is written and
+    // the message shown once the user answers, whatever became of the card meanwhile.
+    void downloadOutlivesItsCard_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("list read again") << "refresh";
+        QTest::newRow("another card renamed") << "rename other";
+        QTest::newRow("its own certificate deleted") << "delete own";
+    }
+    void downloadOutlivesItsCard()
+    {
+        QFETCH(QString, meanwhile);
+        QVERIFY(openPage(1));
+        QSignalSpy messages(harness->navigator(), &Navigator::snackBarRequested);
+        platform->holdDialogs = true;
+        QQuickItem *list = harness->find(QStringLiteral("ownCoursesList"));
+        QQuickItem *card = cardNamed(list, QStringLiteral("Varme arbeider"));
+        QVERIFY(card);
+        CourseListCardState *cardState = cardStateOf(card);
+        const qint64 id = cardState->course().value<UserCourse>().id;
+        harness->clickItem(button(card, "courseDownload"));
+        QTRY_COMPARE(platform->openDialogs(), 1);
+
+        if (meanwhile == QLatin1String("refresh")) {
+            harness->click(QStringLiteral("coursesRefresh"));
+            QTRY_COMPARE(fx->server.requestsTo("GET", "/courses").size(), 2);
+        } else if (meanwhile == QLatin1String("rename other")) {
+            cardStateOf(cardNamed(list, QStringLiteral("Førstehjelp")))->rename(QStringLiteral("Førstehjelp B"));
+            QTRY_VERIFY(cardNamed(list, QStringLiteral("Førstehjelp B")));
+        } else {
+            cardState->remove();
+            QTRY_COMPARE(fx->server.requestsTo("DELETE", QStringLiteral("/courses/%1").arg(id)).size(), 1);
+            QTRY_VERIFY(!cardNamed(list, QStringLiteral("Varme arbeider")));
+        }
+        QTRY_VERIFY(!harness->currentPage()->findChild<CoursesScreenState *>()->loading());
+        harness->waitForFrame();
+        // The card that started it is still the same one, unless its certificate went.
+        if (meanwhile != QLatin1String("delete own"))
+            QCOMPARE(cardNamed(list, QStringLiteral("Varme arbeider")), card);
+
+        const QString target = home->path(QStringLiteral("Varme arbeider.pdf"));
+        platform->answerDialog({target});
+        QTRY_VERIFY(QFile::exists(target));
+        QTRY_VERIFY(messages.contains(QVariantList{QStringLiteral("Kursbevis lastet ned."), CourseListCardState::kSnackBarMs}));
+    }
+
+    // A dialog still open when its page goes (another tab) or the window closes: answering it
+    // later touches nothing that is gone.
+    void dialogOutlivesItsPage_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("page left") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void dialogOutlivesItsPage()
+    {
+        QFETCH(bool, closeWindow);
+        QVERIFY(openPage(1));
+        platform->holdDialogs = true;
+        QQuickItem *card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Varme arbeider"));
+        harness->clickItem(button(card, "courseDownload"));
+        harness->click(QStringLiteral("uploadCourse"));
+        QTRY_COMPARE(platform->openDialogs(), 2);
+        const QPointer<CoursesScreenState> state = harness->currentPage()->findChild<CoursesScreenState *>();
+        if (closeWindow) {
+            harness->window()->close();
+        } else {
+            // Another tab of the bottom bar takes the page's place.
+            harness->navigator()->replaceNamed(QStringLiteral("/tools"));
+            QVERIFY(harness->waitForPage(QStringLiteral("ToolsScreen")));
+            QTRY_VERIFY(!state);
+        }
+        const QString target = home->path(QStringLiteral("late.pdf"));
+        platform->answerDialog({target});
+        platform->answerDialog({home->path(QStringLiteral("Hjertestarter.pdf"))});
+        QTest::qWait(100);
+        QVERIFY(fx->server.requestsTo("POST", "/courses").isEmpty());
+    }
+
+    // "Rediger kursbevis" keeps what the user typed while another card's rename reloads the list.
+    void editDialogKeepsTypedNameAcrossReload()
+    {
+        QVERIFY(openPage(1));
+        QQuickItem *list = harness->find(QStringLiteral("ownCoursesList"));
+        QQuickItem *card = cardNamed(list, QStringLiteral("Varme arbeider"));
+        QVERIFY(card);
+        harness->clickItem(button(card, "courseEdit"));
+        QTRY_VERIFY(opened(card, "courseEditDialog"));
+        harness->typeInto(QStringLiteral("courseNameField"), QStringLiteral(" ny"));
+        cardStateOf(cardNamed(list, QStringLiteral("Førstehjelp")))->rename(QStringLiteral("Førstehjelp B"));
+        QTRY_VERIFY(cardNamed(list, QStringLiteral("Førstehjelp B")));
+        harness->waitForFrame();
+        QCOMPARE(cardNamed(list, QStringLiteral("Varme arbeider")), card);
+        QVERIFY(opened(card, "courseEditDialog"));
+        QCOMPARE(harness->text(QStringLiteral("courseNameField")), QStringLiteral("Varme arbeider ny"));
     }
 
     void failedLoadOffersRetry()

@@ -17,14 +17,22 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QWindow>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include <signal.h>
 #include <sys/prctl.h>
+
+#if VEK_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 using namespace vek;
 using namespace vek::test;
@@ -116,6 +124,56 @@ void writeFile(const QString &path, const QByteArray &content = "x")
     file.write(content);
 }
 
+// A window standing for the program's: counts the presses that reach it.
+class MainWindow : public QWindow
+{
+public:
+    MainWindow()
+    {
+        resize(400, 300);
+        show();
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        ++presses;
+        event->accept();
+    }
+};
+
+// The window manager's close of the window, as an X11 window manager sends it.
+bool askWindowManagerClose(QWindow &window)
+{
+#if VEK_HAVE_XCB
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const auto atom = [&](const char *name) {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+    return true;
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
+
 // Ends the child when this process ends, however it ends.
 void endWithParent(QProcess &process)
 {
@@ -149,6 +207,11 @@ private slots:
     void initTestCase();
     void fileDialogsDeliverWhatTheUserChose_data();
     void fileDialogsDeliverWhatTheUserChose();
+    void dialogBlocksTheWindowWhileItShows();
+    void saveDialogOpensInAFolderThatExists_data();
+    void saveDialogOpensInAFolderThatExists();
+    void closingTheWindowCancelsTheDialog_data();
+    void closingTheWindowCancelsTheDialog();
     void urlsAndFilesReachTheOpenerAsOneArgument_data();
     void urlsAndFilesReachTheOpenerAsOneArgument();
     void credentialStoreKeepsEntriesInTheSecretService();
@@ -234,6 +297,103 @@ void PlatformTest::fileDialogsDeliverWhatTheUserChose()
     const std::optional<QStringList> chosen = awaitWithin(std::move(task));
     QVERIFY2(chosen, "the dialog closed but its answer never reached the caller");
     QCOMPARE(*chosen, expectedPaths);
+    QTRY_VERIFY_WITH_TIMEOUT(!anyFileDialogLeft(), kWaitMs);
+}
+
+// The dialog is application-modal and stays above the program's window: a press on the window
+// does not reach it while the dialog shows, and does again once it is answered.
+void PlatformTest::dialogBlocksTheWindowWhileItShows()
+{
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DesktopPlatformServices services;
+    services.setWindow(&window);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(window.presses, 1);
+
+    QCoro::Task<QStringList> task = choose(services, QStringLiteral("open"), {});
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = openFileDialog()) != nullptr, kWaitMs);
+    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    QVERIFY(dialog->windowHandle());
+    QCOMPARE(dialog->windowHandle()->transientParent(), &window);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::qWait(50);
+    QCOMPARE(window.presses, 1);
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    const std::optional<QStringList> chosen = awaitWithin(std::move(task));
+    QVERIFY(chosen && chosen->isEmpty());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
+    QTRY_COMPARE(window.presses, 2);
+}
+
+// The save dialog opens in the first of Downloads, Documents and the home folder that exists,
+// with the bare name offered, so taking the offer saves.
+void PlatformTest::saveDialogOpensInAFolderThatExists_data()
+{
+    QTest::addColumn<QStringList>("folders"); // under the home folder, made before the dialog
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("downloads") << QStringList{"Downloads", "Documents"} << "Downloads";
+    QTest::newRow("no downloads") << QStringList{"Documents"} << "Documents";
+    QTest::newRow("neither") << QStringList{} << "";
+}
+void PlatformTest::saveDialogOpensInAFolderThatExists()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, expected);
+    const QDir home(QDir::homePath());
+    for (const QString folder : {QStringLiteral("Downloads"), QStringLiteral("Documents")})
+        QVERIFY(QDir(home.filePath(folder)).removeRecursively());
+    for (const QString &folder : folders)
+        QVERIFY(home.mkpath(folder));
+
+    DesktopPlatformServices services;
+    QCoro::Task<QString> task = services.pickSaveFile(QStringLiteral("Lagre kursbevis"),
+                                                      QStringLiteral("Kurs/Varme arbeider.pdf"), {});
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = openFileDialog()) != nullptr, kWaitMs);
+    auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(fileName);
+    QCOMPARE(fileName->text(), QStringLiteral("Varme arbeider.pdf"));
+    QTest::keyClick(fileName, Qt::Key_Return);
+    const std::optional<QString> chosen = awaitWithin(std::move(task));
+    QVERIFY2(chosen, "the dialog closed but its answer never reached the caller");
+    const QString target = QDir(expected.isEmpty() ? home.path() : home.filePath(expected)).filePath(QStringLiteral("Varme arbeider.pdf"));
+    QCOMPARE(QFileInfo(*chosen).absoluteFilePath(), QFileInfo(target).absoluteFilePath());
+    QFile file(*chosen);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!anyFileDialogLeft(), kWaitMs);
+}
+
+// Closing the program's window while a dialog shows closes the dialog, answered as cancelled, and
+// the window with it; also the window manager's close, which Qt refuses for a blocked window.
+void PlatformTest::closingTheWindowCancelsTheDialog_data()
+{
+    QTest::addColumn<bool>("byWindowManager");
+    QTest::newRow("closed by the program") << false;
+    QTest::newRow("closed by the window manager") << true;
+}
+void PlatformTest::closingTheWindowCancelsTheDialog()
+{
+    QFETCH(bool, byWindowManager);
+    if (byWindowManager && QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("the window manager's close is an X11 message; this runs again on a display of its own");
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DesktopPlatformServices services;
+    services.setWindow(&window);
+    QCoro::Task<QString> task = services.pickSaveFile(QStringLiteral("Lagre rapport"), QStringLiteral("Rapport.docx"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(openFileDialog() != nullptr, kWaitMs);
+
+    if (byWindowManager)
+        QVERIFY(askWindowManagerClose(window));
+    else
+        window.close();
+    const std::optional<QString> chosen = awaitWithin(std::move(task));
+    QVERIFY2(chosen, "the dialog was still open");
+    QCOMPARE(*chosen, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!anyFileDialogLeft(), kWaitMs);
 }
 

@@ -75,10 +75,10 @@ QString AdminAbraArea::importLpgText() const
 
 void AdminAbraArea::setSearch(const QString &text)
 {
-    const QString trimmed = text::trim(text);
-    if (trimmed == m_search)
+    if (text == m_searchText)
         return;
-    m_search = trimmed;
+    m_searchText = text;
+    m_search = text::trim(text);
     emit listChanged();
 }
 

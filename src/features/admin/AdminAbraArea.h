@@ -60,7 +60,8 @@ public:
     QVariantList rows() const;
     bool hasAbras() const { return !m_abras.isEmpty(); }
     bool loading() const { return m_loading; }
-    QString search() const { return m_search; }
+    // As typed; the list is filtered by it trimmed.
+    QString search() const { return m_searchText; }
     QString resultMessage() const { return m_resultMessage; }
     std::optional<std::int64_t> deletingId() const { return m_deletingId; }
     qint64 deletingIdValue() const { return m_deletingId.value_or(-1); }
@@ -132,6 +133,7 @@ private:
     QList<AbraSummary> m_abras;
     bool m_loading = false;
     QString m_search;
+    QString m_searchText;
     std::optional<std::int64_t> m_deletingId;
     bool m_savingMetadata = false;
     QString m_resultMessage;

@@ -128,6 +128,7 @@ AdminSectionCard {
         label: "Søk i ABRA-metadata"
         fieldName: "abraSearchField"
         prefixIcon: "search"
+        text: card.abra.search
         onEdited: text => card.abra.setSearch(text)
     }
     BusyIndicator {
@@ -154,7 +155,7 @@ AdminSectionCard {
         Accessible.role: Accessible.List
         Accessible.name: "ABRA-er"
         Repeater {
-            model: card.abra.loading ? [] : card.abra.rows
+            model: KeyedListModel { rows: card.abra.rows }
             delegate: Rectangle {
                 id: row
                 required property var modelData

@@ -92,7 +92,7 @@ AdminSectionCard {
         Accessible.role: Accessible.List
         Accessible.name: "AI-tilganger"
         Repeater {
-            model: card.ai.loading ? [] : card.ai.scopes
+            model: KeyedListModel { rows: card.ai.scopes; keyField: "label" }
             delegate: Rectangle {
                 required property var modelData
                 required property int index

@@ -57,7 +57,7 @@ AdminSectionCard {
         Layout.alignment: Qt.AlignHCenter
     }
     Repeater {
-        model: card.defaults.loading ? [] : card.defaults.documents
+        model: KeyedListModel { rows: card.defaults.documents; keyField: "key" }
         delegate: Rectangle {
             id: documentCard
             required property var modelData

@@ -54,7 +54,7 @@ AdminSectionCard {
         Accessible.role: Accessible.List
         Accessible.name: "Deaktiver gjestebruker"
         Repeater {
-            model: card.guests.loadingInvites ? [] : card.guests.deactivatableInvites
+            model: KeyedListModel { rows: card.guests.deactivatableInvites }
             delegate: AdminGuestInviteCard {
                 required property var modelData
                 Layout.fillWidth: true

@@ -53,7 +53,7 @@ AdminSectionCard {
         Accessible.role: Accessible.List
         Accessible.name: "Eksterne brukere"
         Repeater {
-            model: card.guests.loadingInvites ? [] : card.guests.invites
+            model: KeyedListModel { rows: card.guests.invites }
             delegate: AdminGuestInviteCard {
                 required property var modelData
                 Layout.fillWidth: true

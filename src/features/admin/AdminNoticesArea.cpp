@@ -11,8 +11,19 @@
 
 namespace vek {
 
-AdminNoticesArea::AdminNoticesArea(AdminScreenState *screen) : AdminArea(screen)
+AdminNoticesArea::AdminNoticesArea(AdminScreenState *screen)
+    : AdminArea(screen),
+      m_linkModel(new KeyedListModel(this))
 {
+    const auto applyLinks = [this] {
+        QList<KeyedListModel::Row> rows;
+        const QVariantList values = linkRows();
+        for (int i = 0; i < values.size(); ++i)
+            rows.append({QString::number(m_linkKeys.value(i, -1 - i)), values.at(i)});
+        m_linkModel->setRows(rows);
+    };
+    applyLinks();
+    connect(this, &AdminNoticesArea::linksChanged, this, applyLinks);
 }
 
 void AdminNoticesArea::setTitle(const QString &text)
@@ -92,6 +103,7 @@ void AdminNoticesArea::setLinkUrl(int row, const QString &text)
 void AdminNoticesArea::addLink()
 {
     m_links.append(admin::NoticeLinkRow{});
+    m_linkKeys.append(m_nextLinkKey++);
     emit linksChanged();
 }
 
@@ -99,9 +111,10 @@ void AdminNoticesArea::removeLink(int row)
 {
     if (row < 0 || row >= m_links.size())
         return;
-    if (m_links.size() > 1)
+    if (m_links.size() > 1) {
         m_links.removeAt(row);
-    else
+        m_linkKeys.removeAt(row);
+    } else
         m_links[0] = admin::NoticeLinkRow{};
     emit linksChanged();
 }
@@ -128,6 +141,7 @@ void AdminNoticesArea::resetForm()
     m_title.clear();
     m_body.clear();
     m_links = {admin::NoticeLinkRow{}};
+    m_linkKeys = {m_nextLinkKey++};
     m_targetLbu = admin::allNoticeLbu();
     m_targetProductGroup = admin::allNoticeProductGroups();
     emit formChanged();

@@ -2,6 +2,7 @@
 
 #include "AdminArea.h"
 #include "AdminAreaRules.h"
+#include "KeyedListModel.h"
 #include "models/UserMessage.h"
 
 #include <QCoroTask>
@@ -28,6 +29,8 @@ class AdminNoticesArea : public AdminArea
     Q_PROPERTY(QString body READ body WRITE setBody NOTIFY formChanged)
     // [{title, url}], never empty.
     Q_PROPERTY(QVariantList linkRows READ linkRows NOTIFY linksChanged)
+    // The same rows, each keeping its fields (and what is being typed there) while others change.
+    Q_PROPERTY(vek::KeyedListModel *linkRowModel READ linkRowModel CONSTANT)
     Q_PROPERTY(QStringList lbuChoices READ lbuChoices CONSTANT)
     Q_PROPERTY(QString targetLbu READ targetLbu NOTIFY formChanged)
     Q_PROPERTY(QStringList productGroupChoices READ productGroupChoices NOTIFY formChanged)
@@ -48,6 +51,7 @@ public:
     void setTitle(const QString &text);
     void setBody(const QString &text);
     QVariantList linkRows() const;
+    KeyedListModel *linkRowModel() const { return m_linkModel; }
     const QList<admin::NoticeLinkRow> &links() const { return m_links; }
     QStringList lbuChoices() const;
     QString targetLbu() const { return m_targetLbu; }
@@ -89,6 +93,10 @@ private:
     QString m_title;
     QString m_body;
     QList<admin::NoticeLinkRow> m_links{admin::NoticeLinkRow{}};
+    // A key per row of m_links, so a row keeps its fields in the view.
+    QList<int> m_linkKeys{0};
+    int m_nextLinkKey = 1;
+    KeyedListModel *m_linkModel = nullptr;
     QString m_targetLbu = admin::allNoticeLbu();
     QString m_targetProductGroup = admin::allNoticeProductGroups();
     QList<UserMessage> m_notices;

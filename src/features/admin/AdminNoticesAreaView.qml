@@ -64,7 +64,7 @@ ColumnLayout {
             Accessible.role: Accessible.List
             Accessible.name: "Lenker"
             Repeater {
-                model: area.notices.linkRows
+                model: area.notices.linkRowModel
                 delegate: RowLayout {
                     id: linkRow
                     required property var modelData
@@ -91,8 +91,13 @@ ColumnLayout {
                     ToolButton {
                         objectName: "removeNoticeLink_" + linkRow.index
                         Layout.alignment: Qt.AlignBottom
+<<<<<<< HEAD
                         readonly property string tip: area.notices.linkRows.length === 1 ? "Tøm lenke" : "Fjern lenke"
                         ToolTip.text: tip // fixed text
+=======
+                        readonly property string tip: area.notices.linkRowModel.count === 1 ? "Tøm lenke" : "Fjern lenke"
+                        ToolTip.text: tip
+>>>>>>> lifecycle
                         ToolTip.visible: hovered
                         Accessible.name: tip
                         onClicked: area.notices.removeLink(linkRow.index)
@@ -168,7 +173,7 @@ ColumnLayout {
             Accessible.role: Accessible.List
             Accessible.name: "Utsendte varsler"
             Repeater {
-                model: area.notices.loading ? [] : area.notices.notices
+                model: KeyedListModel { rows: area.notices.notices }
                 delegate: Rectangle {
                     id: noticeCard
                     required property var modelData

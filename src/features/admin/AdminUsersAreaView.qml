@@ -199,7 +199,7 @@ ColumnLayout {
             Accessible.role: Accessible.List
             Accessible.name: "Eksisterende brukere"
             Repeater {
-                model: area.users.filteredUsers
+                model: KeyedListModel { rows: area.users.filteredUsers }
                 delegate: AdminUserCard {
                     required property var modelData
                     Layout.fillWidth: true

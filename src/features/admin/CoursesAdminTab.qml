@@ -194,7 +194,7 @@ ColumnLayout {
             Accessible.role: Accessible.List
             Accessible.name: "Opplastede kurs"
             Repeater {
-                model: tabState.loadingCourses ? [] : tabState.courses
+                model: KeyedListModel { rows: tabState.courses }
                 delegate: AdminCourseCard {
                     required property var modelData
                     required property int index

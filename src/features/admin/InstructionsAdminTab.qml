@@ -156,7 +156,7 @@ ColumnLayout {
             Accessible.role: Accessible.List
             Accessible.name: "Modultilgang"
             Repeater {
-                model: tabState.loading ? [] : tabState.rules
+                model: KeyedListModel { rows: tabState.rules }
                 delegate: AdminRecordCard {
                     required property var modelData
                     required property int index
@@ -187,7 +187,7 @@ ColumnLayout {
             Accessible.role: Accessible.List
             Accessible.name: "Instrukser"
             Repeater {
-                model: tabState.loading ? [] : tabState.instructions
+                model: KeyedListModel { rows: tabState.instructions }
                 delegate: AdminRecordCard {
                     required property var modelData
                     required property int index

@@ -95,7 +95,7 @@ ColumnLayout {
         Accessible.role: Accessible.List
         Accessible.name: "Anleggsrapport-regler"
         Repeater {
-            model: tabState.loading ? [] : tabState.rules
+            model: KeyedListModel { rows: tabState.rules }
             delegate: Rectangle {
                 required property var modelData
                 required property int index

@@ -117,7 +117,7 @@ ColumnLayout {
         Accessible.role: Accessible.List
         Accessible.name: "Lenker"
         Repeater {
-            model: tabState.loading ? [] : tabState.links
+            model: KeyedListModel { rows: tabState.links }
             delegate: AdminRecordCard {
                 required property var modelData
                 required property int index

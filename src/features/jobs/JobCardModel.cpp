@@ -12,15 +12,16 @@ QString orDash(const QString &value)
 }
 } // namespace
 
-JobCardModel::JobCardModel(QObject *parent) : QAbstractListModel(parent) {}
+JobCardModel::JobCardModel(QObject *parent) : StableRowsModel(parent) {}
 
 void JobCardModel::setRows(QList<Row> rows, bool allowLeave)
 {
     const int before = count();
-    beginResetModel();
-    m_rows = std::move(rows);
     m_allowLeave = allowLeave;
-    endResetModel();
+    // Every kept row is told it changed: its job, offline flag or session may have.
+    applyRows(
+        m_rows, std::move(rows), [](const Row &row) { return row.job.id; },
+        [](const Row &, const Row &) { return false; });
     if (before != count())
         emit countChanged();
 }

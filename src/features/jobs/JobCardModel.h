@@ -3,6 +3,8 @@
 #include "models/Job.h"
 #include "models/SoloWorkSession.h"
 
+#include "KeyedListModel.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
@@ -16,7 +18,7 @@ namespace vek {
 
 // The job cards of a list: per row the texts a card shows and whether it has the "Offline" chip, a
 // solo-work banner (with its status pill) and the "Forlat" button.
-class JobCardModel : public QAbstractListModel
+class JobCardModel : public StableRowsModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -46,7 +48,7 @@ public:
 
     explicit JobCardModel(QObject *parent = nullptr);
 
-    // Replaces every row. Leaving is offered only where allowLeave is set and the job is invited.
+    // Applies the rows by job id (a card that stays keeps its delegate). Leaving is offered only where allowLeave is set and the job is invited.
     void setRows(QList<Row> rows, bool allowLeave);
     // The signed-in user's full name, shown for jobs without a creator name.
     void setFallbackCreator(const QString &name);

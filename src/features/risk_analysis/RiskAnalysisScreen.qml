@@ -332,7 +332,7 @@ AppShell {
                         Layout.fillWidth: true
                         spacing: 10
                         Repeater {
-                            model: screenState.abraRows
+                            model: KeyedListModel { rows: screenState.abraRows }
                             delegate: AbraRiskCard {
                                 required property var modelData
                                 required property int index
@@ -444,7 +444,7 @@ AppShell {
                     color: page.mutedColor
                 }
                 Repeater {
-                    model: screenState.confirmedAbras
+                    model: KeyedListModel { rows: screenState.confirmedAbras }
                     delegate: ConfirmedAbraRow {
                         required property var modelData
                         required property int index
@@ -497,7 +497,7 @@ AppShell {
                     Layout.fillWidth: true
                     spacing: 8
                     Repeater {
-                        model: screenState.checklists
+                        model: KeyedListModel { rows: screenState.checklists }
                         delegate: ChecklistRow {
                             required property var modelData
                             required property int index
@@ -526,7 +526,7 @@ AppShell {
                 icon: "warning"
 
                 Repeater {
-                    model: screenState.otherRisks
+                    model: KeyedListModel { rows: screenState.otherRisks }
                     delegate: ColumnLayout {
                         id: riskEntry
                         required property var modelData
@@ -649,7 +649,7 @@ AppShell {
                         Layout.fillWidth: true
                         spacing: 10
                         Repeater {
-                            model: screenState.signatures
+                            model: KeyedListModel { rows: screenState.signatures }
                             delegate: ParticipantRow {
                                 required property var modelData
                                 required property int index

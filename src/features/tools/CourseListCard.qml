@@ -10,24 +10,16 @@ import VekRezed.Features.Tools
 // certificates, "Rediger" (rename or delete, the latter asked twice).
 UtilitySectionCard {
     id: card
-    // A UserCourse.
-    property var course
-    // The page that reloads its lists after a rename or delete.
-    property CoursesScreenState page
+    // The certificate's state, kept by the page (CoursesScreenState.cardFor): its actions outlive
+    // this card.
+    required property CourseListCardState cardState
     property bool editable: false
 
     objectName: "courseCard"
-    title: cardState.courseName
-
-    CourseListCardState {
-        id: cardState
-        objectName: "courseCardState"
-        course: card.course
-        page: card.page
-    }
+    title: card.cardState.courseName
 
     readonly property bool wide: width >= 760
-    readonly property bool showsThumbnail: cardState.supportsPreview
+    readonly property bool showsThumbnail: card.cardState.supportsPreview
 
     GridLayout {
         Layout.fillWidth: true
@@ -49,18 +41,18 @@ UtilitySectionCard {
             radius: 6
             clip: true
             Accessible.role: Accessible.Button
-            Accessible.name: "Åpne " + cardState.courseName
+            Accessible.name: "Åpne " + card.cardState.courseName
 
-            readonly property bool loaded: cardState.previewDocument !== undefined
-            readonly property bool shown: cardState.isPdf ? thumbPdf.loaded : thumbImage.loaded
-            readonly property bool unavailable: !cardState.previewLoading
-                && (!loaded || (cardState.isPdf ? thumbPdf.failed : thumbImage.failed))
+            readonly property bool loaded: card.cardState.previewDocument !== undefined
+            readonly property bool shown: card.cardState.isPdf ? thumbPdf.loaded : thumbImage.loaded
+            readonly property bool unavailable: !card.cardState.previewLoading
+                && (!loaded || (card.cardState.isPdf ? thumbPdf.failed : thumbImage.failed))
 
             BusyIndicator {
                 anchors.centerIn: parent
                 width: 36
                 height: 36
-                running: cardState.previewLoading
+                running: card.cardState.previewLoading
                     || (thumbnail.loaded && !thumbnail.shown && !thumbnail.unavailable)
                 visible: running
             }
@@ -70,7 +62,7 @@ UtilitySectionCard {
                 id: thumbPdf
                 anchors.fill: parent
                 anchors.margins: 1
-                active: cardState.isPdf && thumbnail.loaded
+                active: card.cardState.isPdf && thumbnail.loaded
                 readonly property bool loaded: item !== null && item.ready
                 readonly property bool failed: item !== null && item.failed
                 sourceComponent: Item {
@@ -78,7 +70,7 @@ UtilitySectionCard {
                     readonly property bool failed: pdfThumb.errorText !== ""
                     PdfPreviewScreenState {
                         id: pdfThumb
-                        argument: cardState.previewDocument
+                        argument: card.cardState.previewDocument
                     }
                     Image {
                         id: firstPage
@@ -96,7 +88,7 @@ UtilitySectionCard {
                 id: thumbImage
                 anchors.fill: parent
                 anchors.margins: 1
-                active: !cardState.isPdf && thumbnail.loaded
+                active: !card.cardState.isPdf && thumbnail.loaded
                 readonly property bool loaded: item !== null && item.ready
                 readonly property bool failed: item !== null && item.failed
                 sourceComponent: Item {
@@ -104,7 +96,7 @@ UtilitySectionCard {
                     readonly property bool failed: imageThumb.errorText !== ""
                     ImagePreviewScreenState {
                         id: imageThumb
-                        argument: cardState.previewDocument
+                        argument: card.cardState.previewDocument
                     }
                     Image {
                         id: picture
@@ -126,7 +118,7 @@ UtilitySectionCard {
                 spacing: 8
                 Icon {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    name: cardState.isPdf ? "picture_as_pdf" : "image"
+                    name: card.cardState.isPdf ? "picture_as_pdf" : "image"
                     size: 40
                     color: Qt.rgba(1, 1, 1, 0.45)
                 }
@@ -144,9 +136,9 @@ UtilitySectionCard {
             MouseArea {
                 objectName: "courseThumbnailTap"
                 anchors.fill: parent
-                enabled: !cardState.opening
-                cursorShape: cardState.opening ? Qt.ArrowCursor : Qt.PointingHandCursor
-                onClicked: cardState.openCourseFile()
+                enabled: !card.cardState.opening
+                cursorShape: card.cardState.opening ? Qt.ArrowCursor : Qt.PointingHandCursor
+                onClicked: card.cardState.openCourseFile()
             }
         }
 
@@ -157,7 +149,7 @@ UtilitySectionCard {
             PlainLabel {
                 objectName: "courseFileName"
                 Layout.fillWidth: true
-                text: "Vedlegg: " + cardState.fileName
+                text: "Vedlegg: " + card.cardState.fileName
                 textFormat: Text.PlainText
                 wrapMode: Text.WrapAnywhere
                 color: Qt.rgba(1, 1, 1, 0.78)
@@ -165,7 +157,7 @@ UtilitySectionCard {
             PlainLabel {
                 objectName: "courseUploaded"
                 Layout.fillWidth: true
-                text: "Lastet opp: " + cardState.uploadedText
+                text: "Lastet opp: " + card.cardState.uploadedText
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.62)
             }
@@ -186,11 +178,11 @@ UtilitySectionCard {
                 objectName: "courseShare"
                 text: "Del"
                 iconName: "share"
-                busy: cardState.sharing
+                busy: card.cardState.sharing
                 onClicked: {
                     // The card's rectangle on its screen.
                     const topLeft = card.mapToGlobal(0, 0)
-                    cardState.share(Qt.rect(topLeft.x - card.Screen.virtualX, topLeft.y - card.Screen.virtualY,
+                    card.cardState.share(Qt.rect(topLeft.x - card.Screen.virtualX, topLeft.y - card.Screen.virtualY,
                                             card.width, card.height),
                                     Qt.size(card.Screen.width, card.Screen.height))
                 }
@@ -200,8 +192,8 @@ UtilitySectionCard {
                 objectName: "courseDownload"
                 text: "Last ned"
                 iconName: "download"
-                busy: cardState.downloading
-                onClicked: cardState.download()
+                busy: card.cardState.downloading
+                onClicked: card.cardState.download()
             }
             CourseCardButton {
                 id: editButton
@@ -209,10 +201,10 @@ UtilitySectionCard {
                 visible: card.editable
                 text: "Rediger"
                 iconName: "edit"
-                busy: cardState.editing
+                busy: card.cardState.editing
                 onClicked: {
-                    if (!cardState.editing)
-                        editDialog.openWith(cardState.courseName)
+                    if (!card.cardState.editing)
+                        editDialog.openWith(card.cardState.courseName)
                 }
             }
         }
@@ -292,7 +284,7 @@ UtilitySectionCard {
             const name = nameField.text
             nameField.focus = false
             if (choice === "rename")
-                cardState.rename(name)
+                card.cardState.rename(name)
             else if (choice === "delete")
                 deleteDialog.open()
         }
@@ -345,13 +337,13 @@ UtilitySectionCard {
         id: deleteDialog
         objectName: "courseDeleteDialog"
         title: "Slett kursbevis"
-        message: "Vil du slette \"" + cardState.courseName + "\"? Dette kan ikke angres."
+        message: "Vil du slette \"" + card.cardState.courseName + "\"? Dette kan ikke angres."
         confirmText: "Slett"
         confirmFill: Theme.error
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.62) }
         onAnswered: function (confirmed) {
             if (confirmed)
-                cardState.remove()
+                card.cardState.remove()
         }
     }
 }

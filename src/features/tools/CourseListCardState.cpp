@@ -43,8 +43,20 @@ CourseListCardState::~CourseListCardState() = default;
 
 void CourseListCardState::setCourse(const QVariant &course)
 {
-    if (m_courseRead || !course.canConvert<UserCourse>())
+    if (!course.canConvert<UserCourse>())
         return;
+    if (m_courseRead) {
+        const UserCourse update = course.value<UserCourse>();
+        if (update.id != m_course.id
+            || (update.courseName == m_course.courseName && update.filename == m_course.filename
+                && update.contentType == m_course.contentType && update.createdAt == m_course.createdAt))
+            return;
+        // The file's kind and thumbnail stay those of the first reading: the file itself is the
+        // same certificate's.
+        m_course = update;
+        emit courseChanged();
+        return;
+    }
     m_courseRead = true;
     m_course = course.value<UserCourse>();
     m_kind = courses::fileKindOf(m_course.filename, m_course.contentType);

@@ -29,7 +29,8 @@ class CourseListCardState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // A UserCourse; read once.
+    // A UserCourse; the first one names the card's certificate, later ones of the same certificate
+    // (a list read again) update its texts.
     Q_PROPERTY(QVariant course READ course WRITE setCourse NOTIFY courseChanged)
     // The page whose lists reload after a rename or delete.
     Q_PROPERTY(vek::CoursesScreenState *page READ page WRITE setPage NOTIFY pageChanged)
@@ -70,6 +71,8 @@ public:
     bool sharing() const { return m_sharing; }
     bool downloading() const { return m_downloading; }
     bool editing() const { return m_editing; }
+    // Whether any action of the card is under way.
+    bool busy() const { return m_opening || m_sharing || m_downloading || m_editing; }
 
     // The thumbnail's tap: the file in a view of its own, open until the user closes it.
     Q_INVOKABLE void openCourseFile();

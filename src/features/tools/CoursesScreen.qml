@@ -168,7 +168,7 @@ UtilityScreen {
             }
             PlainLabel {
                 objectName: "managedNoCourses"
-                visible: !screenState.loadingManagedCourses && screenState.managedCourses.length === 0
+                visible: !screenState.loadingManagedCourses && screenState.managedCourseRows.count === 0
                 Layout.fillWidth: true
                 text: "Ingen kurs registrert på valgt bruker."
                 textFormat: Text.PlainText
@@ -182,12 +182,11 @@ UtilityScreen {
                 Accessible.role: Accessible.List
                 Accessible.name: "Kurs for " + screenState.selectedUserName
                 Repeater {
-                    model: screenState.managedCourses
+                    model: screenState.managedCourseRows
                     delegate: CourseListCard {
                         required property var modelData
                         Layout.fillWidth: true
-                        course: modelData
-                        page: screenState
+                        cardState: screenState.cardFor(modelData)
                         editable: false
                     }
                 }
@@ -243,7 +242,7 @@ UtilityScreen {
 
     PlainLabel {
         objectName: "noOwnCourses"
-        visible: !screenState.loading && !screenState.failed && screenState.courses.length === 0
+        visible: !screenState.loading && !screenState.failed && screenState.courseRows.count === 0
         Layout.fillWidth: true
         text: "Ingen kurs lastet opp."
         textFormat: Text.PlainText
@@ -257,13 +256,13 @@ UtilityScreen {
         spacing: 12
         Accessible.role: Accessible.List
         Accessible.name: "Mine kurs"
+        // The rows stay while the list is read again: a card's open dialog or action goes on.
         Repeater {
-            model: screenState.loading ? [] : screenState.courses
+            model: screenState.courseRows
             delegate: CourseListCard {
                 required property var modelData
                 Layout.fillWidth: true
-                course: modelData
-                page: screenState
+                cardState: screenState.cardFor(modelData)
                 editable: true
             }
         }

@@ -1,5 +1,6 @@
 #include "CoursesScreenState.h"
 
+#include "CourseListCardState.h"
 #include "courses/CourseRules.h"
 #include "Navigator.h"
 
@@ -12,6 +13,8 @@
 #include "text/Text.h"
 
 #include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QPointer>
 
 #include <exception>
@@ -20,6 +23,17 @@
 namespace vek {
 
 namespace {
+
+QList<KeyedListModel::Row> courseRowsOf(const QList<UserCourse> &courses)
+{
+    QList<KeyedListModel::Row> rows;
+    rows.reserve(courses.size());
+    for (const UserCourse &course : courses)
+        // By id and name: a renamed certificate gets a fresh card (laid out anew), every other
+        // card stays as it is; the card's state, and so its actions, are kept by id (cardFor).
+        rows.append({QString::number(course.id) + QLatin1Char('\x1f') + course.courseName, QVariant::fromValue(course)});
+    return rows;
+}
 
 QVariantList courseValues(const QList<UserCourse> &courses)
 {
@@ -40,6 +54,17 @@ CoursesScreenState::CoursesScreenState(QObject *parent)
     if (const auto &user = AuthSession::currentUser())
         m_adminLevel = int(user->admin.value_or(0));
     m_canViewManaged = m_adminLevel >= 1 && m_adminLevel <= 3;
+    m_courseRows = new KeyedListModel(this);
+    m_managedRows = new KeyedListModel(this);
+    // Connected before any view binds, so the rows are new when the view reads them.
+    connect(this, &CoursesScreenState::coursesChanged, this, [this] {
+        m_courseRows->setRows(courseRowsOf(m_courses));
+        dropUnlistedCards();
+    });
+    connect(this, &CoursesScreenState::managedChanged, this, [this] {
+        m_managedRows->setRows(courseRowsOf(m_managedCourses));
+        dropUnlistedCards();
+    });
     detached(refreshTask());
 }
 
@@ -48,6 +73,53 @@ CoursesScreenState::~CoursesScreenState() = default;
 QVariantList CoursesScreenState::courses() const
 {
     return courseValues(m_courses);
+}
+
+QObject *CoursesScreenState::cardFor(const QVariant &course)
+{
+    return cardStateFor(course);
+}
+
+CourseListCardState *CoursesScreenState::cardStateFor(const QVariant &course)
+{
+    if (!course.canConvert<UserCourse>())
+        return nullptr;
+    const UserCourse value = course.value<UserCourse>();
+    QPointer<CourseListCardState> &card = m_cards[value.id];
+    if (!card) {
+        card = new CourseListCardState(this);
+        QQmlEngine::setObjectOwnership(card, QQmlEngine::CppOwnership);
+        // The card's messages go through this page's window.
+        if (QQmlContext *context = qmlContext(this))
+            QQmlEngine::setContextForObject(card, context);
+        card->setPage(this);
+        connect(card, &CourseListCardState::busyChanged, this, &CoursesScreenState::dropUnlistedCards,
+                Qt::QueuedConnection);
+    }
+    card->setCourse(course);
+    return card;
+}
+
+void CoursesScreenState::dropUnlistedCards()
+{
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        CourseListCardState *card = it.value();
+        const auto listedIn = [id = it.key()](const KeyedListModel *rows) {
+            for (const KeyedListModel::Row &row : rows->rows()) {
+                if (row.value.value<UserCourse>().id == id)
+                    return true;
+            }
+            return false;
+        };
+        const bool listed = listedIn(m_courseRows) || listedIn(m_managedRows);
+        if (card && (listed || card->busy())) {
+            ++it;
+            continue;
+        }
+        if (card)
+            card->deleteLater();
+        it = m_cards.erase(it);
+    }
 }
 
 QString CoursesScreenState::managedIntroText() const

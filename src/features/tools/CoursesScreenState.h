@@ -1,11 +1,15 @@
 #pragma once
 
+#include "KeyedListModel.h"
+
 #include "models/UserCourse.h"
 #include "models/UserProfile.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -17,6 +21,7 @@
 namespace vek {
 
 class AdminApi;
+class CourseListCardState;
 class CoursesApi;
 
 // The courses page: the signed-in user's own certificates with upload, and for admin levels 1 to 3
@@ -30,6 +35,8 @@ class CoursesScreenState : public QObject
     Q_PROPERTY(bool failed READ failed NOTIFY coursesChanged)
     // The own certificates, each a UserCourse for the cards.
     Q_PROPERTY(QVariantList courses READ courses NOTIFY coursesChanged)
+    // The same as rows that keep their cards across reloads.
+    Q_PROPERTY(vek::KeyedListModel *courseRows READ courseRows CONSTANT)
     Q_PROPERTY(bool uploading READ uploading NOTIFY uploadingChanged)
 
     Q_PROPERTY(bool canViewManagedCourses READ canViewManagedCourses CONSTANT)
@@ -42,6 +49,7 @@ class CoursesScreenState : public QObject
     Q_PROPERTY(QString selectedUserName READ selectedUserName NOTIFY managedChanged)
     Q_PROPERTY(bool loadingManagedCourses READ loadingManagedCourses NOTIFY managedChanged)
     Q_PROPERTY(QVariantList managedCourses READ managedCourses NOTIFY managedChanged)
+    Q_PROPERTY(vek::KeyedListModel *managedCourseRows READ managedCourseRows CONSTANT)
 
 public:
     static constexpr int kSnackBarMs = 4000;
@@ -52,6 +60,7 @@ public:
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
     QVariantList courses() const;
+    KeyedListModel *courseRows() const { return m_courseRows; }
     bool uploading() const { return m_uploading; }
 
     bool canViewManagedCourses() const { return m_canViewManaged; }
@@ -64,7 +73,15 @@ public:
     QString selectedUserName() const;
     bool loadingManagedCourses() const { return m_loadingManagedCourses; }
     QVariantList managedCourses() const;
+    KeyedListModel *managedCourseRows() const { return m_managedRows; }
     std::optional<std::int64_t> selectedUserId() const { return m_selectedUserId; }
+
+    // The state of the card of this certificate (a UserCourse), made at the first call and kept
+    // by this page: an action started on a card (a save dialog, a rename, a delete) runs to its end
+    // and reports also when the lists are read again meanwhile and its card goes.
+    // (A QObject for QML: the card's type includes this one.)
+    Q_INVOKABLE QObject *cardFor(const QVariant &course);
+    CourseListCardState *cardStateFor(const QVariant &course);
 
     // The managed users that match the search text, for the picker:
     // [{id, fullName, email, division, productGroup, chosen}].
@@ -100,6 +117,9 @@ signals:
     void snackBarShown(const QString &text);
 
 private:
+    // Cards of certificates no longer listed go once their actions have ended.
+    void dropUnlistedCards();
+
     std::shared_ptr<AdminApi> m_adminApi;
     std::shared_ptr<CoursesApi> m_coursesApi;
     int m_adminLevel = 0;
@@ -118,6 +138,10 @@ private:
     int m_managedRequest = 0;
     bool m_sectionOpen = false;
     bool m_uploading = false;
+
+    KeyedListModel *m_courseRows = nullptr;
+    KeyedListModel *m_managedRows = nullptr;
+    QHash<std::int64_t, QPointer<CourseListCardState>> m_cards;
 };
 
 } // namespace vek

@@ -36,22 +36,17 @@ history::Viewer currentViewer()
 // ---- HistoryJobModel ----------------------------------------------------------------------------
 
 HistoryJobModel::HistoryJobModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : StableRowsModel(parent)
 {
 }
 
 void HistoryJobModel::setJobs(QList<Job> jobs)
 {
     const int before = count();
-    beginResetModel();
-    m_jobs = std::move(jobs);
-    m_lastModified.clear();
-    m_lastModified.reserve(m_jobs.size());
-    for (const Job &job : m_jobs) {
-        const QString text = history::formatHistoryLastModified(job.lastModifiedAt);
-        m_lastModified.append(text.isEmpty() ? QString() : QStringLiteral("Sist endret ") + text);
-    }
-    endResetModel();
+    // By job id: a further page adds rows below the ones shown, which keep their cards.
+    applyRows(
+        m_jobs, std::move(jobs), [](const Job &job) { return job.id; },
+        [](const Job &, const Job &) { return false; });
     if (before != count())
         emit countChanged();
 }
@@ -76,7 +71,10 @@ QVariant HistoryJobModel::data(const QModelIndex &index, int role) const
     case ProductGroupRole: return job.productGroup;
     case YearRole: return job.year;
     case CreatorRole: return job.createdByName;
-    case LastModifiedRole: return m_lastModified.at(index.row());
+    case LastModifiedRole: {
+        const QString text = history::formatHistoryLastModified(job.lastModifiedAt);
+        return text.isEmpty() ? QString() : QStringLiteral("Sist endret ") + text;
+    }
     case ArchivedRole: return job.isArchived;
     default: return {};
     }

@@ -4,6 +4,8 @@
 #include "models/Job.h"
 #include "services/jobs/JobsApi.h"
 
+#include "KeyedListModel.h"
+
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QList>
@@ -20,7 +22,7 @@
 namespace vek {
 
 // The cards of the history list: per row the texts a card shows and whether it offers a restore.
-class HistoryJobModel : public QAbstractListModel
+class HistoryJobModel : public StableRowsModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -56,7 +58,6 @@ signals:
 
 private:
     QList<Job> m_jobs;
-    QStringList m_lastModified;
 };
 
 // The state of the history page ("/history"): earlier jobs loaded page by page from the history
