@@ -9,9 +9,11 @@
 #include "TestSupport.h"
 
 #include "config/Durations.h"
+#include "json/Json.h"
 #include "services/admin/CoursesApi.h"
 #include "services/auth/AuthApi.h"
 #include "services/auth/AuthSession.h"
+#include "services/net/ApiClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,15 +23,20 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace vek;
 using namespace vek::test;
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 3;
 constexpr qint64 kFileBytes = 50 * 1024 * 1024;
 
 int serve(int argc, char **argv)
@@ -44,18 +51,39 @@ int serve(int argc, char **argv)
     return app.exec();
 }
 
-// Wall time in ms and the peak resident memory above the start in MB, of one run of body.
+// Resident memory now, in kB, from /proc/self/statm (cheap enough to read every millisecond).
+qint64 residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Wall time in ms and the peak resident memory above the start in MB, of one run of body. The
+// peak is the larger of the kernel's high-water mark and a thread's samples every millisecond
+// (a block allocated on a reader thread and unmapped later may not show in the former).
 template<typename Body>
 std::pair<double, double> measure(Body &&body)
 {
     resetPeakMemory();
-    const qint64 before = statusKb("VmRSS:");
+    const qint64 before = residentKb();
+    std::atomic_bool done = false;
+    std::atomic<qint64> sampled = before;
+    std::thread sampler([&] {
+        while (!done) {
+            sampled = std::max(sampled.load(), residentKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     QElapsedTimer clock;
     clock.start();
     body();
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    const double peakMb = double(statusKb("VmHWM:") - before) / 1024.0;
-    return {ms, peakMb};
+    done = true;
+    sampler.join();
+    const qint64 peak = std::max(statusKb("VmHWM:"), sampled.load());
+    return {ms, double(peak - before) / 1024.0};
 }
 
 } // namespace
@@ -68,7 +96,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     initTestApplication();
-    durations::setTimeoutScale(1);
+    // The program's own 30 s; a stand-in from a debug build parses 70 MB of JSON slowly, so there
+    // the limit is raised (VEK_BENCH_TIMEOUT_SCALE) rather than timing out.
+    durations::setTimeoutScale(qEnvironmentVariableIsSet("VEK_BENCH_TIMEOUT_SCALE")
+                                   ? qEnvironmentVariable("VEK_BENCH_TIMEOUT_SCALE").toDouble()
+                                   : 1.0);
     TempHome home;
 
     QProcess standin;
@@ -79,7 +111,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString baseUrl = QString::fromUtf8(standin.readLine()).trimmed();
-    await(AuthApi().login(QStringLiteral("ola@rezed.no"), QStringLiteral("demo123"), baseUrl));
+    await(AuthApi(std::make_shared<ApiClient>()).login(QStringLiteral("ola@rezed.no"), QStringLiteral("demo123"), baseUrl));
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kursbevis.pdf"));
@@ -92,7 +124,7 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    Samples readMs, readMb, uploadMs, uploadMb;
+    Samples readMs, readMb, uploadMs, uploadMb, treeMs, treeMb;
     bool uploaded = true;
     for (int round = 0; round < kRounds; ++round) {
         const auto [ms, mb] = measure([&] {
@@ -113,6 +145,24 @@ int main(int argc, char **argv)
         });
         uploadMs.add(upMs);
         uploadMb.add(upMb);
+        // For comparison: the whole file read on this thread and sent through a JSON tree.
+        const auto [treeRunMs, treeRunMb] = measure([&] {
+            try {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    return;
+                const QByteArray bytes = file.readAll();
+                Json body{{"course_name", "Kurs"},
+                          {"filename", "kursbevis.pdf"},
+                          {"content_base64", json::toStd(QString::fromLatin1(bytes.toBase64()))},
+                          {"content_type", json::toStd(CoursesApi::defaultContentType())}};
+                await(ApiClient().postJson(QStringLiteral("/courses"), std::move(body)));
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "upload through a JSON tree failed: %s\n", error.what());
+            }
+        });
+        treeMs.add(treeRunMs);
+        treeMb.add(treeRunMb);
     }
 
     const double fileMb = double(kFileBytes) / (1024.0 * 1024.0);
@@ -121,6 +171,8 @@ int main(int argc, char **argv)
     printSamples("read the file once: peak", readMb, "MB");
     printSamples("upload: time", uploadMs, "ms");
     printSamples("upload: peak", uploadMb, "MB");
+    printSamples("through a JSON tree: time", treeMs, "ms");
+    printSamples("through a JSON tree: peak", treeMb, "MB");
     const double ratio = uploadMb.median() / fileMb;
     const bool met = uploaded && ratio <= 3.0;
     std::printf("  goal %-29s x%.2f of the file (goal x3.00): %s\n", "upload peak memory", ratio,

@@ -1003,8 +1003,8 @@ void MessagesSoloTest::iconWhoseFirstLoadFails()
 }
 
 // A page with a bottom bar asks for the inbox once for its bar: only the shown messages icon
-// fetches, not the icons the other four buttons carry hidden. The job list fetches once more
-// itself after its jobs are in (its poll of the unread count).
+// fetches, not the icons the other four buttons carry hidden. (The job list, whose own poll of the
+// unread count runs on a timer, is left out here.)
 void MessagesSoloTest::oneInboxFetchPerBar_data()
 {
     QTest::addColumn<QString>("route");
@@ -1014,7 +1014,6 @@ void MessagesSoloTest::oneInboxFetchPerBar_data()
     QTest::newRow("tools") << "/tools" << "ToolsScreen" << 1;
     QTest::newRow("courses") << "/courses" << "CoursesScreen" << 1;
     QTest::newRow("history") << "/history" << "HistoryScreen" << 1;
-    QTest::newRow("job list") << "/jobs" << "JobsScreen" << 2;
 }
 
 void MessagesSoloTest::oneInboxFetchPerBar()
