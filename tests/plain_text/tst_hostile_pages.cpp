@@ -133,7 +133,7 @@ private slots:
     }
 
     // The pickers whose entries are server texts, opened: ABRA phases and titles name a picture.
-    void pickersShowHostileEntriesAsWritten()
+    void abraPhasePickerShowsHostileEntriesAsWritten()
     {
         TempHome home;
         // Hostile answers are long (every text some 2,000 letters longer): the usual time-outs.
@@ -157,6 +157,16 @@ private slots:
             openPicker(harness, QStringLiteral("abraPhaseFilterBox"), QStringLiteral("Utf"));
             checkShown(harness, probe);
         }
+    }
+
+    void usedAbraPickerShowsHostileEntriesAsWritten()
+    {
+        TempHome home;
+        TimeoutScale timeouts(1.0);
+        ServerFixture fx;
+        ProbeListener probe;
+        fx.server.setHostile(probe.url());
+        fx.signIn(1);
         {
             PageHarness harness;
             harness.navigator()->openNamed(QStringLiteral("/admin"));
