@@ -72,6 +72,21 @@ Shown shownIn(QQuickWindow *window)
     return shown;
 }
 
+// A hostile stand-in with the demo administrator signed in, and the address its texts' pictures name.
+struct HostileServer
+{
+    HostileServer()
+    {
+        fx.server.setHostile(probe.url());
+        fx.signIn(1);
+    }
+    TempHome home;
+    // Hostile answers are long (every text some 2,000 letters longer): the usual time-outs.
+    TimeoutScale timeouts{1.0};
+    ServerFixture fx;
+    ProbeListener probe;
+};
+
 QString pageOf(const QString &route)
 {
     return VekRezedApp::onGenerateRoute(route).fileName().chopped(4);
@@ -113,15 +128,9 @@ private slots:
         QFETCH(QString, route);
         QFETCH(QString, argument);
         QFETCH(bool, serverTexts);
-        TempHome home;
-        // Hostile answers are long (every text some 2,000 letters longer): the usual time-outs.
-        TimeoutScale timeouts(1.0);
-        ServerFixture fx;
-        ProbeListener probe;
-        fx.server.setHostile(probe.url());
-        fx.signIn(1);
+        HostileServer server;
         PageHarness harness;
-        harness.navigator()->openNamed(route, argumentFor(argument, fx));
+        harness.navigator()->openNamed(route, argumentFor(argument));
         QVERIFY(harness.waitForPage(pageOf(route)));
         if (serverTexts)
             QVERIFY(QTest::qWaitFor([&] { return shownIn(harness.window()).hostileTexts > 0; }, 10'000));
@@ -129,19 +138,13 @@ private slots:
             QTest::qWait(300);
         QVERIFY(harness.settle());
         QVERIFY(harness.waitForFrame());
-        checkShown(harness, probe);
+        checkShown(harness, server.probe);
     }
 
     // The pickers whose entries are server texts, opened: ABRA phases and titles name a picture.
-    void pickersShowHostileEntriesAsWritten()
+    void abraPhasePickerShowsHostileEntriesAsWritten()
     {
-        TempHome home;
-        // Hostile answers are long (every text some 2,000 letters longer): the usual time-outs.
-        TimeoutScale timeouts(1.0);
-        ServerFixture fx;
-        ProbeListener probe;
-        fx.server.setHostile(probe.url());
-        fx.signIn(1);
+        HostileServer server;
         {
             PageHarness harness;
             harness.navigator()->openNamed(QStringLiteral("/tools/vek-generator"));
@@ -155,8 +158,13 @@ private slots:
             harness.clickItem(area);
             QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("abraPhaseFilterBox"), false), 10'000);
             openPicker(harness, QStringLiteral("abraPhaseFilterBox"), QStringLiteral("Utf"));
-            checkShown(harness, probe);
+            checkShown(harness, server.probe);
         }
+    }
+
+    void usedAbraPickerShowsHostileEntriesAsWritten()
+    {
+        HostileServer server;
         {
             PageHarness harness;
             harness.navigator()->openNamed(QStringLiteral("/admin"));
@@ -170,14 +178,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("usedAbraDropdown")), 10'000);
             QTRY_VERIFY_WITH_TIMEOUT(harness.find(QStringLiteral("usedAbraDropdown"))->property("count").toInt() > 1, 10'000);
             openPicker(harness, QStringLiteral("usedAbraDropdown"), QString());
-            checkShown(harness, probe);
+            checkShown(harness, server.probe);
         }
     }
 
 private:
-    static QVariant argumentFor(const QString &kind, ServerFixture &fx)
+    static QVariant argumentFor(const QString &kind)
     {
-        Q_UNUSED(fx);
         if (kind == u"job")
             return QVariant::fromValue(listedJob(1));
         if (kind == u"stop-take-5")
