@@ -314,8 +314,7 @@ AppShell {
         readonly property int rowHeight: columns >= 3 ? 160 : columns === 2 ? 172 : 188
         cellWidth: Math.floor(width / columns)
         cellHeight: rowHeight + 14
-        // Keyed rows: a reload keeps the cards that stay, and the place the list is scrolled to.
-        model: KeyedListModel { rows: screenState.entries; keyField: "key" }
+        model: screenState.entries
         cacheBuffer: 400
         // Pull-down refresh: only a pull past the top of the content (the header included) by
         // more than the threshold reloads, when released; an ordinary scroll drag does not.

@@ -186,7 +186,7 @@ UtilityScreen {
                     delegate: CourseListCard {
                         required property var modelData
                         Layout.fillWidth: true
-                        cardState: screenState.cardFor(modelData)
+                        cardState: screenState.cardFor(modelData, true)
                         editable: false
                     }
                 }

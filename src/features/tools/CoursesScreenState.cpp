@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSet>
 #include <QPointer>
 
 #include <exception>
@@ -75,17 +76,17 @@ QVariantList CoursesScreenState::courses() const
     return courseValues(m_courses);
 }
 
-QObject *CoursesScreenState::cardFor(const QVariant &course)
+QObject *CoursesScreenState::cardFor(const QVariant &course, bool managed)
 {
-    return cardStateFor(course);
+    return cardStateFor(course, managed);
 }
 
-CourseListCardState *CoursesScreenState::cardStateFor(const QVariant &course)
+CourseListCardState *CoursesScreenState::cardStateFor(const QVariant &course, bool managed)
 {
     if (!course.canConvert<UserCourse>())
         return nullptr;
     const UserCourse value = course.value<UserCourse>();
-    QPointer<CourseListCardState> &card = m_cards[value.id];
+    QPointer<CourseListCardState> &card = (managed ? m_managedCards : m_cards)[value.id];
     if (!card) {
         card = new CourseListCardState(this);
         QQmlEngine::setObjectOwnership(card, QQmlEngine::CppOwnership);
@@ -102,24 +103,23 @@ CourseListCardState *CoursesScreenState::cardStateFor(const QVariant &course)
 
 void CoursesScreenState::dropUnlistedCards()
 {
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        CourseListCardState *card = it.value();
-        const auto listedIn = [id = it.key()](const KeyedListModel *rows) {
-            for (const KeyedListModel::Row &row : rows->rows()) {
-                if (row.value.value<UserCourse>().id == id)
-                    return true;
+    const auto drop = [](QHash<std::int64_t, QPointer<CourseListCardState>> &cards, const KeyedListModel *rows) {
+        QSet<std::int64_t> listed;
+        for (const KeyedListModel::Row &row : rows->rows())
+            listed.insert(row.value.value<UserCourse>().id);
+        for (auto it = cards.begin(); it != cards.end();) {
+            CourseListCardState *card = it.value();
+            if (card && (listed.contains(it.key()) || card->busy())) {
+                ++it;
+                continue;
             }
-            return false;
-        };
-        const bool listed = listedIn(m_courseRows) || listedIn(m_managedRows);
-        if (card && (listed || card->busy())) {
-            ++it;
-            continue;
+            if (card)
+                card->deleteLater();
+            it = cards.erase(it);
         }
-        if (card)
-            card->deleteLater();
-        it = m_cards.erase(it);
-    }
+    };
+    drop(m_cards, m_courseRows);
+    drop(m_managedCards, m_managedRows);
 }
 
 QString CoursesScreenState::managedIntroText() const

@@ -80,8 +80,9 @@ public:
     // by this page: an action started on a card (a save dialog, a rename, a delete) runs to its end
     // and reports also when the lists are read again meanwhile and its card goes.
     // (A QObject for QML: the card's type includes this one.)
-    Q_INVOKABLE QObject *cardFor(const QVariant &course);
-    CourseListCardState *cardStateFor(const QVariant &course);
+    // managed: a card of "Alle kurs" (kept apart from the own list's cards of the same id).
+    Q_INVOKABLE QObject *cardFor(const QVariant &course, bool managed = false);
+    CourseListCardState *cardStateFor(const QVariant &course, bool managed = false);
 
     // The managed users that match the search text, for the picker:
     // [{id, fullName, email, division, productGroup, chosen}].
@@ -142,6 +143,7 @@ private:
     KeyedListModel *m_courseRows = nullptr;
     KeyedListModel *m_managedRows = nullptr;
     QHash<std::int64_t, QPointer<CourseListCardState>> m_cards;
+    QHash<std::int64_t, QPointer<CourseListCardState>> m_managedCards;
 };
 
 } // namespace vek
