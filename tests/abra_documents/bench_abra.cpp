@@ -2,15 +2,18 @@
 // the text repair) reading the same text, for the library list and for full details with rows.
 
 #include "BenchStats.h"
+#include "ProcessMemory.h"
 #include "json/Json.h"
 #include "models/Abra.h"
 #include "models/ListReaders.h"
+#include "services/net/ApiClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace vek;
@@ -111,6 +114,33 @@ void report(const char *what, const QList<QByteArray> &texts, bool withItems)
     test::printRoundsGoal("read / raw parse:", ratios, 1.3);
 }
 
+// A detail answer of 2,000,000 empty items (6 MB), read both ways as the client reads it: each
+// fails at the first item ("id" is required); the peak memory and time each takes to get there.
+void manyEmptyItems()
+{
+    QByteArray text = "{\"id\":4,\"items\":[{}";
+    text.reserve(6'000'032);
+    for (int i = 1; i < 2'000'000; ++i)
+        text += ",{}";
+    text += "]}";
+    const auto measure = [](const char *label, const std::function<void()> &read) {
+        test::resetPeakMemory();
+        const qint64 before = test::statusKb("VmRSS:");
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            read();
+        } catch (const JsonTypeError &) {
+        }
+        std::printf("  %-34s %9lld KiB peak, %lld ms\n", label, static_cast<long long>(test::statusKb("VmHWM:") - before),
+                    static_cast<long long>(clock.elapsed()));
+    };
+    std::printf("detail of 2,000,000 empty items, %.1f MiB\n", double(text.size()) / (1024.0 * 1024.0));
+    measure("parsed tree + models:", [&] { AbraDetail::fromJson(ApiClient::decode({200, "application/json", text}).value()); });
+    measure("models read from the text:", [&] { ApiClient::readAnswer(text, readAbraDetail); });
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,5 +152,6 @@ int main(int argc, char **argv)
     for (const Json &detail : catalogue(true))
         details.append(json::compact(detail));
     report("details (12 rows each)", details, true);
+    manyEmptyItems();
     return 0;
 }

@@ -80,6 +80,8 @@ class ApiClientTest : public QObject
 private slots:
     void decoding_data();
     void decoding();
+    void hostileJsonAnswers_data();
+    void hostileJsonAnswers();
     void emptySuccessPerKind_data();
     void emptySuccessPerKind();
     void acceptedAnswers_data();
@@ -147,6 +149,46 @@ void ApiClientTest::decoding()
     ServerFixture fx;
     fx.server.script(methodOf(kind), "/probe", StandinResponse::raw(body, status, contentType));
     QCOMPARE(callKind(kind), expected);
+}
+
+// Answers built to make a parser slow or crash, read through the client: each reads in about the
+// time of its size (a 100,000-key object took seconds when every key was looked for among the keys
+// before it) or fails with the client's text.
+void ApiClientTest::hostileJsonAnswers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected"); // what callKind gives; empty: the body itself
+    QByteArray keys = "{";
+    for (int i = 0; i < 100'000; ++i)
+        keys += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    keys += "}";
+    QByteArray objects = "[{}";
+    for (int i = 1; i < 400'000; ++i)
+        objects += ",{}";
+    objects += "]";
+    const QString invalid = QStringLiteral("ApiException: Serveren returnerte et ugyldig svar.");
+    // Read in the written order: the compact text is the answer's own.
+    QTest::newRow("100,000 keys") << "getObject" << keys << QString();
+    QTest::newRow("400,000 empty objects") << "getList" << objects << QString();
+    QTest::newRow("nested 200,000 deep") << "getObject"
+                                         << "{\"a\":" + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}" << invalid;
+    QTest::newRow("number overflow") << "getList" << QByteArray("[1,1e400]") << invalid;
+    QTest::newRow("number overflow, write") << "postEmpty" << QByteArray("{\"a\":-1e999}") << invalid;
+}
+
+void ApiClientTest::hostileJsonAnswers()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    ServerFixture fx;
+    fx.server.script(methodOf(kind), "/probe", StandinResponse::raw(body, 200, "application/json"));
+    QElapsedTimer clock;
+    clock.start();
+    const QString seen = callKind(kind);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+    QCOMPARE(seen, expected.isEmpty() ? QString::fromUtf8(body) : expected);
 }
 
 void ApiClientTest::emptySuccessPerKind_data()

@@ -22,6 +22,8 @@ private slots:
     void writersKeepOrderAndKinds();
     void parseBoundsNesting_data();
     void parseBoundsNesting();
+    void parseKeepsOrderAndRefusesOverflow_data();
+    void parseKeepsOrderAndRefusesOverflow();
     void parseIso_data();
     void parseIso();
     void isoTextOfLocalAndUtcTimes();
@@ -185,6 +187,49 @@ void FoundationTest::parseBoundsNesting()
         threw = true;
     }
     QCOMPARE(threw, !reads);
+}
+
+// Objects are read in their written order with the parser's rule for a repeated key (the last value,
+// in the first place), small ones and those large enough to be looked up by hash alike; a number
+// no double can hold fails like any other bad text.
+void FoundationTest::parseKeepsOrderAndRefusesOverflow_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected"); // compact, or "!" when refused
+    QByteArray many = "{";
+    QByteArray manyExpected = "{";
+    for (int i = 20; i > 0; --i) {
+        many += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+        manyExpected += "\"k" + QByteArray::number(i) + "\":" + (i == 7 ? "[0]" : QByteArray::number(i)) + ",";
+    }
+    QTest::newRow("order kept") << QByteArray("{\"b\":1,\"a\":{\"d\":2,\"c\":3}}") << QByteArray("{\"b\":1,\"a\":{\"d\":2,\"c\":3}}");
+    QTest::newRow("repeated key") << QByteArray("{\"b\":1,\"a\":2,\"b\":{\"x\":[3]}}") << QByteArray("{\"b\":{\"x\":[3]},\"a\":2}");
+    QTest::newRow("repeated three times") << QByteArray("[{\"a\":1,\"a\":2,\"a\":null}]") << QByteArray("[{\"a\":null}]");
+    QTest::newRow("repeated in a large object") << many + "\"k7\":[0]}" << manyExpected.chopped(1) + "}";
+    QTest::newRow("large object without repeats") << many.chopped(1) + "}" << many.chopped(1) + "}";
+    QTest::newRow("equal keys in two objects") << QByteArray("[{\"a\":1},{\"a\":2}]") << QByteArray("[{\"a\":1},{\"a\":2}]");
+    QTest::newRow("overflow") << QByteArray("1e400") << QByteArray("!");
+    QTest::newRow("negative overflow in a list") << QByteArray("[1,-1e400]") << QByteArray("!");
+    QTest::newRow("overflow in an object") << QByteArray("{\"a\":{\"b\":1e999}}") << QByteArray("!");
+    QTest::newRow("largest double") << QByteArray("[1.7976931348623157e308]") << QByteArray("[1.7976931348623157e+308]");
+    QTest::newRow("beyond 64 bits reads as a double") << QByteArray("[18446744073709551616]") << QByteArray("[1.8446744073709552e+19]");
+    QTest::newRow("empty") << QByteArray() << QByteArray("!");
+    QTest::newRow("cut short") << QByteArray("{\"a\":") << QByteArray("!");
+}
+
+void FoundationTest::parseKeepsOrderAndRefusesOverflow()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    const std::optional<Json> value = json::tryParse(text);
+    QCOMPARE(value ? json::compact(*value) : QByteArray("!"), expected);
+    QByteArray thrown = "read";
+    try {
+        json::parse(text);
+    } catch (const Json::parse_error &) {
+        thrown = "!";
+    }
+    QCOMPARE(thrown, expected == "!" ? QByteArray("!") : QByteArray("read"));
 }
 
 void FoundationTest::parseIso_data()

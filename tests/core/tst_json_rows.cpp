@@ -1,15 +1,22 @@
 // The job list and the ABRA readers that work straight from the text must give what the readers
-// over a parsed tree give: the same models, the same rows left out, the same errors.
+// over a parsed tree give: the same models, the same rows left out, the same errors. Both read the
+// answer as the program does, through the REST client and a stand-in server: the tree from getList
+// or getObject (as the offline pack's download reads "/abras"), the text from getText and
+// ApiClient::readAnswer (as the job list and the ABRA pages read it).
 
+#include "ProcessMemory.h"
 #include "TestSupport.h"
 
 #include "json/Json.h"
 #include "models/ListReaders.h"
 #include "services/jobs/JobsApi.h"
+#include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
 
 #include <QGuiApplication>
 
 using namespace vek;
+using namespace vek::test;
 
 namespace {
 
@@ -18,19 +25,35 @@ QString compactText(const Json &value)
     return QString::fromUtf8(json::compact(value));
 }
 
-// What a reader made, as text, or the error it raised: parse errors by kind (their position texts
-// are the parser's), model errors with their text.
+// What a reader made, as text, or the error it raised, with its kind and text.
 template<typename Reader>
 QString outcome(Reader reader)
 {
     try {
         return reader();
-    } catch (const Json::parse_error &) {
-        return QStringLiteral("parse_error");
+    } catch (const ApiException &error) {
+        return QStringLiteral("ApiException: ") + error.message();
     } catch (const JsonTypeError &error) {
         return QStringLiteral("JsonTypeError: ") + QString::fromUtf8(error.what());
+    } catch (const std::exception &error) {
+        return QStringLiteral("other: ") + QString::fromUtf8(error.what());
     }
 }
+
+// The answer the stand-in gives to GET /probe, once per path.
+struct Answering
+{
+    explicit Answering(const QString &text)
+    {
+        fx.server.script("GET", QStringLiteral("/probe"), StandinResponse::raw(text.toUtf8(), 200, "application/json"), 2);
+    }
+    Json tree() const { return await(api.getObject(QStringLiteral("/probe"))); }
+    Json treeList() const { return await(api.getList(QStringLiteral("/probe"))); }
+    QByteArray text() const { return await(api.getText(QStringLiteral("/probe"))); }
+
+    ServerFixture fx;
+    ApiClient api;
+};
 
 QString jobsText(const QList<Job> &jobs, qsizetype rowCount)
 {
@@ -45,16 +68,23 @@ QString nested(int depth, const char *inner = "1")
     return QString(depth, QLatin1Char('[')) + QLatin1String(inner) + QString(depth, QLatin1Char(']'));
 }
 
-// Deep nesting is read from the text without a stack of its own; the parsed tree is given a
-// shallow twin of the text (a tree of that depth is beyond the stack), which reads the same.
-constexpr int kDeep = 100000;
+// Deeper than the readers' bound by far: a value this deep overflows the stack when it is copied,
+// freed or written out, so both must refuse it before it is built.
+constexpr int kDeep = 200000;
 
-QByteArray treeTwin(const QString &text)
+// An ABRA detail of this many empty items (6 MB of text).
+QString manyEmptyItems()
 {
-    QString twin = text;
-    twin.replace(nested(kDeep), nested(3));
-    return twin.toUtf8();
+    QString text = QStringLiteral("{\"id\":4,\"items\":[");
+    constexpr int kItems = 2'000'000;
+    text.reserve(qsizetype(kItems) * 3 + 32);
+    for (int i = 0; i < kItems; ++i)
+        text += i ? QLatin1String(",{}") : QLatin1String("{}");
+    text += QLatin1String("]}");
+    return text;
 }
+
+const QString kInvalid = QStringLiteral("ApiException: Serveren returnerte et ugyldig svar.");
 
 // The cases every reader must agree on: the reader's own rows are put in by the tests.
 void addTextCases(const QString &row, const QString &other)
@@ -83,6 +113,9 @@ private slots:
     void abraList();
     void abraDetail_data();
     void abraDetail();
+    void hostileAnswers_data();
+    void hostileAnswers();
+    void manyItemsCostNoMoreThanTheTree();
 };
 
 void JsonRowsTest::jobList_data()
@@ -116,14 +149,14 @@ void JsonRowsTest::jobList_data()
 void JsonRowsTest::jobList()
 {
     QFETCH(QString, text);
-    const QByteArray utf8 = text.toUtf8();
+    const Answering answer(text);
     const QString fromTree = outcome([&] {
-        const Json rows = json::parse(treeTwin(text));
-        return rows.is_array() ? jobsText(JobsApi::readJobRows(rows), qsizetype(rows.size())) : QStringLiteral("no list");
+        const Json rows = answer.treeList();
+        return jobsText(JobsApi::readJobRows(rows), qsizetype(rows.size()));
     });
     const QString fromText = outcome([&] {
-        const std::optional<JobRows> rows = readJobList(utf8);
-        return rows ? jobsText(rows->jobs, rows->rowCount) : QStringLiteral("no list");
+        const JobRows rows = ApiClient::readAnswer(answer.text(), readJobList);
+        return jobsText(rows.jobs, rows.rowCount);
     });
     QCOMPARE(fromText, fromTree);
 }
@@ -150,26 +183,20 @@ void JsonRowsTest::abraList_data()
 void JsonRowsTest::abraList()
 {
     QFETCH(QString, text);
-    const QByteArray utf8 = text.toUtf8();
     const auto listText = [](const QList<AbraSummary> &list) {
         Json out = Json::array();
         for (const AbraSummary &abra : list)
             out.push_back(abra.toJson());
         return compactText(out);
     };
+    const Answering answer(text);
     const QString fromTree = outcome([&] {
-        const Json rows = json::parse(treeTwin(text));
-        if (!rows.is_array())
-            return QStringLiteral("no list");
         QList<AbraSummary> list;
-        for (const Json &row : rows)
+        for (const Json &row : answer.treeList())
             list.append(AbraSummary::fromJson(row));
         return listText(list);
     });
-    const QString fromText = outcome([&] {
-        const std::optional<QList<AbraSummary>> list = readAbraList(utf8);
-        return list ? listText(*list) : QStringLiteral("no list");
-    });
+    const QString fromText = outcome([&] { return listText(ApiClient::readAnswer(answer.text(), readAbraList)); });
     QCOMPARE(fromText, fromTree);
 }
 
@@ -214,16 +241,101 @@ void JsonRowsTest::abraDetail_data()
 void JsonRowsTest::abraDetail()
 {
     QFETCH(QString, text);
-    const QByteArray utf8 = text.toUtf8();
-    const QString fromTree = outcome([&] {
-        const Json value = json::parse(treeTwin(text));
-        return value.is_object() ? compactText(AbraDetail::fromJson(value).toJson()) : QStringLiteral("no object");
-    });
-    const QString fromText = outcome([&] {
-        const std::optional<AbraDetail> detail = readAbraDetail(utf8);
-        return detail ? compactText(detail->toJson()) : QStringLiteral("no object");
-    });
+    const Answering answer(text);
+    const QString fromTree = outcome([&] { return compactText(AbraDetail::fromJson(answer.tree()).toJson()); });
+    const QString fromText = outcome([&] { return compactText(ApiClient::readAnswer(answer.text(), readAbraDetail).toJson()); });
     QCOMPARE(fromText, fromTree);
+}
+
+// Answers both paths refuse alike, with the client's text and error kind, whichever reader: nesting
+// beyond the bound (as deep as a server can send), numbers too large for a double, and a detail of
+// millions of items that fails at its first.
+void JsonRowsTest::hostileAnswers_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString deep = nested(kDeep);
+    const QString job = QStringLiteral("{\"id\":1,\"title\":\"T\"}");
+    QTest::newRow("jobs: deep row") << "jobs" << "[" + job + "," + deep + "]" << kInvalid;
+    QTest::newRow("jobs: deep unknown member") << "jobs" << "[{\"id\":1,\"x\":" + deep + "}]" << kInvalid;
+    QTest::newRow("jobs: deep after a bad row") << "jobs" << "[{\"id\":\"x\"}," + deep + "]" << kInvalid;
+    QTest::newRow("jobs: overflow") << "jobs" << "[" + job + ",{\"id\":1e400}]" << kInvalid;
+    QTest::newRow("jobs: negative overflow") << "jobs" << "[{\"id\":2,\"x\":-1e400}]" << kInvalid;
+    QTest::newRow("jobs: overflow in a list") << "jobs" << "[" + job + ",[1e999]]" << kInvalid;
+    QTest::newRow("abras: deep title") << "abras" << "[{\"id\":1,\"title\":" + deep + "}]" << kInvalid;
+    QTest::newRow("abras: deep unknown member") << "abras" << "[{\"id\":1,\"x\":{\"y\":" + deep + "}}]" << kInvalid;
+    QTest::newRow("abras: deep after a bad row") << "abras" << "[{\"id\":\"x\"}," + deep + "]" << kInvalid;
+    QTest::newRow("abras: overflow") << "abras" << "[{\"id\":1,\"row_count\":1e400}]" << kInvalid;
+    QTest::newRow("abras: overflow after a bad row") << "abras" << "[{\"id\":\"x\"},{\"id\":-1e400}]" << kInvalid;
+    for (const char *key : {"step", "task", "hazard", "mitigation", "initial_risk_level", "residualRisk"}) {
+        QTest::addRow("abra: deep %s", key) << "abra" << "{\"id\":4,\"items\":[{\"id\":1,\"" + QString::fromLatin1(key) + "\":" + deep + "}]}"
+                                            << kInvalid;
+    }
+    QTest::newRow("abra: deep title") << "abra" << "{\"id\":4,\"title\":" + deep + "}" << kInvalid;
+    QTest::newRow("abra: deep after a bad item") << "abra" << "{\"id\":4,\"items\":[{}," + deep + "]}" << kInvalid;
+    QTest::newRow("abra: overflow") << "abra" << "{\"id\":4,\"items\":[{\"id\":1,\"step\":1e400}]}" << kInvalid;
+    QTest::newRow("abra: overflow after a bad item") << "abra" << "{\"id\":4,\"items\":[{}],\"x\":1e999}" << kInvalid;
+    QTest::newRow("abra: many empty items") << "abra" << manyEmptyItems()
+                                           << "JsonTypeError: type error: \"id\" is required";
+    QTest::newRow("abra: a bad item voided by a later list")
+        << "abra" << "{\"id\":4,\"items\":[{}],\"items\":[{\"id\":2}]}"
+        << "{\"id\":4,\"title\":\"\",\"activity\":\"\",\"version\":\"\",\"source_file\":\"\",\"row_count\":0,"
+           "\"lbu\":\"\",\"lpg\":\"\",\"phase\":\"\",\"items\":[{\"id\":2,\"parent_id\":0,\"row_index\":0,\"step\":\"\","
+           "\"task\":\"\",\"hazard\":\"\",\"initial_risk\":\"\",\"mitigation\":\"\",\"residual_risk\":\"\"}]}";
+}
+
+void JsonRowsTest::hostileAnswers()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const Answering answer(text);
+    QString fromTree, fromText;
+    if (reader == "jobs") {
+        fromTree = outcome([&] { return jobsText(JobsApi::readJobRows(answer.treeList()), 0); });
+        fromText = outcome([&] { return jobsText(ApiClient::readAnswer(answer.text(), readJobList).jobs, 0); });
+    } else if (reader == "abras") {
+        fromTree = outcome([&] {
+            for (const Json &row : answer.treeList())
+                AbraSummary::fromJson(row);
+            return QStringLiteral("read");
+        });
+        fromText = outcome([&] {
+            ApiClient::readAnswer(answer.text(), readAbraList);
+            return QStringLiteral("read");
+        });
+    } else {
+        fromTree = outcome([&] { return compactText(AbraDetail::fromJson(answer.tree()).toJson()); });
+        fromText = outcome([&] { return compactText(ApiClient::readAnswer(answer.text(), readAbraDetail).toJson()); });
+    }
+    QCOMPARE(fromTree, expected);
+    QCOMPARE(fromText, expected);
+}
+
+// The text readers keep no row of a detail's items: an answer of millions of empty items costs
+// them less than the tree costs the tree path (which held a slot per item key before: 1.2 GB
+// against 211 MB for these 6 MB).
+void JsonRowsTest::manyItemsCostNoMoreThanTheTree()
+{
+    const QByteArray text = manyEmptyItems().toUtf8();
+    // The growth of the peak over the resident size before, or -1 when the read did not fail.
+    const auto peakKb = [](auto read) -> qint64 {
+        resetPeakMemory();
+        const qint64 before = statusKb("VmRSS:");
+        try {
+            read();
+        } catch (const JsonTypeError &) {
+            return statusKb("VmHWM:") - before;
+        }
+        return -1;
+    };
+    const qint64 tree = peakKb([&] {
+        AbraDetail::fromJson(ApiClient::decode({200, "application/json", text}).value());
+    });
+    const qint64 fromText = peakKb([&] { ApiClient::readAnswer(text, readAbraDetail); });
+    QVERIFY(tree > 0 && fromText >= 0);
+    QVERIFY2(fromText <= tree, qPrintable(QStringLiteral("text %1 kB, tree %2 kB").arg(fromText).arg(tree)));
 }
 
 VEK_TEST_MAIN(JsonRowsTest)

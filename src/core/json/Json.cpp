@@ -1,10 +1,14 @@
 #include "json/Json.h"
+#include "json/JsonBuilder.h"
 #include "json/JsonRows.h"
 
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <bit>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace vek::json {
 
@@ -209,61 +213,123 @@ QByteArray indented(const Json &value)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-namespace {
+namespace detail {
 
-// parse and tryParse refuse text whose arrays and objects nest deeper than this (tests rely on 512).
-constexpr int kMaxParseDepth = 512;
-
-// The byte offset where the text's arrays and objects first nest deeper than kMaxParseDepth, or
-// -1. Brackets inside strings do not count. The parser itself would read any depth, but copying or
-// freeing a value nested that deep recurses once per level and overflows the stack.
-qsizetype tooDeepAt(const QByteArray &utf8)
+void raiseTooDeep()
 {
-    int depth = 0;
-    bool inString = false;
-    const char *const begin = utf8.constData();
-    const char *const end = begin + utf8.size();
-    for (const char *p = begin; p != end; ++p) {
-        const char c = *p;
-        if (inString) {
-            if (c == '\\') {
-                if (++p == end)
-                    break;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxParseDepth)
-                return p - begin;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return -1;
+    throw Json::parse_error::create(101, 0, "nesting deeper than " + std::to_string(kMaxDepth) + " levels",
+                                    static_cast<const Json *>(nullptr));
 }
 
-} // namespace
+void raiseParseError(std::size_t position, const nlohmann::detail::exception &error)
+{
+    if (const auto *parseError = dynamic_cast<const Json::parse_error *>(&error))
+        throw *parseError;
+    // "[json.exception.out_of_range.406] number overflow parsing '1e400'": the text after the tag.
+    std::string text = error.what();
+    if (const auto end = text.find("] "); text.starts_with("[json.exception.") && end != std::string::npos)
+        text.erase(0, end + 2);
+    throw Json::parse_error::create(101, position, text, static_cast<const Json *>(nullptr));
+}
+
+Json *TreeBuilder::place(Json &&value)
+{
+    if (m_open.empty()) {
+        m_root = std::move(value);
+        return &m_root;
+    }
+    Json &container = *m_open.back();
+    if (container.is_array()) {
+        Json::array_t &items = container.get_ref<Json::array_t &>();
+        items.push_back(std::move(value));
+        return &items.back();
+    }
+    *m_member = std::move(value);
+    return m_member;
+}
+
+bool TreeBuilder::open(Json::value_t kind)
+{
+    if (m_open.size() >= std::size_t(kMaxDepth))
+        raiseTooDeep();
+    m_open.push_back(place(Json(kind)));
+    return true;
+}
+
+bool TreeBuilder::key(string_t &name)
+{
+    // Straight into the list of members: the ordered object's own insert would search it first.
+    auto &members = static_cast<Json::object_t::Container &>(m_open.back()->get_ref<Json::object_t &>());
+    members.emplace_back(std::move(name), Json());
+    m_member = &members.back().second;
+    return true;
+}
+
+bool TreeBuilder::end_object()
+{
+    settleRepeatedKeys(*m_open.back());
+    m_open.pop_back();
+    return true;
+}
+
+void TreeBuilder::settleRepeatedKeys(Json &object)
+{
+    using Members = Json::object_t::Container;
+    Members &members = static_cast<Members &>(object.get_ref<Json::object_t &>());
+    const std::size_t count = members.size();
+    bool repeated = false;
+    if (count <= 8) {
+        for (std::size_t i = 1; i < count && !repeated; ++i) {
+            for (std::size_t j = 0; j < i && !repeated; ++j)
+                repeated = members[i].first == members[j].first;
+        }
+    } else {
+        const std::size_t size = std::bit_ceil(count * 2);
+        const std::size_t mask = size - 1;
+        m_slots.assign(size, 0);
+        const std::hash<std::string_view> hash;
+        for (std::size_t i = 0; i < count && !repeated; ++i) {
+            const std::string &name = members[i].first;
+            std::size_t slot = hash(name) & mask;
+            for (; m_slots[slot] != 0 && !repeated; slot = (slot + 1) & mask)
+                repeated = members[m_slots[slot] - 1].first == name;
+            m_slots[slot] = std::uint32_t(i + 1);
+        }
+    }
+    if (!repeated)
+        return;
+    Json::object_t settled;
+    Members &kept = static_cast<Members &>(settled);
+    kept.reserve(count);
+    std::unordered_map<std::string_view, std::size_t> placeOf;
+    placeOf.reserve(count);
+    for (auto &[name, value] : members) {
+        const auto [at, first] = placeOf.try_emplace(name, kept.size());
+        if (first)
+            kept.emplace_back(name, std::move(value));
+        else
+            kept[at->second].second = std::move(value);
+    }
+    object.get_ref<Json::object_t &>() = std::move(settled);
+}
+
+} // namespace detail
 
 Json parse(const QByteArray &utf8)
 {
-    if (const qsizetype at = tooDeepAt(utf8); at >= 0) {
-        throw Json::parse_error::create(101, std::size_t(at) + 1,
-                                        "nesting deeper than " + std::to_string(kMaxParseDepth) + " levels",
-                                        static_cast<const Json *>(nullptr));
-    }
-    return Json::parse(utf8.constBegin(), utf8.constEnd());
+    Json root;
+    detail::TreeBuilder builder(root);
+    Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
+    return root;
 }
 
 std::optional<Json> tryParse(const QByteArray &utf8)
 {
-    if (tooDeepAt(utf8) >= 0)
+    try {
+        return parse(utf8);
+    } catch (const Json::parse_error &) {
         return std::nullopt;
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+    }
 }
 
 QVariant toVariant(const Json &value)

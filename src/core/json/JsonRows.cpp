@@ -1,18 +1,17 @@
 #include "json/JsonRows.h"
 
+#include "json/JsonBuilder.h"
+
 #include <QtGlobal>
 
-#include <algorithm>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 namespace vek::json {
 
 RowKeys::RowKeys(std::initializer_list<Key> keys)
     : m_keys(keys)
-    , m_hasRows(std::any_of(keys.begin(), keys.end(), [](const Key &key) { return key.rows != nullptr; }))
 {
 }
 
@@ -33,8 +32,6 @@ Row::Row(const RowKeys &keys)
     : m_keys(&keys)
     , m_slots(size_t(keys.size()))
 {
-    if (keys.hasRows())
-        m_rows.resize(size_t(keys.size()));
 }
 
 void Row::clear()
@@ -57,16 +54,17 @@ const Json *Row::find(std::string_view key) const
     return &m_slots[size_t(i)].value;
 }
 
-const std::vector<Row> *Row::rows(std::string_view key) const
+bool Row::listed(std::string_view key) const
 {
     const int i = m_keys->indexOf(key);
-    Q_ASSERT_X(i >= 0, "Row::rows", "a reader asks for a key its RowKeys do not name");
-    return i >= 0 && m_slots[size_t(i)].listed ? &m_rows[size_t(i)] : nullptr;
+    Q_ASSERT_X(i >= 0, "Row::listed", "a reader asks for a key its RowKeys do not name");
+    return i >= 0 && m_slots[size_t(i)].listed;
 }
 
 // nlohmann's SAX events turned into rows. Members that are not named are skipped by counting their
 // nesting; named members holding an object or a list (other than a nested row list) are built by
-// nlohmann's own tree builder. Neither recurses, so deep input costs no stack.
+// json::parse's own builder. Neither recurses, and every level counts against json::parse's
+// nesting bound as it opens, skipped ones too.
 class RowParser
 {
 public:
@@ -75,10 +73,11 @@ public:
 
     enum class Top { List, Object };
 
-    RowParser(const RowKeys &keys, Top top, const std::function<void(const Row &)> *each)
+    RowParser(const RowKeys &keys, Top top, const std::function<void(const Row &)> *each, const NestedRows *nested)
         : m_top(keys)
         , m_wanted(top)
         , m_each(each)
+        , m_nested(nested)
     {
     }
 
@@ -123,6 +122,7 @@ public:
 
     bool start_object(std::size_t)
     {
+        enterLevel();
         if (m_capture)
             return enterCapture() && m_capture->start_object(std::size_t(-1));
         if (m_skip) {
@@ -137,18 +137,18 @@ public:
             }
             m_matched = true;
             m_top.clear();
-            m_frames.push_back({Frame::Object, &m_top, nullptr, nullptr});
+            m_frames.push_back({Frame::Object, &m_top});
             return true;
         }
         switch (frame->kind) {
         case Frame::List:
             m_top.clear();
-            m_frames.push_back({Frame::Object, &m_top, nullptr, nullptr});
+            m_frames.push_back({Frame::Object, &m_top});
             return true;
         case Frame::Rows: {
-            frame->list->emplace_back(*frame->keys);
-            Row *row = &frame->list->back();
-            m_frames.push_back({Frame::Object, row, nullptr, nullptr});
+            Row *row = frame->element.get();
+            row->clear();
+            m_frames.push_back({Frame::Object, row});
             return true;
         }
         case Frame::Object:
@@ -159,6 +159,7 @@ public:
 
     bool start_array(std::size_t)
     {
+        enterLevel();
         if (m_capture)
             return enterCapture() && m_capture->start_array(std::size_t(-1));
         if (m_skip) {
@@ -172,7 +173,7 @@ public:
                 return true;
             }
             m_matched = true;
-            m_frames.push_back({Frame::List, nullptr, nullptr, nullptr});
+            m_frames.push_back({Frame::List, nullptr});
             return true;
         }
         switch (frame->kind) {
@@ -204,25 +205,29 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &error)
     {
-        if (const auto *parseError = dynamic_cast<const Json::parse_error *>(&error))
-            throw *parseError;
-        throw std::runtime_error(error.what());
+        detail::raiseParseError(position, error);
     }
 
 private:
     struct Frame
     {
         enum Kind { List, Object, Rows } kind;
-        Row *row;                 // Object: the row being read
-        std::vector<Row> *list;   // Rows: where the elements go
-        const RowKeys *keys;      // Rows: their keys
-        int key = -1;             // Object: the member being read, -1 when not named
-        int next = 0;             // Object: where the next key is looked for first
+        Row *row = nullptr;           // Object: the row being read
+        int key = -1;                 // Object: the member being read, -1 when not named
+        int next = 0;                 // Object: where the next key is looked for first
+        std::string_view name = {};   // Rows: the member whose list this is
+        std::unique_ptr<Row> element; // Rows: the element being read, one row for all
     };
 
     Frame *current() { return m_frames.empty() ? nullptr : &m_frames.back(); }
+
+    void enterLevel()
+    {
+        if (++m_depth > detail::kMaxDepth)
+            detail::raiseTooDeep();
+    }
 
     // A member value that is an object or a list (isList) in the object frame.
     bool memberValue(Frame &frame, bool isList)
@@ -232,20 +237,23 @@ private:
             return true;
         }
         Row &row = *frame.row;
-        const auto k = size_t(frame.key);
-        const RowKeys *nested = row.keys().at(frame.key).rows;
-        Row::Slot &slot = row.m_slots[k];
-        if (isList && nested) {
+        const RowKeys::Key &key = row.keys().at(frame.key);
+        Row::Slot &slot = row.m_slots[size_t(frame.key)];
+        if (isList && key.rows) {
             slot.present = false;
             slot.listed = true;
-            row.m_rows[k].clear();
-            m_frames.push_back({Frame::Rows, nullptr, &row.m_rows[k], nested});
+            Frame rows{Frame::Rows};
+            rows.name = key.name;
+            rows.element = std::make_unique<Row>(*key.rows);
+            m_frames.push_back(std::move(rows)); // frame is gone from here on
+            if (m_nested && m_nested->start)
+                notify([&] { m_nested->start(key.name); });
             return true;
         }
         slot.listed = false;
         slot.present = true;
         slot.value = Json();
-        m_capture = std::make_unique<nlohmann::detail::json_sax_dom_parser<Json>>(slot.value);
+        m_capture = std::make_unique<detail::TreeBuilder>(slot.value);
         m_captureDepth = 1;
         return isList ? m_capture->start_array(std::size_t(-1)) : m_capture->start_object(std::size_t(-1));
     }
@@ -258,6 +266,7 @@ private:
 
     bool leave(bool object)
     {
+        --m_depth;
         if (m_capture) {
             const bool ok = object ? m_capture->end_object() : m_capture->end_array();
             if (--m_captureDepth == 0)
@@ -268,12 +277,16 @@ private:
             --m_skip;
             return true;
         }
-        const Frame frame = m_frames.back();
+        const Frame frame = std::move(m_frames.back());
         m_frames.pop_back();
-        // An object of the top list is complete.
-        if (frame.kind == Frame::Object && frame.row == &m_top && !m_frames.empty()
-            && m_frames.back().kind == Frame::List)
-            deliver(m_top);
+        // An object element of a list is complete.
+        if (frame.kind == Frame::Object && !m_frames.empty()) {
+            const Frame &outer = m_frames.back();
+            if (outer.kind == Frame::List)
+                deliver(*frame.row);
+            else if (outer.kind == Frame::Rows)
+                deliverNested(outer.name, *frame.row);
+        }
         return true;
     }
 
@@ -316,24 +329,36 @@ private:
     void element(Json value)
     {
         Frame &frame = m_frames.back();
-        if (frame.kind == Frame::Rows) {
-            Row &row = frame.list->emplace_back(*frame.keys);
-            row.m_isObject = false;
-            row.m_value = std::move(value);
-            return;
-        }
-        m_top.clear();
-        m_top.m_isObject = false;
-        m_top.m_value = std::move(value);
-        deliver(m_top);
+        Row &row = frame.kind == Frame::Rows ? *frame.element : m_top;
+        row.clear();
+        row.m_isObject = false;
+        row.m_value = std::move(value);
+        if (frame.kind == Frame::Rows)
+            deliverNested(frame.name, row);
+        else
+            deliver(row);
     }
 
     void deliver(const Row &row)
     {
-        if (m_error || !m_each)
+        if (m_each)
+            notify([&] { (*m_each)(row); });
+    }
+
+    void deliverNested(std::string_view name, const Row &row)
+    {
+        if (m_nested && m_nested->each)
+            notify([&] { m_nested->each(name, row); });
+    }
+
+    // Calls the receiver unless one has failed already; a failure is kept for the end.
+    template<typename Call>
+    void notify(Call call)
+    {
+        if (m_error)
             return;
         try {
-            (*m_each)(row);
+            call();
         } catch (...) {
             m_error = std::current_exception();
         }
@@ -342,10 +367,12 @@ private:
     Row m_top;
     Top m_wanted;
     const std::function<void(const Row &)> *m_each;
+    const NestedRows *m_nested;
     bool m_matched = false;
     std::vector<Frame> m_frames;
+    int m_depth = 0;
     int m_skip = 0;
-    std::unique_ptr<nlohmann::detail::json_sax_dom_parser<Json>> m_capture;
+    std::unique_ptr<detail::TreeBuilder> m_capture;
     int m_captureDepth = 0;
     std::exception_ptr m_error;
 };
@@ -362,14 +389,14 @@ void run(const QByteArray &utf8, RowParser &parser)
 
 bool readRowList(const QByteArray &utf8, const RowKeys &keys, const std::function<void(const Row &)> &each)
 {
-    RowParser parser(keys, RowParser::Top::List, &each);
+    RowParser parser(keys, RowParser::Top::List, &each, nullptr);
     run(utf8, parser);
     return parser.matched();
 }
 
-std::optional<Row> readRow(const QByteArray &utf8, const RowKeys &keys)
+std::optional<Row> readRow(const QByteArray &utf8, const RowKeys &keys, const NestedRows &nested)
 {
-    RowParser parser(keys, RowParser::Top::Object, nullptr);
+    RowParser parser(keys, RowParser::Top::Object, nullptr, &nested);
     run(utf8, parser);
     if (!parser.matched())
         return std::nullopt;

@@ -5,6 +5,9 @@
 // models themselves. A row holds only the members its reader names, each exactly as a parsed
 // document would hold it (the last of a repeated key wins), so the strict readers give the same
 // values and raise the same errors on either. Members that are not named are passed over unread.
+// The text is held to json::parse's bounds (nesting, numbers) and fails with its parse_error.
+// Rows are handed over one at a time as they are read, nested row lists too, so memory does not
+// grow with the number of rows beyond what the caller keeps.
 
 #include "json/Json.h"
 
@@ -21,7 +24,8 @@
 namespace vek::json {
 
 // The members one kind of row is read from. A member may name a nested row list: when its value
-// is a list, each element becomes a row of that kind (other values are held as they are).
+// is a list, each element is read as a row of that kind and handed to NestedRows (other values are
+// held as they are).
 class RowKeys
 {
 public:
@@ -34,8 +38,6 @@ public:
     RowKeys(std::initializer_list<Key> keys);
 
     int size() const { return int(m_keys.size()); }
-    // Whether a key names a nested row list.
-    bool hasRows() const { return m_hasRows; }
     const Key &at(int index) const { return m_keys[size_t(index)]; }
     // The position of name, or -1. Rows mostly come with their keys in one order, so the search
     // starts at `from` and wraps around.
@@ -43,7 +45,6 @@ public:
 
 private:
     std::vector<Key> m_keys;
-    bool m_hasRows = false;
 };
 
 class Row
@@ -58,9 +59,9 @@ public:
     const Json &value() const { return m_value; }
     // The member's value, nullptr when absent or null.
     const Json *find(std::string_view key) const;
-    // The rows of a nested row list whose value is a list; nullptr otherwise (find() then gives
-    // the value, when there is one).
-    const std::vector<Row> *rows(std::string_view key) const;
+    // Whether the member names a nested row list and its value is a list, whose elements went to
+    // NestedRows; otherwise find() gives the value, when there is one.
+    bool listed(std::string_view key) const;
 
 private:
     friend class RowParser;
@@ -77,9 +78,19 @@ private:
     const RowKeys *m_keys;
     bool m_isObject = true;
     Json m_value;
-    std::vector<Slot> m_slots;            // per key
-    std::vector<std::vector<Row>> m_rows; // per key, where the keys name nested row lists
-    mutable int m_next = 0;               // where find() looks first
+    std::vector<Slot> m_slots; // per key
+    mutable int m_next = 0;    // where find() looks first
+};
+
+// Receives the elements of nested row lists as they are read: `start` when a member's list begins
+// (again, for a repeated key: what came before it is then void), `each` for every element in
+// order (elements that are not objects as well). A failure of an element belongs to its list, so
+// the receiver keeps it itself (a later list of the same key voids it); anything `each` or `start`
+// raises ends the calls and is raised once the whole text has proved to be JSON.
+struct NestedRows
+{
+    std::function<void(std::string_view key)> start;
+    std::function<void(std::string_view key, const Row &element)> each;
 };
 
 // Reads a list from utf8, giving each element to `each` in order (elements that are not objects
@@ -89,7 +100,7 @@ private:
 bool readRowList(const QByteArray &utf8, const RowKeys &keys, const std::function<void(const Row &)> &each);
 // Reads one object from utf8; nullopt when the text holds another value. Throws parse_error as
 // readRowList does.
-std::optional<Row> readRow(const QByteArray &utf8, const RowKeys &keys);
+std::optional<Row> readRow(const QByteArray &utf8, const RowKeys &keys, const NestedRows &nested = {});
 
 // The strict readers of Json.h over a row, with the same values and errors.
 std::optional<QString> readOptionalString(const Row &row, std::string_view key);

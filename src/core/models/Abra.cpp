@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <utility>
 
@@ -331,19 +332,55 @@ void readItemsInto(const Json &json, AbraDetail &out)
     }
 }
 
-void readItemsInto(const json::Row &row, AbraDetail &out)
+// The items of a detail read from text, made as their rows are read: the rows themselves are never
+// held. The first failing item ends its list's reading and is raised when the detail is complete
+// (after the detail's own errors, as readItemsInto over a parsed object does); a repeated "items"
+// voids what the earlier one gave.
+class ItemsFromText
 {
-    if (const std::vector<json::Row> *items = row.rows("items")) {
-        out.items.reserve(qsizetype(items->size()));
-        for (const json::Row &item : *items) {
+public:
+    json::NestedRows receiver()
+    {
+        return {[this](std::string_view) { restart(); }, [this](std::string_view, const json::Row &item) { add(item); }};
+    }
+
+    void moveInto(const json::Row &row, AbraDetail &out)
+    {
+        if (!row.listed("items")) {
+            restart();
+            if (const Json *value = row.find("items"))
+                json::requireArray(*value, "items");
+            return;
+        }
+        if (m_error)
+            std::rethrow_exception(m_error);
+        out.items = std::move(m_items);
+    }
+
+private:
+    void restart()
+    {
+        m_items = {};
+        m_error = nullptr;
+    }
+
+    void add(const json::Row &item)
+    {
+        if (m_error)
+            return;
+        try {
             if (!item.isObject())
                 json::requireObject(item.value(), "items element");
-            out.items.append(readItem(item));
+            m_items.append(readItem(item));
+        } catch (...) {
+            m_error = std::current_exception();
+            m_items = {};
         }
-    } else if (const Json *value = row.find("items")) {
-        json::requireArray(*value, "items");
     }
-}
+
+    QList<AbraItem> m_items;
+    std::exception_ptr m_error;
+};
 
 const json::RowKeys &summaryKeys()
 {
@@ -490,12 +527,13 @@ std::optional<QList<AbraSummary>> readAbraList(const QByteArray &utf8)
 
 std::optional<AbraDetail> readAbraDetail(const QByteArray &utf8)
 {
-    const std::optional<json::Row> row = json::readRow(utf8, detailKeys());
+    ItemsFromText items;
+    const std::optional<json::Row> row = json::readRow(utf8, detailKeys(), items.receiver());
     if (!row)
         return std::nullopt;
     AbraDetail out;
     readSummaryInto(*row, out);
-    readItemsInto(*row, out);
+    items.moveInto(*row, out);
     return out;
 }
 

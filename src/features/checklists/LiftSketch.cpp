@@ -139,9 +139,10 @@ SketchList restoreSketch(const Json &stored)
         rest.remove_prefix(signaturePrefix.size());
     else
         return {};
-    const Json list = Json::parse(rest, nullptr, false);
-    if (list.is_discarded() || !list.is_array())
+    const std::optional<Json> parsed = json::tryParse(QByteArray::fromRawData(rest.data(), qsizetype(rest.size())));
+    if (!parsed || !parsed->is_array())
         return {};
+    const Json &list = *parsed;
     SketchList out;
     out.reserve(qsizetype(list.size()));
     try {

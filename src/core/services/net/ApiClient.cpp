@@ -86,7 +86,11 @@ QString ApiClient::statusText(int status)
     return QStringLiteral("Serverfeil (%1).").arg(status);
 }
 
-QString ApiClient::bodyText(const QByteArray &contentType, const QByteArray &body)
+namespace {
+
+enum class Codec { Utf8, Latin1, Ascii };
+
+Codec codecOf(const QByteArray &contentType)
 {
     const QList<QByteArray> parts = contentType.split(';');
     const QByteArray mime = parts.value(0).trimmed().toLower();
@@ -102,19 +106,22 @@ QString ApiClient::bodyText(const QByteArray &contentType, const QByteArray &bod
         charset = charset.toLower();
     }
 
-    enum class Codec { Utf8, Latin1, Ascii } codec = Codec::Latin1;
-    if (charset.isEmpty()) {
-        codec = mime == "application/json" ? Codec::Utf8 : Codec::Latin1;
-    } else if (charset == "utf-8" || charset == "utf8" || charset == "csutf8") {
-        codec = Codec::Utf8;
-    } else if (charset == "us-ascii" || charset == "ascii" || charset == "us" || charset == "csascii"
-               || charset == "iso646-us" || charset == "ansi_x3.4-1968" || charset == "ansi_x3.4-1986"
-               || charset == "iso-ir-6" || charset == "iso_646.irv:1991" || charset == "ibm367"
-               || charset == "cp367") {
-        codec = Codec::Ascii;
-    }
+    if (charset.isEmpty())
+        return mime == "application/json" ? Codec::Utf8 : Codec::Latin1;
+    if (charset == "utf-8" || charset == "utf8" || charset == "csutf8")
+        return Codec::Utf8;
+    if (charset == "us-ascii" || charset == "ascii" || charset == "us" || charset == "csascii"
+        || charset == "iso646-us" || charset == "ansi_x3.4-1968" || charset == "ansi_x3.4-1986"
+        || charset == "iso-ir-6" || charset == "iso_646.irv:1991" || charset == "ibm367" || charset == "cp367")
+        return Codec::Ascii;
+    return Codec::Latin1;
+}
 
-    switch (codec) {
+} // namespace
+
+QString ApiClient::bodyText(const QByteArray &contentType, const QByteArray &body)
+{
+    switch (codecOf(contentType)) {
     case Codec::Latin1:
         return QString::fromLatin1(body);
     case Codec::Ascii:
@@ -134,18 +141,33 @@ QString ApiClient::bodyText(const QByteArray &contentType, const QByteArray &bod
     return {};
 }
 
+namespace {
+
+// The body as UTF-8 text: a UTF-8 body as it is (checked, not converted), without its byte order
+// mark; others through bodyText. Throws FormatError as bodyText does.
+QByteArray bodyUtf8(const QByteArray &contentType, const QByteArray &body)
+{
+    if (codecOf(contentType) != Codec::Utf8)
+        return ApiClient::bodyText(contentType, body).toUtf8();
+    if (!QByteArrayView(body).isValidUtf8())
+        throw FormatError("Invalid UTF-8 byte in the answer");
+    return body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body;
+}
+
+} // namespace
+
 std::optional<Json> ApiClient::decode(const Answer &answer)
 {
-    const QString text = bodyText(answer.contentType, answer.body);
+    const QByteArray utf8 = bodyUtf8(answer.contentType, answer.body);
     const bool ok = answer.status >= 200 && answer.status <= 299;
 
     std::optional<Json> value;
-    if (!text.isEmpty()) {
-        value = json::tryParse(text.toUtf8());
+    if (!utf8.isEmpty()) {
+        value = json::tryParse(utf8);
         if (!value) {
-            const QString t = text::trim(text);
             if (ok)
                 throw ApiException(invalidAnswerText());
+            const QString t = text::trim(QString::fromUtf8(utf8));
             const QString lower = t.toLower();
             if (lower.contains(QLatin1String("upstream connect error"))
                 || lower.contains(QLatin1String("disconnect/reset before headers")))
@@ -262,7 +284,7 @@ QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<QNetworkAccessMan
     const Answer answer = co_await send(std::move(http), std::move(request));
     if (answer.status < 200 || answer.status > 299)
         decode(answer); // always throws for a status that is not 2xx
-    co_return bodyText(answer.contentType, answer.body).toUtf8();
+    co_return bodyUtf8(answer.contentType, answer.body);
 }
 
 QCoro::Task<> ApiClient::sendForNothing(std::shared_ptr<QNetworkAccessManager> http, Request request)
