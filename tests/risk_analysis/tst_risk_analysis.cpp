@@ -1143,7 +1143,8 @@ private slots:
         RiskAnalysisScreenState *state = openPage(harness, fx.server);
         QVERIFY(state);
         const int depth = harness.navigator()->depth();
-        fx.server.script("PUT", "/jobs/1/state", StandinResponse::detail(QStringLiteral("Nede"), 403), 1);
+        // Both attempts of the one save fail.
+        fx.server.script("PUT", "/jobs/1/state", StandinResponse::detail(QStringLiteral("Nede"), 500), 2);
         state->confirmRiskAnalysis();
         QVERIFY(state->savePending());
         QQuickItem *button = reveal(harness, QStringLiteral("generatePdfButton"));
@@ -1152,7 +1153,7 @@ private slots:
         QTRY_VERIFY(!state->openingReport());
         QTest::qWait(100);
         QCOMPARE(harness.navigator()->depth(), depth);
-        QCOMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), 1);
+        QCOMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), 2);
         // Pressed again: the save is tried anew, and the report opens once the server has it.
         harness.clickItem(button);
         QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
