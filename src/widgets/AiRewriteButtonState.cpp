@@ -1,5 +1,7 @@
 #include "AiRewriteButtonState.h"
 
+#include "Navigator.h"
+
 #include "services/reports/AiFeatureAccess.h"
 #include "services/reports/AiTextApi.h"
 #include "services/net/ApiException.h"
@@ -117,6 +119,16 @@ const std::array<std::pair<const char16_t *, const char16_t *>, 22> kPhrases{{
 
 } // namespace
 
+QString AiRewriteButtonState::changedMeanwhileText()
+{
+    return QStringLiteral("Teksten ble endret mens AI-forslaget ble laget, så forslaget er ikke satt inn.");
+}
+
+QString AiRewriteButtonState::useSuggestionText()
+{
+    return QStringLiteral("Bruk forslaget");
+}
+
 QString AiRewriteButtonState::noChangeText()
 {
     return QStringLiteral("AI foreslo ingen endring i teksten.");
@@ -229,12 +241,30 @@ void AiRewriteButtonState::rewrite()
     }(this);
 }
 
+void AiRewriteButtonState::replaceText(const QString &text)
+{
+    m_target->setProperty("text", text);
+    m_target->setProperty("cursorPosition", text.size());
+    emit textReplaced();
+}
+
+void AiRewriteButtonState::applySuggestion()
+{
+    const QString suggestion = std::exchange(m_suggestion, QString());
+    // Only into the field and record it was made for.
+    if (suggestion.isEmpty() || !m_target || m_target != m_suggestionTarget || m_record != m_suggestionRecord)
+        return;
+    replaceText(suggestion);
+}
+
 QCoro::Task<> AiRewriteButtonState::runRewrite()
 {
     QPointer self(this);
     if (m_busy || !m_enabled || !m_target)
         co_return;
-    const QString original = text::trim(m_target->property("text").toString());
+    // What the field holds as the request goes: a rewrite replaces only that.
+    const QString sent = m_target->property("text").toString();
+    const QString original = text::trim(sent);
     if (original.isEmpty())
         co_return;
 
@@ -262,11 +292,24 @@ QCoro::Task<> AiRewriteButtonState::runRewrite()
     if (answer) {
         const QString cleaned = cleanAiText(*answer);
         if (!cleaned.isEmpty() && m_target) {
-            m_target->setProperty("text", cleaned);
-            m_target->setProperty("cursorPosition", cleaned.size());
-            emit textReplaced();
-            if (self && cleaned == original)
-                emit message(noChangeText());
+            if (m_target->property("text").toString() != sent) {
+                // Typed into meanwhile: what the user wrote stays, and the rewrite is offered.
+                m_suggestion = cleaned;
+                m_suggestionTarget = target;
+                m_suggestionRecord = record;
+                emit suggestionOffered(cleaned);
+                if (Navigator *navigator = Navigator::of(this)) {
+                    navigator->showSnackBarWithAction(changedMeanwhileText(), useSuggestionText(),
+                                                      [guard = QPointer(this)] {
+                                                          if (guard)
+                                                              guard->applySuggestion();
+                                                      });
+                }
+            } else {
+                replaceText(cleaned);
+                if (self && cleaned == original)
+                    emit message(noChangeText());
+            }
         }
     } else {
         emit message(failure);

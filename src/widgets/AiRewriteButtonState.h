@@ -16,7 +16,8 @@ class AiTextApi;
 // The state of the AI rewrite button at the end of a free-text field. It asks the AI feature
 // switch once when it is made and is shown only when the answer was true. Pressing the button
 // sends the field's text with a context label to the AI text service and puts the cleaned answer
-// back into the field.
+// back into the field; when the field was typed into meanwhile, the answer is offered instead (a
+// snack bar with "Bruk forslaget"), so nothing typed is lost.
 class AiRewriteButtonState : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,9 @@ class AiRewriteButtonState : public QObject
 public:
     static QString noChangeText();
     static QString failureText();
+    // The field was typed into while its rewrite ran: the rewrite is offered, not applied.
+    static QString changedMeanwhileText();
+    static QString useSuggestionText();
 
     explicit AiRewriteButtonState(QObject *parent = nullptr);
     ~AiRewriteButtonState() override;
@@ -49,6 +53,9 @@ public:
     // The rewrite itself; ends when the field is updated or the failure shown.
     QCoro::Task<> runRewrite();
 
+    // Puts the offered rewrite into the field, while it still shows the record it was made for.
+    Q_INVOKABLE void applySuggestion();
+
     // Turns the AI service's answer into plain one-line field text.
     static QString cleanAiText(const QString &answer);
 
@@ -61,12 +68,15 @@ signals:
     void busyChanged();
     // The field's text was replaced by a rewrite.
     void textReplaced();
+    // A rewrite that came after the field was typed into, offered instead of applied.
+    void suggestionOffered(const QString &text);
     // A message for the snack bar (4 seconds).
     void message(const QString &text);
 
 private:
     QCoro::Task<> checkFeature();
     void setBusy(bool busy);
+    void replaceText(const QString &text);
 
     QPointer<QObject> m_target;
     QString m_contextLabel;
@@ -76,6 +86,9 @@ private:
     bool m_featureKnown = false;
     bool m_busy = false;
     std::unique_ptr<AiTextApi> m_aiTextApi;
+    QString m_suggestion;
+    QPointer<QObject> m_suggestionTarget;
+    QVariant m_suggestionRecord;
 };
 
 } // namespace vek

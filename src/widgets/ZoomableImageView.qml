@@ -3,7 +3,8 @@ import QtQuick.Controls
 import VekRezed.Widgets
 
 // A picture fitted whole into the view (inside the margin) and centred; a pinch or Ctrl + wheel
-// scales it between minScale and maxScale around the middle of the view, dragging pans it.
+// (or the wheel alone, with wheelZooms) scales it between minScale and maxScale around the middle
+// of the view, dragging pans it.
 Flickable {
     id: area
     objectName: "imageArea"
@@ -16,6 +17,8 @@ Flickable {
     property real minScale: 0.6
     property real maxScale: 4.0
     property real margin: 0
+    // The wheel zooms without Ctrl too (and then never scrolls the picture).
+    property bool wheelZooms: false
     visible: imageWidth > 0
     clip: true
     boundsBehavior: Flickable.StopAtBounds
@@ -74,7 +77,7 @@ Flickable {
     }
     WheelHandler {
         target: null
-        acceptedModifiers: Qt.ControlModifier
+        acceptedModifiers: area.wheelZooms ? Qt.KeyboardModifierMask : Qt.ControlModifier
         onWheel: function (event) {
             if (event.angleDelta.y !== 0)
                 area.setZoom(area.zoom * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1))

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace vek;
 using namespace vek::test;
 
@@ -130,6 +132,8 @@ private slots:
     void abraLoads();
     void importAbra_data();
     void importAbra();
+    void importMetadataNeedsFreshList_data();
+    void importMetadataNeedsFreshList();
     void metadataAndDelete();
     void acceptedAnswers();
 
@@ -439,6 +443,61 @@ void AdminAreasTest::importAbra()
         QCOMPARE(finished.size(), 0);
         QCOMPARE(abra->importMessage(), message);
         QCOMPARE(abra->importTitle(), title);
+    }
+}
+
+// The metadata of an import goes only to an ABRA of the server's own list read after the import:
+// never to one of a list held from before or of the client's last good list.
+void AdminAreasTest::importMetadataNeedsFreshList_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("during");  // "list fails" or "slow load"
+    QTest::addColumn<QString>("put");     // the metadata PUT's path, "" when none
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the list cannot be read: no ABRA of the old list gets it")
+        << "ABRA_varme.xlsx" << "list fails" << "" << "ABRA er importert, men metadata ble ikke lagret.";
+    QTest::newRow("another load runs: the new ABRA still gets it")
+        << "ABRA_ny.xlsx" << "slow load" << "/admin/abras/101" << "ABRA er importert og metadata lagret.";
+}
+
+void AdminAreasTest::importMetadataNeedsFreshList()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, during);
+    QFETCH(QString, put);
+    QFETCH(QString, message);
+    ServerFixture fx;
+    fx.signIn(1);
+    QTemporaryDir dir;
+    AdminScreenState state;
+    Messages messages(state);
+    AdminAbraArea *abra = state.abra();
+    await(abra->loadAbras());
+    abra->openImport();
+    abra->setImportPath(workbook(dir, file));
+    abra->setImportTitle(QStringLiteral("Ny tittel"));
+    if (during == QLatin1String("list fails")) {
+        fx.server.script("GET", "/abras", StandinResponse::detail(QStringLiteral("Nede"), 500), -1);
+    } else {
+        // A reload that started before the import answers with the list of before.
+        fx.server.script("GET", "/abras", slow(StandinResponse::json(Json::array()), 800));
+        abra->load(true);
+        QVERIFY(abra->loading());
+    }
+    await(abra->importAbra());
+    QCOMPARE(messages.last(), message);
+    QStringList puts;
+    for (const RecordedRequest &r : fx.server.requests()) {
+        if (r.method == "PUT")
+            puts << r.path();
+    }
+    QCOMPARE(puts, put.isEmpty() ? QStringList() : QStringList{put});
+    QTRY_VERIFY_WITH_TIMEOUT(!abra->loading(), 10000);
+    if (during == QLatin1String("slow load")) {
+        // The older load's answer, which came last, does not replace the list read afterwards.
+        QTest::qWait(100);
+        QVERIFY(std::any_of(abra->abras().cbegin(), abra->abras().cend(),
+                            [](const AbraSummary &held) { return held.id == 101; }));
     }
 }
 
@@ -778,6 +837,26 @@ void AdminAreasTest::defaultsScopeChangeDuringLoad()
     await(defaults->loadDefaults());
     QCOMPARE(messages.last(), QStringLiteral("Kunne ikke hente VEK-dokument defaults."));
     QCOMPARE(defaults->fieldText("notification_plan", "lfs_phone"), QStringLiteral("Gunnar Lund"));
+    // The fields still hold this scope's texts: they may be stored.
+    QVERIFY(defaults->canSave());
+    QVERIFY(defaults->notLoadedText().isEmpty());
+
+    // Another scope whose load fails: the fields hold GRLU's texts, which must never be stored as
+    // that scope's, until a load of it succeeds.
+    fx.server.script("GET", "/admin/vek-document-defaults", StandinResponse::detail(QStringLiteral("x"), 500));
+    defaults->chooseLpg(QStringLiteral("4101"));
+    QTRY_VERIFY_WITH_TIMEOUT(!defaults->loading(), 10000);
+    QCOMPARE(messages.last(), QStringLiteral("Kunne ikke hente VEK-dokument defaults."));
+    QVERIFY(!defaults->canSave());
+    QVERIFY(!defaults->notLoadedText().isEmpty());
+    await(defaults->saveDefaults());
+    QCOMPARE(fx.server.requestsTo("POST", "/admin/vek-document-defaults").size(), 0);
+    QCOMPARE(messages.last(), QStringLiteral("Kunne ikke hente VEK-dokument defaults."));
+    await(defaults->loadDefaults());
+    QVERIFY(defaults->canSave());
+    await(defaults->saveDefaults());
+    QCOMPARE(fx.server.requestsTo("POST", "/admin/vek-document-defaults").size(), 1);
+    QVERIFY(fx.server.requestsTo("POST", "/admin/vek-document-defaults").last().json()["lpg"] == Json("4101"));
 }
 
 // ---- notices ----------------------------------------------------------------------------------------
@@ -958,6 +1037,14 @@ void AdminAreasTest::pageAreas()
     QVERIFY(h.isShown(QStringLiteral("documentStatisticsCard")));
     QVERIFY(h.isShown(QStringLiteral("usedAbraCard_2")));
     state->statistics()->toggleExpanded(QStringLiteral("Arbeid i høyden"));
+    // "Slett" on a used ABRA asks in the page's dialog, with the ABRA area not shown.
+    h.click(QStringLiteral("usedAbraDeleteButton"));
+    QObject *question = h.currentPage()->findChild<QObject *>(QStringLiteral("adminQuestion"));
+    QVERIFY(question);
+    QTRY_VERIFY(question->property("opened").toBool());
+    h.click(QStringLiteral("confirmDialogCancel"));
+    QTRY_VERIFY(!question->property("visible").toBool());
+    QCOMPARE(fx.server.requestsTo("DELETE", "/admin/abras/4").size() + fx.server.requestsTo("DELETE", "/admin/abras/2").size(), 0);
     shot(h, QStringLiteral("admin-statistics"));
     shot(h, QStringLiteral("admin-statistics-2"), 1500);
     shot(h, QStringLiteral("admin-statistics-3"), 3000);

@@ -698,6 +698,13 @@ void AdminPageTest::guestActions()
     QCOMPARE(messages.list.last(), QStringLiteral("Uventet svar fra serveren."));
     QCOMPARE(guests->inviteList().size(), 4);
     QVERIFY(!guests->isBusy(2));
+    // A failure that is no answer of the server shows its own text.
+    const std::optional<QString> address = AuthSession::baseUrl();
+    AuthSession::setBaseUrl(QStringLiteral("ftp://127.0.0.1"));
+    await(guests->deleteGuestInvite(2));
+    AuthSession::setBaseUrl(address);
+    QVERIFY2(messages.list.last().startsWith(QLatin1String("Unsupported scheme 'ftp'")), qPrintable(messages.list.last()));
+    QVERIFY(!guests->isBusy(2));
 
     await(guests->deleteGuestInvite(2));
     QCOMPARE(messages.list.last(), QStringLiteral("Ekstern bruker ble slettet."));

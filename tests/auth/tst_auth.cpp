@@ -762,13 +762,36 @@ private slots:
             QCOMPARE(target.text(), moved ? QStringLiteral("gammel") : QStringLiteral("Ny."));
         }
 
+        // Typed into while the rewrite ran: what was typed stays, and the rewrite is offered; taking
+        // the offer puts it in, but not once the field shows another record.
+        for (const bool moved : {false, true}) {
+            target.setProperty("text", QStringLiteral("gammel"));
+            state.setProperty("record", QStringLiteral("7"));
+            QSignalSpy offered(&state, &AiRewriteButtonState::suggestionOffered);
+            QSignalSpy replaced(&state, &AiRewriteButtonState::textReplaced);
+            state.rewrite();
+            target.setProperty("text", QStringLiteral("gammel, og mer skrevet imens"));
+            QTRY_VERIFY(!state.busy());
+            QCOMPARE(target.text(), QStringLiteral("gammel, og mer skrevet imens"));
+            QCOMPARE(offered.size(), 1);
+            QCOMPARE(offered[0][0].toString(), QStringLiteral("Ny."));
+            QCOMPARE(replaced.size(), 0);
+            if (moved)
+                state.setProperty("record", QStringLiteral("8"));
+            state.applySuggestion();
+            QCOMPARE(target.text(), moved ? QStringLiteral("gammel, og mer skrevet imens") : QStringLiteral("Ny."));
+            QCOMPARE(replaced.size(), moved ? 0 : 1);
+            state.applySuggestion(); // taken once
+            QCOMPARE(replaced.size(), moved ? 0 : 1);
+        }
+
         // A button that goes away while its rewrite runs leaves the field alone.
         target.setProperty("text", QStringLiteral("gammel"));
         auto *gone = new AiRewriteButtonState;
         gone->setTarget(&target);
         gone->rewrite();
         delete gone;
-        QTRY_COMPARE(fx.server.requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 4);
+        QTRY_COMPARE(fx.server.requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 6);
         QTest::qWait(300); // well past the answer's 150 ms
         QCOMPARE(target.text(), QStringLiteral("gammel"));
     }

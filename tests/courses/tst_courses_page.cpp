@@ -11,6 +11,7 @@
 #include "platform/AppFolders.h"
 #include "services/auth/AuthSession.h"
 
+#include <cmath>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -225,6 +226,13 @@ private slots:
         QCOMPARE(harness->text(QStringLiteral("courseViewerFileName")), cardState->fileName());
         QTRY_VERIFY(harness->isShown(shown));
         QVERIFY(cardState->opening());
+        if (QQuickItem *area = harness->find(QStringLiteral("courseImageArea"))) {
+            // The wheel zooms without Ctrl, and out again.
+            harness->wheelOver(area, 120);
+            QTRY_VERIFY(area->property("zoom").toDouble() > 1.05);
+            harness->wheelOver(area, -120);
+            QTRY_VERIFY(std::abs(area->property("zoom").toDouble() - 1.0) < 0.001);
+        }
         harness->click(QStringLiteral("backButton"));
         QVERIFY(harness->waitForPage(QStringLiteral("CoursesScreen")));
         QTRY_VERIFY(!cardState->opening());
@@ -256,6 +264,9 @@ private slots:
         harness->clickItem(button(card, "courseEdit"));
         QTRY_VERIFY(opened(card, "courseEditDialog"));
         QCOMPARE(harness->text(QStringLiteral("courseNameField")), QStringLiteral("Varme arbeider"));
+        // The filled field keeps its visible name.
+        QVERIFY(harness->isShown(QStringLiteral("courseNameLabel"), false));
+        QCOMPARE(harness->find(QStringLiteral("courseNameLabel"), false)->property("text").toString(), QStringLiteral("Kursnavn"));
         harness->typeInto(QStringLiteral("courseNameField"), QStringLiteral(" 2"));
         const QPointer<QQuickItem> renamed(card);
         harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditSave"));
@@ -297,6 +308,8 @@ private slots:
         harness->click(QStringLiteral("uploadCourse"));
         QTRY_VERIFY(opened(harness->currentPage(), "uploadNameDialog"));
         QCOMPARE(harness->text(QStringLiteral("uploadNameField")), QStringLiteral("Hjertestarter"));
+        QVERIFY(harness->isShown(QStringLiteral("uploadNameLabel"), false));
+        QCOMPARE(harness->find(QStringLiteral("uploadNameLabel"), false)->property("text").toString(), QStringLiteral("Kursnavn"));
         QTest::keyClick(harness->window(), Qt::Key_Return);
         QTest::qWait(200);
         QVERIFY(opened(harness->currentPage(), "uploadNameDialog"));

@@ -490,6 +490,45 @@ private slots:
         }
     }
 
+    // A file without a view of our own goes to the system's program only when it is a document or
+    // picture type that its name and content type agree on; a program or script never does.
+    void handOver_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("opened"); // the working copy's name after "<id>_", "" when refused
+        QTest::newRow("Word") << "kurs.docx" << "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+                              << "kurs.docx";
+        QTest::newRow("HEIC picture") << "bevis.heic" << "image/heic" << "bevis.heic";
+        QTest::newRow("no extension: the type's") << "kursbevis" << "application/msword" << "kursbevis.doc";
+        QTest::newRow("a program") << "kurs.exe" << "application/octet-stream" << "";
+        QTest::newRow("a script named as a document") << "kurs.docx" << "text/x-shellscript" << "";
+        QTest::newRow("name and type disagree") << "kurs.xlsx" << "application/msword" << "";
+    }
+    void handOver()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, opened);
+        const auto page = openPage(1);
+        UserCourse course = demoCourse(fx->server);
+        course.filename = name;
+        course.contentType = type;
+        auto card = cardFor(course, page.get());
+        QSignalSpy shown(card.get(), &CourseListCardState::snackBarShown);
+        await(card->runOpen());
+        QVERIFY(!card->opening());
+        if (opened.isEmpty()) {
+            QVERIFY(platform->openedFiles.isEmpty());
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().first().toString(), CourseListCardState::refusedText());
+            return;
+        }
+        QCOMPARE(shown.size(), 0);
+        QCOMPARE(platform->openedFiles.size(), 1);
+        QCOMPARE(QFileInfo(platform->openedFiles.first()).fileName(), QStringLiteral("%1_").arg(course.id) + opened);
+    }
+
     void share_data()
     {
         QTest::addColumn<QString>("courseName");

@@ -517,6 +517,11 @@ private slots:
             QMetaObject::invokeMethod(area, "setZoom", Q_ARG(QVariant, level));
             return area->property("zoom").toDouble();
         };
+        // The wheel alone does not zoom here; with Ctrl it does.
+        harness.wheelOver(area, 120);
+        QCOMPARE(area->property("zoom").toDouble(), 1.0);
+        harness.wheelOver(area, 120, Qt::ControlModifier);
+        QTRY_VERIFY(area->property("zoom").toDouble() > 1.05);
         QCOMPARE(setZoom(2.0), 2.0);
         QVERIFY(std::abs(picture->width() - 640 * fit * 2) < 0.5);
         QCOMPARE(setZoom(10.0), 4.0);

@@ -13,6 +13,7 @@
 
 #include "config/TimeLimit.h"
 #include "models/Job.h"
+#include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
@@ -463,6 +464,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString expired = sessionExpiredText();
         QTest::newRow("time cap") << 0 << "" << timeoutText();
+        QTest::newRow("the request's own time-out is the page's") << 1 << ApiClient::timeoutText() << timeoutText();
         QTest::newRow("status 401") << 1 << "Serverfeil (401)." << expired;
         QTest::newRow("not authenticated, any case") << 1 << "NOT Authenticated" << expired;
         QTest::newRow("unauthorized") << 1 << "Unauthorized" << expired;
@@ -716,6 +718,21 @@ private slots:
         QCOMPARE(state.errorText(), timeoutText());
         QTest::qWait(1500);
         QVERIFY(state.loadedJobs().isEmpty());
+    }
+
+    // A server that never answers: the page's own limit is what the user is told of, not the
+    // request's time-out, which runs out at the same moment.
+    void silentServerShowsThePageLimit()
+    {
+        TimeoutScale scale(0.01);
+        ServerFixture fx;
+        fx.signIn(1);
+        StandinResponse silent = StandinResponse::json(historyRows(3));
+        silent.delayMs = 6000;
+        fx.server.script("GET", "/history/projects", silent, -1);
+        HistoryScreenState state;
+        QVERIFY(QTest::qWaitFor([&] { return !state.isLoading(); }, 10000));
+        QCOMPARE(state.errorText(), timeoutText());
     }
 
     // A failed further page keeps the list and offers "Prøv igjen", which asks for the same page.

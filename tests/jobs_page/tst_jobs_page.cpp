@@ -8,6 +8,7 @@
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
+#include "SoloWorkChecklistScreenState.h"
 
 #include "config/Durations.h"
 #include "models/ChecklistArgs.h"
@@ -843,6 +844,37 @@ private slots:
     }
 
     // ---- Page -------------------------------------------------------------------------------------
+
+    // The shortcut after a failed read of the job state: the page opens for the follow-up, with
+    // ticks, notes and approval read-only and the reason shown, since they could not be stored.
+    void soloWorkShortcutAfterFailedRead()
+    {
+        ServerFixture fx;
+        fx.signIn(3);
+        PageHarness harness;
+        openJobs(harness);
+        QQuickItem *withSession = nullptr;
+        QTRY_VERIFY((withSession = card(harness, QStringLiteral("Ventilasjon skole"))));
+        fx.server.script("GET", QStringLiteral("/jobs/2/state"), StandinResponse::detail(QStringLiteral("x"), 503), -1);
+        harness.clickItem(findItem(withSession, QStringLiteral("soloWorkBanner")));
+        QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen"), 15000));
+        const auto args = harness.navigator()->current()->argument().value<SoloWorkChecklistArgs>();
+        QCOMPARE(args.readOnlyReason, JobsScreenState::soloWorkReadOnlyText());
+        QTRY_VERIFY(harness.isShown(QStringLiteral("readOnlyBanner")));
+        QCOMPARE(harness.find(QStringLiteral("readOnlyBanner"))->property("text").toString(),
+                 JobsScreenState::soloWorkReadOnlyText());
+        QVERIFY(!harness.isEnabled(QStringLiteral("checkRow_0")));
+        QVERIFY(!harness.isShown(QStringLiteral("saveRow")) && !harness.isShown(QStringLiteral("approveButton")));
+        auto *page = harness.currentPage()->findChild<SoloWorkChecklistScreenState *>();
+        QVERIFY(page && page->contentLocked());
+        page->setCheck(0, true);
+        page->setNote(0, QStringLiteral("skrevet"));
+        QCOMPARE(page->checks().value(0).toBool(), false);
+        QCOMPARE(page->note(0), QString());
+        // The job's own page opens with everything editable.
+        harness.navigator()->pop();
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+    }
 
     // A tap on a card opens the job; "Forlat" and the solo-work banner do not.
     void cardTaps()

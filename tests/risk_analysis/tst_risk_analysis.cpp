@@ -7,6 +7,7 @@
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "PageOpeners.h"
+#include "RiskAnalysisIo.h"
 #include "RiskAnalysisScreenState.h"
 #include "RiskRules.h"
 #include "SignaturePainter.h"
@@ -20,6 +21,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/SoloWorkApi.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -869,6 +871,59 @@ private slots:
                  QStringList({"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"}));
     }
 
+    // A removed solo-work checklist without a stored contact: its session is found by name as
+    // everywhere in solo work, and one that may be its own but cannot be told apart is a failure.
+    void stoppingSoloWorkWithoutContact_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("others");  // the job's other solo-work checklists
+        QTest::addColumn<QStringList>("sessions"); // display names of the job's sessions
+        QTest::addColumn<QString>("sent");         // the session name the deactivation names
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("exact, case and blanks aside") << "Alenearbeid - 1" << QStringList()
+            << QStringList{" alenearbeid - 1 "} << " alenearbeid - 1 " << false;
+        QTest::newRow("the one suffix-free match") << "Alenearbeid - 1" << QStringList()
+            << QStringList{"Alenearbeid"} << "Alenearbeid" << false;
+        QTest::newRow("exact wins over another checklist's") << "Alenearbeid - 1" << QStringList{"Alenearbeid - 2"}
+            << QStringList{"Alenearbeid - 2", "ALENEARBEID - 1"} << "ALENEARBEID - 1" << false;
+        QTest::newRow("may be another checklist's: not ended, not a success")
+            << "Alenearbeid - 1" << QStringList{"Alenearbeid - 2"} << QStringList{"Alenearbeid"} << "" << true;
+        QTest::newRow("no session of the job: nothing to end") << "Alenearbeid - 1" << QStringList()
+            << QStringList{"Varmt arbeid"} << "" << false;
+    }
+    void stoppingSoloWorkWithoutContact()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, sessions);
+        QFETCH(QString, sent);
+        QFETCH(bool, fails);
+        ServerFixture fx;
+        fx.signIn(1);
+        Json listed = Json::array();
+        for (qsizetype i = 0; i < sessions.size(); ++i) {
+            listed.push_back(Json{{"id", 40 + i}, {"job_id", 1}, {"job_title", ""}, {"customer", ""},
+                                  {"project_number", ""}, {"checklist_display_name", json::toStd(sessions[i])},
+                                  {"owner_user_id", 1}, {"owner_name", ""}, {"contact_user_id", 3},
+                                  {"contact_name", ""}, {"is_active", true}, {"is_overdue", false}});
+        }
+        fx.server.script("GET", "/solo-work-sessions", StandinResponse::json(listed));
+        bool failed = false;
+        try {
+            test::await(riskio::stopSoloWork(std::make_shared<SoloWorkApi>(), 1, name, Json(), others));
+        } catch (...) {
+            failed = true;
+        }
+        QCOMPARE(failed, fails);
+        const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"));
+        QCOMPARE(posts.size(), sent.isEmpty() ? 0 : 1);
+        if (!sent.isEmpty()) {
+            QCOMPARE(json::compact(posts[0].json()["checklist_display_name"]), json::compact(Json(json::toStd(sent))));
+            QCOMPARE(json::compact(posts[0].json()["contact_user_id"]), json::compact(Json(3)));
+            QCOMPARE(json::compact(posts[0].json()["is_active"]), json::compact(Json(false)));
+        }
+    }
+
     // ---------------------------------------------------------------------------------------
     // Page state: row marks, reflection and the ABRA confirmation
 
@@ -1076,6 +1131,34 @@ private slots:
         QCOMPARE(json::compact(puts.last()["signatures"][0]["risk_analysis_confirmed_at"]),
                  json::compact(state->signatureRecords()[0]["risk_analysis_confirmed_at"]));
         QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 1);
+    }
+
+    // "Generer PDF" after the save failed: the page says the changes are not saved and opens no
+    // report built from the server's older copy; the next press saves again and opens it.
+    void reportStaysShutWhenTheSaveFails()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        const int depth = harness.navigator()->depth();
+        // Both attempts of the one save fail.
+        fx.server.script("PUT", "/jobs/1/state", StandinResponse::detail(QStringLiteral("Nede"), 500), 2);
+        state->confirmRiskAnalysis();
+        QVERIFY(state->savePending());
+        QQuickItem *button = reveal(harness, QStringLiteral("generatePdfButton"));
+        harness.clickItem(button);
+        QTRY_COMPARE(harness.snackBarText(), RiskAnalysisScreenState::reportNotSavedText());
+        QTRY_VERIFY(!state->openingReport());
+        QTest::qWait(100);
+        QCOMPARE(harness.navigator()->depth(), depth);
+        QCOMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), 2);
+        // Pressed again: the save is tried anew, and the report opens once the server has it.
+        harness.clickItem(button);
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
+        QCOMPARE(json::compact(putsTo(fx.server, 1).last()["signatures"][0]["risk_analysis_confirmed_at"]),
+                 json::compact(state->signatureRecords()[0]["risk_analysis_confirmed_at"]));
     }
 
     // "Generer PDF" while a slow save runs and the confirmation's save waits for its timer: the

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPointer>
 
 #include <algorithm>
@@ -184,6 +185,17 @@ void PageHarness::tapAt(QPointF windowPos)
     QTest::mouseMove(m_window, windowPos.toPoint());
     QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, windowPos.toPoint());
     QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, windowPos.toPoint(), 20);
+    QTest::qWait(1);
+}
+
+void PageHarness::wheelOver(QQuickItem *item, int delta, Qt::KeyboardModifiers modifiers)
+{
+    if (!item || !m_window)
+        return;
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QWheelEvent event(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(m_window, &event);
     QTest::qWait(1);
 }
 

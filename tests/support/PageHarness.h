@@ -45,6 +45,8 @@ public:
     void clickItem(QQuickItem *item);
     void typeInto(const QString &objectName, const QString &text);
     void tapAt(QPointF windowPos);
+    // One notch of the mouse wheel (delta 120 away from the user) over the middle of item.
+    void wheelOver(QQuickItem *item, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     QString text(const QString &objectName) const;
     // Whether an item of that name is there and visible (enabled), searched as find() does.
     bool isShown(const QString &objectName, bool inCurrentPage = true) const;

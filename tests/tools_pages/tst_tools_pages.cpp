@@ -26,6 +26,17 @@ using namespace vek::test;
 
 namespace {
 
+// How many shown items under root carry that text.
+int shownTextsUnder(QQuickItem *root, const QString &text)
+{
+    if (!root || !root->isVisible())
+        return 0;
+    int count = root->property("text").toString() == text ? 1 : 0;
+    for (QQuickItem *child : root->childItems())
+        count += shownTextsUnder(child, text);
+    return count;
+}
+
 Json message(std::int64_t id, bool isRead, const std::string &title = "Melding")
 {
     return Json{{"id", id}, {"title", title}, {"body", "Tekst"}, {"is_read", isRead},
@@ -446,14 +457,17 @@ private slots:
         ToolLinksDialogState *dialogState = harness.currentPage()->findChild<ToolLinksDialogState *>();
         QVERIFY(dialogState);
         QSignalSpy dialogMessages(dialogState, &ToolLinksDialogState::messageShown);
-        QSignalSpy dialogMessageLine(dialogState, &ToolLinksDialogState::messageChanged);
         harness.click(QStringLiteral("toolLinkOpen_0"));
         QCOMPARE(platform.openedUrls.size(), 1);
         const QString failure = QStringLiteral("Kunne ikke åpne ") + harness.text(QStringLiteral("toolLinkTitle_0")).toLower() + '.';
         QCOMPARE(dialogMessages.size(), 1);
         QCOMPARE(dialogMessages.at(0).at(0).toString(), failure);
-        QVERIFY(!dialogMessageLine.isEmpty()); // shown in the dialog too, above its veil
+        // Shown once: in the snack bar, which lies above the dialog's veil, and nowhere else.
         QTRY_COMPARE(harness.snackBarText(), failure);
+        QObject *dialog = harness.currentPage()->findChild<QObject *>(QStringLiteral("toolLinksDialog"));
+        QQuickItem *dialogContent = dialog->property("contentItem").value<QQuickItem *>();
+        QCOMPARE(shownTextsUnder(dialogContent, failure), 0);
+        QVERIFY(harness.snackBarShownAbove(failure, dialogContent));
         QVERIFY(harness.isShown(QStringLiteral("toolLinksClose"), false));
         shot(harness, QStringLiteral("tools-links-failure"));
         platform.openSucceeds = true;

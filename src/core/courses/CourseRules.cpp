@@ -1,6 +1,7 @@
 #include "CourseRules.h"
 
 #include "platform/AppFolders.h"
+#include "platform/Handover.h"
 #include "platform/PrivateFiles.h"
 #include "text/Text.h"
 
@@ -69,10 +70,13 @@ QString workingCopyFolder()
                                            QStringLiteral("Kunne ikke opprette mappen for kursfiler."));
 }
 
-QString writeWorkingCopy(std::int64_t courseId, const QString &fileName, const QByteArray &bytes)
+QString writeWorkingCopy(std::int64_t courseId, const QString &fileName, const QByteArray &bytes,
+                         const QString &handoverExtension)
 {
-    const QString path =
-        QDir(workingCopyFolder()).filePath(QStringLiteral("%1_%2").arg(courseId).arg(safeFileName(fileName)));
+    QString name = QStringLiteral("%1_%2").arg(courseId).arg(safeFileName(fileName));
+    if (!handoverExtension.isEmpty())
+        name = handover::withHandoverExtension(name, handoverExtension);
+    const QString path = QDir(workingCopyFolder()).filePath(name);
     writeWholeFile(path, bytes);
     return path;
 }

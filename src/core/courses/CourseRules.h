@@ -43,7 +43,9 @@ QString safeFileName(const QString &fileName);
 // temporary folder, readable by nobody else. Made when missing; throws when it cannot be made so.
 QString workingCopyFolder();
 // Writes the working copy "<id>_<safe name>" (replacing an older one, flushed) and gives its path.
-QString writeWorkingCopy(std::int64_t courseId, const QString &fileName, const QByteArray &bytes);
+// With a hand-over extension (platform/Handover) the name ends in one of that type's extensions.
+QString writeWorkingCopy(std::int64_t courseId, const QString &fileName, const QByteArray &bytes,
+                         const QString &handoverExtension = {});
 // Writes the whole file (replacing one there, flushed); throws with the system's text on failure.
 void writeWholeFile(const QString &path, const QByteArray &bytes);
 

@@ -36,6 +36,9 @@ struct SoloWorkChecklistArgs
     // The display names of the job's other solo-work checklists: a session that one of them could
     // own is never taken by a loose name match.
     QStringList otherChecklistNames;
+    // Set when the page opens without the stored entry: ticks, notes and approval are then shown
+    // read-only with this reason (only the follow-up works), since they could not be stored.
+    QString readOnlyReason;
 };
 
 } // namespace vek

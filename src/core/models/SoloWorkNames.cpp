@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vek::solowork {
 
 namespace {
@@ -78,6 +80,35 @@ QStringList otherSoloWorkNames(const Json &selectedChecklists, const QList<std::
             names.append(textOf(selectedChecklists[i], "display_name"));
     }
     return names;
+}
+
+qsizetype findChecklistSession(const QList<SoloWorkSession> &sessions, std::int64_t jobId,
+                               const QString &displayName, const QStringList &otherChecklistNames)
+{
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        if (sessions[i].jobId == jobId && sameChecklistDisplayName(sessions[i].checklistDisplayName, displayName))
+            return i;
+    }
+    if (!looseMatchAllowed(displayName, otherChecklistNames))
+        return -1;
+    const QString normalised = normaliseChecklistDisplayName(displayName);
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        if (sessions[i].jobId != jobId || normaliseChecklistDisplayName(sessions[i].checklistDisplayName) != normalised)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+bool mayOwnSession(const QList<SoloWorkSession> &sessions, std::int64_t jobId, const QString &displayName)
+{
+    const QString normalised = normaliseChecklistDisplayName(displayName);
+    return std::any_of(sessions.cbegin(), sessions.cend(), [&](const SoloWorkSession &session) {
+        return session.jobId == jobId && normaliseChecklistDisplayName(session.checklistDisplayName) == normalised;
+    });
 }
 
 } // namespace vek::solowork

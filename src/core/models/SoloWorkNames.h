@@ -7,12 +7,14 @@
 // overwrites another's monitoring.
 
 #include "json/Json.h"
+#include "models/SoloWorkSession.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vek::solowork {
 
@@ -33,5 +35,17 @@ QList<std::size_t> soloWorkEntriesFor(const Json &selectedChecklists, const QStr
 
 // The display names of the solo-work entries not among the given ones.
 QStringList otherSoloWorkNames(const Json &selectedChecklists, const QList<std::size_t> &own);
+
+// The session of one checklist of a job among the user's sessions: the first whose display name
+// equals the checklist's (trimmed, ignoring case); failing that, the one session of the job whose
+// normalised name equals the checklist's, but only when exactly one such session exists and none of
+// the job's other solo-work checklists has the same normalised name (it could own that session), so
+// that two solo-work checklists of one job never share a session. -1 when none.
+qsizetype findChecklistSession(const QList<SoloWorkSession> &sessions, std::int64_t jobId,
+                               const QString &displayName, const QStringList &otherChecklistNames = {});
+
+// A session of the job whose name could be the checklist's (exactly, or by the suffix-free form)
+// although findChecklistSession gave none: which checklist owns it cannot be told.
+bool mayOwnSession(const QList<SoloWorkSession> &sessions, std::int64_t jobId, const QString &displayName);
 
 } // namespace vek::solowork

@@ -94,6 +94,7 @@ QCoro::Task<> AdminAbraArea::loadAbras(bool force)
         co_return;
     m_loading = true;
     emit busyChanged();
+    const int generation = m_listGeneration;
     const std::shared_ptr<AbraApi> api = screen()->abraApi();
     std::optional<QList<AbraSummary>> list;
     try {
@@ -103,6 +104,11 @@ QCoro::Task<> AdminAbraArea::loadAbras(bool force)
     if (!self)
         co_return;
     m_loading = false;
+    // A list read afresh meanwhile is newer than this answer.
+    if (generation != m_listGeneration) {
+        emit busyChanged();
+        co_return;
+    }
     if (list) {
         m_abras = std::move(*list);
         emit listChanged();
@@ -110,6 +116,23 @@ QCoro::Task<> AdminAbraArea::loadAbras(bool force)
         emit message(QStringLiteral("Kunne ikke hente ABRA-metadata akkurat nå."));
     }
     emit busyChanged();
+}
+
+QCoro::Task<std::optional<QList<AbraSummary>>> AdminAbraArea::reloadFromServer()
+{
+    QPointer self(this);
+    const std::shared_ptr<AbraApi> api = screen()->abraApi();
+    std::optional<QList<AbraSummary>> list;
+    try {
+        list = co_await api->fetchFreshAbras();
+    } catch (...) {
+    }
+    if (!self || !list)
+        co_return std::nullopt;
+    ++m_listGeneration;
+    m_abras = *list;
+    emit listChanged();
+    co_return list;
 }
 
 // ---- import -------------------------------------------------------------------------------------
@@ -245,26 +268,38 @@ QCoro::Task<> AdminAbraArea::importAbra()
         result = co_await api->importSingleAbraFileAt(path, lpg);
         if (!self)
             co_return;
-        co_await loadAbras(true);
+    } catch (const upload::UploadRefused &refused) {
+        ok = false;
+        refusal = refused.message();
+    } catch (...) {
+        ok = false;
+    }
+    if (ok) {
+        // The metadata goes only to an ABRA of the server's own list as it is after the import:
+        // a list held from before, or the client's last good one, may lack the new ABRA and offer
+        // an older one of the same file name instead.
+        const std::optional<QList<AbraSummary>> fresh = co_await reloadFromServer();
         if (!self)
             co_return;
         if (m_statistics)
             co_await m_statistics->loadStatistics(true);
         if (!self)
             co_return;
-        if (const std::optional<AbraSummary> target = admin::abraImportTarget(m_abras, idsBefore, fileName)) {
-            co_await api->updateAbraMetadata(target->id, title.isEmpty() ? target->title : title, target->activity,
-                                             version.isEmpty() ? target->version : version, bu, lpg, phase);
+        const std::optional<AbraSummary> target =
+            fresh ? admin::abraImportTarget(*fresh, idsBefore, fileName) : std::nullopt;
+        if (target) {
+            try {
+                co_await api->updateAbraMetadata(target->id, title.isEmpty() ? target->title : title,
+                                                 target->activity, version.isEmpty() ? target->version : version,
+                                                 bu, lpg, phase);
+                metadataSaved = true;
+            } catch (...) {
+            }
             if (!self)
                 co_return;
-            metadataSaved = true;
-            co_await loadAbras(true);
+            if (metadataSaved)
+                co_await reloadFromServer();
         }
-    } catch (const upload::UploadRefused &refused) {
-        ok = false;
-        refusal = refused.message();
-    } catch (...) {
-        ok = false;
     }
     if (!self)
         co_return;

@@ -127,11 +127,15 @@ private:
     void showImportMessage(const QString &text);
     void setDeletingId(std::optional<std::int64_t> id);
     QCoro::Task<> pickFile();
+    // Reads the server's own list, whatever other load runs, and shows it; none when it failed.
+    QCoro::Task<std::optional<QList<AbraSummary>>> reloadFromServer();
     QCoro::Task<> deleteThen(AbraSummary abra, std::function<void()> done);
 
     AdminStatisticsArea *m_statistics = nullptr;
     QList<AbraSummary> m_abras;
     bool m_loading = false;
+    // Counts the lists read afresh (reloadFromServer): an older load's answer does not replace one.
+    int m_listGeneration = 0;
     QString m_search;
     QString m_searchText;
     std::optional<std::int64_t> m_deletingId;

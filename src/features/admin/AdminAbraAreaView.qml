@@ -9,7 +9,6 @@ import VekRezed.Features.Admin
 AdminSectionCard {
     id: card
     property AdminAbraArea abra
-    property var page
 
     objectName: "abraCard"
     title: "ABRA"
@@ -231,12 +230,5 @@ AdminSectionCard {
     AdminAbraMetadataDialog {
         id: metadataDialog
         abra: card.abra
-    }
-    Connections {
-        target: card.abra
-        function onQuestionAsked(title, text, confirmText) {
-            card.page.ask({ title: title, message: text, confirmText: confirmText, fill: "#C62828" },
-                          () => card.abra.answerQuestion(true), () => card.abra.answerQuestion(false))
-        }
     }
 }

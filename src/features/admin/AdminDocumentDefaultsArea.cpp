@@ -125,6 +125,20 @@ Json AdminDocumentDefaultsArea::payload()
     return out;
 }
 
+bool AdminDocumentDefaultsArea::scopeLoaded() const
+{
+    return m_loadedScope == std::pair(admin::adminScopeValue(m_lbu), admin::adminScopeValue(lpg()));
+}
+
+QString AdminDocumentDefaultsArea::notLoadedText() const
+{
+    // Said only once a load of the shown scope has failed, not before the first load.
+    if (m_loading || scopeLoaded() || m_failedScope != std::pair(admin::adminScopeValue(m_lbu), admin::adminScopeValue(lpg())))
+        return {};
+    return QStringLiteral("Tekstene for dette valget er ikke hentet, så feltene viser ikke det som er lagret for det. "
+                          "\"Lagre\" er av til de er hentet: oppdater for å prøve igjen.");
+}
+
 void AdminDocumentDefaultsArea::chooseLbu(const QString &lbu)
 {
     if (lbu.isEmpty())
@@ -132,6 +146,7 @@ void AdminDocumentDefaultsArea::chooseLbu(const QString &lbu)
     m_lbu = lbu;
     m_lpg = allLpg();
     emit scopeChanged();
+    emit busyChanged();
     load();
 }
 
@@ -141,6 +156,7 @@ void AdminDocumentDefaultsArea::chooseLpg(const QString &lpg)
         return;
     m_lpg = lpg;
     emit scopeChanged();
+    emit busyChanged();
     load();
 }
 
@@ -176,8 +192,12 @@ QCoro::Task<> AdminDocumentDefaultsArea::loadDefaults()
             co_return;
         if (admin::adminScopeValue(m_lbu) != lbu || admin::adminScopeValue(this->lpg()) != lpg)
             continue;
-        if (fields)
+        if (fields) {
             apply(*fields);
+            m_loadedScope = std::pair(lbu, lpg);
+        } else {
+            m_failedScope = std::pair(lbu, lpg);
+        }
         m_loading = false;
         emit busyChanged();
         if (!fields)
@@ -189,7 +209,8 @@ QCoro::Task<> AdminDocumentDefaultsArea::loadDefaults()
 QCoro::Task<> AdminDocumentDefaultsArea::saveDefaults()
 {
     QPointer self(this);
-    if (m_saving || m_loading)
+    // After a failed load the fields may hold another scope's texts: never store those.
+    if (!canSave())
         co_return;
     m_saving = true;
     emit busyChanged();

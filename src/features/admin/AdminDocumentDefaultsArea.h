@@ -10,6 +10,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+#include <utility>
+
 namespace vek {
 
 // The default texts of the generator's organisation plan, VEK plan and notification plan, per
@@ -30,6 +33,11 @@ class AdminDocumentDefaultsArea : public AdminArea
     Q_PROPERTY(int revision READ revision NOTIFY fieldsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY busyChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY busyChanged)
+    // The fields hold the texts of the scope the dropdowns show: only then may "Lagre" store them.
+    Q_PROPERTY(bool scopeLoaded READ scopeLoaded NOTIFY busyChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY busyChanged)
+    // Why "Lagre" is off after a failed load ("" otherwise).
+    Q_PROPERTY(QString notLoadedText READ notLoadedText NOTIFY busyChanged)
 
 public:
     static QString allLbu() { return QStringLiteral("Alle LBU"); }
@@ -49,6 +57,9 @@ public:
     int revision() const { return m_revision; }
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
+    bool scopeLoaded() const;
+    bool canSave() const { return !m_loading && !m_saving && scopeLoaded(); }
+    QString notLoadedText() const;
 
     Q_INVOKABLE QString fieldText(const QString &document, const QString &field) const;
     // A field typed into; the LFS pair follows each other.
@@ -82,6 +93,10 @@ private:
     bool m_loading = false;
     bool m_saving = false;
     bool m_syncingLfs = false;
+    // The scope values (lbu, lpg) of the last successful load.
+    std::optional<std::pair<QString, QString>> m_loadedScope;
+    // The scope values of the last failed load.
+    std::optional<std::pair<QString, QString>> m_failedScope;
     int m_revision = 0;
 };
 

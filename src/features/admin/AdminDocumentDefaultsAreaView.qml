@@ -56,6 +56,11 @@ AdminSectionCard {
         running: visible
         Layout.alignment: Qt.AlignHCenter
     }
+    AdminNoticeBox {
+        objectName: "defaultsNotLoaded"
+        visible: card.defaults.notLoadedText !== ""
+        text: card.defaults.notLoadedText
+    }
     Repeater {
         model: KeyedListModel { rows: card.defaults.documents; keyField: "key" }
         delegate: Rectangle {
@@ -118,7 +123,7 @@ AdminSectionCard {
         busy: card.defaults.saving
         filled: true
         tone: "#66BB6A"
-        enabled: !card.defaults.saving && !card.defaults.loading
+        enabled: card.defaults.canSave
         onClicked: card.defaults.save()
     }
 }

@@ -14,21 +14,6 @@
 
 namespace vek {
 
-namespace {
-
-// The server's own text, or a fixed sentence for an answer that could not be read.
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &api) {
-        return api.message();
-    } catch (...) {
-        return QStringLiteral("Uventet svar fra serveren.");
-    }
-}
-
-} // namespace
 
 AdminGuestsArea::AdminGuestsArea(AdminScreenState *screen, AdminUsersArea *users) : AdminArea(screen), m_users(users)
 {
@@ -134,7 +119,7 @@ void AdminGuestsArea::release(std::int64_t inviteId)
 void AdminGuestsArea::failAction(std::int64_t inviteId, const std::exception_ptr &error)
 {
     release(inviteId);
-    emit message(failureText(error));
+    emit message(errorText(error));
 }
 
 QCoro::Task<> AdminGuestsArea::loadGuestInvites(bool force)
@@ -203,7 +188,7 @@ QCoro::Task<> AdminGuestsArea::updateGuestInviteSettings(bool enabled)
         m_invitesEnabled = *stored;
     emit settingsChanged();
     if (!stored)
-        emit message(failureText(error));
+        emit message(errorText(error));
     else if (*stored)
         emit message(QStringLiteral("Invitering av eksterne er aktivert for appen."));
     else

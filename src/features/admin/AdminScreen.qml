@@ -39,6 +39,15 @@ AppShell {
         adminPage.pendingNo = onNo === undefined ? null : onNo
         questionDialog.open()
     }
+    // The ABRA delete is asked from the ABRA area and from the statistics' used-ABRA cards, so the
+    // page, which is there whichever area shows, takes the question.
+    Connections {
+        target: screenState.abra
+        function onQuestionAsked(title, text, confirmText) {
+            adminPage.ask({ title: title, message: text, confirmText: confirmText, fill: "#C62828" },
+                          () => screenState.abra.answerQuestion(true), () => screenState.abra.answerQuestion(false))
+        }
+    }
     ConfirmDialog {
         id: questionDialog
         objectName: "adminQuestion"
@@ -203,7 +212,7 @@ AppShell {
     }
     Component {
         id: abraArea
-        AdminAbraAreaView { abra: screenState.abra; page: adminPage }
+        AdminAbraAreaView { abra: screenState.abra }
     }
     Component {
         id: statisticsArea

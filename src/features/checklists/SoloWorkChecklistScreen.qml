@@ -77,14 +77,14 @@ ChecklistFrame {
                     objectName: "checkRow_" + point.index
                     question: point.modelData
                     ticked: screenState.checks[point.index] === true
-                    enabled: !screenState.completed
+                    enabled: !screenState.contentLocked
                     onTickRequested: (value) => screenState.setCheck(point.index, value)
                 }
                 SoloWorkNoteField {
                     id: noteField
                     objectName: "noteField_" + point.index
                     label: screenState.noteLabels[point.index]
-                    locked: screenState.completed
+                    locked: screenState.contentLocked
                     onEdited: (value) => screenState.setNote(point.index, value)
                 }
             }
@@ -277,6 +277,11 @@ ChecklistFrame {
         ChecklistLockedBanner {
             visible: screenState.completed
             text: "Sjekklisten er allerede godkjent."
+        },
+        ChecklistLockedBanner {
+            objectName: "readOnlyBanner"
+            visible: !screenState.completed && screenState.readOnlyReason !== ""
+            text: screenState.readOnlyReason
         },
         ChecklistSaveRow {
             visible: screenState.showsSaveRow

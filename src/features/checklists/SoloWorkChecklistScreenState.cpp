@@ -115,6 +115,7 @@ void SoloWorkChecklistScreenState::start(const QVariant &argument)
     if (args) {
         m_jobId = args->jobId;
         m_otherChecklistNames = args->otherChecklistNames;
+        m_readOnlyReason = args->readOnlyReason;
     }
 
     detached(loadDirectoryUsers());
@@ -323,7 +324,7 @@ QString SoloWorkChecklistScreenState::statusInterval() const
 
 void SoloWorkChecklistScreenState::setCheck(int index, bool value)
 {
-    if (m_completed || index < 0 || std::size_t(index) >= m_checks.size() || m_checks[std::size_t(index)] == value)
+    if (contentLocked() || index < 0 || std::size_t(index) >= m_checks.size() || m_checks[std::size_t(index)] == value)
         return;
     m_checks[std::size_t(index)] = value;
     changedState();
@@ -336,7 +337,7 @@ QString SoloWorkChecklistScreenState::note(int index) const
 
 void SoloWorkChecklistScreenState::setNote(int index, const QString &value)
 {
-    if (m_completed || index < 0 || std::size_t(index) >= m_notes.size() || m_notes[std::size_t(index)] == value)
+    if (contentLocked() || index < 0 || std::size_t(index) >= m_notes.size() || m_notes[std::size_t(index)] == value)
         return;
     m_notes[std::size_t(index)] = value;
     changedState();
@@ -645,7 +646,7 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
 
 void SoloWorkChecklistScreenState::saveChecklist(bool approve)
 {
-    if (!m_loaded || m_completed || m_closing || m_isApproving || isCurrentUserMonitor())
+    if (!m_loaded || contentLocked() || m_closing || m_isApproving || isCurrentUserMonitor())
         return;
     if (!approve) {
         close(buildPayload(false));
@@ -668,7 +669,7 @@ void SoloWorkChecklistScreenState::answerApproval(bool confirmed)
 
 QCoro::Task<> SoloWorkChecklistScreenState::approveTask()
 {
-    if (m_completed || m_closing || m_isApproving)
+    if (contentLocked() || m_closing || m_isApproving)
         co_return;
     // Until the follow-up has ended the page neither closes nor takes another action.
     m_isApproving = true;

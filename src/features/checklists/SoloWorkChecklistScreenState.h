@@ -41,6 +41,9 @@ class SoloWorkChecklistScreenState : public QObject
     Q_PROPERTY(QString heading READ heading NOTIFY loadedChanged)
     Q_PROPERTY(QString displayName READ displayName NOTIFY loadedChanged)
     Q_PROPERTY(bool completed READ completed NOTIFY loadedChanged)
+    // Ticks, notes and approval cannot be changed: approved, or opened without the stored entry.
+    Q_PROPERTY(bool contentLocked READ contentLocked NOTIFY loadedChanged)
+    Q_PROPERTY(QString readOnlyReason READ readOnlyReason NOTIFY loadedChanged)
     Q_PROPERTY(QStringList points READ points CONSTANT)
     Q_PROPERTY(QStringList noteLabels READ noteLabels CONSTANT)
     Q_PROPERTY(QVariantList checks READ checks NOTIFY changed)
@@ -81,6 +84,8 @@ public:
     QString heading() const { return m_heading; }
     QString displayName() const { return m_displayName; }
     bool completed() const { return m_completed; }
+    bool contentLocked() const { return m_completed || !m_readOnlyReason.isEmpty(); }
+    QString readOnlyReason() const { return m_readOnlyReason; }
     QStringList points() const { return checkPointTexts(); }
     QStringList noteLabels() const { return noteLabelTexts(); }
     QVariantList checks() const;
@@ -88,7 +93,7 @@ public:
     bool allChecksCompleted() const;
     bool requiredNotesCompleted() const;
     bool isCurrentUserMonitor() const;
-    bool showsSaveRow() const { return !m_completed && !isCurrentUserMonitor(); }
+    bool showsSaveRow() const { return !contentLocked() && !isCurrentUserMonitor(); }
     bool isOfflineMode() const { return m_isOfflineMode; }
     bool isHydratingSession() const { return m_isHydratingSession; }
     bool isUpdatingMonitoring() const { return m_isUpdatingMonitoring; }
@@ -197,6 +202,7 @@ private:
     quint64 m_directoryLoads = 0;
     std::optional<std::int64_t> m_jobId;
     bool m_completed = false;
+    QString m_readOnlyReason;
     bool m_isUpdatingMonitoring = false;
     bool m_isCheckingIn = false;
     bool m_isHydratingSession = false;

@@ -8,27 +8,6 @@
 
 namespace vek::solowork {
 
-qsizetype findChecklistSession(const QList<SoloWorkSession> &sessions, std::int64_t jobId,
-                               const QString &displayName, const QStringList &otherChecklistNames)
-{
-    for (qsizetype i = 0; i < sessions.size(); ++i) {
-        if (sessions[i].jobId == jobId && sameChecklistDisplayName(sessions[i].checklistDisplayName, displayName))
-            return i;
-    }
-    if (!looseMatchAllowed(displayName, otherChecklistNames))
-        return -1;
-    const QString normalised = normaliseChecklistDisplayName(displayName);
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < sessions.size(); ++i) {
-        if (sessions[i].jobId != jobId || normaliseChecklistDisplayName(sessions[i].checklistDisplayName) != normalised)
-            continue;
-        if (found >= 0)
-            return -1;
-        found = i;
-    }
-    return found;
-}
-
 const QList<std::int64_t> &checkInIntervals()
 {
     static const QList<std::int64_t> intervals = {60, 120, 180, 240};

@@ -18,14 +18,6 @@
 
 namespace vek::solowork {
 
-// The session of one checklist of a job among the user's sessions: the first whose display name
-// equals the checklist's (trimmed, ignoring case); failing that, the one session of the job whose
-// normalised name equals the checklist's, but only when exactly one such session exists and none of
-// the job's other solo-work checklists has the same normalised name (it could own that session), so
-// that two solo-work checklists of one job never share a session. -1 when none.
-qsizetype findChecklistSession(const QList<SoloWorkSession> &sessions, std::int64_t jobId,
-                               const QString &displayName, const QStringList &otherChecklistNames = {});
-
 // 60, 120, 180 and 240 minutes.
 const QList<std::int64_t> &checkInIntervals();
 // 60 or less gives 60, up to 120 gives 120, up to 180 gives 180, more gives 240.

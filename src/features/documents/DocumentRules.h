@@ -45,12 +45,9 @@ QString guessContentType(const QString &name);
 enum class OpenTarget { PdfView, ImageView, OfficeView, PlatformApp, Refused };
 OpenTarget openTargetOf(const JobDocumentFile &document);
 
-// The extension (".docx") a document's working copy gets when it is handed to another program:
-// its name's extension, its "file_extension" and its content type must each be absent or name
-// the same one of the document and picture types that may be handed over; otherwise none, and
-// the document is never handed over. A name part after the last "." counts as an extension when
-// it is 1 to 8 letters or digits with a letter among them ("Møte 12.03" has none); the content
-// types "" and "application/octet-stream" say nothing.
+// The extension (".docx") a document's working copy gets when it is handed to another program
+// (platform/Handover: its name, its "file_extension" and its content type must agree); none when
+// the document is never handed over.
 std::optional<QString> handoverExtension(const JobDocumentFile &document);
 // "<milliseconds>_<safe name>", with the extension added when the name does not already end in
 // one of its type's.

@@ -56,7 +56,8 @@ QCoro::Task<std::optional<JobsScreenState::SoloWorkOpening>> JobsScreenState::as
         co_return std::nullopt;
     if (read.failed)
         showSnackBar(soloWorkReadFailedText());
-    co_return SoloWorkOpening{std::move(read.payload), read.hasStoredEntry, std::move(read.otherChecklistNames)};
+    co_return SoloWorkOpening{std::move(read.payload), read.hasStoredEntry, std::move(read.otherChecklistNames),
+                              read.failed};
 }
 
 QCoro::Task<> JobsScreenState::storeSoloWorkResult(Job job, SoloWorkSession session, QVariant result,
@@ -83,8 +84,11 @@ QCoro::Task<> JobsScreenState::runOpenActiveSoloWorkChecklist(Job job, SoloWorkS
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
+    // Without the stored entry, ticks, notes and approval could not be stored back (only the
+    // follow-up's keys are): the page shows them read-only and says why.
     const SoloWorkChecklistArgs args{job.id, joblist::soloWorkBaseName(), session.checklistDisplayName,
-                                     opening->payload, opening->otherChecklistNames};
+                                     opening->payload, opening->otherChecklistNames,
+                                     opening->readFailed ? soloWorkReadOnlyText() : QString()};
     const QVariant result = co_await navigator->pushNamed(QStringLiteral("/checklists/solo-work"), QVariant::fromValue(args));
     if (!self)
         co_return;

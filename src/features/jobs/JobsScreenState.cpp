@@ -30,6 +30,12 @@ QString JobsScreenState::passwordStoreFailedText()
 {
     return QStringLiteral("Passordet er oppdatert, men det huskede passordet på denne enheten kunne ikke oppdateres.");
 }
+QString JobsScreenState::soloWorkReadOnlyText()
+{
+    return QStringLiteral("Sjekklisten kunne ikke hentes, så avkrysninger, notater og godkjenning kan ikke endres "
+                          "her. Oppfølgingen virker som vanlig.");
+}
+
 QString JobsScreenState::soloWorkReadFailedText()
 {
     return QStringLiteral("Kunne ikke hente hele Alenearbeid-sjekklisten akkurat nå. Åpner lagret varsel direkte.");

@@ -82,6 +82,8 @@ public:
     static QString passwordChangedText();
     static QString passwordStoreFailedText();
     static QString soloWorkReadFailedText();
+    // The solo-work page's reason for showing ticks, notes and approval read-only.
+    static QString soloWorkReadOnlyText();
     static QString soloWorkSaveFailedText();
     static QString soloWorkEntryMissingText(const QString &displayName);
     static QString leaveFailedText();
@@ -160,6 +162,7 @@ public:
         Json payload;
         bool hasStoredEntry = false;
         QStringList otherChecklistNames;
+        bool readFailed = false;
     };
     // nullopt when the page went away meanwhile.
     QCoro::Task<std::optional<SoloWorkOpening>> assembleSoloWorkPayload(Job job, SoloWorkSession session);

@@ -131,9 +131,11 @@ QCoro::Task<> RiskAnalysisScreenState::runRemoveSelectedChecklist(QString displa
     }
     if (found && m_job && text::trim(json::readAnyAsText(*found, "base_name")) == QLatin1String("Alenearbeid")) {
         Json contact = found->value("contact_user_id", Json());
+        const QStringList others = solowork::otherSoloWorkNames(
+            m_selectedChecklists, solowork::soloWorkEntriesFor(m_selectedChecklists, displayName));
         bool failed = false;
         try {
-            co_await riskio::stopSoloWork(m_soloWorkApi, m_job->id, displayName, std::move(contact));
+            co_await riskio::stopSoloWork(m_soloWorkApi, m_job->id, displayName, std::move(contact), others);
         } catch (...) {
             failed = true;
         }

@@ -1,5 +1,7 @@
 #include "RiskAnalysisIo.h"
 
+#include "models/SoloWorkNames.h"
+
 #include "services/jobs/AbraApi.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
@@ -48,14 +50,27 @@ QCoro::Task<> nothingToSend()
     co_return;
 }
 
-QCoro::Task<> stopSoloWork(std::shared_ptr<SoloWorkApi> api, std::int64_t jobId, QString displayName, Json contact)
+QCoro::Task<> stopSoloWork(std::shared_ptr<SoloWorkApi> api, std::int64_t jobId, QString displayName, Json contact,
+                           QStringList otherChecklistNames)
 {
     if (!contact.is_null() && !contact.is_number_integer())
         throw std::runtime_error("contact_user_id is not an integer");
-    std::optional<std::int64_t> contactId;
-    if (contact.is_number_integer())
-        contactId = contact.get<std::int64_t>();
-    co_await api->deactivateSessionForChecklist(jobId, displayName, contactId);
+    if (contact.is_number_integer()) {
+        co_await api->deactivateSessionForChecklist(jobId, displayName, contact.get<std::int64_t>());
+        co_return;
+    }
+    // Without the contact the session is found by name, as everywhere in solo work: exactly first,
+    // then by the suffix-free form when no other checklist of the job could own it.
+    const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
+    const qsizetype index = solowork::findChecklistSession(sessions, jobId, displayName, otherChecklistNames);
+    if (index < 0) {
+        // A session that may be this checklist's keeps running: that is no success.
+        if (solowork::mayOwnSession(sessions, jobId, displayName))
+            throw std::runtime_error("session not told apart");
+        co_return;
+    }
+    const SoloWorkSession session = sessions.at(index);
+    co_await api->deactivateSessionForChecklist(jobId, session.checklistDisplayName, session.contactUserId);
 }
 
 } // namespace vek::riskio

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +36,11 @@ QCoro::Task<AbraDetail> loadAbraDetail(std::shared_ptr<AbraApi> api, std::shared
 QCoro::Task<> sendState(std::shared_ptr<JobStateApi> api, std::int64_t jobId, JobStateModel document);
 QCoro::Task<> nothingToSend();
 // Ends the follow-up of the solo-work checklist displayName; throws when it could not be ended
-// (a contact that is neither empty nor an integer included).
-QCoro::Task<> stopSoloWork(std::shared_ptr<SoloWorkApi> api, std::int64_t jobId, QString displayName, Json contact);
+// (a contact that is neither empty nor an integer included). Without a contact the session is
+// found by name (models/SoloWorkNames); a session that may be the checklist's but cannot be told
+// apart from another checklist's is a failure too.
+QCoro::Task<> stopSoloWork(std::shared_ptr<SoloWorkApi> api, std::int64_t jobId, QString displayName, Json contact,
+                           QStringList otherChecklistNames);
 
 } // namespace riskio
 } // namespace vek

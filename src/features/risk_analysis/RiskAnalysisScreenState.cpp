@@ -50,6 +50,10 @@ QString RiskAnalysisScreenState::saveFailedText()
 {
     return QStringLiteral("Kunne ikke lagre endringene akkurat nå.");
 }
+QString RiskAnalysisScreenState::reportNotSavedText()
+{
+    return QStringLiteral("De siste endringene er ikke lagret, så rapporten åpnes ikke. Prøv igjen.");
+}
 QString RiskAnalysisScreenState::soloWorkStopFailedText()
 {
     return QStringLiteral("Kunne ikke stoppe aktiv alenearbeid-oppfølging akkurat nå.");
@@ -366,11 +370,19 @@ QCoro::Task<> RiskAnalysisScreenState::runOpenRiskReport()
     m_openingReport = true;
     emit statusChanged();
     const std::shared_ptr<SaveQueue> saves = m_saves;
-    co_await saves->settle();
+    // A save that failed before is tried once more: the report is built from the server's copy.
+    if (saves->lastSaveFailed() && saves->idle())
+        saves->request();
+    const bool saved = co_await saves->settle();
     if (!self)
         co_return;
     m_openingReport = false;
     emit statusChanged();
+    if (!saved) {
+        // A report without the latest changes would look complete while it is not.
+        showSnackBar(reportNotSavedText());
+        co_return;
+    }
     if (Navigator *navigator = page.navigatorIfCurrent())
         navigator->openNamed(QStringLiteral("/report/risk"), QVariant::fromValue(job));
 }

@@ -121,6 +121,8 @@ public:
     static QString abraDetailTimeoutText();
     static QString abraDetailFailedText();
     static QString saveFailedText();
+    // "Generer PDF" when the latest changes could not be saved.
+    static QString reportNotSavedText();
     static QString soloWorkStopFailedText();
 
     // dd.MM.yyyy HH:mm in local time; "" for an empty text; a text that is no ISO time unchanged.

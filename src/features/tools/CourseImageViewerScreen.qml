@@ -3,7 +3,7 @@ import QtQuick.Controls
 import VekRezed.Widgets
 import VekRezed.Features.Tools
 
-// An opened picture certificate: fitted inside a margin of 20 and centred; a pinch or Ctrl + wheel
+// An opened picture certificate: fitted inside a margin of 20 and centred; a pinch or the wheel
 // zooms between 0.8 and 5 times, dragging pans.
 CourseViewerFrame {
     id: page
@@ -42,5 +42,6 @@ CourseViewerFrame {
         minScale: 0.8
         maxScale: 5
         margin: 20
+        wheelZooms: true
     }
 }

@@ -289,11 +289,22 @@ UtilitySectionCard {
                 deleteDialog.open()
         }
 
-        contentItem: TextField {
-            id: nameField
-            objectName: "courseNameField"
-            placeholderText: "Kursnavn"
-            Accessible.name: "Kursnavn"
+        contentItem: ColumnLayout {
+            spacing: 6
+            // A label that stays when the field is filled (a placeholder goes).
+            Label {
+                objectName: "courseNameLabel"
+                text: "Kursnavn"
+                textFormat: Text.PlainText
+                color: Theme.onSurfaceVariant
+                font.pixelSize: 13
+            }
+            TextField {
+                id: nameField
+                objectName: "courseNameField"
+                Layout.fillWidth: true
+                Accessible.name: "Kursnavn"
+            }
         }
         footer: DialogButtonBox {
             Button {

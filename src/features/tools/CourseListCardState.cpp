@@ -4,6 +4,7 @@
 #include "DocumentPreview.h"
 #include "Navigator.h"
 
+#include "platform/Handover.h"
 #include "platform/PlatformServices.h"
 #include "services/net/ApiException.h"
 #include "services/admin/CoursesApi.h"
@@ -74,6 +75,11 @@ void CourseListCardState::setPage(CoursesScreenState *page)
     emit pageChanged();
 }
 
+QString CourseListCardState::refusedText()
+{
+    return QStringLiteral("Denne filtypen åpnes ikke her. Last ned kursbeviset for å bruke det.");
+}
+
 QString CourseListCardState::uploadedText() const
 {
     return courses::formatCourseDate(m_course.createdAt);
@@ -125,6 +131,7 @@ QCoro::Task<> CourseListCardState::runOpen()
     setBusy(&CourseListCardState::m_opening, true);
     const std::shared_ptr<CoursesApi> api = m_api;
     const UserCourse course = m_course;
+    bool refused = false;
     try {
         const QByteArray bytes = co_await api->downloadCourseFile(course.id);
         if (!self)
@@ -134,15 +141,24 @@ QCoro::Task<> CourseListCardState::runOpen()
             if (Navigator *navigator = Navigator::of(this))
                 co_await navigator->pushPage(m_kind.pdf ? kPdfViewer : kImageViewer, viewerArgument(course, bytes));
         } else {
-            // Kinds we do not show go to the system's program for them, as a working copy; the
-            // path is handed over as it is, to no command interpreter.
-            if (!PlatformServices::instance().openFile(courses::writeWorkingCopy(course.id, course.filename, bytes)))
+            // Kinds we do not show go to the system's program for them, as a working copy, but
+            // only document and picture types whose name and content type agree; the path is
+            // handed over as it is, to no command interpreter.
+            const std::optional<QString> extension =
+                handover::handoverExtension(QString(), course.filename, course.contentType);
+            if (!extension) {
+                refused = true;
+            } else if (!PlatformServices::instance().openFile(
+                           courses::writeWorkingCopy(course.id, course.filename, bytes, *extension))) {
                 throw std::runtime_error("open failed");
+            }
         }
     } catch (...) {
         if (self)
             showSnackBar(QStringLiteral("Kunne ikke åpne kursfilen akkurat nå."));
     }
+    if (self && refused)
+        showSnackBar(refusedText());
     if (self)
         setBusy(&CourseListCardState::m_opening, false);
 }

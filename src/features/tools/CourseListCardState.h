@@ -50,6 +50,8 @@ class CourseListCardState : public QObject
 
 public:
     static constexpr int kSnackBarMs = 4000;
+    // A file of a kind that is not handed to another program.
+    static QString refusedText();
 
     explicit CourseListCardState(QObject *parent = nullptr);
     ~CourseListCardState() override;

@@ -298,11 +298,18 @@ UtilityScreen {
 
         contentItem: ColumnLayout {
             spacing: 6
+            // A label that stays when the field is filled (a placeholder goes).
+            Label {
+                objectName: "uploadNameLabel"
+                text: "Kursnavn"
+                textFormat: Text.PlainText
+                color: Theme.onSurfaceVariant
+                font.pixelSize: 13
+            }
             TextField {
                 id: courseNameField
                 objectName: "uploadNameField"
                 Layout.fillWidth: true
-                placeholderText: "Kursnavn"
                 Accessible.name: "Kursnavn"
                 // Enter does not send: only "Last opp" does.
                 Keys.onReturnPressed: function (event) { event.accepted = true }

@@ -1,6 +1,7 @@
 #include "HistoryRules.h"
 
 #include "config/TimeLimit.h"
+#include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "text/Text.h"
 #include "time/HistoryTimestamp.h"
@@ -262,6 +263,10 @@ QString historyErrorMessage(const std::exception_ptr &error)
     } catch (const GuardTimeout &) {
         return timeoutText();
     } catch (const ApiException &api) {
+        // A request's own time-out is no shorter than the page's limit, which covers the retries
+        // too: when it ends the load, the page's limit has run out as well.
+        if (api.message() == ApiClient::timeoutText())
+            return timeoutText();
         const QString message = text::trim(api.message());
         const QString lower = message.toLower();
         if (message.contains(QLatin1String("401")) || lower.contains(QLatin1String("unauthorized"))

@@ -180,6 +180,9 @@ void HistoryScreenState::rebuild()
     emit viewChanged();
 }
 
+// A request that times out has then outlasted the page's limit (see history::historyErrorMessage).
+static_assert(JobsApi::kListTimeout >= HistoryScreenState::kPageTimeLimit);
+
 QCoro::Task<HistoryPage> HistoryScreenState::loadHistoryPage(int offset) const
 {
     // The scope goes to the server only for leaders and administrators.

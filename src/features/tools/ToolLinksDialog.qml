@@ -119,29 +119,6 @@ PlainDialog {
                 }
             }
         }
-
-        // Messages repeated inside the dialog: the window's snack bar lies under its veil.
-        Rectangle {
-            objectName: "toolLinksMessage"
-            visible: dialogState.message !== ""
-            Layout.fillWidth: true
-            implicitHeight: messageLabel.implicitHeight + 24
-            radius: 6
-            color: "#E3E3E3"
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: dialogState.message
-            PlainLabel {
-                id: messageLabel
-                objectName: "toolLinksMessageText"
-                anchors.fill: parent
-                anchors.margins: 12
-                text: dialogState.message
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: "#1C1B1F"
-                verticalAlignment: Text.AlignVCenter
-            }
-        }
     }
 
     footer: DialogButtonBox {

@@ -3,7 +3,6 @@
 #include "Navigator.h"
 #include "ToolsRules.h"
 
-#include "config/Durations.h"
 #include "services/auth/AuthSession.h"
 
 #include <QPointer>
@@ -45,11 +44,6 @@ void ToolsScreenState::setShowsInstructions(bool value)
 
 ToolLinksDialogState::ToolLinksDialogState(QObject *parent) : QObject(parent)
 {
-    m_messageTimer.setSingleShot(true);
-    connect(&m_messageTimer, &QTimer::timeout, this, [this] {
-        m_message.clear();
-        emit messageChanged();
-    });
 }
 
 void ToolLinksDialogState::setKind(Kind kind)
@@ -143,9 +137,6 @@ void ToolLinksDialogState::openLink(int index)
 
 void ToolLinksDialogState::showMessage(const QString &text)
 {
-    m_message = text;
-    emit messageChanged();
-    durations::start(m_messageTimer, std::chrono::milliseconds(4000));
     emit messageShown(text);
     if (Navigator *navigator = Navigator::of(this))
         navigator->showSnackBar(text, 4000);

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -58,8 +57,6 @@ class ToolLinksDialogState : public QObject
     Q_PROPERTY(QString introText READ introText NOTIFY statusChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY statusChanged)
     Q_PROPERTY(QString failureText READ failureText NOTIFY kindChanged)
-    // The last message for 4 seconds ("" otherwise): the window's snack bar lies under the dialog.
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
 
 public:
     enum Kind { UsefulLinks, Instructions };
@@ -75,7 +72,6 @@ public:
     QString introText() const;
     QString emptyText() const;
     QString failureText() const;
-    QString message() const { return m_message; }
 
     // Reads the guest flag of the signed-in user and loads the rows.
     Q_INVOKABLE void load();
@@ -85,8 +81,7 @@ public:
 signals:
     void kindChanged();
     void statusChanged();
-    void messageChanged();
-    // Every message, as it is shown.
+    // Every message, as it is shown (in the window's snack bar, which shows above the dialog).
     void messageShown(const QString &text);
 
 private:
@@ -103,8 +98,6 @@ private:
     QString m_status = QStringLiteral("loading");
     QList<Row> m_rows;
     QVariantList m_links;
-    QString m_message;
-    QTimer m_messageTimer;
 };
 
 } // namespace vek

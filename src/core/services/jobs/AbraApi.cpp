@@ -105,14 +105,19 @@ bool AbraApi::isRetryable(const std::exception &error)
     return false;
 }
 
-QCoro::Task<QList<AbraSummary>> AbraApi::fetchAbras()
+QCoro::Task<QList<AbraSummary>> AbraApi::fetchFreshAbras()
 {
     std::shared_ptr<ApiClient> client = m_client;
+    QList<AbraSummary> list = co_await withRetry<QList<AbraSummary>>([client] { return attemptList(client); });
+    abrasCache() = list;
+    co_return list;
+}
+
+QCoro::Task<QList<AbraSummary>> AbraApi::fetchAbras()
+{
     std::exception_ptr failure;
     try {
-        QList<AbraSummary> list = co_await withRetry<QList<AbraSummary>>([client] { return attemptList(client); });
-        abrasCache() = list;
-        co_return list;
+        co_return co_await fetchFreshAbras();
     } catch (...) {
         failure = std::current_exception();
     }

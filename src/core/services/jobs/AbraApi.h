@@ -35,6 +35,8 @@ public:
     explicit AbraApi(std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>());
 
     QCoro::Task<QList<AbraSummary>> fetchAbras();
+    // The server's own list, never the last good one: fails when every attempt failed.
+    QCoro::Task<QList<AbraSummary>> fetchFreshAbras();
     QCoro::Task<AbraDetail> fetchAbraDetail(std::int64_t id);
 
     // Any 2xx answer is success; the stored metadata when the answer carries it.

@@ -88,6 +88,7 @@ QCoro::Task<> SaveQueue::drive(std::shared_ptr<SaveRun> first)
         }
         const std::shared_ptr<SaveRun> ended = std::exchange(run, std::exchange(m_queued, nullptr));
         m_running = run;
+        m_lastFailed = !ok;
         ended->done = true;
         emit ended->finished();
         emit saveEnded(ok);
@@ -96,7 +97,7 @@ QCoro::Task<> SaveQueue::drive(std::shared_ptr<SaveRun> first)
     emit runningChanged();
 }
 
-QCoro::Task<> SaveQueue::settle()
+QCoro::Task<bool> SaveQueue::settle()
 {
     const std::shared_ptr<SaveQueue> self = shared_from_this();
     flushTimer();
@@ -108,6 +109,7 @@ QCoro::Task<> SaveQueue::settle()
         const std::shared_ptr<SaveRun> last = m_queued ? m_queued : m_running;
         co_await SaveRun::finish(last);
     }
+    co_return !m_lastFailed;
 }
 
 void SaveQueue::close(Start last)

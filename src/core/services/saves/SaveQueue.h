@@ -53,8 +53,11 @@ public:
 
     // A save of the page's values as they are now: started at once, or queued after the running one.
     std::shared_ptr<SaveRun> request();
-    // Sends an edit that waits for the timer at once, then waits until nothing is queued or running.
-    QCoro::Task<> settle();
+    // Sends an edit that waits for the timer at once, then waits until nothing is queued or running;
+    // true when the last save then ended well (the page's values are on the server).
+    QCoro::Task<bool> settle();
+    // The save that ended last failed (false before any save).
+    bool lastSaveFailed() const { return m_lastFailed; }
     // The page closes: every later save sends last, and one that waited for the timer is requested.
     void close(Start last);
 
@@ -74,6 +77,7 @@ private:
     std::shared_ptr<SaveRun> m_running;
     std::shared_ptr<SaveRun> m_queued;
     PendingSaves::Hold m_hold;
+    bool m_lastFailed = false;
 };
 
 } // namespace vek
