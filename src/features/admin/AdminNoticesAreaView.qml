@@ -91,13 +91,8 @@ ColumnLayout {
                     ToolButton {
                         objectName: "removeNoticeLink_" + linkRow.index
                         Layout.alignment: Qt.AlignBottom
-<<<<<<< HEAD
-                        readonly property string tip: area.notices.linkRows.length === 1 ? "Tøm lenke" : "Fjern lenke"
-                        ToolTip.text: tip // fixed text
-=======
                         readonly property string tip: area.notices.linkRowModel.count === 1 ? "Tøm lenke" : "Fjern lenke"
-                        ToolTip.text: tip
->>>>>>> lifecycle
+                        ToolTip.text: tip // fixed text
                         ToolTip.visible: hovered
                         Accessible.name: tip
                         onClicked: area.notices.removeLink(linkRow.index)
