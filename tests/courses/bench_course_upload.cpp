@@ -1,10 +1,9 @@
 // A 50 MB course certificate uploaded to the stand-in server, beside reading the same file once:
-// wall time and the peak memory above what the process held before, in rounds taken in turns.
+// wall time and the peak heap above what the process held before, in rounds taken in turns.
 // The stand-in runs in a child process (this program started again with --standin), so its own
 // copies of the body do not count here. Goal: the upload's peak at most 3x the file.
 
 #include "BenchStats.h"
-#include "ProcessMemory.h"
 #include "StandinServer.h"
 #include "TestSupport.h"
 
@@ -29,7 +28,7 @@
 #include <cstring>
 #include <thread>
 
-#include <unistd.h>
+#include <malloc.h>
 
 using namespace vek;
 using namespace vek::test;
@@ -51,28 +50,30 @@ int serve(int argc, char **argv)
     return app.exec();
 }
 
-// Resident memory now, in kB, from /proc/self/statm (cheap enough to read every millisecond).
-qint64 residentKb()
+// Heap in use now, in kB, over every thread's arena and the blocks malloc maps on its own. The
+// kernel's resident counts are no measure here: a thread's page faults are counted late, so a
+// block that a reader thread fills and the main thread frees soon after may never show in them.
+qint64 heapKb()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    return statm.readAll().split(' ').value(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024);
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) / 1024);
 }
 
-// Wall time in ms and the peak resident memory above the start in MB, of one run of body. The
-// peak is the larger of the kernel's high-water mark and a thread's samples every millisecond
-// (a block allocated on a reader thread and unmapped later may not show in the former).
+// Wall time in ms and the peak heap above the start in MB, of one run of body, sampled every
+// millisecond on a thread of its own.
 template<typename Body>
 std::pair<double, double> measure(Body &&body)
 {
-    resetPeakMemory();
-    const qint64 before = residentKb();
+    // What the last run left for deletion later (a finished reply and the body it still holds) goes
+    // now, not inside this run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    malloc_trim(0);
+    const qint64 before = heapKb();
     std::atomic_bool done = false;
-    std::atomic<qint64> sampled = before;
+    std::atomic<qint64> peak = before;
     std::thread sampler([&] {
         while (!done) {
-            sampled = std::max(sampled.load(), residentKb());
+            peak = std::max(peak.load(), heapKb());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
@@ -82,8 +83,7 @@ std::pair<double, double> measure(Body &&body)
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     done = true;
     sampler.join();
-    const qint64 peak = std::max(statusKb("VmHWM:"), sampled.load());
-    return {ms, double(peak - before) / 1024.0};
+    return {ms, double(peak.load() - before) / 1024.0};
 }
 
 } // namespace
