@@ -15,9 +15,25 @@ QCoro::Task<QList<UserCourse>> readCourseList(QCoro::Task<Json> request)
     co_return courses;
 }
 
-QCoro::Task<UserCourse> readCourse(QCoro::Task<Json> request)
+// The course the write's answer carries, else the course as sent (the server took it all the same).
+QCoro::Task<UserCourse> readCourse(QCoro::Task<std::optional<Json>> request, Json sent)
 {
-    co_return UserCourse::fromJson(co_await std::move(request));
+    const std::optional<Json> answer = co_await std::move(request);
+    if (auto course = ApiClient::recordOf<UserCourse>(answer))
+        co_return std::move(*course);
+    co_return UserCourse::fromJson(sent);
+}
+
+// What a course upload or rename sent, without the file.
+Json sentCourse(std::int64_t id, const QString &courseName, const QString &fileName = {},
+                const QString &contentType = {})
+{
+    Json sent{{"id", id}, {"course_name", json::toStd(courseName)}};
+    if (!fileName.isEmpty())
+        sent["filename"] = json::toStd(CoursesApi::fileNameOf(fileName));
+    if (!contentType.isEmpty())
+        sent["content_type"] = json::toStd(contentType);
+    return sent;
 }
 
 QString coursePath(const char *base, std::int64_t id)
@@ -52,12 +68,15 @@ QCoro::Task<UserCourse> CoursesApi::createCurrentUserCourse(QString contentBase6
         {"content_base64", json::toStd(contentBase64)},
         {"content_type", json::toStd(contentType)},
     };
-    return readCourse(m_api->postJson(QStringLiteral("/courses"), std::move(body)));
+    return readCourse(m_api->postJsonAccepted(QStringLiteral("/courses"), std::move(body)),
+                      sentCourse(0, courseName, fileName, contentType));
 }
 
 QCoro::Task<UserCourse> CoursesApi::renameCurrentUserCourse(std::int64_t courseId, QString courseName) const
 {
-    return readCourse(m_api->patchJson(coursePath("/courses", courseId), Json{{"course_name", json::toStd(courseName)}}));
+    return readCourse(m_api->patchJsonAccepted(coursePath("/courses", courseId),
+                                               Json{{"course_name", json::toStd(courseName)}}),
+                      sentCourse(courseId, courseName));
 }
 
 QCoro::Task<> CoursesApi::deleteCurrentUserCourse(std::int64_t courseId) const
@@ -99,8 +118,9 @@ QCoro::Task<> accepted(QCoro::Task<std::optional<Json>> request)
 QCoro::Task<UserCourse> CoursesApi::createAdminCourse(QString contentBase64, QString contentType, QString courseName,
                                                       QString fileName, std::int64_t userId) const
 {
-    return readCourse(m_api->postJson(QStringLiteral("/admin/courses"),
-                                      adminCourseBody(contentBase64, contentType, courseName, fileName, userId)));
+    return readCourse(m_api->postJsonAccepted(QStringLiteral("/admin/courses"),
+                                              adminCourseBody(contentBase64, contentType, courseName, fileName, userId)),
+                      sentCourse(0, courseName, fileName, contentType));
 }
 
 QCoro::Task<> CoursesApi::createAdminCourseAccepted(QString contentBase64, QString contentType, QString courseName,
@@ -118,8 +138,9 @@ QCoro::Task<> CoursesApi::renameAdminCourseAccepted(std::int64_t courseId, QStri
 
 QCoro::Task<UserCourse> CoursesApi::renameAdminCourse(std::int64_t courseId, QString courseName) const
 {
-    return readCourse(
-        m_api->patchJson(coursePath("/admin/courses", courseId), Json{{"course_name", json::toStd(courseName)}}));
+    return readCourse(m_api->patchJsonAccepted(coursePath("/admin/courses", courseId),
+                                               Json{{"course_name", json::toStd(courseName)}}),
+                      sentCourse(courseId, courseName));
 }
 
 QCoro::Task<> CoursesApi::deleteAdminCourse(std::int64_t courseId) const

@@ -43,8 +43,19 @@ QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocument(std::int64_t jobId, QB
               {"content_base64", bytes.toBase64().toStdString()},
               {"content_type", json::toStd(contentType)},
               {"folder_id", idOrNull(folderId)}};
-    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/documents/upload").arg(jobId), std::move(body));
-    co_return JobDocumentFile::fromJson(answer);
+    const qsizetype size = bytes.size();
+    const QString path = QStringLiteral("/jobs/%1/documents/upload").arg(jobId);
+    const std::optional<Json> answer = co_await client->postJsonAccepted(path, std::move(body));
+    if (auto stored = ApiClient::recordOf<JobDocumentFile>(answer))
+        co_return std::move(*stored);
+    // The server took the file without naming it: the file as sent.
+    JobDocumentFile sent;
+    sent.jobId = jobId;
+    sent.folderId = folderId;
+    sent.filename = QFileInfo(filename).fileName();
+    sent.contentType = contentType;
+    sent.sizeBytes = size;
+    co_return sent;
 }
 
 QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::createFolder(std::int64_t jobId, QString name,
@@ -53,7 +64,7 @@ QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::createFolder(std::in
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"name", json::toStd(name)}, {"parent_folder_id", idOrNull(parentFolderId)}};
     const std::optional<Json> answer = co_await client->postJsonAccepted(QStringLiteral("/jobs/%1/document-folders").arg(jobId), std::move(body));
-    co_return ApiClient::modelOf<JobDocumentFolder>(answer);
+    co_return ApiClient::recordOf<JobDocumentFolder>(answer);
 }
 
 QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::renameDocument(std::int64_t documentId, QString filename)
@@ -61,7 +72,7 @@ QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::renameDocument(std::in
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"filename", json::toStd(filename)}};
     const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-documents/%1/rename").arg(documentId), std::move(body));
-    co_return ApiClient::modelOf<JobDocumentFile>(answer);
+    co_return ApiClient::recordOf<JobDocumentFile>(answer);
 }
 
 QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::moveDocument(std::int64_t documentId, std::optional<std::int64_t> folderId)
@@ -69,7 +80,7 @@ QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::moveDocument(std::int6
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"folder_id", idOrNull(folderId)}};
     const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-documents/%1/move").arg(documentId), std::move(body));
-    co_return ApiClient::modelOf<JobDocumentFile>(answer);
+    co_return ApiClient::recordOf<JobDocumentFile>(answer);
 }
 
 QCoro::Task<> DocumentsApi::deleteDocument(std::int64_t documentId)
@@ -83,7 +94,7 @@ QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::renameFolder(std::in
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"name", json::toStd(name)}};
     const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-document-folders/%1/rename").arg(folderId), std::move(body));
-    co_return ApiClient::modelOf<JobDocumentFolder>(answer);
+    co_return ApiClient::recordOf<JobDocumentFolder>(answer);
 }
 
 QCoro::Task<> DocumentsApi::deleteFolder(std::int64_t folderId)
@@ -122,15 +133,20 @@ QCoro::Task<PsiSignature> DocumentsApi::createPsiSignature(std::int64_t jobId, Q
     Json body{{"signer_name", json::toStd(signerName)},
               {"checklist_items", std::move(items)},
               {"signature_points", std::move(points)}};
-    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/psi-signatures").arg(jobId), std::move(body));
-    co_return PsiSignature::fromJson(answer);
+    const QString path = QStringLiteral("/jobs/%1/psi-signatures").arg(jobId);
+    const std::optional<Json> answer = co_await client->postJsonAccepted(path, body);
+    if (auto stored = ApiClient::recordOf<PsiSignature>(answer, "signer_name"))
+        co_return std::move(*stored);
+    // The server took the signature without giving it back: the signature as sent, signed now.
+    body["signed_at"] = json::toStd(DateTime::nowLocal().toIso());
+    co_return PsiSignature::fromJson(body);
 }
 
 QCoro::Task<JobDocumentFile> DocumentsApi::generatePsiPdf(std::int64_t jobId)
 {
     std::shared_ptr<ApiClient> client = m_client;
-    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/psi-signatures/pdf").arg(jobId),
-                                                  Json::object(), kPsiPdfTimeout);
+    const Json answer = co_await client->postQuery(QStringLiteral("/jobs/%1/psi-signatures/pdf").arg(jobId),
+                                                   Json::object(), kPsiPdfTimeout);
     co_return JobDocumentFile::fromJson(answer);
 }
 
