@@ -436,10 +436,10 @@ void ApiClientTest::redirects()
     const QString target = sameOrigin ? fx.server.baseUrl() + QStringLiteral("/moved")
                                       : QStringLiteral("http://localhost:%1/moved").arg(elsewhere.port());
     StandinResponse redirect = StandinResponse::empty(status);
-    redirect.headers.append({"Location", target.toUtf8()});
+    redirect.headers.append({QByteArray("Location"), target.toUtf8()});
     // The toolkit follows on a new connection then; on the same one it sometimes meets the end of
     // the old answer (a quirk of the stand-in's keep-alive, not of the rule under test).
-    redirect.headers.append({"Connection", "close"});
+    redirect.headers.append({QByteArray("Connection"), QByteArray("close")});
     fx.server.script(method, "/probe", redirect);
     for (const QByteArray verb : {QByteArray("GET"), QByteArray("POST"), QByteArray("PUT")}) {
         fx.server.script(verb, "/moved", StandinResponse::json(Json{{"moved", true}}));
