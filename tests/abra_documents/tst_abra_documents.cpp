@@ -1127,13 +1127,16 @@ void AbraDocumentsTest::documentAnswersMustBeObjects_data()
     const QByteArray list = "[]";
     const QString unexpected = QStringLiteral("ApiException: Uventet svar fra serveren.");
     QTest::newRow("fetch root") << "fetch root" << QByteArray("GET") << "/jobs/1/documents" << list << unexpected;
-    QTest::newRow("upload root") << "upload root" << QByteArray("POST") << "/jobs/1/documents/upload" << list << unexpected;
+    // A write the server took succeeds whatever its answer; the caller goes on with what it sent.
+    QTest::newRow("upload root") << "upload root" << QByteArray("POST") << "/jobs/1/documents/upload" << list
+                                 << "file notat.txt in root, 3 bytes, .txt";
     // The page needs nothing from these answers: the server did the work.
     QTest::newRow("create folder") << "create folder at root" << QByteArray("POST") << "/jobs/1/document-folders" << list << "accepted";
     QTest::newRow("rename document") << "rename document" << QByteArray("PUT") << "/job-documents/2/rename" << list << "accepted";
     QTest::newRow("move") << "move to root" << QByteArray("PUT") << "/job-documents/3/move" << list << "accepted";
     QTest::newRow("rename folder") << "rename folder" << QByteArray("PUT") << "/job-document-folders/2/rename" << list << "accepted";
-    QTest::newRow("psi sign") << "psi sign" << QByteArray("POST") << "/jobs/1/psi-signatures" << list << unexpected;
+    QTest::newRow("psi sign") << "psi sign" << QByteArray("POST") << "/jobs/1/psi-signatures" << list
+                              << "Gunn Gjest: (1,2) - (3.5,4)";
     QTest::newRow("psi pdf") << "psi pdf" << QByteArray("POST") << "/jobs/1/psi-signatures/pdf" << QByteArray("null") << unexpected;
     QTest::newRow("psi list") << "psi list" << QByteArray("GET") << "/jobs/1/psi-signatures" << QByteArray("{}") << unexpected;
 }

@@ -111,13 +111,19 @@ QString callOperation(const QString &op)
             return out.join(u';');
         }
         if (op == "deactivateGuestInvite")
-            return inviteText(await(api.deactivateGuestInvite(1)));
+        {
+            const std::optional<GuestJobInvite> invite = await(api.deactivateGuestInvite(1));
+            return invite ? inviteText(*invite) : QStringLiteral("none");
+        }
         if (op == "deleteGuestInvite") {
             await(api.deleteGuestInvite(1));
             return QStringLiteral("ok");
         }
         if (op == "grantGuestFullAccess")
-            return userText(await(api.grantGuestFullAccess(1)));
+        {
+            const std::optional<UserProfile> user = await(api.grantGuestFullAccess(1));
+            return user ? userText(*user) : QStringLiteral("none");
+        }
         if (op == "fetchGuestInviteSettings")
             return await(api.fetchGuestInviteSettings()) ? "true" : "false";
         if (op == "updateGuestInviteSettings false")
@@ -286,8 +292,9 @@ void AdminTest::answers_data()
     row("users: an object answer", "fetchUsers", "GET", "/admin/users", 200, "{}", unexpected);
     row("created user read back", "createUser", "POST", "/admin/users", 200, user,
         "7 A <a@b> / admin=- active=0 guest=0");
+    // Stored; an answer that does not read as a user gives the user as sent.
     row("created user: admin level as text", "createUser", "POST", "/admin/users", 200,
-        R"({"id":7,"admin":"2"})", "JsonTypeError");
+        R"({"id":7,"admin":"2"})", "0 Nina Ny <nina@rezed.no> LBU2/VVS admin=3 active=1 guest=0");
     row("user refused with detail", "createUser", "POST", "/admin/users", 400,
         R"({"detail":"E-postadressen er allerede i bruk."})", "ApiException: E-postadressen er allerede i bruk.");
     row("delete user: no body", "deleteUser", "DELETE", "/admin/users/3", 204, {}, "ok");
@@ -522,9 +529,9 @@ void AdminTest::usersAndInvitesKeepState()
              QString("ApiException: Brukeren finnes ikke."));
     QCOMPARE(await(api.fetchUsers()).size(), 4);
 
-    QCOMPARE(await(api.deactivateGuestInvite(1)).isActive, false);
+    QCOMPARE(await(api.deactivateGuestInvite(1)).value().isActive, false);
     QCOMPARE(inviteText(await(api.fetchGuestInvites()).value(0)), QString("1 Gunn Gjest guest=4 active=0"));
-    QCOMPARE(await(api.grantGuestFullAccess(1)).isGuest, false);
+    QCOMPARE(await(api.grantGuestFullAccess(1)).value().isGuest, false);
     auto inviteIds = [&] {
         QStringList ids;
         for (const GuestJobInvite &i : await(api.fetchGuestInvites()))
@@ -535,10 +542,10 @@ void AdminTest::usersAndInvitesKeepState()
     QCOMPARE(inviteIds(), QString("3,4"));
     await(api.deleteGuestInvite(3));
     QCOMPARE(inviteIds(), QString("4"));
-    QCOMPARE(outcome([&] { return inviteText(await(api.deactivateGuestInvite(3))); }),
+    QCOMPARE(outcome([&] { return inviteText(await(api.deactivateGuestInvite(3)).value()); }),
              QString("ApiException: Invitasjonen finnes ikke."));
     // A guest who is no listed user joins the list with full access.
-    QCOMPARE(userText(await(api.grantGuestFullAccess(4))),
+    QCOMPARE(userText(await(api.grantGuestFullAccess(4)).value()),
              QString("22 Maria Leverandør <maria@leverandor.no> / admin=- active=1 guest=0"));
     QCOMPARE(await(api.fetchUsers()).last().id, std::int64_t(22));
     QCOMPARE(inviteIds(), QString());

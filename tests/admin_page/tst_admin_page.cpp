@@ -691,11 +691,10 @@ void AdminPageTest::guestActions()
     fx.server.script("POST", "/admin/guest-invites/2/delete", StandinResponse::detail(QStringLiteral("Låst."), 409));
     await(guests->deleteGuestInvite(2));
     QCOMPARE(messages.list.last(), QStringLiteral("Låst."));
-    // An answer that is no user is no server text.
-    fx.server.script("POST", "/admin/guest-invites/2/grant-full-access",
-                     StandinResponse::json(Json{{"full_name", "Gunn"}}));
+    // A failure without a server text shows the status.
+    fx.server.script("POST", "/admin/guest-invites/2/grant-full-access", StandinResponse::empty(503));
     await(guests->grantGuestFullAccess(2));
-    QCOMPARE(messages.list.last(), QStringLiteral("Uventet svar fra serveren."));
+    QCOMPARE(messages.list.last(), QStringLiteral("Serverfeil (503)."));
     QCOMPARE(guests->inviteList().size(), 4);
     QVERIFY(!guests->isBusy(2));
     // A failure that is no answer of the server shows its own text.
@@ -845,11 +844,12 @@ void AdminPageTest::aiLoadAndSave()
     QCOMPARE(ai->scopes().size(), 3);
     QCOMPARE(fx.server.requestsTo("GET", "/admin/ai-feature-settings").size(), 3);
 
-    // A failed save keeps the edits; the next save sends them; the answer replaces the list.
+    // A save the server took is saved whatever its answer; the edits stay as sent; a later answer
+    // that names the scopes replaces the list.
     ai->removeScope(2);
     fx.server.script("PUT", "/admin/ai-feature-settings", StandinResponse::raw("[]", 200, "application/json"));
     await(ai->saveAiFeatureSettings());
-    QCOMPARE(messages.list.last(), QStringLiteral("Uventet svar fra serveren."));
+    QCOMPARE(messages.list.last(), QStringLiteral("AI-tilganger er lagret."));
     QCOMPARE(ai->scopes().size(), 2);
     fx.server.script("PUT", "/admin/ai-feature-settings",
                      StandinResponse::json(Json{{"enabled_scopes", Json::array({Json{{"lbu", " GRNI "}, {"lpg", ""}}})}}));

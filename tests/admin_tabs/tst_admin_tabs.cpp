@@ -148,10 +148,8 @@ private slots:
         QTest::newRow("update keeps ALL") << true << "abc" << 0 << QByteArray() << "" << qint64(0);
         QTest::newRow("create answered 201 without a body") << false << "0x10" << 201 << QByteArray() << ""
                                                             << qint64(16);
-        QTest::newRow("create answered 200 fails") << false << "1" << 200 << QByteArray("{}")
-                                                   << "Kunne ikke opprette anleggsrapport-regel." << qint64(1);
-        QTest::newRow("update answered 204 fails") << true << "1" << 204 << QByteArray()
-                                                   << "Kunne ikke lagre anleggsrapport-regel." << qint64(1);
+        QTest::newRow("create answered 200") << false << "1" << 200 << QByteArray("{}") << "" << qint64(1);
+        QTest::newRow("update answered 204") << true << "1" << 204 << QByteArray() << "" << qint64(1);
         QTest::newRow("create refused") << false << "1" << 500 << QByteArray(R"({"detail":"Serverfeil."})")
                                         << "Kunne ikke opprette anleggsrapport-regel." << qint64(1);
     }
@@ -222,8 +220,8 @@ private slots:
         SiteReportAccessAdminTabState tab;
         Messages messages(tab);
         QVERIFY(loaded(tab));
-        // Deleting answers 204 exactly; anything else fails and the mark goes.
-        fx->server.script("DELETE", "/admin/site-report-access/2", StandinResponse::json(Json::object(), 200));
+        // A refused delete fails and the mark goes.
+        fx->server.script("DELETE", "/admin/site-report-access/2", StandinResponse::json(Json::object(), 500));
         await(tab.runDelete(2));
         QCOMPARE(messages.list, QStringList{"Kunne ikke slette anleggsrapport-regel."});
         QCOMPARE(tab.visibleRules().size(), 4);

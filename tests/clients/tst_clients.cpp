@@ -22,6 +22,16 @@
 #include "services/jobs/AbraApi.h"
 #include "services/net/UploadBody.h"
 
+#include "DemoData.h"
+#include "services/admin/AdminApi.h"
+#include "services/admin/MessagesApi.h"
+#include "services/documents/DocumentsApi.h"
+#include "services/jobs/AbraApi.h"
+#include "services/jobs/JobStateApi.h"
+#include "services/jobs/JobsApi.h"
+#include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/SoloWorkApi.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -232,6 +242,195 @@ QString runCall(const QString &name)
     return QStringLiteral("unknown call ") + name;
 }
 
+// One write of a client: the request it sends and the call, which gives "ok" when the caller saw
+// success and throws (or gives its own word) otherwise.
+struct WriteCall
+{
+    QString name;
+    QByteArray method;
+    QString path;
+    std::function<QString()> run;
+};
+
+// Every write the clients make. Each call makes exactly one request to its path (the offline sync
+// only one to the path named: its pack holds a pending job state only).
+QList<WriteCall> writeCalls()
+{
+    const auto ok = [] { return QStringLiteral("ok"); };
+    const auto call = [ok](auto task) {
+        return [ok, task] {
+            await(task());
+            return ok();
+        };
+    };
+    const QString pdf = QStringLiteral("JVBERg==");
+    const QString url = QStringLiteral("https://rezed.no");
+    QList<WriteCall> calls;
+    const auto add = [&](const char *name, const char *method, const char *path, std::function<QString()> run) {
+        calls.append(WriteCall{QString::fromLatin1(name), QByteArray(method), QString::fromLatin1(path), std::move(run)});
+    };
+
+    add("job state", "PUT", "/jobs/1/state", call([] { return JobStateApi().saveJobState(1, JobStateModel::empty()); }));
+    add("site report", "PUT", "/jobs/1/site-report", [] {
+        const SiteReportSaveResult saved = await(JobStateApi().saveSiteReport(1, Json{{"notes", "x"}}));
+        return saved.savedToServer ? QStringLiteral("ok") : QStringLiteral("kept as draft");
+    });
+    add("offline sync", "PUT", "/jobs/1/state", [] {
+        const OfflineJobStore store;
+        if (!await(store.cacheJobState(1, JobStateModel::empty(), true)))
+            return QStringLiteral("no pack");
+        const OfflineSyncResult result = await(store.syncPendingChanges(1));
+        return result.jobStateSynced && result.pendingCount == 0 ? QStringLiteral("ok") : QStringLiteral("pending");
+    });
+
+    add("jobs.create", "POST", "/jobs", call([] { return JobsApi().createJob("A", "B", "C", "D"); }));
+    add("jobs.createAccepted", "POST", "/jobs", call([] { return JobsApi().createJobAccepted("A", "B", "C", "D"); }));
+    add("jobs.update", "PUT", "/jobs/1", call([] { return JobsApi().updateJob(1, "A", "B", "C"); }));
+    add("jobs.updateAccepted", "PUT", "/jobs/1", call([] { return JobsApi().updateJobAccepted(1, "A", "B", "C"); }));
+    add("jobs.archive", "POST", "/jobs/1/archive", call([] { return JobsApi().archiveJob(1); }));
+    add("jobs.archiveAccepted", "POST", "/jobs/1/archive", call([] { return JobsApi().archiveJobAccepted(1); }));
+    add("jobs.restore", "POST", "/jobs/1/restore", call([] { return JobsApi().unarchiveJob(1); }));
+    add("jobs.restoreAccepted", "POST", "/jobs/1/restore", call([] { return JobsApi().unarchiveJobAccepted(1); }));
+    add("jobs.delete", "DELETE", "/jobs/1", call([] { return JobsApi().deleteJob(1); }));
+    add("jobs.share", "POST", "/jobs/1/share", call([] { return JobsApi().shareJob(1, 2); }));
+    add("jobs.leave", "DELETE", "/jobs/1/share/me", call([] { return JobsApi().leaveSharedJob(1); }));
+    add("jobs.inviteGuest", "POST", "/jobs/1/invite-guest",
+        call([] { return JobsApi().inviteGuest(1, "Gjest", "Firma", "g@firma.no", 7); }));
+
+    add("solo.upsert", "POST", "/jobs/1/solo-work-sessions",
+        call([] { return SoloWorkApi().upsertSession(1, "Alenearbeid", 2, true, 30); }));
+    add("solo.checkIn", "POST", "/solo-work-sessions/5/check-in", call([] { return SoloWorkApi().checkIn(5); }));
+    add("solo.deactivate", "POST", "/solo-work-sessions/5/deactivate",
+        call([] { return SoloWorkApi().deactivateSession(5); }));
+    add("solo.deactivateForChecklist", "POST", "/jobs/1/solo-work-sessions/deactivate",
+        call([] { return SoloWorkApi().deactivateSessionForJobChecklist(1, "Alenearbeid", 2); }));
+    add("solo.endForRemovedChecklist", "POST", "/jobs/1/solo-work-sessions",
+        call([] { return SoloWorkApi().deactivateSessionForChecklist(1, "Alenearbeid", 2); }));
+
+    add("admin.createUser", "POST", "/admin/users",
+        call([] { return AdminApi().createUser("Ny", "ny@rezed.no", "hemmelig", "D", "P", 4); }));
+    add("admin.updateUser", "PUT", "/admin/users/2",
+        call([] { return AdminApi().updateUser(2, "Ny", "ny@rezed.no", QStringLiteral("hemmelig"), "D", "P", 4); }));
+    add("admin.deleteUser", "DELETE", "/admin/users/2", call([] { return AdminApi().deleteUser(2); }));
+    add("admin.deactivateInvite", "POST", "/admin/guest-invites/1/deactivate",
+        call([] { return AdminApi().deactivateGuestInvite(1); }));
+    add("admin.deleteInvite", "POST", "/admin/guest-invites/1/delete", call([] { return AdminApi().deleteGuestInvite(1); }));
+    add("admin.grantFullAccess", "POST", "/admin/guest-invites/1/grant-full-access",
+        call([] { return AdminApi().grantGuestFullAccess(1); }));
+    add("admin.guestSwitch", "PUT", "/admin/guest-invite-settings",
+        call([] { return AdminApi().updateGuestInviteSettings(false); }));
+    add("admin.aiSave", "PUT", "/admin/ai-feature-settings",
+        call([] { return AdminApi().updateAiFeatureSettings({}); }));
+    add("admin.documentDefaults", "POST", "/admin/vek-document-defaults",
+        call([] { return AdminApi().updateVekDocumentDefaults(Json::object(), "GRKE", "4102"); }));
+
+    add("courses.create", "POST", "/courses",
+        call([pdf] { return CoursesApi().createCurrentUserCourse(pdf, "application/pdf", "Kurs", "bevis.pdf"); }));
+    add("courses.rename", "PATCH", "/courses/1", call([] { return CoursesApi().renameCurrentUserCourse(1, "Nytt"); }));
+    add("courses.delete", "DELETE", "/courses/1", call([] { return CoursesApi().deleteCurrentUserCourse(1); }));
+    add("admin.courses.create", "POST", "/admin/courses",
+        call([pdf] { return CoursesApi().createAdminCourse(pdf, "application/pdf", "Kurs", "bevis.pdf", 3); }));
+    add("admin.courses.createAccepted", "POST", "/admin/courses",
+        call([pdf] { return CoursesApi().createAdminCourseAccepted(pdf, "application/pdf", "Kurs", "bevis.pdf", 3); }));
+    add("admin.courses.rename", "PATCH", "/admin/courses/1", call([] { return CoursesApi().renameAdminCourse(1, "Nytt"); }));
+    add("admin.courses.renameAccepted", "PATCH", "/admin/courses/1",
+        call([] { return CoursesApi().renameAdminCourseAccepted(1, "Nytt"); }));
+    add("admin.courses.delete", "DELETE", "/admin/courses/1", call([] { return CoursesApi().deleteAdminCourse(1); }));
+
+    add("instructions.create", "POST", "/admin/instructions",
+        call([url] { return InstructionsApi().createInstructionLink("L", "P", "T", url, 1, true); }));
+    add("instructions.update", "PUT", "/admin/instructions/1",
+        call([url] { return InstructionsApi().updateInstructionLink(1, "L", "P", "T", url, 1, true); }));
+    add("instructions.saveAccepted", "PUT", "/admin/instructions/1",
+        call([url] { return InstructionsApi().saveInstructionLinkAccepted(1, "L", "P", "T", url, 1, true); }));
+    add("instructions.delete", "DELETE", "/admin/instructions/1",
+        call([] { return InstructionsApi().deleteInstructionLink(1); }));
+    add("moduleAccess.create", "POST", "/admin/instruction-module-access",
+        call([] { return InstructionsApi().createModuleAccessRule("L", "P", 1, true); }));
+    add("moduleAccess.update", "PUT", "/admin/instruction-module-access/1",
+        call([] { return InstructionsApi().updateModuleAccessRule(1, "L", "P", 1, true); }));
+    add("moduleAccess.saveAccepted", "POST", "/admin/instruction-module-access",
+        call([] { return InstructionsApi().saveModuleAccessRuleAccepted(std::nullopt, "L", "P", 1, true); }));
+    add("moduleAccess.delete", "DELETE", "/admin/instruction-module-access/1",
+        call([] { return InstructionsApi().deleteModuleAccessRule(1); }));
+
+    add("links.create", "POST", "/admin/useful-links",
+        call([url] { return UsefulLinkApi().createUsefulLink("L", "P", "internal", "T", url, 1, true); }));
+    add("links.update", "PUT", "/admin/useful-links/1",
+        call([url] { return UsefulLinkApi().updateUsefulLink(1, "L", "P", "internal", "T", url, 1, true); }));
+    add("links.saveAccepted", "POST", "/admin/useful-links",
+        call([url] { return UsefulLinkApi().saveUsefulLinkAccepted(std::nullopt, "L", "P", "internal", "T", url, 1, true); }));
+    add("links.delete", "DELETE", "/admin/useful-links/1", call([] { return UsefulLinkApi().deleteUsefulLink(1); }));
+
+    add("access.create", "POST", "/admin/site-report-access",
+        call([] { return SiteReportAccessApi().createRule("L", "P", 1, true); }));
+    add("access.update", "PUT", "/admin/site-report-access/1",
+        call([] { return SiteReportAccessApi().updateRule(1, "L", "P", 1, true); }));
+    add("access.saveAccepted", "PUT", "/admin/site-report-access/1",
+        call([] { return SiteReportAccessApi().saveRuleAccepted(1, "L", "P", 1, true); }));
+    add("access.delete", "DELETE", "/admin/site-report-access/1", call([] { return SiteReportAccessApi().deleteRule(1); }));
+
+    add("messages.read", "POST", "/messages/3/read", call([] { return MessagesApi().markAsRead(3); }));
+    add("messages.toAdmin", "POST", "/messages/to-admin",
+        call([] { return MessagesApi().sendMessageToAdmin("T", "B", "feedback"); }));
+    add("messages.create", "POST", "/admin/messages", call([] { return MessagesApi().createAdminMessage("T", "B", {}); }));
+    add("messages.delete", "DELETE", "/admin/messages/3", call([] { return MessagesApi().deleteAdminMessage(3); }));
+
+    add("abra.update", "PUT", "/admin/abras/1",
+        call([] { return AbraApi().updateAbraMetadata(1, "T", "A", "1", "L", "P", "F"); }));
+    add("abra.delete", "DELETE", "/admin/abras/1", call([] { return AbraApi().deleteAbra(1); }));
+    add("abra.import", "POST", "/admin/abras/import-single",
+        call([] { return AbraApi().importSingleAbraFile("abra.xlsx", QByteArray("PK")); }));
+
+    add("documents.upload", "POST", "/jobs/1/documents/upload",
+        call([] { return DocumentsApi().uploadDocument(1, QByteArray("%PDF"), "application/pdf", "a.pdf", std::nullopt); }));
+    add("documents.createFolder", "POST", "/jobs/1/document-folders",
+        call([] { return DocumentsApi().createFolder(1, "Mappe", std::nullopt); }));
+    add("documents.rename", "PUT", "/job-documents/4/rename", call([] { return DocumentsApi().renameDocument(4, "b.pdf"); }));
+    add("documents.move", "PUT", "/job-documents/4/move", call([] { return DocumentsApi().moveDocument(4, 2); }));
+    add("documents.delete", "DELETE", "/job-documents/4", call([] { return DocumentsApi().deleteDocument(4); }));
+    add("documents.renameFolder", "PUT", "/job-document-folders/2/rename",
+        call([] { return DocumentsApi().renameFolder(2, "Ny"); }));
+    add("documents.deleteFolder", "DELETE", "/job-document-folders/2", call([] { return DocumentsApi().deleteFolder(2); }));
+    add("documents.psiSignature", "POST", "/jobs/1/psi-signatures",
+        call([] { return DocumentsApi().createPsiSignature(1, "Ola", {"Punkt"}, {}); }));
+
+    add("report.toDocuments", "POST", "/jobs/1/generate-report-pdf-to-documents",
+        call([] { return ReportApi().saveGeneratedReportToDocuments(1); }));
+    add("generator.toJob", "POST", "/vek-generator/generate-documents-to-job/1",
+        call([] { return VekGeneratorApi().generateDocumentsToJob(1, Json{{"documents", Json::array()}}); }));
+    add("prefs.board", "PUT", "/users/me/preferences", call([] { return UserPreferencesApi().updateDocumentsShowVekBoard(true); }));
+    add("prefs.state", "PUT", "/users/me/preferences",
+        call([] { return UserPreferencesApi().updateVekGeneratorState(Json{{"step", 1}}); }));
+    add("password change", "POST", "/auth/change-password", call([] {
+        return ApiClient().postJsonAccepted("/auth/change-password", Json{{"new_password", "hemmelig"}});
+    }));
+    return calls;
+}
+
+// The answers every write takes as a success, and the redirects to another origin that none of
+// them follows.
+enum class WriteAnswer { Accepted, RedirectElsewhere };
+
+void addWriteRows(WriteAnswer kind)
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    const QList<WriteCall> calls = writeCalls();
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const QByteArray name = calls[i].name.toUtf8();
+        if (kind == WriteAnswer::Accepted) {
+            for (const AcceptedAnswer &answer : acceptedAnswers())
+                QTest::addRow("%s: %s", name.constData(), answer.name) << int(i) << answer.status << answer.body;
+        } else {
+            QTest::addRow("%s: 302", name.constData()) << int(i) << 302 << QByteArray();
+            QTest::addRow("%s: 307", name.constData()) << int(i) << 307 << QByteArray();
+            QTest::addRow("%s: 308", name.constData()) << int(i) << 308 << QByteArray();
+        }
+    }
+}
+
 } // namespace
 
 class ClientsTest : public QObject
@@ -271,6 +470,10 @@ private slots:
     void emailHistoryWriteFailure();
     void courseFileName_data();
     void courseFileName();
+    void everyWriteTakesAnySuccess_data();
+    void everyWriteTakesAnySuccess();
+    void noWriteFollowsAnotherOrigin_data();
+    void noWriteFollowsAnotherOrigin();
 };
 
 // What each operation sends (method, target exactly as sent, body with its key order) and how the
@@ -779,7 +982,7 @@ void ClientsTest::usefulLinkWriter()
     QCOMPARE(json::compact(UsefulLink::fromJson(json::parse(input)).toJson()), written);
 }
 
-// The exact success status of each site-report access operation decides; the body is not read.
+// The success status of each site-report access operation decides: exactly 200 for a read, any 2xx for a write.
 void ClientsTest::siteReportAccessStatus_data()
 {
     QTest::addColumn<QString>("call");
@@ -810,17 +1013,17 @@ void ClientsTest::siteReportAccessStatus_data()
                                                   << "JsonTypeError";
     QTest::newRow("create 201") << "access.create" << QByteArray("POST") << "/admin/site-report-access" << 201 << rule
                                 << "9|X|Y|1|1";
-    QTest::newRow("create 200 fails although stored")
-        << "access.create" << QByteArray("POST") << "/admin/site-report-access" << 200 << rule
-        << "Error: Kunne ikke opprette anleggsrapport-regel";
+    // A write the server took succeeds with any 2xx; a read keeps its exact status.
+    QTest::newRow("create 200") << "access.create" << QByteArray("POST") << "/admin/site-report-access" << 200 << rule
+                                << "9|X|Y|1|1";
     QTest::newRow("update 200") << "access.update" << QByteArray("PUT") << "/admin/site-report-access/1" << 200 << rule
                                 << "9|X|Y|1|1";
     QTest::newRow("update 201") << "access.update" << QByteArray("PUT") << "/admin/site-report-access/1" << 201 << rule
-                                << "Error: Kunne ikke oppdatere anleggsrapport-regel";
+                                << "9|X|Y|1|1";
     QTest::newRow("delete 204") << "access.delete" << QByteArray("DELETE") << "/admin/site-report-access/1" << 204
                                 << QByteArray() << "ok";
     QTest::newRow("delete 200") << "access.delete" << QByteArray("DELETE") << "/admin/site-report-access/1" << 200
-                                << QByteArray() << "Error: Kunne ikke slette anleggsrapport-regel";
+                                << QByteArray() << "ok";
     QTest::newRow("not JSON") << "access.has" << QByteArray("GET") << "/site-report-access" << 200
                               << QByteArray("<html>") << "other";
 }
@@ -1075,4 +1278,57 @@ void ClientsTest::courseFileName()
 }
 
 VEK_TEST_MAIN(ClientsTest)
+void ClientsTest::everyWriteTakesAnySuccess_data()
+{
+    addWriteRows(WriteAnswer::Accepted);
+}
+
+// A write the server took is a success whatever the answer carries; the caller goes on with what
+// it sent.
+void ClientsTest::everyWriteTakesAnySuccess()
+{
+    QFETCH(int, call);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    ServerFixture fx;
+    fx.signIn(1);
+    TempHome home;
+    const WriteCall write = writeCalls().at(call);
+    if (write.name == "offline sync")
+        await(OfflineJobStore().enableOfflineForJob(demoJob(fx.server, 1)));
+    fx.server.clearRequests();
+    fx.server.script(write.method, write.path, acceptedAnswer(status, body), -1);
+    QCOMPARE(clientOutcome(write.run), QStringLiteral("ok"));
+    QCOMPARE(fx.server.requestsTo(write.method, write.path).size(), 1);
+}
+
+void ClientsTest::noWriteFollowsAnotherOrigin_data()
+{
+    addWriteRows(WriteAnswer::RedirectElsewhere);
+}
+
+// A redirect to another address (here another host name and port) is not followed: the other
+// server sees nothing, so neither the token nor the body, and the caller gets the text of a server
+// it cannot reach.
+void ClientsTest::noWriteFollowsAnotherOrigin()
+{
+    QFETCH(int, call);
+    QFETCH(int, status);
+    ServerFixture fx;
+    fx.signIn(1);
+    TempHome home;
+    StandinServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    const WriteCall write = writeCalls().at(call);
+    if (write.name == "offline sync")
+        await(OfflineJobStore().enableOfflineForJob(demoJob(fx.server, 1)));
+    StandinResponse redirect = StandinResponse::empty(status);
+    redirect.headers.append({"Location", QStringLiteral("http://localhost:%1%2").arg(elsewhere.port()).arg(write.path).toUtf8()});
+    fx.server.script(write.method, write.path, redirect, -1);
+    const QString seen = clientOutcome(write.run);
+    QVERIFY2(seen.endsWith(ApiClient::unreachableText()) || seen == "kept as draft" || seen == "pending",
+             qPrintable(seen));
+    QVERIFY(elsewhere.requests().isEmpty());
+}
+
 #include "tst_clients.moc"

@@ -5,8 +5,12 @@
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
+#include "services/net/HttpExchange.h"
+#include "services/saves/PendingSaves.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QGuiApplication>
 
 using namespace vek;
@@ -28,12 +32,13 @@ QString callKind(const QString &kind)
             return QString::fromUtf8(json::compact(await(api.getList(path))));
         if (kind == "getBytes")
             return QString::fromUtf8(await(api.getBytes(path)));
-        if (kind == "postJson")
-            return QString::fromUtf8(json::compact(await(api.postJson(path, Json::object()))));
-        if (kind == "putJson")
-            return QString::fromUtf8(json::compact(await(api.putJson(path, Json::object()))));
-        if (kind == "patchJson")
-            return QString::fromUtf8(json::compact(await(api.patchJson(path, Json::object()))));
+        if (kind == "postQuery")
+            return QString::fromUtf8(json::compact(await(api.postQuery(path, Json::object()))));
+        if (kind == "putWrite" || kind == "patchWrite") {
+            const std::optional<Json> answer = await(kind == "putWrite" ? api.putJsonAccepted(path, Json::object())
+                                                                        : api.patchJsonAccepted(path, Json::object()));
+            return answer ? QString::fromUtf8(json::compact(*answer)) : QStringLiteral("ok");
+        }
         if (kind == "postEmpty") {
             await(api.postEmpty(path, Json::object()));
             return QStringLiteral("ok");
@@ -60,16 +65,16 @@ QByteArray methodOf(const QString &kind)
 {
     if (kind.startsWith("get"))
         return "GET";
-    if (kind == "putJson")
+    if (kind == "putWrite")
         return "PUT";
-    if (kind == "patchJson")
+    if (kind == "patchWrite")
         return "PATCH";
     if (kind == "delete")
         return "DELETE";
     return "POST";
 }
 
-const QStringList kAllKinds = {"getObject", "getList", "getBytes", "postJson", "putJson", "patchJson",
+const QStringList kAllKinds = {"getObject", "getList", "getBytes", "postQuery", "putWrite", "patchWrite",
                                "postEmpty", "delete", "postForm", "postBytes"};
 
 } // namespace
@@ -98,6 +103,13 @@ private slots:
     void droppedConnection();
     void addressErrors();
     void defaultBaseUrlWithoutSessionAddress();
+    void redirects_data();
+    void redirects();
+    void answerCaps_data();
+    void answerCaps();
+    void writesHoldTheClose_data();
+    void writesHoldTheClose();
+    void requestsAreMadeInOnePlace();
 };
 
 void ApiClientTest::decoding_data()
@@ -115,8 +127,8 @@ void ApiClientTest::decoding_data()
     QTest::newRow("list for object") << "getObject" << 200 << QByteArray("application/json") << QByteArray("[1]") << "ApiException: Uventet svar fra serveren.";
     QTest::newRow("object for list") << "getList" << 200 << QByteArray("application/json") << QByteArray("{}") << "ApiException: Uventet svar fra serveren.";
     QTest::newRow("detail text") << "getObject" << 404 << QByteArray("application/json") << QByteArray("{\"detail\":\"Fant ikke jobben.\"}") << "ApiException: Fant ikke jobben.";
-    QTest::newRow("detail list") << "postJson" << 422 << QByteArray("application/json") << QByteArray("{\"detail\":[{\"msg\":\"x\"}]}") << "ApiException: Serverfeil (422).";
-    QTest::newRow("detail empty") << "putJson" << 500 << QByteArray("application/json") << QByteArray("{\"detail\":\"\"}") << "ApiException: Serverfeil (500).";
+    QTest::newRow("detail list") << "postQuery" << 422 << QByteArray("application/json") << QByteArray("{\"detail\":[{\"msg\":\"x\"}]}") << "ApiException: Serverfeil (422).";
+    QTest::newRow("detail empty") << "putWrite" << 500 << QByteArray("application/json") << QByteArray("{\"detail\":\"\"}") << "ApiException: Serverfeil (500).";
     QTest::newRow("error without body") << "delete" << 500 << QByteArray() << QByteArray() << "ApiException: Serverfeil (500).";
     QTest::newRow("error with json list") << "getObject" << 400 << QByteArray("application/json") << QByteArray("[\"x\"]") << "ApiException: Serverfeil (400).";
     QTest::newRow("proxy lower") << "getObject" << 502 << QByteArray("text/plain") << QByteArray("upstream connect error or disconnect") << proxy;
@@ -127,8 +139,10 @@ void ApiClientTest::decoding_data()
     QTest::newRow("text trimmed") << "getObject" << 500 << QByteArray("text/plain") << QByteArray("  Noe gikk galt \n") << "ApiException: Noe gikk galt";
     QTest::newRow("blank lines") << "getObject" << 503 << QByteArray("text/plain") << QByteArray("\n\n  \n") << "ApiException: Serverfeil (503).";
     QTest::newRow("2xx not json") << "getObject" << 200 << QByteArray("text/plain") << QByteArray("hello") << "ApiException: Serveren returnerte et ugyldig svar.";
-    QTest::newRow("2xx not json, post empty") << "postEmpty" << 200 << QByteArray("text/plain") << QByteArray("hello") << "ApiException: Serveren returnerte et ugyldig svar.";
-    QTest::newRow("2xx not json, delete") << "delete" << 202 << QByteArray("text/html") << QByteArray("<p>") << "ApiException: Serveren returnerte et ugyldig svar.";
+    // A write the server took is a success whatever its answer.
+    QTest::newRow("2xx not json, post empty") << "postEmpty" << 200 << QByteArray("text/plain") << QByteArray("hello") << "ok";
+    QTest::newRow("2xx not json, delete") << "delete" << 202 << QByteArray("text/html") << QByteArray("<p>") << "ok";
+    QTest::newRow("2xx not json, put") << "putWrite" << 200 << QByteArray("text/plain") << QByteArray("hello") << "ok";
     QTest::newRow("bytes ignore body") << "getBytes" << 200 << QByteArray("application/pdf") << QByteArray("%PDF-1.4") << "%PDF-1.4";
     QTest::newRow("bytes error detail") << "postBytes" << 500 << QByteArray("application/json") << QByteArray("{\"detail\":\"Mal mangler\"}") << "ApiException: Mal mangler";
     QTest::newRow("json utf-8 default") << "getObject" << 200 << QByteArray("application/json") << QByteArray("{\"t\":\"H\xc3\xb8y\"}") << QString::fromUtf8("{\"t\":\"Høy\"}");
@@ -198,7 +212,7 @@ void ApiClientTest::emptySuccessPerKind_data()
     QTest::addColumn<QString>("expected");
     const QString unexpected = QStringLiteral("ApiException: Uventet svar fra serveren.");
     for (const QString &kind : kAllKinds) {
-        const bool noValue = kind == "postEmpty" || kind == "delete";
+        const bool noValue = kind == "postEmpty" || kind == "delete" || kind.endsWith("Write");
         const bool bytes = kind.endsWith("Bytes");
         QTest::addRow("%s 200", qPrintable(kind)) << kind << 200 << (noValue ? "ok" : bytes ? "" : unexpected);
     }
@@ -364,7 +378,7 @@ void ApiClientTest::bodiesAreCompactInBuildOrder()
     body["zeta"] = "Høy";
     body["alpha"] = 12.0;
     body["list"] = Json::array({1, nullptr});
-    await(api.putJson(QStringLiteral("/jobs/7"), body));
+    await(api.putJsonAccepted(QStringLiteral("/jobs/7"), body));
     QCOMPARE(fx.server.lastRequest().body, QByteArray("{\"zeta\":\"H\xc3\xb8y\",\"alpha\":12.0,\"list\":[1,null]}"));
     QCOMPARE(fx.server.lastRequest().target, QByteArray("/jobs/7"));
 }
@@ -435,6 +449,189 @@ void ApiClientTest::defaultBaseUrlWithoutSessionAddress()
     AuthSession::setBaseUrl(QString(""));
     QVERIFY(callKind("getObject").startsWith("ApiException: ") || callKind("getObject").startsWith("other: "));
     AuthSession::reset();
+}
+
+// A redirect is followed only within its origin; one to another origin (here another host name
+// and port) reaches nothing there and fails as an unreachable server, for reads and writes alike.
+void ApiClientTest::redirects_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sameOrigin");
+    for (const QByteArray method : {QByteArray("GET"), QByteArray("POST"), QByteArray("PUT")}) {
+        for (const int status : {301, 302, 303, 307, 308}) {
+            QTest::addRow("%s %d same origin", method.constData(), status) << method << status << true;
+            QTest::addRow("%s %d elsewhere", method.constData(), status) << method << status << false;
+        }
+    }
+}
+
+void ApiClientTest::redirects()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(bool, sameOrigin);
+    ServerFixture fx;
+    AuthSession::setToken(QStringLiteral("secret-token"));
+    StandinServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    const QString target = sameOrigin ? fx.server.baseUrl() + QStringLiteral("/moved")
+                                      : QStringLiteral("http://localhost:%1/moved").arg(elsewhere.port());
+    StandinResponse redirect = StandinResponse::empty(status);
+    redirect.headers.append({QByteArray("Location"), target.toUtf8()});
+    // The toolkit follows on a new connection then; on the same one it sometimes meets the end of
+    // the old answer (a quirk of the stand-in's keep-alive, not of the rule under test).
+    redirect.headers.append({QByteArray("Connection"), QByteArray("close")});
+    fx.server.script(method, "/probe", redirect);
+    for (const QByteArray verb : {QByteArray("GET"), QByteArray("POST"), QByteArray("PUT")}) {
+        fx.server.script(verb, "/moved", StandinResponse::json(Json{{"moved", true}}));
+        elsewhere.script(verb, "/moved", StandinResponse::json(Json{{"moved", true}}));
+    }
+
+    ApiClient api;
+    const Json body{{"password", "ny-hemmelig"}};
+    const QString seen = outcome([&] {
+        if (method == "GET")
+            return QString::fromUtf8(json::compact(await(api.getObject(QStringLiteral("/probe")))));
+        const std::optional<Json> answer = await(method == "POST" ? api.postJsonAccepted(QStringLiteral("/probe"), body)
+                                                                  : api.putJsonAccepted(QStringLiteral("/probe"), body));
+        return answer ? QString::fromUtf8(json::compact(*answer)) : QStringLiteral("none");
+    });
+    QVERIFY(elsewhere.requests().isEmpty());
+    if (!sameOrigin) {
+        QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::unreachableText());
+        return;
+    }
+    QCOMPARE(seen, QStringLiteral("{\"moved\":true}"));
+    const RecordedRequest &followed = fx.server.lastRequest();
+    QCOMPARE(followed.path(), QStringLiteral("/moved"));
+    // 307 and 308 send the same request again; the others may turn a write into a read.
+    if (status == 307 || status == 308) {
+        QCOMPARE(followed.method, method);
+        if (method != "GET")
+            QCOMPARE(followed.body, json::compact(body));
+    }
+}
+
+// JSON answers and files each have their own cap; an answer over it fails with a Norwegian text
+// and is not read whole.
+void ApiClientTest::answerCaps_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("refused");
+    const qint64 justOverJson = net::kJsonAnswerCap + 1;
+    QTest::newRow("JSON at its cap") << "getText" << net::kJsonAnswerCap << false;
+    QTest::newRow("JSON over its cap") << "getObject" << justOverJson << true;
+    QTest::newRow("text over the JSON cap") << "getText" << justOverJson << true;
+    QTest::newRow("write's answer over the JSON cap") << "putWrite" << justOverJson << true;
+    QTest::newRow("file over the JSON cap") << "getBytes" << justOverJson << false;
+    QTest::newRow("generated files over the JSON cap") << "postBytes" << justOverJson << false;
+}
+
+void ApiClientTest::answerCaps()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, size);
+    QFETCH(bool, refused);
+    const TimeoutScale unhurried(1.0); // 32 MB through a busy machine with sanitizers
+    ServerFixture fx;
+    QByteArray body(size, ' ');
+    body[0] = '[';
+    body[size - 1] = ']';
+    fx.server.script(kind == "putWrite" ? "PUT" : kind == "postBytes" ? "POST" : "GET", "/probe",
+                     StandinResponse::raw(body, 200, "application/json"));
+    body.clear();
+    ApiClient api;
+    const QString seen = outcome([&] {
+        if (kind == "getText")
+            return QString::number(await(api.getText(QStringLiteral("/probe"))).size());
+        if (kind == "getBytes")
+            return QString::number(await(api.getBytes(QStringLiteral("/probe"))).size());
+        if (kind == "postBytes")
+            return QString::number(await(api.postBytes(QStringLiteral("/probe"), Json::object(), std::chrono::seconds(30))).size());
+        if (kind == "putWrite")
+            return QString::number(await(api.putJsonAccepted(QStringLiteral("/probe"), Json::object())).has_value());
+        return QString::fromUtf8(json::compact(await(api.getObject(QStringLiteral("/probe")))));
+    });
+    if (refused)
+        QCOMPARE(seen, QStringLiteral("ApiException: Svaret fra serveren er for stort (over 32 MB)."));
+    else
+        QCOMPARE(seen, QString::number(size));
+}
+
+// Every request that is not a GET holds the window's close while it runs (PendingSaves), and
+// lets go when it ends, however it ends.
+void ApiClientTest::writesHoldTheClose_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("GET") << QByteArray("GET") << 200 << false;
+    QTest::newRow("POST") << QByteArray("POST") << 200 << true;
+    QTest::newRow("PUT failing") << QByteArray("PUT") << 500 << true;
+    QTest::newRow("PATCH") << QByteArray("PATCH") << 204 << true;
+    QTest::newRow("DELETE") << QByteArray("DELETE") << 204 << true;
+}
+
+void ApiClientTest::writesHoldTheClose()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(bool, held);
+    ServerFixture fx;
+    StandinResponse slow = StandinResponse::raw(QByteArray("{}"), status, "application/json");
+    slow.delayMs = 300;
+    fx.server.script(method, "/probe", slow);
+    const PendingSaves &saves = PendingSaves::instance();
+    const int before = saves.count();
+    ApiClient api;
+    const auto send = [&]() -> QCoro::Task<> {
+        if (method == "GET")
+            co_await api.getObject(QStringLiteral("/probe"));
+        else if (method == "POST")
+            co_await api.postJsonAccepted(QStringLiteral("/probe"), Json::object());
+        else if (method == "PUT")
+            co_await api.putJsonAccepted(QStringLiteral("/probe"), Json::object());
+        else if (method == "PATCH")
+            co_await api.patchJsonAccepted(QStringLiteral("/probe"), Json::object());
+        else
+            co_await api.del(QStringLiteral("/probe"));
+    };
+    QCoro::Task<> running = send();
+    QTRY_COMPARE(fx.server.requests().size(), 1);
+    QCOMPARE(saves.count(), before + (held ? 1 : 0));
+    QCOMPARE(saves.packCount(), 0);
+    outcome([&] {
+        await(std::move(running));
+        return QString();
+    });
+    QCOMPARE(saves.count(), before);
+}
+
+// Connection managers, requests and their sending live in net/HttpExchange only, so that every
+// request keeps the redirect rule, the caps and the write hold. A client that makes its own fails
+// here.
+void ApiClientTest::requestsAreMadeInOnePlace()
+{
+    const QRegularExpression made(QStringLiteral(
+        R"(new\s+QNetworkAccessManager|QNetworkAccessManager\s+\w+\s*[;({]|sendCustomRequest|QNetworkRequest\s*\(|QNetworkRequest\s+\w+\s*[({]|->(get|post|put|deleteResource|head)\(\s*QNetworkRequest|XMLHttpRequest|QQmlNetworkAccessManagerFactory)"));
+    QStringList offenders;
+    QDirIterator files(QStringLiteral(VEK_SOURCE_DIR "/src"), {"*.cpp", "*.h", "*.qml", "*.js"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int read = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.contains(QLatin1String("/services/net/HttpExchange.")))
+            continue;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ++read;
+        if (QString::fromUtf8(file.readAll()).contains(made))
+            offenders << path;
+    }
+    QVERIFY(read > 100);
+    QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(u'\n')));
 }
 
 VEK_TEST_MAIN(ApiClientTest)

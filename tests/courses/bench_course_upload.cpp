@@ -156,7 +156,7 @@ int main(int argc, char **argv)
                           {"filename", "kursbevis.pdf"},
                           {"content_base64", json::toStd(QString::fromLatin1(bytes.toBase64()))},
                           {"content_type", json::toStd(CoursesApi::defaultContentType())}};
-                await(ApiClient().postJson(QStringLiteral("/courses"), std::move(body)));
+                await(ApiClient().postJsonAccepted(QStringLiteral("/courses"), std::move(body)));
             } catch (const std::exception &error) {
                 std::fprintf(stderr, "upload through a JSON tree failed: %s\n", error.what());
             }

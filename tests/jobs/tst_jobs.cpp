@@ -481,9 +481,10 @@ private slots:
         const JobStateModel model = JobStateModel::fromJson(fullState());
         ApiClient api;
 
-        const Json answer = await(api.putJson(QStringLiteral("/jobs/1/state"), model.toServerJson()));
+        const std::optional<Json> answer = await(api.putJsonAccepted(QStringLiteral("/jobs/1/state"), model.toServerJson()));
+        QVERIFY(answer);
         QCOMPARE(fx.server.lastRequest().body, json::compact(model.toServerJson()));
-        QCOMPARE(json::compact(JobStateModel::fromJson(answer).toJson()), json::compact(fullState()));
+        QCOMPARE(json::compact(JobStateModel::fromJson(*answer).toJson()), json::compact(fullState()));
 
         const Json stored = await(api.getObject(QStringLiteral("/jobs/1/state")));
         QCOMPARE(json::compact(stored), json::compact(fullState()));

@@ -505,7 +505,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("server text") << 422 << QByteArray("{\"detail\":\"Navn mangler.\"}") << "Navn mangler.";
-        QTest::newRow("unreadable signature") << 200 << QByteArray("{\"signer_name\":5}") << "Kunne ikke lagre PSI-signatur.";
+        QTest::newRow("server error without text") << 500 << QByteArray() << "Serverfeil (500).";
     }
     void signingFailures()
     {

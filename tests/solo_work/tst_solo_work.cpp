@@ -788,6 +788,42 @@ private slots:
         }
     }
 
+    // Closing the window while "Deaktiver oppfølging" (or "Godkjenn", which ends the follow-up)
+    // still looks the session up: the window waits, and the deactivating POST reaches the server
+    // before the program ends.
+    void closingTheWindowStillEndsTheFollowUp_data()
+    {
+        QTest::addColumn<bool>("approve");
+        QTest::newRow("Deaktiver oppfølging") << false;
+        QTest::newRow("Godkjenn") << true;
+    }
+    void closingTheWindowStillEndsTheFollowUp()
+    {
+        QFETCH(bool, approve);
+        ServerFixture fx;
+        fx.signIn(3);
+        PageHarness harness;
+        OpenState open(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
+        QVERIFY(open.settle());
+        QVERIFY(open.state.followUpRunning());
+        StandinResponse slow = StandinResponse::json(fx.server.data()["solo_work"]["sessions"]);
+        slow.delayMs = 300;
+        fx.server.script("GET", QStringLiteral("/solo-work-sessions"), slow);
+        const QString deactivate = QStringLiteral("/jobs/2/solo-work-sessions/deactivate");
+        if (approve) {
+            open.state.saveChecklist(true);
+            open.state.answerApproval(true);
+        } else {
+            open.state.deactivateMonitoring();
+        }
+        harness.window()->close();
+        QVERIFY(harness.window()->isVisible());
+        QVERIFY(fx.server.requestsTo("POST", deactivate).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), 5000);
+        QCOMPARE(fx.server.requestsTo("POST", deactivate).size(), 1);
+        QVERIFY(!(*serverSessionById(fx.server, 501))["is_active"].get<bool>());
+    }
+
     // Several solo-work checklists on one job: each page takes only its own session, and ending
     // or approving one leaves the others' monitoring running.
     void checklistsKeepTheirOwnSessions_data()

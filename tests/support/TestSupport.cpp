@@ -11,14 +11,24 @@
 
 namespace vek::test {
 
+QList<AcceptedAnswer> acceptedAnswers()
+{
+    return {
+        {"204 empty", 204, QByteArray()},
+        {"200 empty", 200, QByteArray()},
+        {"201 empty", 201, QByteArray()},
+        {"200 {}", 200, QByteArray("{}")},
+        {"200 list", 200, QByteArray("[]")},
+        {"200 object without id", 200, QByteArray(R"({"ok":true})")},
+    };
+}
+
 void addAcceptedAnswerRows()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("204 empty") << 204 << QByteArray();
-    QTest::newRow("200 empty") << 200 << QByteArray();
-    QTest::newRow("200 list") << 200 << QByteArray("[]");
-    QTest::newRow("200 object without id") << 200 << QByteArray(R"({"ok":true})");
+    for (const AcceptedAnswer &answer : acceptedAnswers())
+        QTest::newRow(answer.name) << answer.status << answer.body;
 }
 
 StandinResponse acceptedAnswer(int status, const QByteArray &body)

@@ -91,9 +91,16 @@ QString thrownText(const std::function<void()> &body)
 // "other: <what>".
 QString outcome(const std::function<QString()> &call);
 
-// Success answers that carry nothing a caller could read: 204 and 200 without a body, a list
-// where an object was expected, an object without the usual fields. Adds the columns "status"
+// Success answers that carry nothing a caller could read: 204, 200 and 201 without a body, an
+// empty object, a list where an object was expected, an object without the usual fields. Adds the columns "status"
 // (int) and "body" (QByteArray); acceptedAnswer makes the answer of a row.
+struct AcceptedAnswer
+{
+    const char *name;
+    int status;
+    QByteArray body;
+};
+QList<AcceptedAnswer> acceptedAnswers();
 void addAcceptedAnswerRows();
 StandinResponse acceptedAnswer(int status, const QByteArray &body);
 

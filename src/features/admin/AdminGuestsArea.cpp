@@ -206,6 +206,14 @@ QCoro::Task<> AdminGuestsArea::grantGuestFullAccess(std::int64_t inviteId)
     std::exception_ptr error;
     try {
         user = co_await api->grantGuestFullAccess(inviteId);
+        if (!user) {
+            // Granted; the answer named no user: the guest as the invitation knows them.
+            user = UserProfile{};
+            user->id = invite->guestUserId;
+            user->fullName = invite->guestName;
+            user->email = invite->guestEmail;
+            user->isActive = true;
+        }
     } catch (...) {
         error = std::current_exception();
     }
@@ -229,14 +237,25 @@ QCoro::Task<> AdminGuestsArea::deactivateGuestInvite(std::int64_t inviteId)
         co_return;
     const std::shared_ptr<AdminApi> api = screen()->adminApi();
     std::optional<GuestJobInvite> changed;
+    bool ended = false;
     std::exception_ptr error;
     try {
         changed = co_await api->deactivateGuestInvite(inviteId);
+        ended = true;
     } catch (...) {
         error = std::current_exception();
     }
     if (!self)
         co_return;
+    for (const GuestJobInvite &held : std::as_const(m_invites)) {
+        if (ended && !changed && held.id == inviteId) {
+            // Ended; the answer named no invitation: the one held, no longer active.
+            changed = held;
+            changed->isActive = false;
+        }
+    }
+    if (ended && !changed)
+        changed = GuestJobInvite{};
     if (!changed) {
         failAction(inviteId, error);
         co_return;

@@ -1,5 +1,7 @@
 #include "SoloWorkChecklistScreenState.h"
 
+#include "services/saves/PendingSaves.h"
+
 #include "Navigator.h"
 #include "SoloWorkRules.h"
 #include "config/Durations.h"
@@ -10,6 +12,7 @@
 #include "services/net/DetachedTask.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
+#include "services/saves/PendingSaves.h"
 #include "services/auth/UserDirectoryApi.h"
 #include "text/Text.h"
 
@@ -460,11 +463,16 @@ QCoro::Task<> SoloWorkChecklistScreenState::hydrateActiveSession()
 
 void SoloWorkChecklistScreenState::applySession(const SoloWorkSession &session)
 {
-    m_sessionId = session.id;
+    // A write the server took without naming the session gives back what was sent: no id and no
+    // names, so the known ones stay.
+    const bool sameContact = m_contactUserId == session.contactUserId;
+    if (session.id != 0)
+        m_sessionId = session.id;
     m_monitoringActive = session.isActive;
     m_lastCheckInAt = session.lastCheckInAt;
     m_contactUserId = session.contactUserId;
-    m_contactUserName = session.contactName;
+    if (!session.contactName.isEmpty() || !sameContact)
+        m_contactUserName = session.contactName;
     m_checkInIntervalMinutes = solowork::fitCheckInInterval(session.checkInIntervalMinutes);
     changedState();
 }
@@ -607,6 +615,9 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
     const bool currentUserIsMonitor = isCurrentUserMonitor();
     const std::optional<std::int64_t> contactUserId = m_contactUserId;
     const std::optional<std::int64_t> storedSessionId = m_sessionId;
+    // A look-up and then the write that ends the follow-up: held as one, so that closing the
+    // window during the look-up still ends it on the server.
+    const PendingSaves::Hold action(PendingSaves::Kind::Server);
 
     const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
     const qsizetype index = solowork::findChecklistSession(sessions, jobId, displayName, otherChecklistNames);

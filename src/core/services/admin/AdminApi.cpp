@@ -42,6 +42,18 @@ QCoro::Task<> postThenPut(std::shared_ptr<ApiClient> api, QString path, Json bod
         co_await api->putJsonAccepted(path, body);
 }
 
+// The user a write's answer carries, else the user as sent.
+UserProfile userOr(const std::optional<Json> &answer, Json sent, std::int64_t id)
+{
+    if (auto user = ApiClient::recordOf<UserProfile>(answer))
+        return std::move(*user);
+    sent.erase("password");
+    sent["id"] = id;
+    if (id == 0)
+        sent["is_active"] = true;
+    return UserProfile::fromJson(sent);
+}
+
 } // namespace
 
 AdminApi::AdminApi(std::shared_ptr<ApiClient> api)
@@ -95,8 +107,8 @@ QCoro::Task<UserProfile> AdminApi::createUser(QString fullName, QString email, Q
     body["division"] = json::toStd(division);
     body["product_group"] = json::toStd(productGroup);
     body["admin"] = adminLevel;
-    const Json answer = co_await m_api->postJson(QStringLiteral("/admin/users"), std::move(body));
-    co_return UserProfile::fromJson(answer);
+    const std::optional<Json> answer = co_await m_api->postJsonAccepted(QStringLiteral("/admin/users"), body);
+    co_return userOr(answer, std::move(body), 0);
 }
 
 QCoro::Task<UserProfile> AdminApi::updateUser(std::int64_t userId, QString fullName, QString email,
@@ -111,8 +123,8 @@ QCoro::Task<UserProfile> AdminApi::updateUser(std::int64_t userId, QString fullN
     body["division"] = json::toStd(division);
     body["product_group"] = json::toStd(productGroup);
     body["admin"] = adminLevel;
-    const Json answer = co_await m_api->putJson(idPath("/admin/users/", userId), std::move(body));
-    co_return UserProfile::fromJson(answer);
+    const std::optional<Json> answer = co_await m_api->putJsonAccepted(idPath("/admin/users/", userId), body);
+    co_return userOr(answer, std::move(body), userId);
 }
 
 QCoro::Task<> AdminApi::deleteUser(std::int64_t userId) const
@@ -131,11 +143,11 @@ QCoro::Task<QList<GuestJobInvite>> AdminApi::fetchGuestInvites() const
     co_return invites;
 }
 
-QCoro::Task<GuestJobInvite> AdminApi::deactivateGuestInvite(std::int64_t inviteId) const
+QCoro::Task<std::optional<GuestJobInvite>> AdminApi::deactivateGuestInvite(std::int64_t inviteId) const
 {
-    const Json answer = co_await m_api->postJson(idPath("/admin/guest-invites/", inviteId, "/deactivate"),
-                                                 Json::object());
-    co_return GuestJobInvite::fromJson(answer);
+    const std::optional<Json> answer =
+        co_await m_api->postJsonAccepted(idPath("/admin/guest-invites/", inviteId, "/deactivate"), Json::object());
+    co_return ApiClient::recordOf<GuestJobInvite>(answer);
 }
 
 QCoro::Task<> AdminApi::deleteGuestInvite(std::int64_t inviteId) const
@@ -143,11 +155,11 @@ QCoro::Task<> AdminApi::deleteGuestInvite(std::int64_t inviteId) const
     co_await m_api->postJsonAccepted(idPath("/admin/guest-invites/", inviteId, "/delete"), Json::object());
 }
 
-QCoro::Task<UserProfile> AdminApi::grantGuestFullAccess(std::int64_t inviteId) const
+QCoro::Task<std::optional<UserProfile>> AdminApi::grantGuestFullAccess(std::int64_t inviteId) const
 {
-    const Json answer = co_await m_api->postJson(idPath("/admin/guest-invites/", inviteId, "/grant-full-access"),
-                                                 Json::object());
-    co_return UserProfile::fromJson(answer);
+    const std::optional<Json> answer = co_await m_api->postJsonAccepted(
+        idPath("/admin/guest-invites/", inviteId, "/grant-full-access"), Json::object());
+    co_return ApiClient::recordOf<UserProfile>(answer);
 }
 
 QCoro::Task<bool> AdminApi::fetchGuestInviteSettings() const
@@ -158,9 +170,11 @@ QCoro::Task<bool> AdminApi::fetchGuestInviteSettings() const
 
 QCoro::Task<bool> AdminApi::updateGuestInviteSettings(bool enabled) const
 {
-    const Json answer = co_await m_api->putJson(QStringLiteral("/admin/guest-invite-settings"),
-                                                Json{{"enabled", enabled}});
-    co_return json::readOptionalBool(answer, "enabled").value_or(enabled);
+    const std::optional<Json> answer =
+        co_await m_api->putJsonAccepted(QStringLiteral("/admin/guest-invite-settings"), Json{{"enabled", enabled}});
+    if (!answer || !answer->is_object())
+        co_return enabled;
+    co_return json::readOptionalBool(*answer, "enabled").value_or(enabled);
 }
 
 QCoro::Task<QList<AiFeatureScope>> AdminApi::fetchAiFeatureSettings() const
@@ -174,9 +188,11 @@ QCoro::Task<QList<AiFeatureScope>> AdminApi::updateAiFeatureSettings(QList<AiFea
     Json array = Json::array();
     for (const AiFeatureScope &scope : scopes)
         array.push_back(scope.toJson());
-    const Json answer = co_await m_api->putJson(QStringLiteral("/admin/ai-feature-settings"),
-                                                Json{{"enabled_scopes", std::move(array)}});
-    co_return scopesOf(answer).value_or(scopes);
+    const std::optional<Json> answer =
+        co_await m_api->putJsonAccepted(QStringLiteral("/admin/ai-feature-settings"), Json{{"enabled_scopes", array}});
+    if (!answer || !answer->is_object())
+        co_return scopes;
+    co_return scopesOf(*answer).value_or(scopes);
 }
 
 QCoro::Task<Json> AdminApi::fetchVekDocumentDefaults(QString lbu, QString lpg) const

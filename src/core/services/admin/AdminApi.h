@@ -29,6 +29,7 @@ public:
     explicit AdminApi(std::shared_ptr<ApiClient> api = std::make_shared<ApiClient>());
 
     QCoro::Task<QList<UserProfile>> fetchUsers() const;
+    // The user the answer carries, else the user as sent (without its password; id 0 for a new one).
     QCoro::Task<UserProfile> createUser(QString fullName, QString email, QString password, QString division,
                                         QString productGroup, std::int64_t adminLevel) const;
     // "password" is sent only when one is given and not empty.
@@ -38,9 +39,11 @@ public:
     QCoro::Task<> deleteUser(std::int64_t userId) const;
 
     QCoro::Task<QList<GuestJobInvite>> fetchGuestInvites() const;
-    QCoro::Task<GuestJobInvite> deactivateGuestInvite(std::int64_t inviteId) const;
+    // Writes whose answer names the record they changed: none when a 2xx answer carries no
+    // record (the write took all the same).
+    QCoro::Task<std::optional<GuestJobInvite>> deactivateGuestInvite(std::int64_t inviteId) const;
     QCoro::Task<> deleteGuestInvite(std::int64_t inviteId) const;
-    QCoro::Task<UserProfile> grantGuestFullAccess(std::int64_t inviteId) const;
+    QCoro::Task<std::optional<UserProfile>> grantGuestFullAccess(std::int64_t inviteId) const;
     QCoro::Task<bool> fetchGuestInviteSettings() const;
     QCoro::Task<bool> updateGuestInviteSettings(bool enabled) const;
 

@@ -15,9 +15,25 @@ QCoro::Task<QList<UserCourse>> readCourseList(QCoro::Task<Json> request)
     co_return courses;
 }
 
-QCoro::Task<UserCourse> readCourse(QCoro::Task<Json> request)
+// The course the write's answer carries, else the course as sent (the server took it all the same).
+QCoro::Task<UserCourse> readCourse(QCoro::Task<std::optional<Json>> request, Json sent)
 {
-    co_return UserCourse::fromJson(co_await std::move(request));
+    const std::optional<Json> answer = co_await std::move(request);
+    if (auto course = ApiClient::recordOf<UserCourse>(answer))
+        co_return std::move(*course);
+    co_return UserCourse::fromJson(sent);
+}
+
+// What a course upload or rename sent, without the file.
+Json sentCourse(std::int64_t id, const QString &courseName, const QString &fileName = {},
+                const QString &contentType = {})
+{
+    Json sent{{"id", id}, {"course_name", json::toStd(courseName)}};
+    if (!fileName.isEmpty())
+        sent["filename"] = json::toStd(CoursesApi::fileNameOf(fileName));
+    if (!contentType.isEmpty())
+        sent["content_type"] = json::toStd(contentType);
+    return sent;
 }
 
 QString coursePath(const char *base, std::int64_t id)
@@ -56,12 +72,15 @@ QCoro::Task<UserCourse> CoursesApi::createCurrentUserCourse(QString filePath, QS
     };
     PreparedJson body = co_await upload::readJsonWithBase64(upload::Kind::CourseCertificate, std::move(filePath),
                                                             std::move(fields), "content_base64", std::move(stop));
-    co_return UserCourse::fromJson(co_await api->postJson(QStringLiteral("/courses"), std::move(body)));
+    co_return co_await readCourse(api->postJsonAccepted(QStringLiteral("/courses"), std::move(body)),
+                                  sentCourse(0, courseName, fileName, contentType));
 }
 
 QCoro::Task<UserCourse> CoursesApi::renameCurrentUserCourse(std::int64_t courseId, QString courseName) const
 {
-    return readCourse(m_api->patchJson(coursePath("/courses", courseId), Json{{"course_name", json::toStd(courseName)}}));
+    return readCourse(m_api->patchJsonAccepted(coursePath("/courses", courseId),
+                                               Json{{"course_name", json::toStd(courseName)}}),
+                      sentCourse(courseId, courseName));
 }
 
 QCoro::Task<> CoursesApi::deleteCurrentUserCourse(std::int64_t courseId) const
@@ -107,9 +126,11 @@ QCoro::Task<UserCourse> CoursesApi::createAdminCourse(QString filePath, QString 
                                                       QString fileName, std::int64_t userId, upload::StopFlag stop) const
 {
     const std::shared_ptr<ApiClient> api = m_api;
+    Json sent = sentCourse(0, courseName, fileName, contentType);
     PreparedJson body = co_await adminCourseBody(std::move(filePath), std::move(contentType), std::move(courseName),
                                                  std::move(fileName), userId, std::move(stop));
-    co_return UserCourse::fromJson(co_await api->postJson(QStringLiteral("/admin/courses"), std::move(body)));
+    co_return co_await readCourse(api->postJsonAccepted(QStringLiteral("/admin/courses"), std::move(body)),
+                                  std::move(sent));
 }
 
 QCoro::Task<> CoursesApi::createAdminCourseAccepted(QString filePath, QString contentType, QString courseName,
@@ -129,8 +150,9 @@ QCoro::Task<> CoursesApi::renameAdminCourseAccepted(std::int64_t courseId, QStri
 
 QCoro::Task<UserCourse> CoursesApi::renameAdminCourse(std::int64_t courseId, QString courseName) const
 {
-    return readCourse(
-        m_api->patchJson(coursePath("/admin/courses", courseId), Json{{"course_name", json::toStd(courseName)}}));
+    return readCourse(m_api->patchJsonAccepted(coursePath("/admin/courses", courseId),
+                                               Json{{"course_name", json::toStd(courseName)}}),
+                      sentCourse(courseId, courseName));
 }
 
 QCoro::Task<> CoursesApi::deleteAdminCourse(std::int64_t courseId) const

@@ -21,9 +21,10 @@ QCoro::Task<QList<T>> readStrictList(QCoro::Task<Json> request)
 }
 
 template<typename T>
-QCoro::Task<T> readOne(QCoro::Task<Json> request)
+QCoro::Task<T> readOne(QCoro::Task<std::optional<Json>> request, Json sent, std::int64_t id)
 {
-    co_return T::fromJson(co_await std::move(request));
+    const std::optional<Json> answer = co_await std::move(request);
+    co_return ApiClient::recordOr<T>(answer, std::move(sent), id);
 }
 
 QCoro::Task<bool> readEnabled(QCoro::Task<Json> request)
@@ -106,16 +107,16 @@ QCoro::Task<InstructionLink> InstructionsApi::createInstructionLink(QString buCo
                                                                     QString url, std::int64_t sortOrder,
                                                                     bool isActive) const
 {
-    return readOne<InstructionLink>(m_api->postJson(QStringLiteral("/admin/instructions"),
-                                                    linkBody(buCode, productGroup, title, url, sortOrder, isActive)));
+    const Json body = linkBody(buCode, productGroup, title, url, sortOrder, isActive);
+    return readOne<InstructionLink>(m_api->postJsonAccepted(QStringLiteral("/admin/instructions"), body), body, 0);
 }
 
 QCoro::Task<InstructionLink> InstructionsApi::updateInstructionLink(std::int64_t linkId, QString buCode,
                                                                     QString productGroup, QString title, QString url,
                                                                     std::int64_t sortOrder, bool isActive) const
 {
-    return readOne<InstructionLink>(m_api->putJson(withId("/admin/instructions", linkId),
-                                                   linkBody(buCode, productGroup, title, url, sortOrder, isActive)));
+    const Json body = linkBody(buCode, productGroup, title, url, sortOrder, isActive);
+    return readOne<InstructionLink>(m_api->putJsonAccepted(withId("/admin/instructions", linkId), body), body, linkId);
 }
 
 QCoro::Task<> InstructionsApi::deleteInstructionLink(std::int64_t linkId) const
@@ -133,8 +134,8 @@ QCoro::Task<InstructionModuleAccessRule> InstructionsApi::createModuleAccessRule
                                                                                  std::int64_t sortOrder,
                                                                                  bool isActive) const
 {
-    return readOne<InstructionModuleAccessRule>(m_api->postJson(QStringLiteral("/admin/instruction-module-access"),
-                                                                ruleBody(buCode, productGroup, sortOrder, isActive)));
+    const Json body = ruleBody(buCode, productGroup, sortOrder, isActive);
+    return readOne<InstructionModuleAccessRule>(m_api->postJsonAccepted(QStringLiteral("/admin/instruction-module-access"), body), body, 0);
 }
 
 QCoro::Task<InstructionModuleAccessRule> InstructionsApi::updateModuleAccessRule(std::int64_t ruleId, QString buCode,
@@ -142,8 +143,8 @@ QCoro::Task<InstructionModuleAccessRule> InstructionsApi::updateModuleAccessRule
                                                                                  std::int64_t sortOrder,
                                                                                  bool isActive) const
 {
-    return readOne<InstructionModuleAccessRule>(m_api->putJson(withId("/admin/instruction-module-access", ruleId),
-                                                               ruleBody(buCode, productGroup, sortOrder, isActive)));
+    const Json body = ruleBody(buCode, productGroup, sortOrder, isActive);
+    return readOne<InstructionModuleAccessRule>(m_api->putJsonAccepted(withId("/admin/instruction-module-access", ruleId), body), body, ruleId);
 }
 
 QCoro::Task<> InstructionsApi::deleteModuleAccessRule(std::int64_t ruleId) const

@@ -83,7 +83,7 @@ QCoro::Task<std::optional<UserMessage>> MessagesApi::sendMessageToAdmin(QString 
         {"message_type", json::toStd(messageType)},
     };
     const std::optional<Json> answer = co_await api->postJsonAccepted(QStringLiteral("/messages/to-admin"), payload);
-    co_return ApiClient::modelOf<UserMessage>(answer);
+    co_return ApiClient::recordOf<UserMessage>(answer);
 }
 
 QCoro::Task<QList<UserMessage>> MessagesApi::fetchAdminMessages() const
@@ -112,7 +112,7 @@ QCoro::Task<std::optional<UserMessage>> MessagesApi::createAdminMessage(QString 
         {"target_product_group", json::toStd(targetProductGroup.value_or(QString()))},
     };
     const std::optional<Json> answer = co_await api->postJsonAccepted(QStringLiteral("/admin/messages"), payload);
-    co_return ApiClient::modelOf<UserMessage>(answer);
+    co_return ApiClient::recordOf<UserMessage>(answer);
 }
 
 QCoro::Task<> MessagesApi::deleteAdminMessage(std::int64_t messageId) const

@@ -1,16 +1,13 @@
 #include "services/admin/SiteReportAccessApi.h"
 
-#include "config/Durations.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 
-#include <QCoroSignal>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "services/net/HttpExchange.h"
+
 #include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -26,18 +23,10 @@ using namespace std::chrono_literals;
 // Every request is bounded like the REST client's: a stalled server must not keep its caller busy.
 constexpr std::chrono::milliseconds kTimeout = 30s;
 
-struct DeleteLater
-{
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
-
-// Sends one request on its own connection and gives back the body of an answer with exactly the
-// success status; any other status raises failureText. Answers without a status (connection
-// failures) raise the REST client's texts.
+// Sends one request on its own connection and gives back the body of an answer with the success
+// status: exactly successStatus for a read, any 2xx for a write; any other status raises
+// failureText. Answers without a status (connection failures) and answers over the cap raise the
+// REST client's texts.
 QCoro::Task<QByteArray> sendOnce(QByteArray method, QString path, std::optional<Json> body, int successStatus,
                                  QString failureText)
 {
@@ -54,38 +43,28 @@ QCoro::Task<QByteArray> sendOnce(QByteArray method, QString path, std::optional<
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw std::invalid_argument("Unsupported scheme '" + scheme.toStdString() + "' in URI " + address.toStdString());
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    QNetworkRequest request = net::newRequest(url);
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Authorization", authorization);
 
-    std::unique_ptr<QNetworkAccessManager, DeleteLater> http(new QNetworkAccessManager);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body ? http->sendCustomRequest(request, method, json::compact(*body))
-             : http->sendCustomRequest(request, method));
-
-    auto timedOut = std::make_shared<bool>(false);
-    QNetworkReply *raw = reply.get();
-    auto *timer = new QTimer(raw);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, raw, [timedOut, raw] {
-        *timedOut = true;
-        raw->abort();
-    });
-    durations::startTimeout(*timer, kTimeout);
-    if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
-    timer->stop();
-
-    if (*timedOut)
-        throw SiteReportAccessError(ApiClient::timeoutText());
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw SiteReportAccessError(ApiClient::unreachableText());
-    if (status.toInt() != successStatus)
+    net::Exchange what;
+    what.method = method;
+    what.body = body ? json::compact(*body) : QByteArray();
+    what.timeout = kTimeout;
+    const bool isWrite = method != "GET";
+    std::optional<net::RawAnswer> answer;
+    QString failure;
+    try {
+        answer = co_await net::exchange(net::newHttpClient(), std::move(request), std::move(what));
+    } catch (const ApiException &error) {
+        failure = error.message();
+    }
+    if (!answer)
+        throw SiteReportAccessError(failure);
+    const bool ok = isWrite ? answer->status >= 200 && answer->status <= 299 : answer->status == successStatus;
+    if (!ok)
         throw SiteReportAccessError(failureText);
-    co_return raw->readAll();
+    co_return answer->body;
 }
 
 Json decodeBody(const QByteArray &body)
@@ -127,11 +106,23 @@ QCoro::Task<QList<SiteReportAccessRule>> rules()
     co_return result;
 }
 
-QCoro::Task<SiteReportAccessRule> saveRule(QByteArray method, QString path, Json body, int successStatus,
-                                           QString failureText)
+// The rule the answer carries; the rule as sent when the answer carries none (any 2xx is a
+// success).
+QCoro::Task<SiteReportAccessRule> saveRule(QByteArray method, QString path, Json body, std::int64_t id,
+                                           int successStatus, QString failureText)
 {
-    const Json answer = decodeBody(co_await sendOnce(method, path, std::move(body), successStatus, failureText));
-    co_return SiteReportAccessRule::fromJson(answer);
+    const QByteArray bytes = co_await sendOnce(method, path, body, successStatus, failureText);
+    std::optional<Json> answer;
+    try {
+        answer = decodeBody(bytes);
+    } catch (const nlohmann::json::exception &) {
+    } catch (const FormatError &) {
+    }
+    const std::optional<SiteReportAccessRule> rule = ApiClient::recordOf<SiteReportAccessRule>(answer);
+    if (rule)
+        co_return *rule;
+    body["id"] = id;
+    co_return SiteReportAccessRule::fromJson(body);
 }
 
 QCoro::Task<> sendRuleAccepted(QByteArray method, QString path, Json body, int successStatus, QString failureText)
@@ -168,7 +159,7 @@ QCoro::Task<SiteReportAccessRule> SiteReportAccessApi::createRule(QString buCode
                                                                   std::int64_t sortOrder, bool isActive) const
 {
     return saveRule("POST", QStringLiteral("/admin/site-report-access"),
-                    ruleBody(buCode, productGroup, sortOrder, isActive), 201,
+                    ruleBody(buCode, productGroup, sortOrder, isActive), 0, 201,
                     QStringLiteral("Kunne ikke opprette anleggsrapport-regel"));
 }
 
@@ -177,7 +168,7 @@ QCoro::Task<SiteReportAccessRule> SiteReportAccessApi::updateRule(std::int64_t r
                                                                   bool isActive) const
 {
     return saveRule("PUT", QStringLiteral("/admin/site-report-access/%1").arg(ruleId),
-                    ruleBody(buCode, productGroup, sortOrder, isActive), 200,
+                    ruleBody(buCode, productGroup, sortOrder, isActive), ruleId, 200,
                     QStringLiteral("Kunne ikke oppdatere anleggsrapport-regel"));
 }
 

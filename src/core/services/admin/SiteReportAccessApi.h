@@ -20,7 +20,8 @@ public:
 };
 
 // Whether the signed-in user may use the site report, and the rules that decide it. Makes its own
-// one-off requests (no REST client): its own headers, address rule, exact success statuses and fixed
+// one-off requests (no REST client, but through net/HttpExchange.h like every request): its own
+// headers, address rule, exact success status for reads (any 2xx for writes) and fixed
 // error texts.
 class SiteReportAccessApi
 {
@@ -37,7 +38,7 @@ public:
     QCoro::Task<SiteReportAccessRule> updateRule(std::int64_t ruleId, QString buCode, QString productGroup,
                                                  std::int64_t sortOrder, bool isActive) const;
     QCoro::Task<> deleteRule(std::int64_t ruleId) const;
-    // Creates (no id, 201) or updates (200) a rule; the answer's body is not read.
+    // Creates (no id) or updates a rule; the answer's body is not read.
     QCoro::Task<> saveRuleAccepted(std::optional<std::int64_t> ruleId, QString buCode, QString productGroup,
                                    std::int64_t sortOrder, bool isActive) const;
 };

@@ -19,9 +19,10 @@ QCoro::Task<QList<UsefulLink>> readStrictLinks(QCoro::Task<Json> request)
     co_return links;
 }
 
-QCoro::Task<UsefulLink> readLink(QCoro::Task<Json> request)
+QCoro::Task<UsefulLink> readLink(QCoro::Task<std::optional<Json>> request, Json sent, std::int64_t id)
 {
-    co_return UsefulLink::fromJson(co_await std::move(request));
+    const std::optional<Json> answer = co_await std::move(request);
+    co_return ApiClient::recordOr<UsefulLink>(answer, std::move(sent), id);
 }
 
 Json linkBody(const QString &buCode, const QString &productGroup, const QString &audience, const QString &title,
@@ -72,16 +73,16 @@ QCoro::Task<UsefulLink> UsefulLinkApi::createUsefulLink(QString buCode, QString 
                                                         QString title, QString url, std::int64_t sortOrder,
                                                         bool isActive) const
 {
-    return readLink(m_api->postJson(QStringLiteral("/admin/useful-links"),
-                                    linkBody(buCode, productGroup, audience, title, url, sortOrder, isActive)));
+    const Json body = linkBody(buCode, productGroup, audience, title, url, sortOrder, isActive);
+    return readLink(m_api->postJsonAccepted(QStringLiteral("/admin/useful-links"), body), body, 0);
 }
 
 QCoro::Task<UsefulLink> UsefulLinkApi::updateUsefulLink(std::int64_t linkId, QString buCode, QString productGroup,
                                                         QString audience, QString title, QString url,
                                                         std::int64_t sortOrder, bool isActive) const
 {
-    return readLink(
-        m_api->putJson(linkPath(linkId), linkBody(buCode, productGroup, audience, title, url, sortOrder, isActive)));
+    const Json body = linkBody(buCode, productGroup, audience, title, url, sortOrder, isActive);
+    return readLink(m_api->putJsonAccepted(linkPath(linkId), body), body, linkId);
 }
 
 QCoro::Task<> UsefulLinkApi::deleteUsefulLink(std::int64_t linkId) const

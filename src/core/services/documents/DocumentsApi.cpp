@@ -48,10 +48,28 @@ Json uploadFields(const QString &filename, const QString &contentType, const std
                 {"folder_id", idOrNull(folderId)}};
 }
 
-QCoro::Task<JobDocumentFile> sendUpload(std::shared_ptr<ApiClient> client, std::int64_t jobId, PreparedJson body)
+// The file the server stored, or the file as sent when its answer names none (it took the file all
+// the same).
+QCoro::Task<JobDocumentFile> sendUpload(std::shared_ptr<ApiClient> client, std::int64_t jobId, PreparedJson body,
+                                        JobDocumentFile sent)
 {
-    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/documents/upload").arg(jobId), std::move(body));
-    co_return JobDocumentFile::fromJson(answer);
+    const std::optional<Json> answer =
+        co_await client->postJsonAccepted(QStringLiteral("/jobs/%1/documents/upload").arg(jobId), std::move(body));
+    if (auto stored = ApiClient::recordOf<JobDocumentFile>(answer))
+        co_return std::move(*stored);
+    co_return sent;
+}
+
+JobDocumentFile sentFile(std::int64_t jobId, const QString &filename, const QString &contentType,
+                         const std::optional<std::int64_t> &folderId, qint64 size)
+{
+    JobDocumentFile sent;
+    sent.jobId = jobId;
+    sent.folderId = folderId;
+    sent.filename = QFileInfo(filename).fileName();
+    sent.contentType = contentType;
+    sent.sizeBytes = size;
+    return sent;
 }
 
 } // namespace
@@ -60,7 +78,8 @@ QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocument(std::int64_t jobId, QB
                                                           QString filename, std::optional<std::int64_t> folderId)
 {
     return sendUpload(m_client, jobId,
-                      upload::jsonWithBase64(uploadFields(filename, contentType, folderId), kUploadContentKey, bytes));
+                      upload::jsonWithBase64(uploadFields(filename, contentType, folderId), kUploadContentKey, bytes),
+                      sentFile(jobId, filename, contentType, folderId, bytes.size()));
 }
 
 QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocumentFile(std::int64_t jobId, QString path, QString contentType,
@@ -68,10 +87,12 @@ QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocumentFile(std::int64_t jobId
                                                               upload::StopFlag stop)
 {
     std::shared_ptr<ApiClient> client = m_client;
+    const qint64 size = QFileInfo(path).size();
     PreparedJson body = co_await upload::readJsonWithBase64(upload::Kind::JobDocument, std::move(path),
                                                             uploadFields(filename, contentType, folderId),
                                                             kUploadContentKey, std::move(stop));
-    co_return co_await sendUpload(std::move(client), jobId, std::move(body));
+    co_return co_await sendUpload(std::move(client), jobId, std::move(body),
+                                  sentFile(jobId, filename, contentType, folderId, qint64(size)));
 }
 
 QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::createFolder(std::int64_t jobId, QString name,
@@ -80,7 +101,7 @@ QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::createFolder(std::in
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"name", json::toStd(name)}, {"parent_folder_id", idOrNull(parentFolderId)}};
     const std::optional<Json> answer = co_await client->postJsonAccepted(QStringLiteral("/jobs/%1/document-folders").arg(jobId), std::move(body));
-    co_return ApiClient::modelOf<JobDocumentFolder>(answer);
+    co_return ApiClient::recordOf<JobDocumentFolder>(answer);
 }
 
 QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::renameDocument(std::int64_t documentId, QString filename)
@@ -88,7 +109,7 @@ QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::renameDocument(std::in
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"filename", json::toStd(filename)}};
     const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-documents/%1/rename").arg(documentId), std::move(body));
-    co_return ApiClient::modelOf<JobDocumentFile>(answer);
+    co_return ApiClient::recordOf<JobDocumentFile>(answer);
 }
 
 QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::moveDocument(std::int64_t documentId, std::optional<std::int64_t> folderId)
@@ -96,7 +117,7 @@ QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::moveDocument(std::int6
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"folder_id", idOrNull(folderId)}};
     const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-documents/%1/move").arg(documentId), std::move(body));
-    co_return ApiClient::modelOf<JobDocumentFile>(answer);
+    co_return ApiClient::recordOf<JobDocumentFile>(answer);
 }
 
 QCoro::Task<> DocumentsApi::deleteDocument(std::int64_t documentId)
@@ -110,7 +131,7 @@ QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::renameFolder(std::in
     std::shared_ptr<ApiClient> client = m_client;
     Json body{{"name", json::toStd(name)}};
     const std::optional<Json> answer = co_await client->putJsonAccepted(QStringLiteral("/job-document-folders/%1/rename").arg(folderId), std::move(body));
-    co_return ApiClient::modelOf<JobDocumentFolder>(answer);
+    co_return ApiClient::recordOf<JobDocumentFolder>(answer);
 }
 
 QCoro::Task<> DocumentsApi::deleteFolder(std::int64_t folderId)
@@ -149,15 +170,20 @@ QCoro::Task<PsiSignature> DocumentsApi::createPsiSignature(std::int64_t jobId, Q
     Json body{{"signer_name", json::toStd(signerName)},
               {"checklist_items", std::move(items)},
               {"signature_points", std::move(points)}};
-    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/psi-signatures").arg(jobId), std::move(body));
-    co_return PsiSignature::fromJson(answer);
+    const QString path = QStringLiteral("/jobs/%1/psi-signatures").arg(jobId);
+    const std::optional<Json> answer = co_await client->postJsonAccepted(path, body);
+    if (auto stored = ApiClient::recordOf<PsiSignature>(answer, "signer_name"))
+        co_return std::move(*stored);
+    // The server took the signature without giving it back: the signature as sent, signed now.
+    body["signed_at"] = json::toStd(DateTime::nowLocal().toIso());
+    co_return PsiSignature::fromJson(body);
 }
 
 QCoro::Task<JobDocumentFile> DocumentsApi::generatePsiPdf(std::int64_t jobId)
 {
     std::shared_ptr<ApiClient> client = m_client;
-    const Json answer = co_await client->postJson(QStringLiteral("/jobs/%1/psi-signatures/pdf").arg(jobId),
-                                                  Json::object(), kPsiPdfTimeout);
+    const Json answer = co_await client->postQuery(QStringLiteral("/jobs/%1/psi-signatures/pdf").arg(jobId),
+                                                   Json::object(), kPsiPdfTimeout);
     co_return JobDocumentFile::fromJson(answer);
 }
 

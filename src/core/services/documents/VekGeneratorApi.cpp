@@ -41,8 +41,11 @@ QCoro::Task<QByteArray> VekGeneratorApi::generateDocuments(Json payload) const
 
 QCoro::Task<Json> VekGeneratorApi::generateDocumentsToJob(std::int64_t jobId, Json payload) const
 {
-    return m_api->postJson(QStringLiteral("/vek-generator/generate-documents-to-job/%1").arg(jobId), std::move(payload),
-                           kGenerationTimeout);
+    std::shared_ptr<ApiClient> api = m_api;
+    const std::optional<Json> answer = co_await api->postJsonAccepted(
+        QStringLiteral("/vek-generator/generate-documents-to-job/%1").arg(jobId), std::move(payload), kGenerationTimeout);
+    // Delivered; an answer that is no object tells nothing more (an empty object).
+    co_return answer && answer->is_object() ? *answer : Json::object();
 }
 
 } // namespace vek

@@ -154,7 +154,7 @@ QCoro::Task<std::optional<AbraSummary>> AbraApi::updateAbraMetadata(std::int64_t
               {"lpg", json::toStd(lpg)},         {"phase", json::toStd(phase)}};
     const std::optional<Json> answer =
         co_await client->putJsonAccepted(QStringLiteral("/admin/abras/%1").arg(id), std::move(body));
-    co_return ApiClient::modelOf<AbraSummary>(answer);
+    co_return ApiClient::recordOf<AbraSummary>(answer);
 }
 
 QCoro::Task<> AbraApi::deleteAbra(std::int64_t id)
@@ -185,7 +185,7 @@ QCoro::Task<AbraImportResult> sendImport(std::shared_ptr<ApiClient> client, Prep
 {
     const std::optional<Json> answer =
         co_await client->postJsonAccepted(QStringLiteral("/admin/abras/import-single"), std::move(body));
-    co_return ApiClient::modelOf<AbraImportResult>(answer).value_or(AbraImportResult{});
+    co_return ApiClient::recordOf<AbraImportResult>(answer, "imported").value_or(AbraImportResult{});
 }
 
 } // namespace

@@ -31,6 +31,13 @@ QCoro::Task<Json> guarded(QCoro::Task<Json> request, std::chrono::milliseconds l
     }
 }
 
+// PUTs a document; the document the answer gives back, or null when it gives none back.
+QCoro::Task<Json> sendDocument(std::shared_ptr<ApiClient> api, QString path, Json body)
+{
+    const std::optional<Json> accepted = co_await api->putJsonAccepted(std::move(path), body);
+    co_return ApiClient::documentOf(accepted, body).value_or(Json());
+}
+
 QString statePath(std::int64_t jobId)
 {
     return QStringLiteral("/jobs/%1/state").arg(jobId);
@@ -79,7 +86,10 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
     intoThePack.release();
     const Json body = model.toServerJson();
     const Json answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
-                                                    [api, jobId, body] { return api->putJson(statePath(jobId), body); });
+                                                    [api, jobId, body] { return sendDocument(api, statePath(jobId), body); });
+    // An answer without a state: the server took the one sent.
+    if (answer.is_null())
+        co_return model;
     co_return JobStateModel::fromJson(answer);
 }
 
@@ -131,7 +141,10 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
     try {
         const Json body = JobStateModel::sanitizeSiteReportForServer(report);
         answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
-                                             [api, jobId, body] { return api->putJson(siteReportPath(jobId), body); });
+                                             [api, jobId, body] { return sendDocument(api, siteReportPath(jobId), body); });
+        // An answer without a report: the server took the one sent.
+        if (answer->is_null())
+            answer = report;
     } catch (...) {
         answer.reset();
     }

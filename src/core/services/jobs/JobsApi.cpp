@@ -21,16 +21,40 @@ QString jobPath(std::int64_t id, const char *rest = "")
     return QStringLiteral("/jobs/") + QString::number(id) + QLatin1String(rest);
 }
 
-QCoro::Task<Job> readJob(QCoro::Task<Json> request)
+// The job a write's answer names (a reader's failure reaches the caller); without one, the job
+// as sent: the server took it all the same.
+QCoro::Task<Job> readJob(QCoro::Task<std::optional<Json>> request, Job sent)
 {
-    const Json answer = co_await std::move(request);
-    co_return Job::fromJson(answer);
+    const std::optional<Json> answer = co_await std::move(request);
+    if (answer && answer->is_object() && answer->contains("id"))
+        co_return Job::fromJson(*answer);
+    co_return sent;
+}
+
+Job sentJob(std::int64_t id, const QString &title, const QString &customer, const QString &projectNumber,
+            const QString &location = {})
+{
+    Job job;
+    job.id = id;
+    job.title = title;
+    job.customer = customer;
+    job.projectNumber = projectNumber;
+    job.location = location;
+    return job;
+}
+
+Job archivedJob(std::int64_t id, bool archived)
+{
+    Job job;
+    job.id = id;
+    job.isArchived = archived;
+    return job;
 }
 
 QCoro::Task<std::optional<Job>> readJobIfAny(QCoro::Task<std::optional<Json>> request)
 {
     const std::optional<Json> answer = co_await std::move(request);
-    co_return ApiClient::modelOf<Job>(answer);
+    co_return ApiClient::recordOf<Job>(answer);
 }
 
 QCoro::Task<QList<UserProfile>> readUsers(QCoro::Task<Json> request)
@@ -53,7 +77,7 @@ QCoro::Task<bool> readInviteSwitch(QCoro::Task<Json> request)
 QCoro::Task<std::optional<GuestJobInvite>> readInvite(QCoro::Task<std::optional<Json>> request)
 {
     const std::optional<Json> answer = co_await std::move(request);
-    co_return ApiClient::modelOf<GuestJobInvite>(answer);
+    co_return ApiClient::recordOf<GuestJobInvite>(answer);
 }
 
 } // namespace
@@ -172,7 +196,8 @@ QCoro::Task<Job> JobsApi::createJob(QString title, QString customer, QString pro
     body["customer"] = json::toStd(customer);
     body["project_number"] = json::toStd(projectNumber);
     body["location"] = json::toStd(location);
-    return readJob(m_api->postJson(QStringLiteral("/jobs"), std::move(body)));
+    return readJob(m_api->postJsonAccepted(QStringLiteral("/jobs"), std::move(body)),
+                   sentJob(0, title, customer, projectNumber, location));
 }
 
 QCoro::Task<Job> JobsApi::updateJob(std::int64_t id, QString title, QString customer, QString projectNumber) const
@@ -181,17 +206,17 @@ QCoro::Task<Job> JobsApi::updateJob(std::int64_t id, QString title, QString cust
     body["title"] = json::toStd(title);
     body["customer"] = json::toStd(customer);
     body["project_number"] = json::toStd(projectNumber);
-    return readJob(m_api->putJson(jobPath(id), std::move(body)));
+    return readJob(m_api->putJsonAccepted(jobPath(id), std::move(body)), sentJob(id, title, customer, projectNumber));
 }
 
 QCoro::Task<Job> JobsApi::archiveJob(std::int64_t id) const
 {
-    return readJob(m_api->postJson(jobPath(id, "/archive"), Json::object()));
+    return readJob(m_api->postJsonAccepted(jobPath(id, "/archive"), Json::object()), archivedJob(id, true));
 }
 
 QCoro::Task<Job> JobsApi::unarchiveJob(std::int64_t id) const
 {
-    return readJob(m_api->postJson(jobPath(id, "/restore"), Json::object()));
+    return readJob(m_api->postJsonAccepted(jobPath(id, "/restore"), Json::object()), archivedJob(id, false));
 }
 
 QCoro::Task<std::optional<Job>> JobsApi::createJobAccepted(QString title, QString customer, QString projectNumber,

@@ -42,19 +42,29 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
     std::optional<QByteArray> reportWritten;
 
     if (state) {
-        const Json answer = co_await api->putJson(base + QStringLiteral("/state"), state->toServerJson());
+        const Json sent = state->toServerJson();
+        const std::optional<Json> accepted = co_await api->putJsonAccepted(base + QStringLiteral("/state"), sent);
+        const std::optional<Json> answer = ApiClient::documentOf(accepted, sent);
         stateSent = true;
         PackLock lock = co_await lockPack(jobId);
         if (readBytes(jobFile(jobId, kJobState)) == stateRead) {
-            const QByteArray bytes = json::indented(answer);
-            writeBytes(jobFile(jobId, kJobState), bytes);
-            stateWritten = bytes;
+            // Without a state in the answer the file keeps what was sent.
+            if (answer) {
+                const QByteArray bytes = json::indented(*answer);
+                writeBytes(jobFile(jobId, kJobState), bytes);
+                stateWritten = bytes;
+            } else {
+                stateWritten = stateRead;
+            }
         }
     }
 
     if (report) {
-        const Json answer = co_await api->putJson(base + QStringLiteral("/site-report"),
-                                                  JobStateModel::sanitizeSiteReportForServer(*report));
+        const Json sent = JobStateModel::sanitizeSiteReportForServer(*report);
+        const std::optional<Json> accepted =
+            co_await api->putJsonAccepted(base + QStringLiteral("/site-report"), sent);
+        // Without a report in the answer the copies hold the report as it was sent.
+        const Json answer = ApiClient::documentOf(accepted, sent).value_or(*report);
         reportSent = true;
         PackLock lock = co_await lockPack(jobId);
         if (readBytes(jobFile(jobId, kSiteReport)) == reportRead) {

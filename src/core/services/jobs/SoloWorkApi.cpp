@@ -1,5 +1,6 @@
 #include "services/jobs/SoloWorkApi.h"
 
+#include "services/saves/PendingSaves.h"
 #include "text/Text.h"
 
 namespace vek {
@@ -57,6 +58,16 @@ void SoloWorkApi::notifySessionMutation()
     sessionMutationNotifier().raise();
 }
 
+SoloWorkSession SoloWorkApi::sessionOr(const std::optional<Json> &answer, Json sent, std::int64_t jobId)
+{
+    if (auto session = ApiClient::recordOf<SoloWorkSession>(answer))
+        return std::move(*session);
+    // The answer named no session: the session as sent. Its id and names are not known here.
+    sent["id"] = 0;
+    sent["job_id"] = jobId;
+    return SoloWorkSession::fromJson(sent);
+}
+
 void SoloWorkApi::applyDeactivation(const SoloWorkSession &session)
 {
     suppressedKeys().insert(buildSessionKey(session.jobId, session.checklistDisplayName));
@@ -102,8 +113,9 @@ QCoro::Task<SoloWorkSession> SoloWorkApi::upsert(std::shared_ptr<ApiClient> api,
         {"is_active", isActive},
         {"check_in_interval_minutes", checkInIntervalMinutes},
     };
-    const Json answer = co_await api->postJson(QStringLiteral("/jobs/%1/solo-work-sessions").arg(jobId), body);
-    SoloWorkSession session = SoloWorkSession::fromJson(answer);
+    const std::optional<Json> answer =
+        co_await api->postJsonAccepted(QStringLiteral("/jobs/%1/solo-work-sessions").arg(jobId), body);
+    SoloWorkSession session = sessionOr(answer, body, jobId);
 
     const QString key = buildSessionKey(jobId, checklistDisplayName);
     if (isActive)
@@ -132,11 +144,21 @@ QCoro::Task<> SoloWorkApi::checkIn(std::int64_t sessionId) const
 QCoro::Task<SoloWorkSession> SoloWorkApi::deactivateSession(std::int64_t sessionId) const
 {
     std::shared_ptr<ApiClient> api = m_api;
-    const Json answer =
-        co_await api->postJson(QStringLiteral("/solo-work-sessions/%1/deactivate").arg(sessionId), Json::object());
-    SoloWorkSession session = SoloWorkSession::fromJson(answer);
-    applyDeactivation(session);
-    co_return session;
+    const std::optional<Json> answer =
+        co_await api->postJsonAccepted(QStringLiteral("/solo-work-sessions/%1/deactivate").arg(sessionId),
+                                       Json::object());
+    std::optional<SoloWorkSession> session = ApiClient::recordOf<SoloWorkSession>(answer);
+    if (!session) {
+        // Ended; the answer named no session: the one ended, as far as it is known here.
+        session = SoloWorkSession{};
+        session->id = sessionId;
+        session->isActive = false;
+        activeSessionNotifier().setValue(false);
+        notifySessionMutation();
+        co_return *session;
+    }
+    applyDeactivation(*session);
+    co_return *session;
 }
 
 QCoro::Task<SoloWorkSession> SoloWorkApi::deactivateSessionForJobChecklist(std::int64_t jobId,
@@ -149,9 +171,9 @@ QCoro::Task<SoloWorkSession> SoloWorkApi::deactivateSessionForJobChecklist(std::
         {"contact_user_id", contactUserId},
         {"is_active", false},
     };
-    const Json answer =
-        co_await api->postJson(QStringLiteral("/jobs/%1/solo-work-sessions/deactivate").arg(jobId), body);
-    SoloWorkSession session = SoloWorkSession::fromJson(answer);
+    const std::optional<Json> answer =
+        co_await api->postJsonAccepted(QStringLiteral("/jobs/%1/solo-work-sessions/deactivate").arg(jobId), body);
+    SoloWorkSession session = sessionOr(answer, body, jobId);
     applyDeactivation(session);
     co_return session;
 }
@@ -160,6 +182,9 @@ QCoro::Task<> SoloWorkApi::deactivateSessionForChecklist(std::int64_t jobId, QSt
                                                          std::optional<std::int64_t> contactUserId) const
 {
     std::shared_ptr<ApiClient> api = m_api;
+    // A look-up and a write: held as one, so that closing the window between them still ends the
+    // monitoring.
+    const PendingSaves::Hold action(PendingSaves::Kind::Server);
     if (!contactUserId) {
         const QList<SoloWorkSession> sessions = co_await fetchSessions(api);
         for (const SoloWorkSession &session : sessions) {

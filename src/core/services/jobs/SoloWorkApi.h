@@ -85,6 +85,7 @@ private:
     static QSet<QString> &suppressedKeys();
     static void notifySessionMutation();
     static void applyDeactivation(const SoloWorkSession &session);
+    static SoloWorkSession sessionOr(const std::optional<Json> &answer, Json sent, std::int64_t jobId);
     static QCoro::Task<QList<SoloWorkSession>> fetchSessions(std::shared_ptr<ApiClient> api);
     static QCoro::Task<SoloWorkSession> upsert(std::shared_ptr<ApiClient> api, std::int64_t jobId,
                                                QString checklistDisplayName, std::int64_t contactUserId,

@@ -3,15 +3,13 @@
 #include "config/ApiConfig.h"
 #include "config/Durations.h"
 #include "services/net/ApiException.h"
+#include "services/net/HttpExchange.h"
 #include "services/auth/AuthSession.h"
 #include "text/Text.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 
 #include <stdexcept>
@@ -19,22 +17,6 @@
 namespace vek {
 
 namespace {
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
-
-bool isTransportError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolUnknownError
-           || error == QNetworkReply::ProtocolFailure;
-}
 
 const Json &requireKind(const std::optional<Json> &value, bool wantArray)
 {
@@ -52,7 +34,7 @@ ApiClient::~ApiClient() = default;
 const std::shared_ptr<QNetworkAccessManager> &ApiClient::http() const
 {
     if (!m_http)
-        m_http.reset(new QNetworkAccessManager, DeleteLater{});
+        m_http = net::newHttpClient();
     return m_http;
 }
 
@@ -189,6 +171,17 @@ std::optional<Json> ApiClient::decode(const Answer &answer)
     throw ApiException(statusText(answer.status));
 }
 
+std::optional<Json> ApiClient::documentOf(const std::optional<Json> &answer, const Json &sent)
+{
+    if (!answer || !answer->is_object() || !sent.is_object())
+        return std::nullopt;
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        if (answer->contains(it.key()))
+            return answer;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessManager> http, Request request)
 {
     const QString base = AuthSession::baseUrl().value_or(ApiConfig::defaultBaseUrl());
@@ -202,9 +195,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
     if (url.host().isEmpty())
         throw std::invalid_argument("No host specified in URI " + address.toStdString());
 
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    QNetworkRequest req = net::newRequest(url);
     if (request.form) {
         req.setRawHeader("Accept", "application/json");
         req.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
@@ -215,41 +206,23 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
             req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        request.body.isNull() && (request.method == "GET" || request.method == "DELETE")
-            ? http->sendCustomRequest(req, request.method)
-            : http->sendCustomRequest(req, request.method, request.body));
-
-    // The timer belongs to the reply, which is only ever deleted later: the coroutine may resume
-    // (and finish) inside the timer's own signal when the abort ends the reply at once.
-    auto timedOut = std::make_shared<bool>(false);
-    QNetworkReply *raw = reply.get();
-    auto *timer = new QTimer(raw);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, raw, [timedOut, raw] {
-        *timedOut = true;
-        raw->abort();
-    });
-    durations::startTimeout(*timer, request.timeout);
-    if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
-    timer->stop();
-
-    if (*timedOut)
-        throw ApiException(timeoutText());
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportError(raw->error()))
-        throw ApiException(unreachableText());
-
+    net::Exchange what;
+    what.method = request.method;
+    what.body = request.body.isNull() && (request.method == "GET" || request.method == "DELETE")
+                    ? QByteArray()
+                    : (request.body.isNull() ? QByteArray("") : request.body);
+    what.timeout = request.timeout;
+    what.answerCap = request.answerCap;
+    const net::RawAnswer raw = co_await net::exchange(std::move(http), std::move(req), std::move(what));
     Answer answer;
-    answer.status = status.toInt();
-    answer.contentType = raw->rawHeader("Content-Type");
-    answer.body = raw->readAll();
+    answer.status = raw.status;
+    answer.contentType = raw.contentType;
+    answer.body = raw.body;
     co_return answer;
 }
 
 ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByteArray body, bool form,
-                                          milliseconds timeout)
+                                          milliseconds timeout, bool file)
 {
     Request request;
     request.method = QByteArray(method);
@@ -257,6 +230,7 @@ ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByt
     request.body = std::move(body);
     request.form = form;
     request.timeout = timeout;
+    request.answerCap = file ? net::kFileAnswerCap : net::kJsonAnswerCap;
     return request;
 }
 
@@ -285,12 +259,6 @@ QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<QNetworkAccessMan
     if (answer.status < 200 || answer.status > 299)
         decode(answer); // always throws for a status that is not 2xx
     co_return bodyUtf8(answer.contentType, answer.body);
-}
-
-QCoro::Task<> ApiClient::sendForNothing(std::shared_ptr<QNetworkAccessManager> http, Request request)
-{
-    const Answer answer = co_await send(std::move(http), std::move(request));
-    decode(answer);
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
@@ -327,57 +295,17 @@ QCoro::Task<QByteArray> ApiClient::getText(QString path, std::optional<milliseco
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path) const
 {
-    return sendForBytes(http(), makeRequest("GET", std::move(path), {}, false, kDefaultTimeout));
+    return sendForBytes(http(), makeRequest("GET", std::move(path), {}, false, kDefaultTimeout, true));
 }
 
-QCoro::Task<Json> ApiClient::postJson(QString path, Json body, std::optional<milliseconds> timeout) const
+QCoro::Task<Json> ApiClient::postQuery(QString path, Json body, std::optional<milliseconds> timeout) const
 {
     return sendForJson(http(), makeRequest("POST", std::move(path), json::compact(body), false, timeout.value_or(kDefaultTimeout)), Shape::Object);
-}
-
-QCoro::Task<Json> ApiClient::postJson(QString path, PreparedJson body) const
-{
-    return sendForJson(http(), makeRequest("POST", std::move(path), std::move(body.text), false, kDefaultTimeout), Shape::Object);
-}
-
-QCoro::Task<Json> ApiClient::putJson(QString path, Json body) const
-{
-    return sendForJson(http(), makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
-}
-
-QCoro::Task<Json> ApiClient::patchJson(QString path, Json body) const
-{
-    return sendForJson(http(), makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout), Shape::Object);
-}
-
-QCoro::Task<std::optional<Json>> ApiClient::postJsonAccepted(QString path, Json body) const
-{
-    return sendForAcceptance(http(), makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::postJsonAccepted(QString path, PreparedJson body) const
 {
     return sendForAcceptance(http(), makeRequest("POST", std::move(path), std::move(body.text), false, kDefaultTimeout));
-}
-
-QCoro::Task<std::optional<Json>> ApiClient::putJsonAccepted(QString path, Json body) const
-{
-    return sendForAcceptance(http(), makeRequest("PUT", std::move(path), json::compact(body), false, kDefaultTimeout));
-}
-
-QCoro::Task<std::optional<Json>> ApiClient::patchJsonAccepted(QString path, Json body) const
-{
-    return sendForAcceptance(http(), makeRequest("PATCH", std::move(path), json::compact(body), false, kDefaultTimeout));
-}
-
-QCoro::Task<> ApiClient::postEmpty(QString path, Json body) const
-{
-    return sendForNothing(http(), makeRequest("POST", std::move(path), json::compact(body), false, kDefaultTimeout));
-}
-
-QCoro::Task<> ApiClient::del(QString path) const
-{
-    return sendForNothing(http(), makeRequest("DELETE", std::move(path), {}, false, kDefaultTimeout));
 }
 
 QCoro::Task<Json> ApiClient::postForm(QString path, FormFields fields) const
@@ -387,7 +315,42 @@ QCoro::Task<Json> ApiClient::postForm(QString path, FormFields fields) const
 
 QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body, milliseconds timeout) const
 {
-    return sendForBytes(http(), makeRequest("POST", std::move(path), json::compact(body), false, timeout));
+    return sendForBytes(http(), makeRequest("POST", std::move(path), json::compact(body), false, timeout, true));
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::write(Method method, QString path, std::optional<Json> body,
+                                                  std::optional<milliseconds> timeout) const
+{
+    static constexpr const char *kNames[] = {"POST", "PUT", "PATCH", "DELETE"};
+    return sendForAcceptance(http(), makeRequest(kNames[int(method)], std::move(path),
+                                                 body ? json::compact(*body) : QByteArray(), false,
+                                                 timeout.value_or(kDefaultTimeout)));
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::postJsonAccepted(QString path, Json body,
+                                                             std::optional<milliseconds> timeout) const
+{
+    return write(Method::Post, std::move(path), std::move(body), timeout);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::putJsonAccepted(QString path, Json body) const
+{
+    return write(Method::Put, std::move(path), std::move(body));
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::patchJsonAccepted(QString path, Json body) const
+{
+    return write(Method::Patch, std::move(path), std::move(body));
+}
+
+QCoro::Task<> ApiClient::postEmpty(QString path, Json body) const
+{
+    co_await write(Method::Post, std::move(path), std::move(body));
+}
+
+QCoro::Task<> ApiClient::del(QString path) const
+{
+    co_await write(Method::Delete, std::move(path), std::nullopt);
 }
 
 } // namespace vek

@@ -42,27 +42,42 @@ public:
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
 
+    // Reads.
     QCoro::Task<Json> getObject(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
     QCoro::Task<Json> getList(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
+    // A file: the answer's bytes, up to net::kFileAnswerCap.
     QCoro::Task<QByteArray> getBytes(QString path) const;
     // The UTF-8 text of a 2xx answer, for readers that build their models straight from it
     // (readAnswer); a failed answer fails as in getList.
     QCoro::Task<QByteArray> getText(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
-    QCoro::Task<Json> postJson(QString path, Json body, std::optional<milliseconds> timeout = std::nullopt) const;
-    QCoro::Task<Json> postJson(QString path, PreparedJson body) const;
-    QCoro::Task<Json> putJson(QString path, Json body) const;
-    QCoro::Task<Json> patchJson(QString path, Json body) const;
-    QCoro::Task<> postEmpty(QString path, Json body) const;
-    QCoro::Task<> del(QString path) const;
+
+    // Requests whose answer is what they are for, and that change nothing the user would lose
+    // (a generated report to download, an improved text, the sign-in's token, generated files):
+    // the answer must be a JSON object (postQuery, postForm) or a file (postBytes). Never for a
+    // write: a request that stores, changes or removes something goes through write().
+    QCoro::Task<Json> postQuery(QString path, Json body, std::optional<milliseconds> timeout = std::nullopt) const;
     QCoro::Task<Json> postForm(QString path, FormFields fields) const;
     QCoro::Task<QByteArray> postBytes(QString path, Json body, milliseconds timeout) const;
-    // Requests where the server acting is what counts: any 2xx answer succeeds, with its JSON value
-    // when the body reads as JSON and none otherwise (also for an empty body); every other outcome
-    // fails as in the requests above.
-    QCoro::Task<std::optional<Json>> postJsonAccepted(QString path, Json body) const;
+
+    // Writes: the one call for every request that stores, changes or removes something. Any 2xx
+    // answer is a success, with its JSON value when the body reads as JSON and none otherwise
+    // (no body, 204, a body that does not decode); every other outcome fails as a read does. A
+    // caller that needs the record the server made reads it with recordOf, and goes on with what
+    // it sent when the answer carries none. Like every request that is not a GET, a write holds
+    // the window's close while it runs (net/HttpExchange.h).
+    enum class Method { Post, Put, Patch, Delete };
+    QCoro::Task<std::optional<Json>> write(Method method, QString path, std::optional<Json> body,
+                                           std::optional<milliseconds> timeout = std::nullopt) const;
+    QCoro::Task<std::optional<Json>> postJsonAccepted(QString path, Json body,
+                                                      std::optional<milliseconds> timeout = std::nullopt) const;
+    // A write whose JSON body is already written as text (an upload's body, built straight into
+    // one buffer on the reader pool: services/net/UploadBody.h).
     QCoro::Task<std::optional<Json>> postJsonAccepted(QString path, PreparedJson body) const;
     QCoro::Task<std::optional<Json>> putJsonAccepted(QString path, Json body) const;
     QCoro::Task<std::optional<Json>> patchJsonAccepted(QString path, Json body) const;
+    // Writes whose answer nobody reads.
+    QCoro::Task<> postEmpty(QString path, Json body) const;
+    QCoro::Task<> del(QString path) const;
 
     // The texts of the failures the client reports itself.
     static QString timeoutText();
@@ -84,12 +99,15 @@ public:
     static std::optional<Json> decode(const Answer &answer);
     static QString bodyText(const QByteArray &contentType, const QByteArray &body);
 
-    // The model an accepted answer carries (Model::fromJson), or none when the body is empty, not
-    // an object or not readable as one: the request succeeded all the same.
+    // The record a write's answer carries: Model::fromJson of an answer object that holds `key`
+    // (the record's id, or a field every such record has). None when the answer carries no
+    // record it can read (no body, 204, another kind of value, an object without that key or
+    // that does not read as the record): the write has succeeded all the same, and the caller
+    // goes on with what it sent.
     template <typename Model>
-    static std::optional<Model> modelOf(const std::optional<Json> &answer)
+    static std::optional<Model> recordOf(const std::optional<Json> &answer, const char *key = "id")
     {
-        if (!answer || !answer->is_object())
+        if (!answer || !answer->is_object() || !answer->contains(key))
             return std::nullopt;
         try {
             return Model::fromJson(*answer);
@@ -98,6 +116,22 @@ public:
         }
         return std::nullopt;
     }
+
+    // The record the answer carries, else the record as sent: Model::fromJson of `sent` with `id`
+    // (0 for a new record, whose id the answer did not tell).
+    template <typename Model>
+    static Model recordOr(const std::optional<Json> &answer, Json sent, std::int64_t id)
+    {
+        if (auto record = recordOf<Model>(answer))
+            return std::move(*record);
+        sent["id"] = id;
+        return Model::fromJson(sent);
+    }
+
+    // The document a write's answer gives back for one it sent (a job state, a site report): the
+    // answer when it is an object that holds at least one key of `sent`; none otherwise (the
+    // caller goes on with what it sent).
+    static std::optional<Json> documentOf(const std::optional<Json> &answer, const Json &sent);
 
     // What reader makes of the text getText gave: reader returns nullopt when the text holds
     // another kind of value than it reads (see models/ListReaders.h). Fails as getList and
@@ -126,16 +160,17 @@ private:
         QByteArray body;
         bool form = false;
         milliseconds timeout = kDefaultTimeout;
+        qint64 answerCap = 0;
     };
     enum class Shape { Object, List, Any };
-    static Request makeRequest(const char *method, QString path, QByteArray body, bool form, milliseconds timeout);
+    static Request makeRequest(const char *method, QString path, QByteArray body, bool form, milliseconds timeout,
+                               bool file = false);
     // The only coroutines of the client. They are static and take everything by value, so that a
     // destroyed ApiClient cannot be touched after a suspension.
     static QCoro::Task<Answer> send(std::shared_ptr<QNetworkAccessManager> http, Request request);
     static QCoro::Task<Json> sendForJson(std::shared_ptr<QNetworkAccessManager> http, Request request, Shape shape);
     static QCoro::Task<QByteArray> sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request);
     static QCoro::Task<QByteArray> sendForText(std::shared_ptr<QNetworkAccessManager> http, Request request);
-    static QCoro::Task<> sendForNothing(std::shared_ptr<QNetworkAccessManager> http, Request request);
     static QCoro::Task<std::optional<Json>> sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
                                                               Request request);
 

@@ -25,7 +25,7 @@ QCoro::Task<QString> AiTextApi::run(std::shared_ptr<ApiClient> api, QString cont
     Json body = Json::object();
     body["text"] = json::toStd(text);
     body["context"] = json::toStd(contextLabel);
-    const Json answer = co_await api->postJson(QStringLiteral("/ai/improve-text"), std::move(body), kImproveTimeout);
+    const Json answer = co_await api->postQuery(QStringLiteral("/ai/improve-text"), std::move(body), kImproveTimeout);
     co_return json::readAnyAsText(answer, "text");
 }
 

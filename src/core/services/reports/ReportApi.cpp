@@ -26,14 +26,14 @@ ReportApi::ReportApi(std::shared_ptr<ApiClient> api)
 
 QCoro::Task<ReportGenerateResult> ReportApi::generateReportPdf(std::int64_t jobId, QStringList recipients) const
 {
-    return readResult(m_api->postJson(QStringLiteral("/jobs/%1/generate-report-pdf").arg(jobId),
-                                      recipientsBody(recipients), kGenerationTimeout));
+    return readResult(m_api->postQuery(QStringLiteral("/jobs/%1/generate-report-pdf").arg(jobId),
+                                       recipientsBody(recipients), kGenerationTimeout));
 }
 
 QCoro::Task<ReportGenerateResult> ReportApi::generateSiteReportDocx(std::int64_t jobId, QStringList recipients) const
 {
-    return readResult(m_api->postJson(QStringLiteral("/jobs/%1/generate-site-report-docx").arg(jobId),
-                                      recipientsBody(recipients), kGenerationTimeout));
+    return readResult(m_api->postQuery(QStringLiteral("/jobs/%1/generate-site-report-docx").arg(jobId),
+                                       recipientsBody(recipients), kGenerationTimeout));
 }
 
 QCoro::Task<QByteArray> ReportApi::downloadReportDocument(std::int64_t documentId) const
@@ -42,17 +42,24 @@ QCoro::Task<QByteArray> ReportApi::downloadReportDocument(std::int64_t documentI
 }
 
 namespace {
-QCoro::Task<JobDocumentFile> documentFileOf(QCoro::Task<Json> answer)
+// The stored document the answer names; a document without id or name when it names none (the
+// server stored it all the same).
+QCoro::Task<JobDocumentFile> documentFileOf(QCoro::Task<std::optional<Json>> request, std::int64_t jobId)
 {
-    const Json file = co_await std::move(answer);
-    co_return JobDocumentFile::fromJson(file);
+    const std::optional<Json> answer = co_await std::move(request);
+    if (auto file = ApiClient::recordOf<JobDocumentFile>(answer))
+        co_return std::move(*file);
+    JobDocumentFile stored;
+    stored.jobId = jobId;
+    co_return stored;
 }
 } // namespace
 
 QCoro::Task<JobDocumentFile> ReportApi::saveGeneratedReportToDocuments(std::int64_t jobId) const
 {
-    return documentFileOf(m_api->postJson(QStringLiteral("/jobs/%1/generate-report-pdf-to-documents").arg(jobId),
-                                          Json::object(), kGenerationTimeout));
+    return documentFileOf(m_api->postJsonAccepted(QStringLiteral("/jobs/%1/generate-report-pdf-to-documents").arg(jobId),
+                                                  Json::object(), kGenerationTimeout),
+                          jobId);
 }
 
 } // namespace vek

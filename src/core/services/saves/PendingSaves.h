@@ -9,8 +9,9 @@
 
 namespace vek {
 
-// Every save of the program that has not ended yet: saves under way and edits that wait for
-// their save (a page's timer, or a save queued behind a running one). Quitting first has each
+// Every save and write of the program that has not ended yet: every request that is not a GET
+// (held by net::exchange), actions of several steps that hold themselves, saves under way and
+// edits that wait for their save (a page's timer, or a save queued behind a running one). Quitting first has each
 // waiting edit sent at once and then waits for all of them, so that closing the window loses no
 // edit. One instance for the whole process; used on the user-interface thread only.
 class PendingSaves : public QObject

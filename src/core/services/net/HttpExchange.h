@@ -1,0 +1,61 @@
+#pragma once
+
+// The one place where the program makes connection managers and requests and waits for answers.
+// Every request made here:
+// - follows a redirect only within its own origin (scheme, host and port): a redirect to another
+//   address fails as an unreachable server, so the bearer token and the body never reach it;
+// - sends and stores no cookies;
+// - is bounded in time (the whole exchange) and in the size of its answer, checked while the
+//   answer streams in (the announced length first), and aborted when either runs out;
+// - holds the window's close while it runs when it is not a GET (PendingSaves: a write the user
+//   started is sent to its end when the window closes, within the bound for the server).
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+class QUrl;
+
+namespace vek::net {
+
+// The largest answers read: JSON and text answers, and files (documents, reports, course files,
+// generated documents). Both are held in memory whole.
+inline constexpr qint64 kJsonAnswerCap = 32ll * 1024 * 1024;
+inline constexpr qint64 kFileAnswerCap = 256ll * 1024 * 1024;
+
+// "Svaret fra serveren er for stort (over 32 MB)."
+QString answerTooLargeText(qint64 cap);
+
+// A connection manager whose requests follow redirects only within their origin.
+std::shared_ptr<QNetworkAccessManager> newHttpClient();
+
+// A request to url with the same redirect rule, and cookies neither sent nor stored.
+QNetworkRequest newRequest(const QUrl &url);
+
+struct Exchange
+{
+    QByteArray method;
+    QByteArray body; // null: no body
+    std::chrono::milliseconds timeout{30'000};
+    qint64 answerCap = kJsonAnswerCap;
+};
+
+struct RawAnswer
+{
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// Sends request through http and waits for the whole answer. Throws ApiException with the REST
+// client's texts: running out of time, no answer (a refused connection, a redirect to another
+// origin), or an answer over the cap. An answer with any status is returned.
+QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request,
+                                Exchange what);
+
+} // namespace vek::net
