@@ -8,11 +8,19 @@ import VekRezed.Widgets
 // holds the popups and their veils (which Qt keeps at z 1000001); it is not put into that layer
 // itself, which would stay shown (and steer every press of the window) for as long as the bar
 // lives. Only the bar's own buttons take input; every other tap and key goes where it went.
+//
+// The host itself takes no room: a line along the window's bottom edge, with the bar drawn above
+// it. While a modal popup is open, Qt drops a wheel event whose topmost item under the pointer lies
+// outside every popup; a host that covered the window would be that item everywhere, and no open
+// dialog or sheet could be scrolled with the wheel.
 Item {
     id: host
     parent: Window.contentItem
     z: 2000000
-    anchors.fill: parent
+    anchors.left: parent.left
+    anchors.right: parent.right
+    anchors.bottom: parent.bottom
+    height: 0
     property alias text: label.text
     // The navigator's serial of a snack bar with an action; -1 while the bar has none.
     property int actionSerial: -1

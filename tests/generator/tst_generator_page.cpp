@@ -1,5 +1,6 @@
 // The generator page through the route table: the refusal for other users, and a document's sheet
-// opened, filled in, used and cleared again, with its pill and tile following each edit.
+// opened, filled in, used and cleared again, with its pill and tile following each edit, and its
+// content scrolled with the wheel.
 
 #include "AccessibilityProbe.h"
 #include "Navigator.h"
@@ -11,8 +12,10 @@
 
 #include "Icons.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace vek;
 using namespace vek::test;
@@ -73,6 +76,18 @@ private:
         QObject *dialog = h.currentPage()->findChild<QObject *>(QLatin1String(name));
         return dialog && dialog->property("opened").toBool();
     }
+    // One turn of a mouse wheel over that point of the window (a notch is 120).
+    static void turnWheel(PageHarness &h, QPointF windowPos, int angle)
+    {
+        QWheelEvent wheel(windowPos, h.window()->mapToGlobal(windowPos), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        // A real wheel's events carry their time, which the list's flick speed is worked out from.
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        wheel.setTimestamp(ulong(1000 + clock.elapsed()));
+        QCoreApplication::sendEvent(h.window(), &wheel);
+    }
     static bool sheetGone(PageHarness &h)
     {
         QObject *sheet = h.currentPage()->findChild<QObject *>(QStringLiteral("documentSheet"));
@@ -98,6 +113,7 @@ private slots:
     void abraPickerInTheSheet();
     void generateThroughTheDeliveryDialog();
     void savingFromThePage();
+    void sheetScrollsWithTheWheel();
 };
 
 void GeneratorPageTest::otherUsersSeeTheRefusal()
@@ -344,6 +360,40 @@ void GeneratorPageTest::savingFromThePage()
     QTRY_COMPARE(h.snackBarText(), QStringLiteral("VEK-generatoren er lagret."));
     QCOMPARE(m_fx->server.data()["preferences"]["2"]["vek_generator_state"]["footer"]["project_name"].get<std::string>(),
              std::string("Trafo Nord"));
+}
+
+void GeneratorPageTest::sheetScrollsWithTheWheel()
+{
+    m_fx->signIn(1);
+    PageHarness h;
+    QVERIFY(openGenerator(h));
+    clickInTile(h, "risk_assessment", "documentTileArea");
+    QTRY_VERIFY(sheetShown(h));
+    QVERIFY(h.waitForFrame());
+    QQuickItem *scroll = h.find(QStringLiteral("documentSheetScroll"), false);
+    QVERIFY(scroll);
+    auto *content = scroll->property("contentItem").value<QQuickItem *>();
+    QVERIFY(content);
+    QVERIFY2(content->property("contentHeight").toReal() > content->height(), "the sheet's content fits: nothing to scroll");
+    QQuickItem *page = h.find(QStringLiteral("utilityList"));
+    QVERIFY(page);
+    const qreal pageY = page->property("contentY").toReal();
+    const QPointF over = scroll->mapToScene(QPointF(scroll->width() / 2, scroll->height() / 2));
+
+    // A notch down over the content moves it, not the page under the veil; more notches, 50 ms
+    // apart as a hand turns the wheel, bring its end into view and then its top again.
+    turnWheel(h, over, -120);
+    QTRY_VERIFY(content->property("contentY").toReal() > 0);
+    QCOMPARE(page->property("contentY").toReal(), pageY);
+    for (const auto &[angle, end] : {std::pair{-120, "atYEnd"}, std::pair{120, "atYBeginning"}}) {
+        for (int notch = 0; notch < 40 && !content->property(end).toBool(); ++notch) {
+            turnWheel(h, over, angle);
+            QTest::qWait(50);
+        }
+        QTRY_VERIFY2(content->property(end).toBool(), end);
+    }
+    QCOMPARE(page->property("contentY").toReal(), pageY);
+    QVERIFY(sheetShown(h));
 }
 
 VEK_TEST_MAIN(GeneratorPageTest)
