@@ -45,6 +45,9 @@ void UnreadMessagesIconState::startIfShown()
     if (m_started || !m_complete || !m_shown)
         return;
     m_started = true;
+    // The page's own fetch (the job list's) is under way: its answer sets the count shown here.
+    if (MessagesApi::unreadCountNotifier().fetching())
+        return;
     loadOnce();
 }
 

@@ -432,9 +432,9 @@ void ApiClientTest::addressErrors()
 {
     AuthSession::reset();
     AuthSession::setBaseUrl(QStringLiteral("ftp://127.0.0.1:1"));
-    QVERIFY(callKind("getObject").startsWith("other: Unsupported scheme"));
+    QVERIFY(callKind("getObject").startsWith("other: Serveradressen må starte med http://"));
     AuthSession::setBaseUrl(QStringLiteral("http://"));
-    QVERIFY(callKind("getObject").startsWith("other: No host"));
+    QVERIFY(callKind("getObject").startsWith("other: Serveradressen mangler et vertsnavn"));
     AuthSession::setBaseUrl(QStringLiteral("http://exa mple.no"));
     QCOMPARE(callKind("getObject"), QStringLiteral("ApiException: Kunne ikke kontakte serveren."));
     AuthSession::reset();

@@ -12,8 +12,10 @@
 #include "services/auth/AuthSession.h"
 #include "services/admin/MessagesApi.h"
 #include "services/jobs/SoloWorkApi.h"
+#include "config/Durations.h"
 
 #include <QQuickItemGrabResult>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace vek;
@@ -1010,6 +1012,8 @@ void MessagesSoloTest::oneInboxFetchPerBar_data()
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("fetches");
+    // The job list's own fetch is under way when its bar shows: the bar's icon takes its answer.
+    QTest::newRow("job list") << "/jobs" << "JobsScreen" << 1;
     QTest::newRow("job detail") << "/job-detail" << "JobDetailScreen" << 1;
     QTest::newRow("tools") << "/tools" << "ToolsScreen" << 1;
     QTest::newRow("courses") << "/courses" << "CoursesScreen" << 1;
@@ -1021,6 +1025,11 @@ void MessagesSoloTest::oneInboxFetchPerBar()
     QFETCH(QString, route);
     QFETCH(QString, page);
     QFETCH(int, fetches);
+    // The job list polls the inbox each minute: at a tenth of the time the poll stays out of the
+    // count.
+    const double waitScale = durations::scale();
+    durations::setScale(0.1);
+    const auto restoreScale = qScopeGuard([waitScale] { durations::setScale(waitScale); });
     ServerFixture fx;
     fx.signIn();
     PageHarness h;

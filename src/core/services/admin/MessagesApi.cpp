@@ -1,5 +1,7 @@
 #include "services/admin/MessagesApi.h"
 
+#include <QScopeGuard>
+
 #include <QSet>
 
 namespace vek {
@@ -34,6 +36,9 @@ QList<UserMessage> MessagesApi::readList(const Json &list)
 
 QCoro::Task<QList<UserMessage>> MessagesApi::fetchInbox(std::shared_ptr<ApiClient> api)
 {
+    UnreadCountNotifier &notifier = unreadCountNotifier();
+    ++notifier.m_fetching;
+    const auto fetched = qScopeGuard([&notifier] { --notifier.m_fetching; });
     const Json answer = co_await api->getList(QStringLiteral("/messages"));
     QList<UserMessage> messages = readList(answer);
     int unread = 0;

@@ -22,6 +22,9 @@ class UnreadCountNotifier : public QObject
     Q_PROPERTY(int value READ value NOTIFY valueChanged)
 public:
     int value() const { return m_value; }
+    // Whether an inbox fetch is under way: its answer will set the count, so an icon that shows
+    // meanwhile need not send one of its own.
+    bool fetching() const { return m_fetching > 0; }
 
 signals:
     void valueChanged(int value);
@@ -33,6 +36,7 @@ private:
     UnreadCountNotifier() = default;
     void setValue(int value);
     int m_value = 0;
+    int m_fetching = 0;
 };
 
 // The messages resource: the signed-in user's inbox, marking as read, messages to the

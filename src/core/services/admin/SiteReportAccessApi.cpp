@@ -37,11 +37,9 @@ QCoro::Task<QByteArray> sendOnce(QByteArray method, QString path, std::optional<
 
     const QString address = SiteReportAccessApi::uri(path);
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        throw std::invalid_argument("No host specified in URI " + address.toStdString());
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        throw std::invalid_argument("Unsupported scheme '" + scheme.toStdString() + "' in URI " + address.toStdString());
+    if (!url.isValid())
+        throw std::invalid_argument("Serveradressen mangler et vertsnavn.");
+    ApiClient::requireServerAddress(url);
 
     QNetworkRequest request = net::newRequest(url);
     request.setRawHeader("Content-Type", "application/json");

@@ -182,6 +182,15 @@ std::optional<Json> ApiClient::documentOf(const std::optional<Json> &answer, con
     return std::nullopt;
 }
 
+void ApiClient::requireServerAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw std::invalid_argument("Serveradressen må starte med http:// eller https://.");
+    if (url.host().isEmpty())
+        throw std::invalid_argument("Serveradressen mangler et vertsnavn.");
+}
+
 QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessManager> http, Request request)
 {
     const QString base = AuthSession::baseUrl().value_or(ApiConfig::defaultBaseUrl());
@@ -189,11 +198,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || address.isEmpty())
         throw ApiException(unreachableText());
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        throw std::invalid_argument("Unsupported scheme '" + scheme.toStdString() + "' in URI " + address.toStdString());
-    if (url.host().isEmpty())
-        throw std::invalid_argument("No host specified in URI " + address.toStdString());
+    requireServerAddress(url);
 
     QNetworkRequest req = net::newRequest(url);
     if (request.form) {

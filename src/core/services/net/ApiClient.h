@@ -14,6 +14,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QUrl;
 
 namespace vek {
 
@@ -86,6 +87,9 @@ public:
     static QString unexpectedAnswerText();
     static QString proxyFailureText();
     static QString statusText(int status);
+    // A request's address must name a host and use http or https. Anything else is a fault of the
+    // program, not of the server: std::invalid_argument, with a text a user can read.
+    static void requireServerAddress(const QUrl &url);
 
     struct Answer
     {
