@@ -10,7 +10,7 @@
 // page has settled (a click scrolls its item into view first); --drag presses at the first point
 // (in the item's coordinates), moves through the others and releases; --hold does the same without
 // releasing, to picture a gesture under way (a pull to refresh); --scroll moves a
-// flickable's content to that position; --wait is the pause before the picture (default
+// flickable's (or a ScrollView's) content to that position; --wait is the pause before the picture (default
 // 1500 ms); --set replaces one value of the stand-in's demo data before anything starts (e.g. an
 // old last check-in); --hostile gives every text of the server's answers markup, an entity and a
 // 2,000-letter word (StandinServer::setHostile) and reports a picture fetched from such a text.
@@ -183,7 +183,13 @@ int main(int argc, char **argv)
                 return;
             }
             if (action.scrollTo) {
-                item->setProperty("contentY", *action.scrollTo);
+                // A ScrollView scrolls through the Flickable it holds.
+                QQuickItem *flickable = item;
+                if (!item->inherits("QQuickFlickable")) {
+                    if (auto *inner = item->property("contentItem").value<QQuickItem *>(); inner && inner->inherits("QQuickFlickable"))
+                        flickable = inner;
+                }
+                flickable->setProperty("contentY", *action.scrollTo);
             } else if (!action.drag.isEmpty()) {
                 const auto scene = [item](QPointF p) { return item->mapToScene(p).toPoint(); };
                 QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, scene(action.drag.first()));
