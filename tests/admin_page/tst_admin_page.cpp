@@ -702,7 +702,7 @@ void AdminPageTest::guestActions()
     AuthSession::setBaseUrl(QStringLiteral("ftp://127.0.0.1"));
     await(guests->deleteGuestInvite(2));
     AuthSession::setBaseUrl(address);
-    QVERIFY2(messages.list.last().startsWith(QLatin1String("Serveradressen må starte med http://")), qPrintable(messages.list.last()));
+    QVERIFY2(messages.list.last().startsWith(QStringLiteral("Serveradressen må starte med http://")), qPrintable(messages.list.last()));
     QVERIFY(!guests->isBusy(2));
 
     await(guests->deleteGuestInvite(2));

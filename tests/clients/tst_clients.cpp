@@ -263,7 +263,7 @@ QList<WriteCall> writeCalls()
             return ok();
         };
     };
-    const QString pdf = QStringLiteral("JVBERg==");
+    const QString pdf = certificateFile();
     const QString url = QStringLiteral("https://rezed.no");
     QList<WriteCall> calls;
     const auto add = [&](const char *name, const char *method, const char *path, std::function<QString()> run) {

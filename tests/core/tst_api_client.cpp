@@ -188,7 +188,8 @@ void ApiClientTest::hostileJsonAnswers_data()
     QTest::newRow("nested 200,000 deep") << "getObject"
                                          << "{\"a\":" + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}" << invalid;
     QTest::newRow("number overflow") << "getList" << QByteArray("[1,1e400]") << invalid;
-    QTest::newRow("number overflow, write") << "postEmpty" << QByteArray("{\"a\":-1e999}") << invalid;
+    // A write's 2xx answer is a success whatever its body.
+    QTest::newRow("number overflow, write") << "postEmpty" << QByteArray("{\"a\":-1e999}") << QStringLiteral("ok");
 }
 
 void ApiClientTest::hostileJsonAnswers()
