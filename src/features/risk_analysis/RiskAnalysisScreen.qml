@@ -145,6 +145,9 @@ AppShell {
                 font.pixelSize: 20
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
+                // A job's name of any length leaves the page below it in view.
+                maximumLineCount: 3
+                elide: Text.ElideRight
                 Layout.fillWidth: true
             }
 
