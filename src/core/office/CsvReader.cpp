@@ -44,16 +44,20 @@ QList<QStringView> nonBlankLines(QStringView text)
 
 int countDelimiterOutsideQuotes(QStringView line, QChar delimiter)
 {
+    // Over the raw UTF-16 units: this runs over every character of a file of many megabytes.
+    const char16_t *p = line.utf16();
+    const char16_t *const end = p + line.size();
+    const char16_t delim = delimiter.unicode();
     int count = 0;
     bool inQuotes = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('"')) {
-            if (inQuotes && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"'))
-                ++i;
+    for (; p != end; ++p) {
+        const char16_t c = *p;
+        if (c == u'"') {
+            if (inQuotes && p + 1 != end && p[1] == u'"')
+                ++p;
             else
                 inQuotes = !inQuotes;
-        } else if (!inQuotes && c == delimiter) {
+        } else if (!inQuotes && c == delim) {
             ++count;
         }
     }
