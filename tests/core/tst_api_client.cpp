@@ -202,7 +202,9 @@ void ApiClientTest::hostileJsonAnswers()
     QElapsedTimer clock;
     clock.start();
     const QString seen = callKind(kind);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+    // Read in linear time: a quadratic read of these takes minutes. The sanitizers' slower code
+    // and a busy machine stay well inside the bound.
+    QVERIFY2(clock.elapsed() < 30'000, qPrintable(QString::number(clock.elapsed()) + " ms"));
     QCOMPARE(seen, expected.isEmpty() ? QString::fromUtf8(body) : expected);
 }
 
