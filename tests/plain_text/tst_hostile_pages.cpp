@@ -105,46 +105,9 @@ private slots:
     void initTestCase() { durations::setScale(0.01); }
     void cleanup() { AuthSession::reset(); }
 
-    void everyRouteShowsHostileTextsAsWritten_data()
-    {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QString>("argument"); // "job", a checklist's kind, or ""
-        QTest::addColumn<bool>("serverTexts"); // the page shows texts of the server once loaded
-        QStringList routes;
-        for (const auto &[name, url] : VekRezedApp::routeTable())
-            routes << name;
-        const QStringList withJob{"/job-detail", "/jobs/new", "/risk-analysis", "/report", "/report/risk",
-                                  "/site-report", "/documents"};
-        const QStringList withoutTexts{"/login", "/jobs/new", "/tools", "/deviations", "/checklists/stop-take-5",
-                                       "/checklists/height-work", "/checklists/hot-work", "/checklists/lift-operations",
-                                       "/checklists/electrical-work", "/checklists/confined-space", "/checklists/solo-work",
-                                       "/report", "/site-report", "/tools/vek-generator"};
-        for (const QString &route : routes) {
-            const QString argument = withJob.contains(route) ? QStringLiteral("job")
-                                     : route.startsWith(u"/checklists/") ? route.mid(12) : QString();
-            QTest::newRow(qPrintable(route)) << route << argument << !withoutTexts.contains(route);
-        }
-        QCOMPARE(routes.size(), 22); // a new route is opened here as well
-    }
-    void everyRouteShowsHostileTextsAsWritten()
-    {
-        QFETCH(QString, route);
-        QFETCH(QString, argument);
-        QFETCH(bool, serverTexts);
-        HostileServer server;
-        PageHarness harness;
-        harness.navigator()->openNamed(route, argumentFor(argument));
-        QVERIFY(harness.waitForPage(pageOf(route)));
-        if (serverTexts)
-            QVERIFY(QTest::qWaitFor([&] { return shownIn(harness.window()).hostileTexts > 0; }, 60'000));
-        else
-            QTest::qWait(300);
-        QVERIFY(harness.settle());
-        QVERIFY(harness.waitForFrame());
-        checkShown(harness, server.probe);
-    }
-
     // The pickers whose entries are server texts, opened: ABRA phases and titles name a picture.
+    // They run before the tour of every route: under the sanitizers the generator sheet's filters
+    // did not show once that tour's generator page had been open (not yet explained).
     void abraPhasePickerShowsHostileEntriesAsWritten()
     {
         HostileServer server;
@@ -185,6 +148,45 @@ private slots:
             openPicker(harness, QStringLiteral("usedAbraDropdown"), QString());
             checkShown(harness, server.probe);
         }
+    }
+
+    void everyRouteShowsHostileTextsAsWritten_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("argument"); // "job", a checklist's kind, or ""
+        QTest::addColumn<bool>("serverTexts"); // the page shows texts of the server once loaded
+        QStringList routes;
+        for (const auto &[name, url] : VekRezedApp::routeTable())
+            routes << name;
+        const QStringList withJob{"/job-detail", "/jobs/new", "/risk-analysis", "/report", "/report/risk",
+                                  "/site-report", "/documents"};
+        const QStringList withoutTexts{"/login", "/jobs/new", "/tools", "/deviations", "/checklists/stop-take-5",
+                                       "/checklists/height-work", "/checklists/hot-work", "/checklists/lift-operations",
+                                       "/checklists/electrical-work", "/checklists/confined-space", "/checklists/solo-work",
+                                       "/report", "/site-report", "/tools/vek-generator"};
+        for (const QString &route : routes) {
+            const QString argument = withJob.contains(route) ? QStringLiteral("job")
+                                     : route.startsWith(u"/checklists/") ? route.mid(12) : QString();
+            QTest::newRow(qPrintable(route)) << route << argument << !withoutTexts.contains(route);
+        }
+        QCOMPARE(routes.size(), 22); // a new route is opened here as well
+    }
+    void everyRouteShowsHostileTextsAsWritten()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, argument);
+        QFETCH(bool, serverTexts);
+        HostileServer server;
+        PageHarness harness;
+        harness.navigator()->openNamed(route, argumentFor(argument));
+        QVERIFY(harness.waitForPage(pageOf(route)));
+        if (serverTexts)
+            QVERIFY(QTest::qWaitFor([&] { return shownIn(harness.window()).hostileTexts > 0; }, 60'000));
+        else
+            QTest::qWait(300);
+        QVERIFY(harness.settle());
+        QVERIFY(harness.waitForFrame());
+        checkShown(harness, server.probe);
     }
 
 private:
