@@ -293,7 +293,8 @@ private slots:
             QTest::qWait(200);
             QVERIFY(snacks.isEmpty());
         } else {
-            QVERIFY(snacks.wait(10'000));
+            // A file refused before it is read may be reported before upload() returns.
+            QTRY_VERIFY_WITH_TIMEOUT(!snacks.isEmpty(), 10'000);
             QCOMPARE(snacks.first().first().toString(), snack);
         }
         QVERIFY(!state->uploading());
