@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "config/Durations.h"
 #include "config/SettingsFolder.h"
 #include "models/AccessRule.h"
 #include "models/InstructionLink.h"
@@ -33,6 +34,7 @@
 #include "services/jobs/SoloWorkApi.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -474,6 +476,10 @@ private slots:
     void everyWriteTakesAnySuccess();
     void noWriteFollowsAnotherOrigin_data();
     void noWriteFollowsAnotherOrigin();
+    void fileTransfersBoundSilence_data();
+    void fileTransfersBoundSilence();
+    void fileAnswersAreWhole_data();
+    void fileAnswersAreWhole();
 };
 
 // What each operation sends (method, target exactly as sent, body with its key order) and how the
@@ -1329,6 +1335,108 @@ void ClientsTest::noWriteFollowsAnotherOrigin()
     QVERIFY2(seen.endsWith(ApiClient::unreachableText()) || seen == "kept as draft" || seen == "pending",
              qPrintable(seen));
     QVERIFY(elsewhere.requests().isEmpty());
+}
+
+// A file moves for as long as bytes keep moving: its time-out bounds silence, not the whole
+// transfer. Every other request keeps its whole-exchange limit.
+void ClientsTest::fileTransfersBoundSilence_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("finishes");
+    QTest::newRow("document download, slow and steady") << "download" << false << true;
+    QTest::newRow("document download gone silent") << "download" << true << false;
+    QTest::newRow("document upload, slow and steady") << "upload" << false << true;
+    QTest::newRow("document upload no longer taken") << "upload" << true << false;
+    QTest::newRow("a list, slow and steady") << "list" << false << false;
+}
+
+void ClientsTest::fileTransfersBoundSilence()
+{
+    QFETCH(QString, transfer);
+    QFETCH(bool, silent);
+    QFETCH(bool, finishes);
+    // The 30 s limit is 600 ms here; the transfers take about 1.5 s and pause 25 ms at a time.
+    TimeoutScale shortTimeouts(0.02);
+    const auto limit = durations::scaledTimeout(ApiClient::kDefaultTimeout);
+    ServerFixture fx;
+    fx.signIn(1);
+    QByteArray content(60 * 16 * 1024, 'x');
+    for (qsizetype i = 0; i < content.size(); i += 997)
+        content[i] = char('a' + i % 26);
+    StandinResponse paced = transfer == "list" ? StandinResponse::raw("[\"" + content + "\"]", 200, "application/json")
+                                               : StandinResponse::raw(content, 200, "application/pdf");
+    paced.pieceBytes = 16 * 1024;
+    paced.pieceIntervalMs = 25;
+    if (silent)
+        paced.silentAfter = content.size() / 3;
+    fx.server.script("GET", "/job-documents/7/download", paced);
+    fx.server.script("GET", "/jobs/5/documents", paced);
+    // An upload of 20 MB read at 10 MB/s, or no further than 2 MB.
+    fx.server.setReadPace(256 * 1024, 25, silent ? 2 * 1024 * 1024 : -1);
+    fx.server.script("POST", "/jobs/5/documents/upload", StandinResponse::json(Json{{"id", 9}}));
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString seen = clientOutcome([&] {
+        DocumentsApi documents;
+        if (transfer == "download")
+            return QString::number(await(documents.downloadDocument(7)) == content);
+        if (transfer == "list")
+            return QString::number(await(documents.fetchDocuments(5)).documents.size());
+        // 15 MB of file, 20 MB as Base64.
+        const PreparedJson body = upload::jsonWithBase64(Json{{"content_base64", nullptr}}, "content_base64",
+                                                         QByteArray(15 * 1024 * 1024, 'p'));
+        return QString::number(await(ApiClient().postJsonAccepted(QStringLiteral("/jobs/5/documents/upload"), body)).has_value());
+    });
+    if (finishes) {
+        QCOMPARE(seen, QStringLiteral("1"));
+        QVERIFY2(clock.elapsed() > limit.count(), "the transfer outlasted the limit it would have had as a whole");
+    } else {
+        QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::timeoutText());
+        QVERIFY(clock.elapsed() >= limit.count());
+    }
+}
+
+// A file is asked for as it is stored (no compression), and comes whole or not at all: an answer
+// cut short, or compressed although it was asked for plain, fails.
+void ClientsTest::fileAnswersAreWhole_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("compresses when allowed, cut short") << "compressing, cut" << "whole";
+    QTest::newRow("plain, cut short") << "plain, cut" << QString(QStringLiteral("ApiException: ") + ApiClient::unreachableText());
+    QTest::newRow("compresses whatever was asked") << "always compressing" << QString(QStringLiteral("ApiException: ") + ApiClient::unexpectedAnswerText());
+}
+
+void ClientsTest::fileAnswersAreWhole()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, expected);
+    ServerFixture fx;
+    fx.signIn(1);
+    QByteArray content;
+    for (int i = 0; content.size() < 4 * 1024 * 1024; ++i)
+        content += QByteArray::number(i * 7919 % 100003) + ' ';
+    fx.server.route("GET", "/job-documents/7/download", [&](StandinServer &, const RecordedRequest &request, const auto &) {
+        const bool compressing = server == "always compressing"
+                                 || (server == "compressing, cut" && request.header("Accept-Encoding").value_or("").contains("deflate"));
+        if (!compressing && server != "plain, cut")
+            return StandinResponse::raw(content, 200, "application/pdf");
+        // qCompress gives a zlib stream (the "deflate" coding) after four bytes of length.
+        QByteArray body = compressing ? qCompress(content).mid(4) : content;
+        StandinResponse answer = StandinResponse::raw(body, 200, "application/pdf");
+        if (compressing)
+            answer.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+        if (server != "always compressing") {
+            // The announced length is the whole body's, but only half of it comes.
+            answer.headers.append({QByteArray("Content-Length"), QByteArray::number(body.size())});
+            answer.body = body.left(body.size() / 2);
+        }
+        return answer;
+    });
+    const QString seen = clientOutcome([] { return QString::number(await(DocumentsApi().downloadDocument(7)).size()); });
+    QCOMPARE(seen, expected == "whole" ? QString::number(content.size()) : expected);
 }
 
 #include "tst_clients.moc"

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -286,18 +287,34 @@ private slots:
         shot(h, QStringLiteral("offline-available"));
     }
 
-    // A failed download shows its text and leaves the job as it was.
+    // A failed download shows its text and leaves the job as it was: a server's refusal as it came,
+    // a pack file that cannot be written as a Norwegian sentence naming it, the system's reason
+    // only in parentheses.
+    void downloadFails_data()
+    {
+        QTest::addColumn<bool>("serverRefuses");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("server error") << true << "^Serverfeil$";
+        QTest::newRow("pack file not written") << false << "^Kunne ikke lagre filen job\\.json \\([^()]+\\)\\.$";
+    }
+
     void downloadFails()
     {
+        QFETCH(bool, serverRefuses);
+        QFETCH(QString, shown);
         World w;
         PageHarness h;
         const Job job = w.job(1);
         OfflineControlSectionState *s = open(h, job);
         QVERIFY(s);
-        w.fx.server.script("GET", QStringLiteral("/jobs/1/state"), StandinResponse::detail(QStringLiteral("Serverfeil"), 500));
+        if (serverRefuses)
+            w.fx.server.script("GET", QStringLiteral("/jobs/1/state"), StandinResponse::detail(QStringLiteral("Serverfeil"), 500));
+        else // a folder where the job's file goes
+            QVERIFY(QDir(OfflineJobStore::jobFolderPath(job.id)).mkpath(QStringLiteral("job.json")));
         h.click(QStringLiteral("offlinePrimaryButton"));
         QTRY_VERIFY(!s->processing());
-        QCOMPARE(h.text(QStringLiteral("offlineSectionError")), QStringLiteral("Serverfeil"));
+        const QString text = h.text(QStringLiteral("offlineSectionError"));
+        QVERIFY2(QRegularExpression(shown).match(text).hasMatch(), qPrintable(text));
         QVERIFY(!s->available());
         QVERIFY(!statusOf(job.id).isAvailable());
         QVERIFY(!OfflineHeaderStateBus::notifierFor(job.id)->value());

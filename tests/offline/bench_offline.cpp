@@ -1,9 +1,12 @@
-// Taking a job with 200 documents of 1 MB offline, side by side with two baselines over the same
-// stand-in connection: a plain download into memory, and the download a plain tool makes (each file
-// written as it arrives, one flush of all of them at the end). Wall time and peak resident memory,
-// median of several rounds.
+// Taking a job offline, median of several rounds:
+// - 200 documents of 1 MB, side by side with two baselines over the same stand-in connection: a
+//   plain download into memory, and the download a plain tool makes (each file written as it
+//   arrives, one flush of all of them at the end). Wall time and peak resident memory.
+// - one document of 200 MB, against writing the same bytes to disk with one flush; and the peak
+//   resident memory above where it started.
 
 #include "BenchStats.h"
+#include "ProcessMemory.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -34,21 +38,7 @@ constexpr qsizetype kDocumentSize = 1024 * 1024;
 // Peak resident memory since the last reset, in MB (Linux).
 double peakMegabytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    return double(statusKb("VmHWM:")) / 1024.0;
 }
 
 QCoro::Task<qint64> plainDownload(std::shared_ptr<ApiClient> api)
@@ -124,7 +114,7 @@ private slots:
         const int rounds = 5;
         Samples memoryMs, filesMs, offlineMs, memoryPeak, filesPeak, offlinePeak;
         for (int round = 0; round < rounds; ++round) {
-            resetPeak();
+            resetPeakMemory();
             QElapsedTimer clock;
             clock.start();
             QCOMPARE(await(plainDownload(std::make_shared<ApiClient>())), qint64(kDocuments) * kDocumentSize);
@@ -132,7 +122,7 @@ private slots:
             memoryPeak.add(peakMegabytes());
 
             const QString folder = home.path(QStringLiteral("plain"));
-            resetPeak();
+            resetPeakMemory();
             clock.restart();
             QCOMPARE(await(downloadToFiles(std::make_shared<ApiClient>(), folder)), qint64(kDocuments) * kDocumentSize);
             filesMs.add(clock.elapsed());
@@ -142,7 +132,7 @@ private slots:
             Job job;
             job.id = 1;
             OfflineJobStore store;
-            resetPeak();
+            resetPeakMemory();
             clock.restart();
             const OfflineJobStatus status = await(store.enableOfflineForJob(job));
             offlineMs.add(clock.elapsed());
@@ -164,6 +154,73 @@ private slots:
         std::printf("  (offline vs. the download into memory: x%.2f)\n", offlineMs.median() / std::max(memoryMs.median(), 1.0));
         // Flat: the download holds one document at a time, as the plain tool does.
         printGoal("peak memory vs. files", offlinePeak, filesPeak, 1.2);
+        AppFolders::setDocuments({});
+    }
+
+    void largeDocumentSideBySide()
+    {
+        durations::setScale(1.0);
+        durations::setTimeoutScale(1.0);
+        TempHome home;
+        AppFolders::setDocuments(home.path(QStringLiteral("documents")));
+        ServerFixture fx;
+        fx.signIn(1);
+
+        constexpr qsizetype kSize = 200ll * 1024 * 1024;
+        QByteArray content(kSize, Qt::Uninitialized);
+        for (qsizetype i = 0; i < kSize; ++i)
+            content[i] = char(i * 131 % 251);
+        // Sent a megabyte at a time as the connection takes it: the server keeps no second copy.
+        StandinResponse answer = StandinResponse::raw(content, 200, "application/pdf");
+        answer.pieceBytes = 1024 * 1024;
+        fx.server.route("GET", "/job-documents/1/download", [answer](StandinServer &, const RecordedRequest &, const auto &) {
+            return answer;
+        });
+        const Json listing{{"current_folder", nullptr}, {"breadcrumbs", Json::array()}, {"folders", Json::array()},
+                           {"documents", Json::array({JobDocumentFile{.id = 1, .jobId = 1, .filename = QStringLiteral("stor.pdf"),
+                                                                      .sizeBytes = kSize}
+                                                          .toJson()})}};
+        fx.server.route("GET", "/jobs/1/documents", [listing](StandinServer &, const RecordedRequest &, const auto &) {
+            return StandinResponse::json(listing);
+        });
+
+        const int rounds = 5;
+        Samples writeMs, offlineMs, offlineRise;
+        for (int round = 0; round < rounds; ++round) {
+            // The baseline: the same bytes, already in memory, written to a file and flushed once.
+            const QString plain = home.path(QStringLiteral("plain.bin"));
+            QElapsedTimer clock;
+            clock.start();
+            {
+                QFile file(plain);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == kSize && file.flush());
+                flush(plain);
+            }
+            writeMs.add(clock.elapsed());
+            QFile::remove(plain);
+
+            Job job;
+            job.id = 1;
+            OfflineJobStore store;
+            resetPeakMemory();
+            const double start = double(statusKb("VmRSS:")) / 1024.0;
+            clock.restart();
+            const OfflineJobStatus status = await(store.enableOfflineForJob(job));
+            offlineMs.add(clock.elapsed());
+            offlineRise.add(peakMegabytes() - start);
+            QVERIFY(status.isAvailable());
+            QCOMPARE(QFileInfo(QDir(OfflineJobStore::jobFolderPath(1)).filePath(QStringLiteral("documents/1.bin"))).size(), kSize);
+            await(store.disableOfflineForJob(1));
+        }
+
+        std::printf("\none document of 200 MB\n");
+        printSamples("write the bytes, one flush:", writeMs, "ms");
+        printSamples("taking the job offline:", offlineMs, "ms");
+        printSamples("peak above the start, offline:", offlineRise, "MB");
+        printGoal("offline vs. writing", offlineMs, writeMs, 1.2);
+        std::printf("  goal %-29s %.1f MB above the start (goal under 64 MB): %s\n", "peak memory", offlineRise.median(),
+                    offlineRise.median() < 64 ? "met" : "NOT met");
+        std::fflush(stdout);
         AppFolders::setDocuments({});
     }
 };

@@ -8,15 +8,18 @@
 #include "models/Job.h"
 #include "models/JobStateModel.h"
 #include "platform/AppFolders.h"
+#include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QThread>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -97,6 +100,19 @@ QCoro::Task<> runInBackground(QCoro::Task<T> task, std::shared_ptr<Background<T>
         state->error = std::current_exception();
     }
     state->done = true;
+}
+
+// A page's edit saved through the job state client: true when the server took it.
+QCoro::Task<bool> saveEdit(std::shared_ptr<JobStateApi> api, bool siteReport)
+{
+    if (siteReport) {
+        Json report{{"tekst", "etter"}};
+        const SiteReportSaveResult result = co_await api->saveSiteReport(1, std::move(report));
+        co_return result.savedToServer;
+    }
+    JobStateModel state = stateWithDescription(QStringLiteral("etter"));
+    co_await api->saveJobState(1, std::move(state));
+    co_return true;
 }
 
 // Longer time-outs for tests whose requests must succeed on a loaded machine; restored on exit.
@@ -843,6 +859,159 @@ private slots:
         // The next download completes the pack.
         QVERIFY(await(store.enableOfflineForJob(Job::fromJson(jobJson(1)))).isAvailable());
         QCOMPARE(await(store.readCachedDocumentBytes(1, 101)), std::optional<QByteArray>("innhold 101"));
+    }
+
+    // A document is written into the pack as it arrives, never held whole, and the pack's files are
+    // written and flushed off the window's thread.
+    void documentsStreamIntoThePack()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        QByteArray content(2 * 1024 * 1024, 'd');
+        for (qsizetype i = 0; i < content.size(); i += 4093)
+            content[i] = char('0' + i % 10);
+        StandinResponse paced = StandinResponse::raw(content, 200, "application/pdf");
+        paced.pieceBytes = 64 * 1024;
+        paced.pieceIntervalMs = 20;
+        fx.server.script("GET", "/job-documents/101/download", paced);
+        QList<bool> onWindowThread;
+        offline::testing::setBeforeCommitHook([&onWindowThread](const QString &) {
+            onWindowThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+        });
+
+        OfflineJobStore store;
+        auto download = std::make_shared<Background<OfflineJobStatus>>();
+        runInBackground(store.enableOfflineForJob(Job::fromJson(jobJson(1))), download);
+        // While the document still comes in, a part of it (more than the first piece) is on disk.
+        const QDir documents(file(1, QStringLiteral("documents")));
+        const auto partOnDisk = [&] {
+            for (const QFileInfo &info : documents.entryInfoList(QDir::Files)) {
+                if (info.size() > paced.pieceBytes && info.size() < content.size())
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return partOnDisk() || download->done; }, 5000));
+        QVERIFY2(!download->done, "the document reached the disk only once it was whole");
+        QVERIFY(QTest::qWaitFor([&] { return download->done; }, 10000));
+        QVERIFY(!download->error);
+        QVERIFY(download->value->isAvailable());
+        QCOMPARE(await(store.readCachedDocumentBytes(1, 101)), std::optional<QByteArray>(content));
+        QVERIFY(!onWindowThread.isEmpty());
+        QVERIFY(!onWindowThread.contains(true));
+    }
+
+    // A download that fails half-way (a document gone silent) leaves the pack as it was before it,
+    // file for file, and no part of a file behind.
+    void failedDownloadLeavesThePackAsItWas()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        OfflineJobStore store;
+        const Job job = Job::fromJson(jobJson(1));
+        QVERIFY(await(store.enableOfflineForJob(job)).isAvailable());
+        const auto snapshot = [this] {
+            QMap<QString, QByteArray> files;
+            const QDir folder(file(1, QString()));
+            QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                files.insert(folder.relativeFilePath(path), readAll(path));
+            }
+            return files;
+        };
+        const QMap<QString, QByteArray> before = snapshot();
+
+        // The server's documents have changed; the last of them stops half-way.
+        fx.server.route("GET", "/job-documents/(\\d+)/download", [](StandinServer &, const RecordedRequest &, const auto &match) {
+            return StandinResponse::raw("ny versjon " + match.captured(1).toUtf8(), 200, "application/pdf");
+        });
+        StandinResponse silent = StandinResponse::raw("ny versjon 102", 200, "application/pdf");
+        silent.silentAfter = 4;
+        fx.server.script("GET", "/job-documents/102/download", silent);
+        {
+            TimeoutScale shortTimeouts(0.01);
+            QCOMPARE(thrownText<ApiException>([&] { await(store.enableOfflineForJob(job)); }), ApiClient::timeoutText());
+        }
+        const QMap<QString, QByteArray> after = snapshot();
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after == before);
+        QCOMPARE(await(store.readCachedDocumentBytes(1, 100)), std::optional<QByteArray>("innhold 100"));
+    }
+
+    // An edit saved to the server while a job's first offline download runs is what the pack
+    // holds afterwards: the pack never replaces a copy on the server newer than its own.
+    void editsSavedWhileTakenOfflineAreKept_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("siteReport");
+        QTest::newRow("job state saved while the documents download") << "documents" << false;
+        QTest::newRow("site report saved while the documents download") << "documents" << true;
+        QTest::newRow("job state saved while it is fetched") << "fetch" << false;
+        QTest::newRow("job state answered after the pack is written") << "late answer" << false;
+    }
+
+    void editsSavedWhileTakenOfflineAreKept()
+    {
+        QFETCH(QString, moment);
+        QFETCH(bool, siteReport);
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        fx.server.data()["job_states"]["1"] = stateWithDescription(QStringLiteral("før")).toJson();
+        fx.server.data()["site_reports"]["1"] = Json{{"tekst", "før"}};
+        if (moment == "documents") {
+            fx.server.route("GET", "/job-documents/(\\d+)/download", [](StandinServer &, const RecordedRequest &, const auto &match) {
+                StandinResponse slow = StandinResponse::raw("innhold " + match.captured(1).toUtf8(), 200, "application/pdf");
+                slow.delayMs = 300;
+                return slow;
+            });
+        } else if (moment == "fetch") {
+            // The state as it is when the request arrives, answered a while later.
+            fx.server.route("GET", "/jobs/1/state", [](StandinServer &server, const RecordedRequest &, const auto &) {
+                StandinResponse slow = StandinResponse::json(server.data()["job_states"]["1"]);
+                slow.delayMs = 300;
+                return slow;
+            });
+        } else {
+            // The edit is stored at once and answered a while later.
+            fx.server.route("PUT", "/jobs/1/state", [](StandinServer &server, const RecordedRequest &request, const auto &) {
+                server.data()["job_states"]["1"] = request.json();
+                StandinResponse slow = StandinResponse::json(request.json());
+                slow.delayMs = 400;
+                return slow;
+            });
+        }
+        const QString trigger = moment == "documents" ? QStringLiteral("/job-documents/100/download")
+                                                      : QStringLiteral("/jobs/1/state");
+        auto api = std::make_shared<JobStateApi>();
+        auto saved = std::make_shared<Background<bool>>();
+        bool started = false;
+        QObject context;
+        connect(&fx.server, &StandinServer::requestReceived, &context, [&](const RecordedRequest &request) {
+            if (started || request.method != "GET" || request.path() != trigger)
+                return;
+            started = true;
+            runInBackground(saveEdit(api, siteReport), saved);
+        });
+
+        OfflineJobStore store;
+        QVERIFY(await(store.enableOfflineForJob(Job::fromJson(jobJson(1)))).isAvailable());
+        QVERIFY(QTest::qWaitFor([&] { return saved->done; }, 5000));
+        QVERIFY(!saved->error && *saved->value);
+        if (siteReport) {
+            COMPARE_JSON(fx.server.data()["site_reports"]["1"], (Json{{"tekst", "etter"}}));
+            COMPARE_JSON(await(store.readCachedSiteReport(1)).value_or(Json()), (Json{{"tekst", "etter"}}));
+            COMPARE_JSON(await(api->fetchSiteReport(1)), (Json{{"tekst", "etter"}}));
+        } else {
+            COMPARE_JSON(fx.server.data()["job_states"]["1"]["sja_description"], "etter");
+            QCOMPARE(await(store.readCachedJobState(1))->sjaDescription(), QStringLiteral("etter"));
+            QCOMPARE(await(api->fetchJobState(1)).sjaDescription(), QStringLiteral("etter"));
+        }
+        const OfflineJobStatus status = await(store.getStatus(1));
+        QVERIFY(!status.pendingJobStateSync() && !status.pendingSiteReportSync());
     }
 
     void downloadFailuresAndPendingEdits()

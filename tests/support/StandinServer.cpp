@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 
 namespace vek::test {
 
@@ -244,13 +246,30 @@ StandinResponse StandinServer::unauthorized()
     return StandinResponse::detail(QStringLiteral("Not authenticated"), 401);
 }
 
+void StandinServer::setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter)
+{
+    m_readPace = ReadPace{pieceBytes, intervalMs, stopAfter, 0};
+}
+
 void StandinServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         m_buffers.insert(socket, {});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        if (m_readPace.pieceBytes > 0) {
+            // Little kept in the buffers below this one, so that the pace is what the client meets.
+            m_paces.insert(socket, m_readPace);
+            socket->setReadBufferSize(m_readPace.pieceBytes);
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(m_readPace.pieceBytes));
+            auto *tick = new QTimer(socket);
+            tick->setTimerType(Qt::PreciseTimer);
+            connect(tick, &QTimer::timeout, this, [this, socket] { readMore(socket); });
+            tick->start(std::max(1, m_readPace.intervalMs));
+        } else {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        }
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_paces.remove(socket);
             socket->deleteLater();
         });
     }
@@ -258,8 +277,32 @@ void StandinServer::onNewConnection()
 
 void StandinServer::onReadyRead(QTcpSocket *socket)
 {
+    readMore(socket);
+}
+
+void StandinServer::readMore(QTcpSocket *socket)
+{
+    if (!m_buffers.contains(socket))
+        return;
+    const auto pace = m_paces.find(socket);
+    if (pace == m_paces.end()) {
+        m_buffers[socket] += socket->readAll();
+    } else {
+        qint64 allowed = pace->pieceBytes;
+        if (pace->stopAfter >= 0)
+            allowed = std::min(allowed, pace->stopAfter - pace->taken);
+        if (allowed > 0) {
+            const QByteArray piece = socket->read(allowed);
+            pace->taken += piece.size();
+            m_buffers[socket] += piece;
+        }
+    }
+    handleBuffered(socket);
+}
+
+void StandinServer::handleBuffered(QTcpSocket *socket)
+{
     QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
     for (;;) {
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
@@ -310,8 +353,8 @@ void StandinServer::onReadyRead(QTcpSocket *socket)
             return; // one request at a time on a connection
         }
         respond(socket, response);
-        if (!m_buffers.contains(socket))
-            return;
+        if (!m_buffers.contains(socket) || response.pieceBytes > 0 || response.silentAfter >= 0)
+            return; // a paced answer takes the next request when it is out
     }
 }
 
@@ -344,15 +387,69 @@ void StandinServer::respond(QTcpSocket *socket, const StandinResponse &response)
         return;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    for (const auto &[name, value] : response.headers)
+    bool announced = false;
+    for (const auto &[name, value] : response.headers) {
         out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        announced = announced || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (!announced)
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += "\r\n";
+    if (response.pieceBytes > 0 || response.silentAfter >= 0) {
+        socket->write(out);
+        sendPieces(socket, response, 0);
+        return;
+    }
     out += response.body;
     socket->write(out);
     socket->flush();
+    answered(socket, response);
+}
+
+void StandinServer::sendPieces(QTcpSocket *socket, StandinResponse response, qint64 sent)
+{
+    const qint64 end = response.silentAfter >= 0 ? std::min<qint64>(response.silentAfter, response.body.size())
+                                                 : response.body.size();
+    if (sent >= end) {
+        if (end == response.body.size())
+            answered(socket, response);
+        return; // silent from here on, the connection left open
+    }
+    const qint64 piece = response.pieceBytes > 0 ? std::min(response.pieceBytes, end - sent) : end - sent;
+    socket->write(response.body.constData() + sent, piece);
+    sent += piece;
+    QPointer<QTcpSocket> guard(socket);
+    const auto next = [this, guard, response, sent] {
+        if (guard && guard->state() == QAbstractSocket::ConnectedState)
+            sendPieces(guard, response, sent);
+    };
+    if (response.pieceIntervalMs > 0) {
+        QTimer::singleShot(response.pieceIntervalMs, Qt::PreciseTimer, this, next);
+        return;
+    }
+    // The next piece once the socket has handed this one to the system.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(socket, &QTcpSocket::bytesWritten, this, [socket, connection, next](qint64) {
+        if (socket->bytesToWrite() > 0)
+            return;
+        disconnect(*connection);
+        next();
+    });
+}
+
+// The answer is out: a body shorter than its announced length ends the connection; otherwise any
+// request that arrived meanwhile is taken next.
+void StandinServer::answered(QTcpSocket *socket, const StandinResponse &response)
+{
+    for (const auto &[name, value] : response.headers) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0 && value.trimmed().toLongLong() > response.body.size()) {
+            socket->disconnectFromHost();
+            return;
+        }
+    }
     // Continue with any request that arrived while this one was delayed.
     if (socket->bytesAvailable() > 0 || !m_buffers.value(socket).isEmpty())
-        QTimer::singleShot(0, socket, [this, socket] { onReadyRead(socket); });
+        QTimer::singleShot(0, socket, [this, socket] { readMore(socket); });
 }
 
 } // namespace vek::test

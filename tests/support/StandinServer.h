@@ -3,7 +3,8 @@
 // A small HTTP/1.1 server for tests and for trying the program by hand. It listens on 127.0.0.1,
 // records every request as it arrived (method, raw target, headers, raw body), keeps simple state
 // per resource in one JSON document, and can be told how to answer: status, headers, raw body, a
-// delay, or a dropped connection.
+// delay, a dropped connection, a body sent in paced pieces or cut off; and how fast to read what
+// it is sent.
 
 #include "json/Json.h"
 
@@ -50,6 +51,16 @@ struct StandinResponse
     QByteArray body;
     int delayMs = 0;
     bool drop = false; // close the connection without answering
+    // The body in pieces of this many bytes, one every pieceIntervalMs (0: each as soon as the
+    // connection has taken the one before): a slow line, or a large file sent without a second
+    // copy of it in the socket's buffer.
+    qint64 pieceBytes = 0;
+    int pieceIntervalMs = 0;
+    // After this many bytes of the body nothing more is sent and the connection stays open: a
+    // server gone silent.
+    qint64 silentAfter = -1;
+    // A "Content-Length" among the headers is sent as it is, in place of the body's length; a body
+    // shorter than it is followed by the connection's close (an answer cut short).
 
     static StandinResponse json(const Json &value, int status = 200);
     static StandinResponse text(const QByteArray &body, int status = 200,
@@ -98,6 +109,10 @@ public:
     void script(const QByteArray &method, const QString &path, StandinResponse response, int times = 1);
     // Added to every answer (tests of slow servers).
     void setGlobalDelay(int ms) { m_globalDelay = ms; }
+    // Connections accepted from now on are read pieceBytes at a time, one piece every intervalMs
+    // (a slow line for what the client sends), and no further than stopAfter bytes when that is
+    // not negative (a server that stops taking an upload). pieceBytes 0: read at once again.
+    void setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter = -1);
 
     // Hostile mode: every text of a 2xx JSON answer that people read (names, titles, customers,
     // ABRA texts, messages, notices, ...; not ids, dates, addresses, codes of kind or level, nor
@@ -148,8 +163,13 @@ private:
     };
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    // Takes what the socket's pace allows into its buffer and answers every whole request there.
+    void readMore(QTcpSocket *socket);
+    void handleBuffered(QTcpSocket *socket);
     StandinResponse dispatch(const RecordedRequest &request);
     void respond(QTcpSocket *socket, const StandinResponse &response);
+    void sendPieces(QTcpSocket *socket, StandinResponse response, qint64 sent);
+    void answered(QTcpSocket *socket, const StandinResponse &response);
     void hostileAnswer(StandinResponse &response) const;
 
     QTcpServer *m_server;
@@ -160,6 +180,15 @@ private:
     Json m_data = Json::object();
     int m_globalDelay = 0;
     QString m_hostileProbe;
+    struct ReadPace
+    {
+        qint64 pieceBytes = 0;
+        int intervalMs = 0;
+        qint64 stopAfter = -1;
+        qint64 taken = 0; // per socket: bytes read so far
+    };
+    ReadPace m_readPace;
+    QHash<QTcpSocket *, ReadPace> m_paces;
 };
 
 // A listener that only counts who reaches it: the address of hostile mode's pictures. Nothing may
