@@ -5,11 +5,13 @@
 // and one that nothing waits for at exit (the pool is never destroyed; a read that matters is
 // stopped by its owner, see office::ReadGuard).
 
+#include <QCoroTask>
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -36,5 +38,9 @@ auto runOnReaderPool(Work work) -> QFuture<std::invoke_result_t<Work>>
     });
     return future;
 }
+
+// Runs work on the reader pool and waits for its end; what it throws is thrown here (carried as a
+// value, not through the future's own exception store).
+QCoro::Task<> runOnReaderPoolAndWait(std::function<void()> work);
 
 } // namespace vek

@@ -5,6 +5,7 @@
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/OfflinePackLock.h"
 #include "services/saves/PendingSaves.h"
 
 #include <QCoroSignal>
@@ -85,12 +86,26 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
         co_return model;
     intoThePack.release();
     const Json body = model.toServerJson();
-    const Json answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
-                                                    [api, jobId, body] { return sendDocument(api, statePath(jobId), body); });
+    Json answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
+                                             [api, jobId, body] { return sendDocument(api, statePath(jobId), body); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    offline::noteServerSaveEnded(jobId);
+    if (failure)
+        std::rethrow_exception(failure);
     // An answer without a state: the server took the one sent.
-    if (answer.is_null())
-        co_return model;
-    co_return JobStateModel::fromJson(answer);
+    JobStateModel saved = answer.is_null() ? model : JobStateModel::fromJson(answer);
+    // A pack made while the save was on its way takes the server's copy (nothing when there is
+    // none, or it holds an edit of its own). Tidying up: the save has succeeded all the same.
+    try {
+        co_await store->cacheFetchedJobState(jobId, saved);
+    } catch (...) {
+    }
+    co_return saved;
 }
 
 QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
@@ -148,12 +163,14 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
     } catch (...) {
         answer.reset();
     }
+    offline::noteServerSaveEnded(jobId);
     if (answer) {
-        // The server has the report. Storing its answer and dropping the draft are tidying up: when
-        // either fails the save still counts as failed locally, so the map is kept as local copy
-        // and draft below, and no error is raised.
+        // The server has the report. Storing its answer (in a pack made meanwhile too) and
+        // dropping the draft are tidying up: when either fails the save still counts as failed
+        // locally, so the map is kept as local copy and draft below, and no error is raised.
         try {
             co_await store->cacheLocalSiteReport(jobId, *answer);
+            co_await store->cacheFetchedSiteReport(jobId, *answer);
             co_await store->clearLocalSiteReportDraft(jobId);
             co_return SiteReportSaveResult{true};
         } catch (...) {

@@ -1,5 +1,9 @@
-// The download of a job's offline pack: the ABRAs, job state, site report, site-report access and
-// the document tree with its files, written unflushed, flushed together, then the manifest.
+// The download of a job's offline pack: the ABRAs, the site-report access and the document tree
+// with its files (each written to disk as it arrives), then the job state and the site report,
+// last so that an edit saved while the files came is in them. Every file is written under a
+// temporary name; once all are in, they are flushed and put in place together (off the window's
+// thread), and the manifest comes last. A download that fails or is cut off removes its
+// temporary files: the pack stays as it was.
 
 #include "services/jobs/OfflinePackDownload.h"
 
@@ -7,9 +11,11 @@
 #include "services/jobs/OfflinePackLayout.h"
 #include "services/jobs/OfflinePackLock.h"
 
+#include "platform/ReaderPool.h"
 #include "services/admin/SiteReportAccessApi.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/net/ApiClient.h"
+#include "services/net/FileWriter.h"
 
 #include <QHash>
 #include <QSet>
@@ -20,10 +26,14 @@ namespace vek::offline {
 
 namespace {
 
-struct DocumentCache
+// How often the job state and site report are fetched again when saves keep reaching the server
+// while the pack is being written.
+constexpr int kCopyRounds = 10;
+
+struct DocumentIndex
 {
     QList<QPair<QString, JobDocumentBrowser>> browsers; // in the order the folders were fetched
-    QStringList written; // the document files, not flushed yet
+    QList<JobDocumentFile> files;                       // unique by id: first position, last listing's data
 
     Json toJson() const
     {
@@ -34,13 +44,12 @@ struct DocumentCache
     }
 };
 
-QCoro::Task<DocumentCache> downloadDocumentCache(std::shared_ptr<ApiClient> api, std::shared_ptr<DocumentsApi> documents,
-                                                 std::int64_t jobId)
+QCoro::Task<DocumentIndex> fetchDocumentIndex(std::shared_ptr<DocumentsApi> documents, std::int64_t jobId)
 {
-    DocumentCache cache;
+    DocumentIndex index;
     std::deque<std::optional<std::int64_t>> queue{std::nullopt};
     QSet<std::int64_t> seen;
-    QList<JobDocumentFile> files;
+    QHash<std::int64_t, qsizetype> position;
     while (!queue.empty()) {
         const std::optional<std::int64_t> folderId = queue.front();
         queue.pop_front();
@@ -51,31 +60,120 @@ QCoro::Task<DocumentCache> downloadDocumentCache(std::shared_ptr<ApiClient> api,
                 queue.push_back(folder.id);
             }
         }
-        files.append(browser.documents);
-        cache.browsers.append({folderId ? QString::number(*folderId) : QStringLiteral("root"), std::move(browser)});
-    }
-
-    // Unique by id: first position, data of the last listing.
-    QList<JobDocumentFile> unique;
-    QHash<std::int64_t, qsizetype> position;
-    for (const JobDocumentFile &file : files) {
-        const auto it = position.constFind(file.id);
-        if (it == position.constEnd()) {
-            position.insert(file.id, unique.size());
-            unique.append(file);
-        } else {
-            unique[*it] = file;
+        for (const JobDocumentFile &file : browser.documents) {
+            const auto it = position.constFind(file.id);
+            if (it == position.constEnd()) {
+                position.insert(file.id, index.files.size());
+                index.files.append(file);
+            } else {
+                index.files[*it] = file;
+            }
         }
+        index.browsers.append({folderId ? QString::number(*folderId) : QStringLiteral("root"), std::move(browser)});
     }
+    co_return index;
+}
 
-    for (const JobDocumentFile &file : unique) {
-        const QByteArray bytes = co_await api->getBytes(QStringLiteral("/job-documents/%1/download").arg(file.id));
-        PackLock lock = co_await lockPack(jobId);
-        const QString path = documentFile(jobId, file.id);
-        writeBytesUnflushed(path, bytes);
-        cache.written.append(path);
+// Everything the pack holds besides its document files.
+struct PackContents
+{
+    Job job;
+    QList<AbraSummary> chosen;
+    Json details = Json::object();
+    std::optional<bool> siteReportAccess;
+    DocumentIndex index;
+    Json state;
+    Json siteReport = Json::object();
+};
+
+QCoro::Task<> fetchServerCopies(std::shared_ptr<ApiClient> api, std::shared_ptr<PackContents> contents)
+{
+    const QString base = QStringLiteral("/jobs/%1").arg(contents->job.id);
+    contents->state = co_await api->getObject(base + QStringLiteral("/state"));
+    try {
+        contents->siteReport = co_await api->getObject(base + QStringLiteral("/site-report"));
+    } catch (...) {
+        contents->siteReport = Json::object();
     }
-    co_return cache;
+}
+
+// On the reader pool, under the pack lock: the pack's own files staged beside the documents,
+// everything flushed, put in place, and the manifest written last. Answers the new status.
+OfflineJobStatus writePack(const PackContents &contents, QStringList staged)
+{
+    const std::int64_t jobId = contents.job.id;
+    // The status as it is now: an edit saved while the download ran keeps its pending flag.
+    const OfflineJobStatus current = readStatus(jobId);
+    const auto stage = [&](const QString &name, const Json &value) {
+        const QString path = jobFile(jobId, name);
+        staged.append(path);
+        stageJsonObject(path, value);
+    };
+    try {
+        stage(kJob, contents.job.toJson());
+        Json summaries = Json::array();
+        for (const AbraSummary &abra : contents.chosen)
+            summaries.push_back(abra.toJson());
+        stage(kAbras, Json{{"items", std::move(summaries)}});
+        stage(kAbraDetails, Json{{"items", contents.details}});
+        if (!current.pendingJobStateSync())
+            stage(kJobState, contents.state);
+
+        bool pendingSiteReport = current.pendingSiteReportSync();
+        if (!pendingSiteReport) {
+            // A draft the server never accepted is the newest site report: it becomes the pack's,
+            // pending, so that the sync sends it instead of the pack hiding it.
+            if (const auto draft = readJsonObject(jobFile(jobId, kSiteReportDraft))) {
+                stage(kSiteReport, *draft);
+                pendingSiteReport = true;
+            } else {
+                stage(kSiteReport, contents.siteReport);
+            }
+        }
+        stage(kDocuments, contents.index.toJson());
+        if (contents.siteReportAccess)
+            stage(kSiteReportAccess, Json{{"enabled", *contents.siteReportAccess}});
+
+        // Everything the manifest vouches for is on disk before the manifest is: a pack with a
+        // manifest is complete, and a download cut off before this point leaves none (or, over an
+        // earlier pack, the earlier one as it was).
+        flushToDisk(stagedPaths(staged));
+        putInPlace(staged);
+        flushToDisk({documentsFolder(jobId), jobFolder(jobId), rootFolder()});
+
+        const DateTime now = DateTime::nowLocal();
+        const OfflineJobStatus status = current.copyWith({.isAvailable = true,
+                                                          .pendingSiteReportSync = pendingSiteReport,
+                                                          .cachedAbraCount = contents.chosen.size(),
+                                                          .downloadedAt = now,
+                                                          .lastSyncedAt = current.lastSyncedAt().value_or(now)});
+        writeStatus(jobId, status);
+        return status;
+    } catch (...) {
+        discardStaged(staged);
+        throw;
+    }
+}
+
+// Fetches the job state and the site report and writes the pack with them. When a save of either
+// ended (and so may have reached the server) after they were asked for, they are fetched again:
+// a pack never holds a copy older than the server's. A save that ends after the pack is written
+// stores the server's copy in it itself (JobStateApi).
+QCoro::Task<OfflineJobStatus> writeWithServerCopies(std::shared_ptr<ApiClient> api,
+                                                    std::shared_ptr<PackContents> contents, QStringList staged)
+{
+    const std::int64_t jobId = contents->job.id;
+    for (int round = 1;; ++round) {
+        const std::uint64_t saves = serverSavesEnded(jobId);
+        co_await fetchServerCopies(api, contents);
+        PackLock lock = co_await lockPack(jobId);
+        if (serverSavesEnded(jobId) != saves && round < kCopyRounds)
+            continue;
+        auto status = std::make_shared<OfflineJobStatus>();
+        QCoro::Task<> writing = runOnReaderPoolAndWait([status, contents, staged] { *status = writePack(*contents, staged); });
+        co_await std::move(writing);
+        co_return *status;
+    }
 }
 
 } // namespace
@@ -84,93 +182,62 @@ QCoro::Task<OfflineJobStatus> downloadPack(std::shared_ptr<ApiClient> api, std::
                                            Job job)
 {
     const std::int64_t jobId = job.id;
+    // One download of a job at a time: they write the same temporary files.
+    PackLock downloading = co_await lockPackDownload(jobId);
     {
         // Reading the current status first fails early on a broken manifest.
         PackLock lock = co_await lockPack(jobId);
         (void)readStatus(jobId);
     }
 
+    auto contents = std::make_shared<PackContents>();
+    contents->job = job;
     const Json rows = co_await api->getList(QStringLiteral("/abras"));
     QList<AbraSummary> abras;
     for (const Json &row : rows) {
         if (row.is_object())
             abras.append(AbraSummary::fromJson(row));
     }
-    const QList<AbraSummary> chosen = OfflineJobStore::filterAbrasForJob(abras, job);
-
-    Json details = Json::object();
-    for (const AbraSummary &abra : chosen)
-        details[std::to_string(abra.id)] = co_await api->getObject(QStringLiteral("/abras/%1").arg(abra.id));
-
-    const QString base = QStringLiteral("/jobs/%1").arg(jobId);
-    const Json state = co_await api->getObject(base + QStringLiteral("/state"));
-
-    Json siteReport = Json::object();
-    try {
-        siteReport = co_await api->getObject(base + QStringLiteral("/site-report"));
-    } catch (...) {
-        siteReport = Json::object();
-    }
+    contents->chosen = OfflineJobStore::filterAbrasForJob(abras, job);
+    for (const AbraSummary &abra : contents->chosen)
+        contents->details[std::to_string(abra.id)] = co_await api->getObject(QStringLiteral("/abras/%1").arg(abra.id));
 
     // Whether the user may use the site report, as the server says now: the report menu of a job
     // held offline asks the pack, never the server. A failed request leaves the answer an earlier
     // download stored (or none).
-    std::optional<bool> siteReportAccess;
     try {
-        siteReportAccess = co_await SiteReportAccessApi().fetchCurrentUserHasAccess();
+        contents->siteReportAccess = co_await SiteReportAccessApi().fetchCurrentUserHasAccess();
     } catch (...) {
-        siteReportAccess.reset();
+        contents->siteReportAccess.reset();
     }
 
-    const DocumentCache cache = co_await downloadDocumentCache(api, documents, jobId);
+    contents->index = co_await fetchDocumentIndex(documents, jobId);
 
-    PackLock lock = co_await lockPack(jobId);
-    // The status as it is now: an edit saved while the download ran keeps its pending flag.
-    const OfflineJobStatus current = readStatus(jobId);
-    QStringList written = cache.written;
-    const auto write = [&](const QString &name, const Json &value) {
-        const QString path = jobFile(jobId, name);
-        writeJsonObjectUnflushed(path, value);
-        written.append(path);
-    };
-    write(kJob, job.toJson());
-    Json summaries = Json::array();
-    for (const AbraSummary &abra : chosen)
-        summaries.push_back(abra.toJson());
-    write(kAbras, Json{{"items", std::move(summaries)}});
-    write(kAbraDetails, Json{{"items", std::move(details)}});
-    if (!current.pendingJobStateSync())
-        write(kJobState, state);
-
-    bool pendingSiteReport = current.pendingSiteReportSync();
-    if (!pendingSiteReport) {
-        // A draft the server never accepted is the newest site report: it becomes the pack's,
-        // pending, so that the sync sends it instead of the pack hiding it.
-        if (const auto draft = readJsonObject(jobFile(jobId, kSiteReportDraft))) {
-            write(kSiteReport, *draft);
-            pendingSiteReport = true;
-        } else {
-            write(kSiteReport, siteReport);
+    // The documents, each to its temporary file as it arrives.
+    QStringList staged;
+    std::shared_ptr<net::FileWriter> writer;
+    std::optional<OfflineJobStatus> status;
+    std::exception_ptr failure;
+    try {
+        for (const JobDocumentFile &file : contents->index.files) {
+            writer = std::make_shared<net::FileWriter>(documentFile(jobId, file.id));
+            co_await api->getFile(QStringLiteral("/job-documents/%1/download").arg(file.id), writer);
+            co_await writer->finish(false);
+            staged.append(writer->path());
+            writer.reset();
         }
+        status = co_await writeWithServerCopies(api, contents, staged);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    write(kDocuments, cache.toJson());
-    if (siteReportAccess)
-        write(kSiteReportAccess, Json{{"enabled", *siteReportAccess}});
-
-    // Everything the manifest vouches for is on disk before the manifest is: a pack with a
-    // manifest is complete, and a download cut off before this point leaves none (or, over an
-    // earlier pack, the earlier manifest over whole files).
-    written << documentsFolder(jobId) << jobFolder(jobId) << rootFolder();
-    flushToDisk(written);
-
-    const DateTime now = DateTime::nowLocal();
-    const OfflineJobStatus status = current.copyWith({.isAvailable = true,
-                                                      .pendingSiteReportSync = pendingSiteReport,
-                                                      .cachedAbraCount = chosen.size(),
-                                                      .downloadedAt = now,
-                                                      .lastSyncedAt = current.lastSyncedAt().value_or(now)});
-    writeStatus(jobId, status);
-    co_return status;
+    if (failure) {
+        if (writer)
+            co_await writer->discard();
+        QCoro::Task<> discarding = runOnReaderPoolAndWait([staged] { discardStaged(staged); });
+        co_await std::move(discarding);
+        std::rethrow_exception(failure);
+    }
+    co_return *status;
 }
 
 } // namespace vek::offline

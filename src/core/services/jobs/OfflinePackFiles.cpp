@@ -1,11 +1,13 @@
-// Reading and writing the files of an offline pack: atomic single writes, the download's
-// unflushed writes and their one flush, the manifest, and deletions with retries.
+// Reading and writing the files of an offline pack: atomic single writes, the download's staged
+// files, their one flush and their move into place, the manifest, and deletions with retries.
 
 #include "services/jobs/OfflinePackFiles.h"
 
 #include "services/jobs/OfflinePackLayout.h"
 
 #include "config/Durations.h"
+#include "platform/PrivateFiles.h"
+#include "services/net/FileWriter.h"
 #include "text/Text.h"
 
 #include <QDir>
@@ -38,7 +40,7 @@ std::function<void(const QString &)> &beforeCommitHook()
 
 [[noreturn]] void throwWriteError(const QString &path, const QString &reason)
 {
-    throw PackFileError(QStringLiteral("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    throw PackFileError(privatefiles::writeFailedText(path, reason));
 }
 
 } // namespace
@@ -48,14 +50,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 {
     ensureFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PackFileError(QStringLiteral("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size())
-        throw PackFileError(QStringLiteral("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throwWriteError(path, file.errorString());
     if (const auto &hook = beforeCommitHook())
         hook(path);
     if (!file.commit()) // flushes the new content to disk before it takes the old one's place
-        throw PackFileError(QStringLiteral("Kunne ikke skrive %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throwWriteError(path, file.errorString());
 }
 
 void writeJsonObject(const QString &path, const Json &value)
@@ -63,36 +63,48 @@ void writeJsonObject(const QString &path, const Json &value)
     writeBytes(path, json::indented(value));
 }
 
-// Writes under a temporary name beside the file and renames it into place: a crash leaves either
-// the old file or the new one, never a part of it. Nothing is flushed here (the download flushes
-// every file of the pack once, before its manifest); the kernel is asked to start writing the
-// bytes out at once, so that the final flush finds little left to do.
-void writeBytesUnflushed(const QString &path, const QByteArray &bytes)
+QString stagedPath(const QString &path)
 {
-    ensureFolder(QFileInfo(path).absolutePath());
-    const QString temporary = path + QStringLiteral(".part");
-    {
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throwWriteError(temporary, file.errorString());
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            throwWriteError(temporary, file.errorString());
-#ifdef Q_OS_LINUX
-        ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-    }
-    if (const auto &hook = beforeCommitHook())
-        hook(path);
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), error);
-    if (error)
-        throwWriteError(path, QString::fromStdString(error.message()));
+    return net::FileWriter::partPathOf(path);
 }
 
-void writeJsonObjectUnflushed(const QString &path, const Json &value)
+QStringList stagedPaths(const QStringList &paths)
 {
-    writeBytesUnflushed(path, json::indented(value));
+    QStringList staged;
+    for (const QString &path : paths)
+        staged.append(stagedPath(path));
+    return staged;
+}
+
+void stageJsonObject(const QString &path, const Json &value)
+{
+    ensureFolder(QFileInfo(path).absolutePath());
+    const QByteArray bytes = json::indented(value);
+    QFile file(stagedPath(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        throwWriteError(path, file.errorString());
+#ifdef Q_OS_LINUX
+    ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+void putInPlace(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (const auto &hook = beforeCommitHook())
+            hook(path);
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(stagedPath(path).toStdU16String()),
+                                std::filesystem::path(path.toStdU16String()), error);
+        if (error)
+            throwWriteError(path, QString::fromStdString(error.message()));
+    }
+}
+
+void discardStaged(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        QFile::remove(stagedPath(path));
 }
 
 void flushToDisk(const QStringList &paths)

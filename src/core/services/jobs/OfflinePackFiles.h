@@ -1,8 +1,10 @@
 #pragma once
 
 // Reading and writing the files of an offline pack. Every write replaces a file as a whole: single
-// writes through QSaveFile (flushed), the download's files under a ".part" name renamed into place
-// and flushed together by flushToDisk before the manifest is written.
+// writes through QSaveFile (flushed); the download's files written under a ".part" name beside
+// their place (staged), flushed together, then put in place together before the manifest is
+// written. A failed write throws PackFileError with the sentence every file the program writes
+// fails with (privatefiles::writeFailedText).
 
 #include "services/jobs/OfflineJobStore.h"
 
@@ -21,9 +23,16 @@ namespace vek::offline {
 // Replaces the whole file atomically and flushed.
 void writeBytes(const QString &path, const QByteArray &bytes);
 void writeJsonObject(const QString &path, const Json &value);
-// Replaces the whole file atomically without a flush (see flushToDisk).
-void writeBytesUnflushed(const QString &path, const QByteArray &bytes);
-void writeJsonObjectUnflushed(const QString &path, const Json &value);
+// The download's files: written under their temporary name (stagedPath), not flushed; the system
+// is asked to start writing them out at once.
+QString stagedPath(const QString &path);
+QStringList stagedPaths(const QStringList &paths);
+void stageJsonObject(const QString &path, const Json &value);
+// Each staged file renamed into its place, in order: a crash leaves either the old file or the
+// new one, never a part of it.
+void putInPlace(const QStringList &paths);
+// The staged files of those paths removed (those not put in place); never fails.
+void discardStaged(const QStringList &paths);
 // Flushes files and folders (their entries) to disk; a failure is a write failure.
 void flushToDisk(const QStringList &paths);
 

@@ -1,4 +1,5 @@
-// The per-job lock of the offline packs: a flag and a queue of waiters per job id.
+// The per-job locks of the offline packs: a flag and a queue of waiters per scope and job id; and
+// the count of ended server saves per job id.
 
 #include "services/jobs/OfflinePackLock.h"
 
@@ -7,6 +8,7 @@
 #include <QObject>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -28,20 +30,45 @@ struct PackLockState
     std::deque<std::shared_ptr<PackLockWaiter>> waiters;
 };
 
-std::unordered_map<std::int64_t, PackLockState> &packLocks()
+using LockKey = std::pair<PackLock::Scope, std::int64_t>;
+
+std::map<LockKey, PackLockState> &packLocks()
 {
-    static std::unordered_map<std::int64_t, PackLockState> locks;
+    static std::map<LockKey, PackLockState> locks;
     return locks;
+}
+
+QCoro::Task<PackLock> lock(PackLock::Scope scope, std::int64_t jobId)
+{
+    PackLockState &state = packLocks()[{scope, jobId}];
+    if (!state.held) {
+        state.held = true;
+        co_return PackLock(scope, jobId);
+    }
+    auto waiter = std::make_shared<PackLockWaiter>();
+    state.waiters.push_back(waiter);
+    co_await qCoro(waiter.get(), &PackLockWaiter::granted);
+    co_return PackLock(scope, jobId);
+}
+
+std::unordered_map<std::int64_t, std::uint64_t> &serverSaves()
+{
+    static std::unordered_map<std::int64_t, std::uint64_t> ended;
+    return ended;
 }
 
 } // namespace
 
-PackLock::PackLock(PackLock &&other) noexcept : m_jobId(other.m_jobId), m_owns(std::exchange(other.m_owns, false)) {}
+PackLock::PackLock(PackLock &&other) noexcept
+    : m_scope(other.m_scope), m_jobId(other.m_jobId), m_owns(std::exchange(other.m_owns, false))
+{
+}
 
 PackLock &PackLock::operator=(PackLock &&other) noexcept
 {
     if (this != &other) {
         release();
+        m_scope = other.m_scope;
         m_jobId = other.m_jobId;
         m_owns = std::exchange(other.m_owns, false);
     }
@@ -53,7 +80,7 @@ void PackLock::release()
     if (!std::exchange(m_owns, false))
         return;
     auto &locks = packLocks();
-    auto it = locks.find(m_jobId);
+    auto it = locks.find({m_scope, m_jobId});
     if (it == locks.end())
         return;
     if (it->second.waiters.empty()) {
@@ -68,15 +95,23 @@ void PackLock::release()
 
 QCoro::Task<PackLock> lockPack(std::int64_t jobId)
 {
-    PackLockState &state = packLocks()[jobId];
-    if (!state.held) {
-        state.held = true;
-        co_return PackLock(jobId);
-    }
-    auto waiter = std::make_shared<PackLockWaiter>();
-    state.waiters.push_back(waiter);
-    co_await qCoro(waiter.get(), &PackLockWaiter::granted);
-    co_return PackLock(jobId);
+    return lock(PackLock::Scope::Files, jobId);
+}
+
+QCoro::Task<PackLock> lockPackDownload(std::int64_t jobId)
+{
+    return lock(PackLock::Scope::Download, jobId);
+}
+
+void noteServerSaveEnded(std::int64_t jobId)
+{
+    ++serverSaves()[jobId];
+}
+
+std::uint64_t serverSavesEnded(std::int64_t jobId)
+{
+    const auto it = serverSaves().find(jobId);
+    return it == serverSaves().end() ? 0 : it->second;
 }
 
 } // namespace vek::offline

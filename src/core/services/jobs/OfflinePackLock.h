@@ -1,7 +1,8 @@
 #pragma once
 
-// The per-job lock of the offline packs: the operations on one job's pack run one at a time across
-// the whole process, whichever store started them.
+// The per-job locks of the offline packs: the operations on one job's pack run one at a time across
+// the whole process, whichever store started them, and so do the downloads of one job's pack. And
+// the count of the saves of a job's documents sent to the server, which a download compares.
 
 #include <QCoroTask>
 
@@ -14,8 +15,12 @@ namespace vek::offline {
 class PackLock
 {
 public:
+    // What is locked: the pack's files, or the download of the pack (which holds the files' lock
+    // only while it writes them).
+    enum class Scope { Files, Download };
+
     PackLock() = default;
-    explicit PackLock(std::int64_t jobId) : m_jobId(jobId), m_owns(true) {}
+    PackLock(Scope scope, std::int64_t jobId) : m_scope(scope), m_jobId(jobId), m_owns(true) {}
     PackLock(PackLock &&other) noexcept;
     PackLock &operator=(PackLock &&other) noexcept;
     PackLock(const PackLock &) = delete;
@@ -25,11 +30,20 @@ public:
     void release();
 
 private:
+    Scope m_scope = Scope::Files;
     std::int64_t m_jobId = 0;
     bool m_owns = false;
 };
 
 // Waits until no other operation holds the job's pack.
 QCoro::Task<PackLock> lockPack(std::int64_t jobId);
+// Waits until no other download of the job's pack runs.
+QCoro::Task<PackLock> lockPackDownload(std::int64_t jobId);
+
+// Saves of a job's state or site report sent to the server, counted as they end, whatever their
+// outcome (one may have landed although its answer never came). A download fetches those
+// documents again when the count moved while it fetched them.
+void noteServerSaveEnded(std::int64_t jobId);
+std::uint64_t serverSavesEnded(std::int64_t jobId);
 
 } // namespace vek::offline

@@ -3,6 +3,7 @@
 #include "config/ApiConfig.h"
 #include "config/Durations.h"
 #include "services/net/ApiException.h"
+#include "services/net/FileWriter.h"
 #include "services/net/HttpExchange.h"
 #include "services/auth/AuthSession.h"
 #include "text/Text.h"
@@ -218,6 +219,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
                     : (request.body.isNull() ? QByteArray("") : request.body);
     what.timeout = request.timeout;
     what.answerCap = request.answerCap;
+    what.fileTransfer = request.transfer != Transfer::None;
+    what.fileAnswer = request.transfer == Transfer::Download;
+    what.into = std::move(request.into);
     const net::RawAnswer raw = co_await net::exchange(std::move(http), std::move(req), std::move(what));
     Answer answer;
     answer.status = raw.status;
@@ -227,7 +231,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
 }
 
 ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByteArray body, bool form,
-                                          milliseconds timeout, bool file)
+                                          milliseconds timeout, Transfer transfer)
 {
     Request request;
     request.method = QByteArray(method);
@@ -235,7 +239,8 @@ ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByt
     request.body = std::move(body);
     request.form = form;
     request.timeout = timeout;
-    request.answerCap = file ? net::kFileAnswerCap : net::kJsonAnswerCap;
+    request.transfer = transfer;
+    request.answerCap = transfer == Transfer::Download ? net::kFileAnswerCap : net::kJsonAnswerCap;
     return request;
 }
 
@@ -300,7 +305,16 @@ QCoro::Task<QByteArray> ApiClient::getText(QString path, std::optional<milliseco
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path) const
 {
-    return sendForBytes(http(), makeRequest("GET", std::move(path), {}, false, kDefaultTimeout, true));
+    return sendForBytes(http(), makeRequest("GET", std::move(path), {}, false, kDefaultTimeout, Transfer::Download));
+}
+
+QCoro::Task<qint64> ApiClient::getFile(QString path, std::shared_ptr<net::FileWriter> into) const
+{
+    Request request = makeRequest("GET", std::move(path), {}, false, kDefaultTimeout, Transfer::Download);
+    request.into = into;
+    QCoro::Task<QByteArray> sending = sendForBytes(http(), std::move(request));
+    co_await std::move(sending);
+    co_return into->size();
 }
 
 QCoro::Task<Json> ApiClient::postQuery(QString path, Json body, std::optional<milliseconds> timeout) const
@@ -310,7 +324,8 @@ QCoro::Task<Json> ApiClient::postQuery(QString path, Json body, std::optional<mi
 
 QCoro::Task<std::optional<Json>> ApiClient::postJsonAccepted(QString path, PreparedJson body) const
 {
-    return sendForAcceptance(http(), makeRequest("POST", std::move(path), std::move(body.text), false, kDefaultTimeout));
+    return sendForAcceptance(http(), makeRequest("POST", std::move(path), std::move(body.text), false, kDefaultTimeout,
+                                                 Transfer::Upload));
 }
 
 QCoro::Task<Json> ApiClient::postForm(QString path, FormFields fields) const
@@ -320,7 +335,7 @@ QCoro::Task<Json> ApiClient::postForm(QString path, FormFields fields) const
 
 QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body, milliseconds timeout) const
 {
-    return sendForBytes(http(), makeRequest("POST", std::move(path), json::compact(body), false, timeout, true));
+    return sendForBytes(http(), makeRequest("POST", std::move(path), json::compact(body), false, timeout, Transfer::Download));
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::write(Method method, QString path, std::optional<Json> body,

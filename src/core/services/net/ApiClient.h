@@ -18,6 +18,10 @@ class QUrl;
 
 namespace vek {
 
+namespace net {
+class FileWriter;
+}
+
 // A JSON body already written as text (an upload's body, built straight into one buffer so a
 // large file is not copied through a JSON tree); sent as it is.
 struct PreparedJson
@@ -46,8 +50,13 @@ public:
     // Reads.
     QCoro::Task<Json> getObject(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
     QCoro::Task<Json> getList(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
-    // A file: the answer's bytes, up to net::kFileAnswerCap.
+    // A file: the answer's bytes, up to net::kFileAnswerCap. Files (these, postBytes' and
+    // getFile's answers, and the uploads of PreparedJson) time out only after 30 s of silence.
     QCoro::Task<QByteArray> getBytes(QString path) const;
+    // A file written to disk as it arrives (net/FileWriter.h: under its temporary name, never held
+    // whole), up to net::kFileAnswerCap; answers its length. The caller finishes or discards it,
+    // also after a failure.
+    QCoro::Task<qint64> getFile(QString path, std::shared_ptr<net::FileWriter> into) const;
     // The UTF-8 text of a 2xx answer, for readers that build their models straight from it
     // (readAnswer); a failed answer fails as in getList.
     QCoro::Task<QByteArray> getText(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
@@ -157,6 +166,9 @@ public:
     }
 
 private:
+    // A file sent (its time-out bounds silence) or fetched (also asked for plain, within the
+    // files' cap, and checked against its announced length): net::Exchange.
+    enum class Transfer { None, Upload, Download };
     struct Request
     {
         QByteArray method;
@@ -165,10 +177,12 @@ private:
         bool form = false;
         milliseconds timeout = kDefaultTimeout;
         qint64 answerCap = 0;
+        Transfer transfer = Transfer::None;
+        std::shared_ptr<net::FileWriter> into;
     };
     enum class Shape { Object, List, Any };
     static Request makeRequest(const char *method, QString path, QByteArray body, bool form, milliseconds timeout,
-                               bool file = false);
+                               Transfer transfer = Transfer::None);
     // The only coroutines of the client. They are static and take everything by value, so that a
     // destroyed ApiClient cannot be touched after a suspension.
     static QCoro::Task<Answer> send(std::shared_ptr<QNetworkAccessManager> http, Request request);

@@ -3,6 +3,7 @@
 #include "config/Durations.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
+#include "services/net/FileWriter.h"
 #include "services/saves/PendingSaves.h"
 
 #include <QCoroSignal>
@@ -10,6 +11,9 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
+#include <utility>
 
 namespace vek::net {
 
@@ -32,6 +36,74 @@ bool isTransportError(QNetworkReply::NetworkError error)
 }
 
 enum class Cut { None, TimedOut, TooLarge };
+
+// A file's answer is read into its writer this much at a time; the reply buffers no more meanwhile.
+constexpr qint64 kPieceBytes = 1024 * 1024;
+
+bool isSuccess(const QVariant &status)
+{
+    return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+}
+
+// Wakes the reader of a streamed answer when data comes or the reply ends: once per arm(), since
+// the awaiter resumes through a queued connection and must be resumed once.
+class ReplyWaker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReplyWaker(QNetworkReply *reply) : QObject(reply)
+    {
+        connect(reply, &QNetworkReply::readyRead, this, &ReplyWaker::wake);
+        connect(reply, &QNetworkReply::finished, this, &ReplyWaker::wake);
+    }
+    void arm() { m_armed = true; }
+signals:
+    void woke();
+
+private:
+    void wake()
+    {
+        if (std::exchange(m_armed, false))
+            emit woke();
+    }
+    bool m_armed = false;
+};
+
+// A 2xx answer's body into the writer, a piece at a time, until the reply ends; any other answer
+// is left in the reply, read whole. Each written piece counts as the transfer moving.
+QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, FileWriter &into,
+                           std::function<void()> moved)
+{
+    raw->setReadBufferSize(kPieceBytes);
+    auto *waker = new ReplyWaker(raw);
+    for (;;) {
+        if (*cut != Cut::None)
+            co_return;
+        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && !isSuccess(status))
+            raw->setReadBufferSize(0);
+        else if (status.isValid() && raw->bytesAvailable() > 0) {
+            QCoro::Task<> writing = into.write(raw->read(kPieceBytes));
+            std::exception_ptr failure;
+            try {
+                co_await std::move(writing);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                raw->abort();
+                std::rethrow_exception(failure);
+            }
+            if (moved)
+                moved();
+            continue;
+        }
+        if (raw->isFinished())
+            co_return;
+        waker->arm();
+        co_await qCoro(waker, &ReplyWaker::woke);
+    }
+}
 
 } // namespace
 
@@ -66,6 +138,9 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
 
     // Whatever a caller made, the redirect rule holds.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // A file as it is stored: an answer cut short cannot pass for a whole one once unpacked.
+    if (what.fileAnswer)
+        request.setRawHeader("Accept-Encoding", "identity");
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         what.body.isNull() ? http->sendCustomRequest(request, what.method)
                            : http->sendCustomRequest(request, what.method, what.body));
@@ -99,9 +174,21 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
         if (raw->bytesAvailable() > cap)
             stop(Cut::TooLarge);
     });
+    // A file in transit times out only after silence: every byte in or out starts the time again.
+    const auto timeout = what.timeout;
+    const std::function<void()> moved = [timer, timeout] { durations::startTimeout(*timer, timeout); };
+    if (what.fileTransfer) {
+        QObject::connect(raw, &QNetworkReply::uploadProgress, timer, moved);
+        QObject::connect(raw, &QNetworkReply::downloadProgress, timer, moved);
+        QObject::connect(raw, &QNetworkReply::readyRead, timer, moved);
+    }
     durations::startTimeout(*timer, what.timeout);
-    if (!raw->isFinished())
+    if (what.into) {
+        QCoro::Task<> streaming = streamAnswer(raw, cut, *what.into, what.fileTransfer ? moved : nullptr);
+        co_await std::move(streaming);
+    } else if (!raw->isFinished()) {
         co_await qCoro(raw, &QNetworkReply::finished);
+    }
     timer->stop();
 
     if (*cut == Cut::TimedOut)
@@ -116,7 +203,20 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
     answer.status = status.toInt();
     answer.contentType = raw->rawHeader("Content-Type");
     answer.body = raw->readAll();
+    if (what.fileAnswer && isSuccess(status)) {
+        // Asked for plain, a compressed file is not the file; one shorter than announced was cut off.
+        const QByteArray coding = raw->rawHeader("Content-Encoding").trimmed().toLower();
+        if (!coding.isEmpty() && coding != "identity")
+            throw ApiException(ApiClient::unexpectedAnswerText());
+        bool known = false;
+        const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        const qint64 received = what.into ? what.into->size() : answer.body.size();
+        if (known && announced != received)
+            throw ApiException(ApiClient::unreachableText());
+    }
     co_return answer;
 }
 
 } // namespace vek::net
+
+#include "HttpExchange.moc"

@@ -5,8 +5,11 @@
 // - follows a redirect only within its own origin (scheme, host and port): a redirect to another
 //   address fails as an unreachable server, so the bearer token and the body never reach it;
 // - sends and stores no cookies;
-// - is bounded in time (the whole exchange) and in the size of its answer, checked while the
-//   answer streams in (the announced length first), and aborted when either runs out;
+// - is bounded in time (the whole exchange; for a file sent or fetched, silence: no byte in or out
+//   for that long) and in the size of its answer, checked while the answer streams in (the
+//   announced length first), and aborted when either runs out;
+// - asks for a file as it is stored (no compression) and takes it only whole: as long as
+//   announced, and not compressed after all;
 // - holds the window's close while it runs when it is not a GET (PendingSaves: a write the user
 //   started is sent to its end when the window closes, within the bound for the server).
 
@@ -23,8 +26,11 @@ class QUrl;
 
 namespace vek::net {
 
+class FileWriter;
+
 // The largest answers read: JSON and text answers, and files (documents, reports, course files,
-// generated documents). Both are held in memory whole.
+// generated documents). Both are held in memory whole, unless a file goes straight to disk
+// (Exchange::into).
 inline constexpr qint64 kJsonAnswerCap = 32ll * 1024 * 1024;
 inline constexpr qint64 kFileAnswerCap = 256ll * 1024 * 1024;
 
@@ -43,6 +49,15 @@ struct Exchange
     QByteArray body; // null: no body
     std::chrono::milliseconds timeout{30'000};
     qint64 answerCap = kJsonAnswerCap;
+    // A file sent or fetched: the time-out bounds silence (no byte sent or received for that
+    // long), not the whole exchange, so a large file on a slow line still moves.
+    bool fileTransfer = false;
+    // A file fetched: asked for without compression ("Accept-Encoding: identity"); an answer
+    // shorter or longer than its announced length, or compressed all the same, fails.
+    bool fileAnswer = false;
+    // Where a 2xx answer's body goes as it arrives (the answer's body is then empty): read a piece
+    // at a time, the next only once the last is written, so that it is never held whole.
+    std::shared_ptr<FileWriter> into;
 };
 
 struct RawAnswer
@@ -54,7 +69,8 @@ struct RawAnswer
 
 // Sends request through http and waits for the whole answer. Throws ApiException with the REST
 // client's texts: running out of time, no answer (a refused connection, a redirect to another
-// origin), or an answer over the cap. An answer with any status is returned.
+// origin, a file cut short), an answer over the cap, or a file compressed although asked for
+// plain; and the writer's failure. An answer with any status is returned.
 QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request,
                                 Exchange what);
 

@@ -1,0 +1,124 @@
+#include "services/net/FileWriter.h"
+
+#include "platform/PrivateFiles.h"
+#include "platform/ReaderPool.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace vek::net {
+
+// Touched only by the pool's work, one piece of work at a time (each is awaited before the next).
+struct FileWriter::State
+{
+    QString path;
+    QString part;
+    std::unique_ptr<QFile> file;
+    std::atomic<qint64> size{0};
+
+    [[noreturn]] void fail(const QString &reason) const
+    {
+        throw std::runtime_error(privatefiles::writeFailedText(path, reason).toStdString());
+    }
+
+    void open()
+    {
+        if (file)
+            return;
+        file = std::make_unique<QFile>(part);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            fail(file->errorString());
+    }
+
+    void append(const QByteArray &piece)
+    {
+        open();
+        if (file->write(piece) != piece.size())
+            fail(file->errorString());
+#ifdef Q_OS_LINUX
+        ::sync_file_range(file->handle(), size, piece.size(), SYNC_FILE_RANGE_WRITE);
+#endif
+        size += piece.size();
+    }
+
+    void close(bool flush)
+    {
+        open();
+#ifdef Q_OS_UNIX
+        if (flush && ::fsync(file->handle()) != 0)
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+#else
+        Q_UNUSED(flush);
+#endif
+        file->close();
+        if (file->error() != QFileDevice::NoError)
+            fail(file->errorString());
+        file.reset();
+    }
+
+    void remove()
+    {
+        file.reset();
+        QFile::remove(part);
+    }
+};
+
+FileWriter::FileWriter(QString path) : m_state(std::make_shared<State>())
+{
+    m_state->part = partPathOf(path);
+    m_state->path = std::move(path);
+}
+
+FileWriter::~FileWriter() = default;
+
+const QString &FileWriter::path() const
+{
+    return m_state->path;
+}
+
+QString FileWriter::partPath() const
+{
+    return m_state->part;
+}
+
+QString FileWriter::partPathOf(const QString &path)
+{
+    return path + QStringLiteral(".part");
+}
+
+qint64 FileWriter::size() const
+{
+    return m_state->size;
+}
+
+QCoro::Task<> FileWriter::write(QByteArray piece)
+{
+    std::shared_ptr<State> state = m_state;
+    QCoro::Task<> writing = runOnReaderPoolAndWait([state, piece = std::move(piece)] { state->append(piece); });
+    co_await std::move(writing);
+}
+
+QCoro::Task<> FileWriter::finish(bool flush)
+{
+    std::shared_ptr<State> state = m_state;
+    QCoro::Task<> closing = runOnReaderPoolAndWait([state, flush] { state->close(flush); });
+    co_await std::move(closing);
+}
+
+QCoro::Task<> FileWriter::discard()
+{
+    std::shared_ptr<State> state = m_state;
+    QCoro::Task<> removing = runOnReaderPoolAndWait([state] { state->remove(); });
+    co_await std::move(removing);
+}
+
+} // namespace vek::net
