@@ -1356,12 +1356,12 @@ void ClientsTest::fileTransfersBoundSilence()
     QFETCH(QString, transfer);
     QFETCH(bool, silent);
     QFETCH(bool, finishes);
-    // The 30 s limit is 600 ms here; the transfers take about 1.5 s and pause 25 ms at a time.
-    TimeoutScale shortTimeouts(0.02);
+    // The 30 s limit is 1.5 s here; the transfers take about 3 s and pause 25 ms at a time.
+    TimeoutScale shortTimeouts(0.05);
     const auto limit = durations::scaledTimeout(ApiClient::kDefaultTimeout);
     ServerFixture fx;
     fx.signIn(1);
-    QByteArray content(60 * 16 * 1024, 'x');
+    QByteArray content(120 * 16 * 1024, 'x');
     for (qsizetype i = 0; i < content.size(); i += 997)
         content[i] = char('a' + i % 26);
     StandinResponse paced = transfer == "list" ? StandinResponse::raw("[\"" + content + "\"]", 200, "application/json")
@@ -1372,7 +1372,7 @@ void ClientsTest::fileTransfersBoundSilence()
         paced.silentAfter = content.size() / 3;
     fx.server.script("GET", "/job-documents/7/download", paced);
     fx.server.script("GET", "/jobs/5/documents", paced);
-    // An upload of 20 MB read at 10 MB/s, or no further than 2 MB.
+    // An upload of 40 MB read at 10 MB/s, or no further than 2 MB.
     fx.server.setReadPace(256 * 1024, 25, silent ? 2 * 1024 * 1024 : -1);
     fx.server.script("POST", "/jobs/5/documents/upload", StandinResponse::json(Json{{"id", 9}}));
 
@@ -1384,9 +1384,9 @@ void ClientsTest::fileTransfersBoundSilence()
             return QString::number(await(documents.downloadDocument(7)) == content);
         if (transfer == "list")
             return QString::number(await(documents.fetchDocuments(5)).documents.size());
-        // 15 MB of file, 20 MB as Base64.
+        // 30 MB of file, 40 MB as Base64.
         const PreparedJson body = upload::jsonWithBase64(Json{{"content_base64", nullptr}}, "content_base64",
-                                                         QByteArray(15 * 1024 * 1024, 'p'));
+                                                         QByteArray(30 * 1024 * 1024, 'p'));
         return QString::number(await(ApiClient().postJsonAccepted(QStringLiteral("/jobs/5/documents/upload"), body)).has_value());
     });
     if (finishes) {
