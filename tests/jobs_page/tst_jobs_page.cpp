@@ -27,6 +27,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -586,7 +588,8 @@ private slots:
         };
         refresh(&state, &firstDone);
         QVERIFY(state.isRefreshingJobs());
-        QCOMPARE(state.listState(), QStringLiteral("loading"));
+        QCOMPARE(state.listState(), QStringLiteral("list"));
+        QVERIFY(state.reloadingList());
         refresh(&state, &secondDone);
         QVERIFY(secondDone);
         // The second one's inbox fetch goes out while the first reload still waits for the server.
@@ -596,6 +599,7 @@ private slots:
         QVERIFY(!state.isRefreshingJobs());
         QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), 1);
         QCOMPARE(state.listState(), QStringLiteral("list"));
+        QVERIFY(!state.reloadingList());
     }
 
     // The automatic reload follows the sessions of the last load; the inbox poll always runs.
@@ -1040,6 +1044,70 @@ private slots:
         // A pull opens nothing.
         QCOMPARE(harness.navigator()->depth(), 1);
         QTRY_VERIFY(!harness.isShown(QStringLiteral("pullIndicator")));
+    }
+
+    // A reload (the refresh button, a pull, the automatic reload while solo work runs) keeps the
+    // list on screen with its cards and the place it is scrolled to; a changed job is updated in
+    // its card.
+    void reloadKeepsTheListAndItsPlace_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("refresh button") << "button";
+        QTest::newRow("automatic reload") << "automatic";
+    }
+    void reloadKeepsTheListAndItsPlace()
+    {
+        QFETCH(QString, by);
+        ServerFixture fx;
+        fx.signIn(1);
+        Json &jobs = fx.server.data()["jobs"];
+        const Json first = jobs.at(0);
+        for (int i = 0; i < 30; ++i) {
+            Json job = first;
+            job["id"] = 900 + i;
+            job["title"] = json::toStd(QStringLiteral("Ekstra oppdrag %1").arg(i));
+            job["scheduled_date"] = json::toStd(thisYear("-06-01"));
+            jobs.push_back(job);
+        }
+        PageHarness harness;
+        openJobs(harness);
+        QQuickItem *list = harness.find(QStringLiteral("jobList"));
+        QVERIFY(list);
+        const auto at = [list](const char *name) { return list->property(name).toReal(); };
+        QTRY_VERIFY(at("contentHeight") > list->height() + 1000);
+        list->setProperty("contentY", at("originY") + 900);
+        QVERIFY(harness.waitForFrame());
+        const qreal place = at("contentY");
+        JobsScreenState *state = stateOf(harness);
+        const int row = state->jobs()->count() - 3;
+        const QPointer<QQuickItem> lastCard = harness.find(QStringLiteral("jobCard_%1").arg(row));
+        const QString changedTitle = titlesOf(state->jobs()).value(row);
+        for (Json &job : jobs) {
+            if (job["title"] == json::toStd(changedTitle))
+                job["title"] = "Endret tittel";
+        }
+
+        fx.server.setGlobalDelay(300);
+        const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
+        if (by == QLatin1String("button"))
+            harness.click(QStringLiteral("refreshButton"));
+        else
+            state->refreshJobsInternal();
+        QVERIFY(state->isRefreshingJobs());
+        // Until the answer is in, the list stays as it was.
+        while (fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() == loads || state->isRefreshingJobs()) {
+            QVERIFY(harness.waitForFrame());
+            QCOMPARE(state->listState(), QStringLiteral("list"));
+            QVERIFY(list->isVisible());
+            QCOMPARE(list->property("count").toInt(), state->jobs()->count());
+            QVERIFY(state->jobs()->count() > 30);
+            QCOMPARE(at("contentY"), place);
+        }
+        QVERIFY(harness.waitForFrame());
+        QCOMPARE(at("contentY"), place);
+        QVERIFY2(lastCard, "the card was made anew");
+        QCOMPARE(titlesOf(state->jobs()).value(row), QStringLiteral("Endret tittel"));
+        QCOMPARE(harness.find(QStringLiteral("jobCard_%1").arg(row)), lastCard.data());
     }
 
     // The list area's cards for empty lists, searches and errors, and their buttons.
