@@ -1079,12 +1079,20 @@ private slots:
         QVERIFY(harness.waitForFrame());
         const qreal place = at("contentY");
         JobsScreenState *state = stateOf(harness);
-        const int row = state->jobs()->count() - 3;
-        const QPointer<QQuickItem> lastCard = harness.find(QStringLiteral("jobCard_%1").arg(row));
+        // A card in view, below the top of the list.
+        int row = -1;
+        for (int i = 0; i < state->jobs()->count() && row < 0; ++i) {
+            QQuickItem *card = harness.find(QStringLiteral("jobCard_%1").arg(i));
+            if (card && card->isVisible() && card->y() > place + 100)
+                row = i;
+        }
+        QVERIFY(row > 0);
+        const QPointer<QQuickItem> shownCard = harness.find(QStringLiteral("jobCard_%1").arg(row));
+        // A change that keeps the job's place in the list.
         const QString changedTitle = titlesOf(state->jobs()).value(row);
         for (Json &job : jobs) {
             if (job["title"] == json::toStd(changedTitle))
-                job["title"] = "Endret tittel";
+                job["customer"] = "Endret kunde";
         }
 
         fx.server.setGlobalDelay(300);
@@ -1105,9 +1113,10 @@ private slots:
         }
         QVERIFY(harness.waitForFrame());
         QCOMPARE(at("contentY"), place);
-        QVERIFY2(lastCard, "the card was made anew");
-        QCOMPARE(titlesOf(state->jobs()).value(row), QStringLiteral("Endret tittel"));
-        QCOMPARE(harness.find(QStringLiteral("jobCard_%1").arg(row)), lastCard.data());
+        QVERIFY2(shownCard, "the card was made anew");
+        QCOMPARE(harness.find(QStringLiteral("jobCard_%1").arg(row)), shownCard.data());
+        QCOMPARE(shownCard->property("title").toString(), changedTitle);
+        QCOMPARE(shownCard->property("customer").toString(), QStringLiteral("Endret kunde"));
     }
 
     // The list area's cards for empty lists, searches and errors, and their buttons.
