@@ -244,9 +244,7 @@ void AiRewriteButtonState::rewrite()
 void AiRewriteButtonState::replaceText(const QString &text)
 {
     m_target->setProperty("text", text);
-    // A field's caret; a page's text object has none (setProperty would add one).
-    if (m_target->metaObject()->indexOfProperty("cursorPosition") >= 0)
-        m_target->setProperty("cursorPosition", text.size());
+    m_target->setProperty("cursorPosition", text.size());
     emit textReplaced();
 }
 

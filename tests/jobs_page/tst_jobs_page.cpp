@@ -917,11 +917,11 @@ private slots:
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).isEmpty());
 
         // "Forlat": a question; "Avbryt" sends nothing and opens nothing.
-        // The list was read again on the way back: its cards are made anew, and a tap on one made
-        // before would be lost with it.
-        QTRY_VERIFY(!before);
-        QQuickItem *invited = nullptr;
-        QTRY_VERIFY((invited = card(harness, QStringLiteral("Kabelgrøft industriområde"))));
+        // The list was read again on the way back: its cards stay, and a tap on one goes on.
+        QTRY_VERIFY(!stateOf(harness)->isRefreshingJobs());
+        QVERIFY(before);
+        QCOMPARE(card(harness, QStringLiteral("Kabelgrøft industriområde")), before.data());
+        QQuickItem *invited = before;
         QQuickItem *leave = findItem(invited, QStringLiteral("leaveJobButton"));
         QVERIFY(leave && leave->isVisible());
         harness.clickItem(leave);
