@@ -23,6 +23,7 @@
 #include "services/admin/MessagesApi.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDate>
 #include <QDir>
@@ -969,13 +970,16 @@ private slots:
         for (Json &item : fx.server.data()["messages"]["items"])
             item["_read_by"] = Json::array();
 
-        // Two of the three read elsewhere: the new count fades in; none left: no banner.
+        // Two of the three read elsewhere (another device's action): the new count fades in; none
+        // left: no banner.
+        PendingSaves::Hold elsewhere = PendingSaves::action();
         MessagesApi api;
         const QList<UserMessage> inbox = await(api.fetchCurrentUserMessages());
         QCOMPARE(inbox.size(), 3);
         await(api.markMessagesAsRead({inbox.at(0).id, inbox.at(1).id}));
         QTRY_COMPARE(harness.text(QStringLiteral("unreadBannerText")), QStringLiteral("Du har 1 ny ulest melding"));
         await(api.markMessagesAsRead({inbox.at(2).id}));
+        elsewhere.release();
         QTRY_VERIFY(!harness.isShown(QStringLiteral("unreadBanner"), false));
 
         const QList<QPair<QString, QString>> targets{{"bottomBar_tools", "ToolsScreen"},

@@ -144,6 +144,7 @@ QCoro::Task<> SiteReportAccessAdminTabState::runDelete(std::int64_t ruleId)
     emit rulesChanged();
     const std::shared_ptr<SiteReportAccessApi> api = m_api;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->deleteRule(ruleId);
     } catch (...) {
