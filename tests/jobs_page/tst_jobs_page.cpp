@@ -23,10 +23,13 @@
 #include "services/admin/MessagesApi.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -586,7 +589,8 @@ private slots:
         };
         refresh(&state, &firstDone);
         QVERIFY(state.isRefreshingJobs());
-        QCOMPARE(state.listState(), QStringLiteral("loading"));
+        QCOMPARE(state.listState(), QStringLiteral("list"));
+        QVERIFY(state.reloadingList());
         refresh(&state, &secondDone);
         QVERIFY(secondDone);
         // The second one's inbox fetch goes out while the first reload still waits for the server.
@@ -596,6 +600,7 @@ private slots:
         QVERIFY(!state.isRefreshingJobs());
         QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), 1);
         QCOMPARE(state.listState(), QStringLiteral("list"));
+        QVERIFY(!state.reloadingList());
     }
 
     // The automatic reload follows the sessions of the last load; the inbox poll always runs.
@@ -913,11 +918,11 @@ private slots:
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).isEmpty());
 
         // "Forlat": a question; "Avbryt" sends nothing and opens nothing.
-        // The list was read again on the way back: its cards are made anew, and a tap on one made
-        // before would be lost with it.
-        QTRY_VERIFY(!before);
-        QQuickItem *invited = nullptr;
-        QTRY_VERIFY((invited = card(harness, QStringLiteral("Kabelgrøft industriområde"))));
+        // The list was read again on the way back: its cards stay, and a tap on one goes on.
+        QTRY_VERIFY(!stateOf(harness)->isRefreshingJobs());
+        QVERIFY(before);
+        QCOMPARE(card(harness, QStringLiteral("Kabelgrøft industriområde")), before.data());
+        QQuickItem *invited = before;
         QQuickItem *leave = findItem(invited, QStringLiteral("leaveJobButton"));
         QVERIFY(leave && leave->isVisible());
         harness.clickItem(leave);
@@ -969,13 +974,16 @@ private slots:
         for (Json &item : fx.server.data()["messages"]["items"])
             item["_read_by"] = Json::array();
 
-        // Two of the three read elsewhere: the new count fades in; none left: no banner.
+        // Two of the three read elsewhere (another device's action): the new count fades in; none
+        // left: no banner.
+        PendingSaves::Hold elsewhere = PendingSaves::action();
         MessagesApi api;
         const QList<UserMessage> inbox = await(api.fetchCurrentUserMessages());
         QCOMPARE(inbox.size(), 3);
         await(api.markMessagesAsRead({inbox.at(0).id, inbox.at(1).id}));
         QTRY_COMPARE(harness.text(QStringLiteral("unreadBannerText")), QStringLiteral("Du har 1 ny ulest melding"));
         await(api.markMessagesAsRead({inbox.at(2).id}));
+        elsewhere.release();
         QTRY_VERIFY(!harness.isShown(QStringLiteral("unreadBanner"), false));
 
         const QList<QPair<QString, QString>> targets{{"bottomBar_tools", "ToolsScreen"},
@@ -1040,6 +1048,79 @@ private slots:
         // A pull opens nothing.
         QCOMPARE(harness.navigator()->depth(), 1);
         QTRY_VERIFY(!harness.isShown(QStringLiteral("pullIndicator")));
+    }
+
+    // A reload (the refresh button, a pull, the automatic reload while solo work runs) keeps the
+    // list on screen with its cards and the place it is scrolled to; a changed job is updated in
+    // its card.
+    void reloadKeepsTheListAndItsPlace_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("refresh button") << "button";
+        QTest::newRow("automatic reload") << "automatic";
+    }
+    void reloadKeepsTheListAndItsPlace()
+    {
+        QFETCH(QString, by);
+        ServerFixture fx;
+        fx.signIn(1);
+        Json &jobs = fx.server.data()["jobs"];
+        const Json first = jobs.at(0);
+        for (int i = 0; i < 30; ++i) {
+            Json job = first;
+            job["id"] = 900 + i;
+            job["title"] = json::toStd(QStringLiteral("Ekstra oppdrag %1").arg(i));
+            job["scheduled_date"] = json::toStd(thisYear("-06-01"));
+            jobs.push_back(job);
+        }
+        PageHarness harness;
+        openJobs(harness);
+        QQuickItem *list = harness.find(QStringLiteral("jobList"));
+        QVERIFY(list);
+        const auto at = [list](const char *name) { return list->property(name).toReal(); };
+        QTRY_VERIFY(at("contentHeight") > list->height() + 1000);
+        list->setProperty("contentY", at("originY") + 900);
+        QVERIFY(harness.waitForFrame());
+        const qreal place = at("contentY");
+        JobsScreenState *state = stateOf(harness);
+        // A card in view, below the top of the list.
+        int row = -1;
+        for (int i = 0; i < state->jobs()->count() && row < 0; ++i) {
+            QQuickItem *card = harness.find(QStringLiteral("jobCard_%1").arg(i));
+            if (card && card->isVisible() && card->y() > place + 100)
+                row = i;
+        }
+        QVERIFY(row > 0);
+        const QPointer<QQuickItem> shownCard = harness.find(QStringLiteral("jobCard_%1").arg(row));
+        // A change that keeps the job's place in the list.
+        const QString changedTitle = titlesOf(state->jobs()).value(row);
+        for (Json &job : jobs) {
+            if (job["title"] == json::toStd(changedTitle))
+                job["customer"] = "Endret kunde";
+        }
+
+        fx.server.setGlobalDelay(300);
+        const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
+        if (by == QLatin1String("button"))
+            harness.click(QStringLiteral("refreshButton"));
+        else
+            state->refreshJobsInternal();
+        QVERIFY(state->isRefreshingJobs());
+        // Until the answer is in, the list stays as it was.
+        while (fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() == loads || state->isRefreshingJobs()) {
+            QVERIFY(harness.waitForFrame());
+            QCOMPARE(state->listState(), QStringLiteral("list"));
+            QVERIFY(list->isVisible());
+            QCOMPARE(list->property("count").toInt(), state->jobs()->count());
+            QVERIFY(state->jobs()->count() > 30);
+            QCOMPARE(at("contentY"), place);
+        }
+        QVERIFY(harness.waitForFrame());
+        QCOMPARE(at("contentY"), place);
+        QVERIFY2(shownCard, "the card was made anew");
+        QCOMPARE(harness.find(QStringLiteral("jobCard_%1").arg(row)), shownCard.data());
+        QCOMPARE(shownCard->property("title").toString(), changedTitle);
+        QCOMPARE(shownCard->property("customer").toString(), QStringLiteral("Endret kunde"));
     }
 
     // The list area's cards for empty lists, searches and errors, and their buttons.
@@ -1163,6 +1244,52 @@ private slots:
                     || !harness.isShown(QStringLiteral("savePasswordButton"), false));
         QCOMPARE(*AuthSession::password(), QStringLiteral("nytt-passord"));
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/auth/change-password")).size(), 2);
+    }
+
+    // The window closed while the server changes the password, or while the new one is being
+    // remembered: the window waits until the new password is stored, so the next remembered
+    // sign-in works.
+    void closingTheWindowKeepsTheNewPassword_data()
+    {
+        QTest::addColumn<bool>("whileStoring");
+        QTest::newRow("while the server changes it") << false;
+        QTest::newRow("while it is remembered") << true;
+    }
+    void closingTheWindowKeepsTheNewPassword()
+    {
+        QFETCH(bool, whileStoring);
+        ServerFixture fx;
+        fx.signIn(3);
+        AuthSession::setPassword(QStringLiteral("demo123"));
+        m_store->entries.insert(LoginPreferences::kPasswordEntry, QStringLiteral("demo123"));
+        await(LoginPreferences::save(QStringLiteral("per@rezed.no"), QStringLiteral("demo123"), true, fx.server.baseUrl()));
+        PageHarness harness;
+        openJobs(harness);
+        harness.click(QStringLiteral("avatarButton"));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("changePasswordButton"), false));
+        QTest::qWait(300);
+        harness.click(QStringLiteral("changePasswordButton"));
+        QTRY_VERIFY(harness.find(QStringLiteral("savePasswordButton"), false) && harness.isShown(QStringLiteral("savePasswordButton"), false));
+        QTest::qWait(300);
+        harness.typeInto(QStringLiteral("currentPasswordInput"), QStringLiteral("demo123"));
+        harness.find(QStringLiteral("newPasswordInput"), false)->setProperty("text", QStringLiteral("nytt-passord"));
+        harness.typeInto(QStringLiteral("confirmPasswordInput"), QStringLiteral("nytt-passord"));
+        if (whileStoring)
+            m_store->writeDelay = std::chrono::seconds(30);
+        else
+            fx.server.setGlobalDelay(300);
+        harness.click(QStringLiteral("savePasswordButton"));
+        const QString change = QStringLiteral("/auth/change-password");
+        QTRY_COMPARE(fx.server.requestsTo("POST", change).size(), 1);
+        if (whileStoring)
+            QTRY_COMPARE(*AuthSession::password(), QStringLiteral("nytt-passord"));
+        QString rememberedAtClose;
+        QObject::connect(harness.window(), &QWindow::visibleChanged, harness.window(), [&](bool shown) {
+            if (!shown && rememberedAtClose.isEmpty())
+                rememberedAtClose = m_store->entries.value(LoginPreferences::kPasswordEntry);
+        });
+        QCOMPARE(harness.closeDuringAction(fx.server, "POST", change), QString());
+        QCOMPARE(rememberedAtClose, QStringLiteral("nytt-passord"));
     }
 
     // The server out of reach with packs on the device: the packs' jobs under the green banner.

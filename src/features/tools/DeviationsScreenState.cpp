@@ -5,6 +5,7 @@
 
 #include "services/auth/AuthSession.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 
@@ -46,6 +47,7 @@ QCoro::Task<QList<UserMessage>> DeviationsScreenState::loadMessagesAndMarkUnread
     if (unread.isEmpty())
         co_return first;
     std::optional<QList<UserMessage>> marked;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         marked = co_await api.markMessagesAsRead(unread);
     } catch (...) {
@@ -126,11 +128,28 @@ void DeviationsScreenState::finishLoad()
     emit contentChanged();
 }
 
+bool DeviationsScreenState::startAction(const QString &key)
+{
+    if (m_runningActions.contains(key))
+        return false;
+    m_runningActions.append(key);
+    emit runningActionsChanged();
+    return true;
+}
+
+void DeviationsScreenState::endAction(const QString &key)
+{
+    if (m_runningActions.removeAll(key) > 0)
+        emit runningActionsChanged();
+}
+
 void DeviationsScreenState::markAsRead(int messageIndex)
 {
     if (messageIndex < 0 || messageIndex >= m_messages.size())
         return;
-    markAsReadTask(m_messages.at(messageIndex).id);
+    const std::int64_t id = m_messages.at(messageIndex).id;
+    if (startAction(QStringLiteral("message:%1").arg(id)))
+        markAsReadTask(id);
 }
 
 QCoro::Task<> DeviationsScreenState::markAsReadTask(std::int64_t messageId)
@@ -138,6 +157,7 @@ QCoro::Task<> DeviationsScreenState::markAsReadTask(std::int64_t messageId)
     QPointer<DeviationsScreenState> self(this);
     const MessagesApi api = m_messagesApi;
     bool done = false;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api.markAsRead(messageId);
         done = true;
@@ -145,6 +165,7 @@ QCoro::Task<> DeviationsScreenState::markAsReadTask(std::int64_t messageId)
     }
     if (!self)
         co_return;
+    endAction(QStringLiteral("message:%1").arg(messageId));
     if (!done) {
         showMessage(QStringLiteral("Kunne ikke oppdatere meldingen akkurat nå."));
         co_return;
@@ -160,7 +181,8 @@ void DeviationsScreenState::checkIn(int sessionIndex)
     const SoloWorkSession &session = m_sessions.at(sessionIndex);
     if (!messages::mayCheckIn(session, AuthSession::currentUser()))
         return;
-    checkInTask(session.id, session.checklistDisplayName);
+    if (startAction(QStringLiteral("session:%1").arg(session.id)))
+        checkInTask(session.id, session.checklistDisplayName);
 }
 
 QCoro::Task<> DeviationsScreenState::checkInTask(std::int64_t sessionId, QString displayName)
@@ -168,6 +190,7 @@ QCoro::Task<> DeviationsScreenState::checkInTask(std::int64_t sessionId, QString
     QPointer<DeviationsScreenState> self(this);
     const SoloWorkApi api = m_soloWorkApi;
     bool done = false;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api.checkIn(sessionId);
         done = true;
@@ -175,6 +198,7 @@ QCoro::Task<> DeviationsScreenState::checkInTask(std::int64_t sessionId, QString
     }
     if (!self)
         co_return;
+    endAction(QStringLiteral("session:%1").arg(sessionId));
     if (!done) {
         showMessage(QStringLiteral("Kunne ikke oppdatere alenearbeid akkurat nå."));
         co_return;
@@ -202,6 +226,7 @@ QCoro::Task<> DeviationsScreenState::sendTask(QString title, QString body)
     QPointer<DeviationsScreenState> self(this);
     const MessagesApi api = m_messagesApi;
     bool sent = false;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api.sendMessageToAdmin(title, body, QStringLiteral("feedback"));
         sent = true;

@@ -4,7 +4,6 @@
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/net/FileWriter.h"
-#include "services/saves/PendingSaves.h"
 
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
@@ -131,11 +130,6 @@ QNetworkRequest newRequest(const QUrl &url)
 QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request,
                                 Exchange what)
 {
-    // A write the user started is sent to its end when the window closes (within the bound).
-    PendingSaves::Hold write;
-    if (what.method != "GET")
-        write = PendingSaves::Hold(PendingSaves::Kind::Server);
-
     // Whatever a caller made, the redirect rule holds.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     // A file as it is stored: an answer cut short cannot pass for a whole one once unpacked.

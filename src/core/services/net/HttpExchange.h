@@ -9,9 +9,9 @@
 //   for that long) and in the size of its answer, checked while the answer streams in (the
 //   announced length first), and aborted when either runs out;
 // - asks for a file as it is stored (no compression) and takes it only whole: as long as
-//   announced, and not compressed after all;
-// - holds the window's close while it runs when it is not a GET (PendingSaves: a write the user
-//   started is sent to its end when the window closes, within the bound for the server).
+//   announced, and not compressed after all.
+// Holding the window's close is the business of the action that makes the request
+// (PendingSaves::Hold), not of the request.
 
 #include <QByteArray>
 #include <QCoroTask>
