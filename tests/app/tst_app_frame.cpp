@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QTemporaryDir>
 #include <QGuiApplication>
@@ -438,6 +439,8 @@ Item {
                           .arg(probe.url(), QUrl::fromLocalFile(localPath).toString())
                           .toUtf8(),
                       QUrl(QStringLiteral("qrc:/tests/EngineProbe.qml")));
+    // The refused picture says so once.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("EngineProbe\\.qml.*Image.*refused")));
     std::unique_ptr<QObject> item(component.create());
     QVERIFY2(item, qPrintable(component.errorString()));
     auto *remote = item->findChild<QObject *>(QStringLiteral("remote"));
