@@ -99,15 +99,18 @@ bool report(const char *what, const QByteArray &body)
         const qint64 before = test::statusKb("VmRSS:");
         QElapsedTimer clock;
         clock.start();
+        // Until the result is in the caller's hands; freeing it is the caller's (not measured).
+        Json list;
+        ApiClient api;
         readGap.add(test::longestGapMs([&] {
-            ApiClient api;
             outcome = test::outcome([&] {
-                const Json list = test::await(api.getList(QStringLiteral("/answer")));
+                list = test::await(api.getList(QStringLiteral("/answer")));
                 return QStringLiteral("%1 rows").arg(list.size());
             });
         }));
         readMs.add(double(clock.elapsed()));
         peakMb.add(double(test::statusKb("VmHWM:") - before) / 1024);
+        list = Json();
     }
     server.finish();
     server.wait();

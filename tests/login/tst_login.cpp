@@ -369,6 +369,9 @@ private slots:
         QVERIFY(me.first().header("Authorization").value_or(QByteArray()).startsWith("Bearer "));
         QCOMPARE(AuthSession::baseUrl(), std::optional<QString>(typed));
         QCOMPARE(AuthSession::currentUser()->id, 1);
+        // The password typed is the one remembered (the store's queue is free for the next test).
+        asking->answer(true);
+        QTRY_COMPARE(stored(), QStringLiteral("demo123"));
     }
 
     // Refused or failed sign-ins: the text shown, the fields as they were, the button usable.
