@@ -4,7 +4,6 @@
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "platform/ReaderPool.h"
-#include "services/saves/PendingSaves.h"
 
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
@@ -270,11 +269,6 @@ constexpr int kMaxRedirects = 10;
 QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request,
                                 Exchange what)
 {
-    // A write the user started is sent to its end when the window closes (within the bound).
-    PendingSaves::Hold write;
-    if (what.method != "GET")
-        write = PendingSaves::Hold(PendingSaves::Kind::Server);
-
     // Redirects are followed here, one whole exchange after the other, and only within the
     // origin: the toolkit's own following, on a connection kept open, may send the first request
     // twice or report an error beside a whole answer.

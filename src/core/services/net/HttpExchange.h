@@ -13,8 +13,8 @@
 //   whatever its status, and the cap bounds what it unpacks to;
 // - is a success when its 2xx answer arrived whole, also when the toolkit adds an error to it
 //   (after a redirect within the origin);
-// - holds the window's close while it runs when it is not a GET (PendingSaves: a write the user
-//   started is sent to its end when the window closes, within the bound for the server).
+// Holding the window's close is the business of the action that makes the request
+// (PendingSaves::Hold), not of the request.
 
 #include <QByteArray>
 #include <QCoroTask>
