@@ -48,7 +48,7 @@ ColumnLayout {
                 color: root.locked ? "#B8C4CC" : "#FFFFFF"
                 leftPadding: 12
                 rightPadding: 12
-                placeholderText: root.hint
+                PlainPlaceholder { text: root.hint; wrapMode: Text.Wrap }
                 Accessible.name: root.label !== "" ? root.label : root.hint
                 Accessible.description: root.label !== "" ? root.hint : ""
                 background: Rectangle {

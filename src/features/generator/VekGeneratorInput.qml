@@ -57,11 +57,11 @@ ColumnLayout {
         Layout.fillWidth: true
         readOnly: root.readOnly
         text: root.controller ? root.controller.text : ""
-        placeholderText: root.hint
+        PlainPlaceholder { text: root.hint }
         color: root.readOnly ? "#9FB2BE" : "#FFFFFF"
         leftPadding: 12
         Accessible.name: root.shownLabel
-        Accessible.description: placeholderText
+        Accessible.description: root.hint
         background: Rectangle {
             implicitHeight: 46
             radius: 12
@@ -89,12 +89,12 @@ ColumnLayout {
             objectName: root.objectName + "Area"
             readOnly: root.readOnly
             text: root.controller ? root.controller.text : ""
-            placeholderText: root.hint
+            PlainPlaceholder { text: root.hint; wrapMode: Text.Wrap }
             wrapMode: TextEdit.Wrap
             color: "#FFFFFF"
             leftPadding: 12
             Accessible.name: root.shownLabel
-            Accessible.description: placeholderText
+            Accessible.description: root.hint
             background: Rectangle {
                 radius: 12
                 color: "#0A1822"
