@@ -1,10 +1,11 @@
 import QtQuick
 
 // A field's hint drawn plain: Qt's own placeholder reads a text that looks like markup as markup.
-// Put it inside a TextField or TextArea whose placeholderText stays empty; it lies where Qt's
-// would and shows while the field is empty.
+// Put it inside the TextField or TextArea it belongs to (`field`; a TextArea in a ScrollView
+// hands its children to the view), whose placeholderText stays empty; it lies where Qt's would and
+// shows while the field is empty.
 PlainText {
-    property Item field: parent
+    required property Item field
     x: field.leftPadding
     y: field.topPadding
     width: field.width - (field.leftPadding + field.rightPadding)

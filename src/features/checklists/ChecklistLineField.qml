@@ -29,7 +29,7 @@ ColumnLayout {
         readOnly: root.locked
         color: root.locked ? "#B8C4CC" : "#FFFFFF"
         leftPadding: 12
-        PlainPlaceholder { text: root.hint }
+        PlainPlaceholder { field: input; text: root.hint }
         Accessible.name: root.label
         Accessible.description: root.hint
         background: Rectangle {

@@ -57,7 +57,7 @@ ColumnLayout {
         Layout.fillWidth: true
         readOnly: root.readOnly
         text: root.controller ? root.controller.text : ""
-        PlainPlaceholder { text: root.hint }
+        PlainPlaceholder { field: line; text: root.hint }
         color: root.readOnly ? "#9FB2BE" : "#FFFFFF"
         leftPadding: 12
         Accessible.name: root.shownLabel
@@ -79,6 +79,8 @@ ColumnLayout {
     ScrollView {
         visible: root.multiline
         Layout.fillWidth: true
+        // The text wraps at the view's width: its own width never follows its content.
+        contentWidth: availableWidth
         readonly property real lineHeight: area.font.pixelSize * 1.45
         Layout.preferredHeight: Math.min(Math.max(area.implicitHeight,
                                                   root.minLines * lineHeight + area.topPadding + area.bottomPadding),
@@ -89,7 +91,7 @@ ColumnLayout {
             objectName: root.objectName + "Area"
             readOnly: root.readOnly
             text: root.controller ? root.controller.text : ""
-            PlainPlaceholder { text: root.hint; wrapMode: Text.Wrap }
+            PlainPlaceholder { field: area; text: root.hint; wrapMode: Text.Wrap }
             wrapMode: TextEdit.Wrap
             color: "#FFFFFF"
             leftPadding: 12
