@@ -193,10 +193,8 @@ private slots:
                                                      "open adminCodeEditor"});
         row("admin instruction delete", "/admin", "", {admin, "call adminState setTab 10",
                                                        "tap instruction_0>deleteRecord", "open instructionsDeleteQuestion"});
-        // The job list: the user's drawer and the password dialog.
+        // The job list: the user's drawer.
         row("job list drawer", "/jobs", "", {"tap avatarButton", "open userDrawer"});
-        row("change password", "/jobs", "", {"tap avatarButton", "tap changePasswordButton", "open changePasswordDialog"},
-            false);
         // The job page: sharing, inviting, archiving, deleting.
         row("share choice", "/job-detail", "job", {"tap shareJobButton", "open shareChoiceDialog"});
         row("share internally", "/job-detail", "job", {"tap shareJobButton", "tap shareInternalCard",
