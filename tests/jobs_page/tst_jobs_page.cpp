@@ -28,6 +28,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -587,7 +589,8 @@ private slots:
         };
         refresh(&state, &firstDone);
         QVERIFY(state.isRefreshingJobs());
-        QCOMPARE(state.listState(), QStringLiteral("loading"));
+        QCOMPARE(state.listState(), QStringLiteral("list"));
+        QVERIFY(state.reloadingList());
         refresh(&state, &secondDone);
         QVERIFY(secondDone);
         // The second one's inbox fetch goes out while the first reload still waits for the server.
@@ -597,6 +600,7 @@ private slots:
         QVERIFY(!state.isRefreshingJobs());
         QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), 1);
         QCOMPARE(state.listState(), QStringLiteral("list"));
+        QVERIFY(!state.reloadingList());
     }
 
     // The automatic reload follows the sessions of the last load; the inbox poll always runs.
@@ -914,11 +918,11 @@ private slots:
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).isEmpty());
 
         // "Forlat": a question; "Avbryt" sends nothing and opens nothing.
-        // The list was read again on the way back: its cards are made anew, and a tap on one made
-        // before would be lost with it.
-        QTRY_VERIFY(!before);
-        QQuickItem *invited = nullptr;
-        QTRY_VERIFY((invited = card(harness, QStringLiteral("Kabelgrøft industriområde"))));
+        // The list was read again on the way back: its cards stay, and a tap on one goes on.
+        QTRY_VERIFY(!stateOf(harness)->isRefreshingJobs());
+        QVERIFY(before);
+        QCOMPARE(card(harness, QStringLiteral("Kabelgrøft industriområde")), before.data());
+        QQuickItem *invited = before;
         QQuickItem *leave = findItem(invited, QStringLiteral("leaveJobButton"));
         QVERIFY(leave && leave->isVisible());
         harness.clickItem(leave);
@@ -1044,6 +1048,79 @@ private slots:
         // A pull opens nothing.
         QCOMPARE(harness.navigator()->depth(), 1);
         QTRY_VERIFY(!harness.isShown(QStringLiteral("pullIndicator")));
+    }
+
+    // A reload (the refresh button, a pull, the automatic reload while solo work runs) keeps the
+    // list on screen with its cards and the place it is scrolled to; a changed job is updated in
+    // its card.
+    void reloadKeepsTheListAndItsPlace_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("refresh button") << "button";
+        QTest::newRow("automatic reload") << "automatic";
+    }
+    void reloadKeepsTheListAndItsPlace()
+    {
+        QFETCH(QString, by);
+        ServerFixture fx;
+        fx.signIn(1);
+        Json &jobs = fx.server.data()["jobs"];
+        const Json first = jobs.at(0);
+        for (int i = 0; i < 30; ++i) {
+            Json job = first;
+            job["id"] = 900 + i;
+            job["title"] = json::toStd(QStringLiteral("Ekstra oppdrag %1").arg(i));
+            job["scheduled_date"] = json::toStd(thisYear("-06-01"));
+            jobs.push_back(job);
+        }
+        PageHarness harness;
+        openJobs(harness);
+        QQuickItem *list = harness.find(QStringLiteral("jobList"));
+        QVERIFY(list);
+        const auto at = [list](const char *name) { return list->property(name).toReal(); };
+        QTRY_VERIFY(at("contentHeight") > list->height() + 1000);
+        list->setProperty("contentY", at("originY") + 900);
+        QVERIFY(harness.waitForFrame());
+        const qreal place = at("contentY");
+        JobsScreenState *state = stateOf(harness);
+        // A card in view, below the top of the list.
+        int row = -1;
+        for (int i = 0; i < state->jobs()->count() && row < 0; ++i) {
+            QQuickItem *card = harness.find(QStringLiteral("jobCard_%1").arg(i));
+            if (card && card->isVisible() && card->y() > place + 100)
+                row = i;
+        }
+        QVERIFY(row > 0);
+        const QPointer<QQuickItem> shownCard = harness.find(QStringLiteral("jobCard_%1").arg(row));
+        // A change that keeps the job's place in the list.
+        const QString changedTitle = titlesOf(state->jobs()).value(row);
+        for (Json &job : jobs) {
+            if (job["title"] == json::toStd(changedTitle))
+                job["customer"] = "Endret kunde";
+        }
+
+        fx.server.setGlobalDelay(300);
+        const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
+        if (by == QLatin1String("button"))
+            harness.click(QStringLiteral("refreshButton"));
+        else
+            state->refreshJobsInternal();
+        QVERIFY(state->isRefreshingJobs());
+        // Until the answer is in, the list stays as it was.
+        while (fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() == loads || state->isRefreshingJobs()) {
+            QVERIFY(harness.waitForFrame());
+            QCOMPARE(state->listState(), QStringLiteral("list"));
+            QVERIFY(list->isVisible());
+            QCOMPARE(list->property("count").toInt(), state->jobs()->count());
+            QVERIFY(state->jobs()->count() > 30);
+            QCOMPARE(at("contentY"), place);
+        }
+        QVERIFY(harness.waitForFrame());
+        QCOMPARE(at("contentY"), place);
+        QVERIFY2(shownCard, "the card was made anew");
+        QCOMPARE(harness.find(QStringLiteral("jobCard_%1").arg(row)), shownCard.data());
+        QCOMPARE(shownCard->property("title").toString(), changedTitle);
+        QCOMPARE(shownCard->property("customer").toString(), QStringLiteral("Endret kunde"));
     }
 
     // The list area's cards for empty lists, searches and errors, and their buttons.

@@ -63,19 +63,14 @@ private slots:
     // They run before the tour of every route.
     void abraPhasePickerShowsHostileEntriesAsWritten()
     {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-        // Under the sanitizers on a busy machine the sheet's ABRA list has stayed loading past any
-        // wait (not yet explained); the normal build runs this case.
-        QSKIP("the generator sheet's ABRA list does not settle under the sanitizers on a busy machine");
-#endif
-#endif
         HostileServer server;
         {
             PageHarness harness;
             harness.navigator()->openNamed(QStringLiteral("/tools/vek-generator"));
             QVERIFY(harness.waitForPage(QStringLiteral("VekGeneratorScreen")));
-            QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("documentTile_risk_assessment")), 60'000);
+            // The tiles take taps once the saved work has been read.
+            QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("documentTile_risk_assessment"))
+                                         && harness.isEnabled(QStringLiteral("documentTile_risk_assessment")), 60'000);
             QQuickItem *tile = harness.find(QStringLiteral("documentTile_risk_assessment"));
             QQuickItem *area = findItem(tile, QStringLiteral("documentTileArea"));
             QVERIFY(area);

@@ -357,9 +357,11 @@ Item {
                             Layout.fillWidth: true
                             spacing: 12
                             Accessible.role: Accessible.List
+                            // Keyed by the activity's uid: a change elsewhere in the list leaves
+                            // a card, its focus and typed text alone.
                             Repeater {
                                 id: activityRepeater
-                                model: screenState.activities
+                                model: KeyedListModel { rows: screenState.activities; keyField: "uid" }
                                 delegate: ActivityCard {
                                     required property var modelData
                                     required property int index
