@@ -715,6 +715,10 @@ void ClientsTest::uploadsRefused_data()
         QTest::addRow("%s missing", call) << call << "missing" << missing;
         QTest::addRow("%s stopped", call) << call << "stopped" << "";
     }
+    // Files made in memory (a generated report, the copy of a moved document) under the same limits.
+    QTest::newRow("document from memory over the limit")
+        << "document bytes" << "large" << QStringLiteral("Filen er større enn 100 MB og kan ikke lastes opp.");
+    QTest::newRow("abra from memory over the limit") << "abra bytes" << "large" << course;
 }
 
 void ClientsTest::uploadsRefused()
@@ -725,7 +729,7 @@ void ClientsTest::uploadsRefused()
     ServerFixture fx;
     fx.signIn(1);
     QTemporaryDir folder;
-    const qint64 limit = call == QLatin1String("document") ? 100 * 1024 * 1024 : 50 * 1024 * 1024;
+    const qint64 limit = call.startsWith(QLatin1String("document")) ? 100 * 1024 * 1024 : 50 * 1024 * 1024;
     QString path = folder.filePath(QStringLiteral("borte.pdf"));
     if (file != QLatin1String("missing")) {
         QFile sparse(path);
@@ -745,6 +749,10 @@ void ClientsTest::uploadsRefused()
             await(CoursesApi().createAdminCourseAccepted(path, "application/pdf", "Kurs", path, 3, stop));
         else if (call == QLatin1String("document"))
             await(DocumentsApi().uploadDocumentFile(1, path, "application/pdf", "borte.pdf", std::nullopt, stop));
+        else if (call == QLatin1String("document bytes"))
+            await(DocumentsApi().uploadDocument(1, QByteArray(limit + 1, 'x'), "application/pdf", "borte.pdf", std::nullopt));
+        else if (call == QLatin1String("abra bytes"))
+            await(AbraApi().importSingleAbraFile(QStringLiteral("borte.docx"), QByteArray(limit + 1, 'x')));
         else
             await(AbraApi().importSingleAbraFileAt(path, QString(), stop));
         QFAIL("the upload was sent");
@@ -1399,14 +1407,15 @@ void ClientsTest::fileTransfersBoundSilence()
 }
 
 // A file is asked for as it is stored (no compression), and comes whole or not at all: an answer
-// cut short, or compressed although it was asked for plain, fails.
+// cut short fails.
 void ClientsTest::fileAnswersAreWhole_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("expected");
     QTest::newRow("compresses when allowed, cut short") << "compressing, cut" << "whole";
     QTest::newRow("plain, cut short") << "plain, cut" << QString(QStringLiteral("ApiException: ") + ApiClient::unreachableText());
-    QTest::newRow("compresses whatever was asked") << "always compressing" << QString(QStringLiteral("ApiException: ") + ApiClient::unexpectedAnswerText());
+    // Compressed although asked for plain: unpacked whole by the seam (net::exchange).
+    QTest::newRow("compresses whatever was asked") << "always compressing" << "whole";
 }
 
 void ClientsTest::fileAnswersAreWhole()

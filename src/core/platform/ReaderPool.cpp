@@ -1,6 +1,5 @@
 #include "platform/ReaderPool.h"
 
-#include <QCoroFuture>
 #include <QThread>
 
 #include <algorithm>
@@ -17,20 +16,6 @@ QThreadPool &readerPool()
         return threads;
     }();
     return *pool;
-}
-
-QCoro::Task<> runOnReaderPoolAndWait(std::function<void()> work)
-{
-    const std::exception_ptr failure = co_await runOnReaderPool([work = std::move(work)]() -> std::exception_ptr {
-        try {
-            work();
-        } catch (...) {
-            return std::current_exception();
-        }
-        return nullptr;
-    });
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 } // namespace vek

@@ -101,9 +101,11 @@ Item {
         property string tip
         width: 30; height: 30
         Accessible.name: tip
-        ToolTip.text: tip // fixed text
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
+        PlainToolTip {
+            text: roundButton.tip
+            visible: roundButton.hovered
+            delay: 500
+        }
         background: Rectangle { radius: width / 2; color: roundButton.fill }
         contentItem: Item {
             Icon { anchors.centerIn: parent; name: roundButton.iconName; color: "white"; size: 18 }

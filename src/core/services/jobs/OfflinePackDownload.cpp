@@ -169,10 +169,8 @@ QCoro::Task<OfflineJobStatus> writeWithServerCopies(std::shared_ptr<ApiClient> a
         PackLock lock = co_await lockPack(jobId);
         if (serverSavesEnded(jobId) != saves && round < kCopyRounds)
             continue;
-        auto status = std::make_shared<OfflineJobStatus>();
-        QCoro::Task<> writing = runOnReaderPoolAndWait([status, contents, staged] { *status = writePack(*contents, staged); });
-        co_await std::move(writing);
-        co_return *status;
+        QCoro::Task<OfflineJobStatus> writing = awaitOnReaderPool([contents, staged] { return writePack(*contents, staged); });
+        co_return co_await std::move(writing);
     }
 }
 
@@ -233,7 +231,10 @@ QCoro::Task<OfflineJobStatus> downloadPack(std::shared_ptr<ApiClient> api, std::
     if (failure) {
         if (writer)
             co_await writer->discard();
-        QCoro::Task<> discarding = runOnReaderPoolAndWait([staged] { discardStaged(staged); });
+        QCoro::Task<bool> discarding = awaitOnReaderPool([staged] {
+            discardStaged(staged);
+            return true;
+        });
         co_await std::move(discarding);
         std::rethrow_exception(failure);
     }

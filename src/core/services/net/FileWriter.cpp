@@ -103,21 +103,30 @@ qint64 FileWriter::size() const
 QCoro::Task<> FileWriter::write(QByteArray piece)
 {
     std::shared_ptr<State> state = m_state;
-    QCoro::Task<> writing = runOnReaderPoolAndWait([state, piece = std::move(piece)] { state->append(piece); });
+    QCoro::Task<bool> writing = awaitOnReaderPool([state, piece = std::move(piece)] {
+        state->append(piece);
+        return true;
+    });
     co_await std::move(writing);
 }
 
 QCoro::Task<> FileWriter::finish(bool flush)
 {
     std::shared_ptr<State> state = m_state;
-    QCoro::Task<> closing = runOnReaderPoolAndWait([state, flush] { state->close(flush); });
+    QCoro::Task<bool> closing = awaitOnReaderPool([state, flush] {
+        state->close(flush);
+        return true;
+    });
     co_await std::move(closing);
 }
 
 QCoro::Task<> FileWriter::discard()
 {
     std::shared_ptr<State> state = m_state;
-    QCoro::Task<> removing = runOnReaderPoolAndWait([state] { state->remove(); });
+    QCoro::Task<bool> removing = awaitOnReaderPool([state] {
+        state->remove();
+        return true;
+    });
     co_await std::move(removing);
 }
 
