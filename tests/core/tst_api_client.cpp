@@ -732,7 +732,9 @@ void ApiClientTest::compressedAnswers()
         return QString::fromUtf8(json::compact(await(api.getObject(QStringLiteral("/probe")))));
     });
     QCOMPARE(seen, expected);
-    QCOMPARE(fx.server.lastRequest().header("Accept-Encoding"), std::optional<QByteArray>("gzip, deflate"));
+    // A file is asked for as stored; a server that packs it all the same is unpacked as any answer.
+    QCOMPARE(fx.server.lastRequest().header("Accept-Encoding"),
+             std::optional<QByteArray>(kind == "getBytes" ? "identity" : "gzip, deflate"));
 }
 
 // A document may make at most json::kMaxValues values, whichever reader reads it: a small text
