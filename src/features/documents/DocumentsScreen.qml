@@ -361,6 +361,9 @@ AppShell {
                 font.bold: true
                 color: page.textColor
                 wrapMode: Text.Wrap
+                // A long title would push the documents out of sight.
+                maximumLineCount: 2
+                elide: Text.ElideRight
             }
             Rectangle {
                 objectName: "offlinePill"
