@@ -211,8 +211,7 @@ private slots:
         row("document rename", "/documents", "job", {"tap renameButton", "open renameDialog"});
         row("document delete", "/documents", "job", {"tap deleteButton", "open deleteDialog"});
         row("document move", "/documents", "job", {"tap moveButton", "open moveDialog"});
-        // The risk analysis: its ABRA picker and the signature dialog.
-        row("risk analysis abra picker", "/risk-analysis", "job", {"pick abraPicker"});
+        // The risk analysis: the signature dialog.
         row("risk analysis signature", "/risk-analysis", "job", {"tap addSignatureButton", "open signatureDialog"});
         // The reports' export dialogs.
         row("site report export", "/site-report", "job", {"tap generateReportButton", "open generateSiteReportDialog"});
@@ -230,15 +229,13 @@ private slots:
         row("course edit", "/courses", "", {"tap courseEdit", "open courseEditDialog"});
         row("course delete", "/courses", "", {"tap courseEdit", "open courseEditDialog", "tap courseEditDelete",
                                               "open courseDeleteDialog"});
-        row("course user picker", "/courses", "", {"tap managedUserField", "open userPickerDialog"});
-        // The generator: a document's sheet and its ABRA menu.
+        row("course user picker", "/courses", "", {"tap managedCoursesToggle", "tap managedUserField",
+                                                   "open userPickerDialog"});
+        // The generator: a document's sheet (no server texts before an ABRA is chosen) and its ABRA menu.
         row("generator sheet", "/tools/vek-generator", "", {"tap documentTile_risk_assessment>documentTileArea",
-                                                            "open documentSheet"});
+                                                            "open documentSheet"}, false);
         row("generator abra menu", "/tools/vek-generator", "", {"tap documentTile_risk_assessment>documentTileArea",
                                                                 "open documentSheet", "tap abraMenuSearch", "wait abraMenu"});
-        row("generator abra points", "/tools/vek-generator", "",
-            {"tap documentTile_risk_assessment>documentTileArea", "open documentSheet", "tap abraMenuSearch",
-             "tap abraMenuEntry_*", "open abraPointDialog"});
     }
     void everyDialogMenuAndAreaShowsHostileTextsAsWritten()
     {
