@@ -141,13 +141,25 @@ private:
         harness.navigator()->replaceNamed(QStringLiteral("/jobs"));
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
         QTRY_VERIFY(stateOf(harness) && stateOf(harness)->listState() != QLatin1String("loading"));
-        QTest::qWait(50); // the list lays out its cards
+        if (stateOf(harness)->listState() == QLatin1String("list"))
+            QVERIFY(harness.waitForList(QStringLiteral("jobList")));
     }
+    // The shown card of that job now (none while the list is read again: its cards are made anew).
     static QQuickItem *card(PageHarness &harness, const QString &title)
     {
-        JobCardModel *model = stateOf(harness)->jobs();
-        const int row = int(titlesOf(model).indexOf(title));
-        return row < 0 ? nullptr : harness.find(QStringLiteral("jobCard_%1").arg(row));
+        JobsScreenState *state = stateOf(harness);
+        if (!state)
+            return nullptr;
+        const int row = int(titlesOf(state->jobs()).indexOf(title));
+        return row < 0 ? nullptr : findShown(harness.currentPage(), QStringLiteral("jobCard_%1").arg(row));
+    }
+    // Taps a part of a job's card, found when the tap lands.
+    static void tapCard(PageHarness &harness, const QString &title, const QString &part)
+    {
+        harness.tap([&harness, title, part] {
+            QQuickItem *item = card(harness, title);
+            return item ? findShown(item, part) : nullptr;
+        });
     }
     // Pictures for review, taken when VEK_JOBS_SHOTS names a folder (run under xcb).
     static void shot(PageHarness &harness, const QString &name)
@@ -853,10 +865,8 @@ private slots:
         fx.signIn(3);
         PageHarness harness;
         openJobs(harness);
-        QQuickItem *withSession = nullptr;
-        QTRY_VERIFY((withSession = card(harness, QStringLiteral("Ventilasjon skole"))));
         fx.server.script("GET", QStringLiteral("/jobs/2/state"), StandinResponse::detail(QStringLiteral("x"), 503), -1);
-        harness.clickItem(findItem(withSession, QStringLiteral("soloWorkBanner")));
+        tapCard(harness, QStringLiteral("Ventilasjon skole"), QStringLiteral("soloWorkBanner"));
         QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen"), 15000));
         const auto args = harness.navigator()->current()->argument().value<SoloWorkChecklistArgs>();
         QCOMPARE(args.readOnlyReason, JobsScreenState::soloWorkReadOnlyText());
@@ -888,14 +898,11 @@ private slots:
         shot(harness, QStringLiteral("jobs-list"));
 
         // The solo-work banner opens the checklist with the session's values, not the job.
-        QQuickItem *withSession = nullptr;
-        QTRY_VERIFY((withSession = card(harness, QStringLiteral("Ventilasjon skole"))));
-        QTRY_VERIFY(card(harness, QStringLiteral("Varmepumpe boligfelt")));
+        // Both read at one moment: the list is read again every 3 s while the user has a session.
+        QTRY_VERIFY(card(harness, QStringLiteral("Ventilasjon skole")) && card(harness, QStringLiteral("Varmepumpe boligfelt")));
         QVERIFY(!findItem(card(harness, QStringLiteral("Varmepumpe boligfelt")), QStringLiteral("soloWorkBanner"))->isVisible());
-        QVERIFY(findItem(withSession, QStringLiteral("soloWorkStatusPill"))->isVisible());
-        const QPointer<QQuickItem> before = card(harness, QStringLiteral("Kabelgrøft industriområde"));
-        QVERIFY(before);
-        harness.clickItem(findItem(withSession, QStringLiteral("soloWorkBanner")));
+        QVERIFY(findItem(card(harness, QStringLiteral("Ventilasjon skole")), QStringLiteral("soloWorkStatusPill"))->isVisible());
+        tapCard(harness, QStringLiteral("Ventilasjon skole"), QStringLiteral("soloWorkBanner"));
         QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen"), 15000));
         const QVariant argument = harness.navigator()->current()->argument();
         QVERIFY(argument.canConvert<SoloWorkChecklistArgs>());
@@ -909,18 +916,13 @@ private slots:
         const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
-        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + 1);
+        QTRY_VERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > loads);
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).isEmpty());
 
         // "Forlat": a question; "Avbryt" sends nothing and opens nothing.
-        // The list was read again on the way back: its cards are made anew, and a tap on one made
-        // before would be lost with it.
-        QTRY_VERIFY(!before);
-        QQuickItem *invited = nullptr;
-        QTRY_VERIFY((invited = card(harness, QStringLiteral("Kabelgrøft industriområde"))));
-        QQuickItem *leave = findItem(invited, QStringLiteral("leaveJobButton"));
-        QVERIFY(leave && leave->isVisible());
-        harness.clickItem(leave);
+        // The list was read again on the way back (and is again every 3 s while the user has a
+        // session): its cards are made anew, so each tap finds its card when it lands.
+        tapCard(harness, QStringLiteral("Kabelgrøft industriområde"), QStringLiteral("leaveJobButton"));
         QTRY_VERIFY(harness.find(QStringLiteral("leaveJobCancel"), false) && harness.isShown(QStringLiteral("leaveJobCancel"), false));
         QCOMPARE(harness.text(QStringLiteral("leaveJobMessage")),
                  QStringLiteral("Vil du forlate \"Kabelgrøft industriområde\"? Oppdraget fjernes fra listen din, men slettes ikke for eier eller andre inviterte."));
@@ -931,23 +933,26 @@ private slots:
         QVERIFY(fx.server.requestsTo("DELETE", QStringLiteral("/jobs/7/share/me")).isEmpty());
 
         // "Forlat" confirmed: the job leaves the list.
-        harness.clickItem(findItem(card(harness, QStringLiteral("Kabelgrøft industriområde")), QStringLiteral("leaveJobButton")));
+        tapCard(harness, QStringLiteral("Kabelgrøft industriområde"), QStringLiteral("leaveJobButton"));
         QTRY_VERIFY(harness.isShown(QStringLiteral("leaveJobConfirm"), false));
         harness.click(QStringLiteral("leaveJobConfirm"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Du har forlatt \"Kabelgrøft industriområde\"."));
         QTRY_VERIFY(!titlesOf(stateOf(harness)->jobs()).contains("Kabelgrøft industriområde"));
         QCOMPARE(harness.navigator()->depth(), 1);
 
-        QTest::qWait(100);
-        // A tap on the card itself opens the job; closing it reloads the list.
+        // A tap on the card itself opens the job; closing it reloads the list. The list is read
+        // again, slowly, just as the card is tapped: the tap lands on the card made anew.
         QTRY_VERIFY(card(harness, QStringLiteral("Varmepumpe boligfelt")));
-        QTest::qWait(100);
-        harness.clickItem(findItem(card(harness, QStringLiteral("Varmepumpe boligfelt")), QStringLiteral("infoCustomer")));
+        fx.server.setGlobalDelay(150);
+        harness.click(QStringLiteral("refreshButton"));
+        tapCard(harness, QStringLiteral("Varmepumpe boligfelt"), QStringLiteral("infoCustomer"));
+        fx.server.setGlobalDelay(0);
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
         QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 4);
+        const qsizetype beforeBack = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
-        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + 3);
+        QTRY_VERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > beforeBack);
     }
 
     // The unread banner follows the shared count and opens the messages page; the bottom bar opens
@@ -1212,7 +1217,7 @@ private slots:
         QVERIFY(!findItem(first, QStringLiteral("leaveJobButton"))->isVisible());
         QCOMPARE(findItem(first, QStringLiteral("infoCreatorText"))->property("text").toString(), QStringLiteral("-"));
         shot(harness, QStringLiteral("jobs-offline"));
-        harness.clickItem(first);
+        harness.click(QStringLiteral("offlineCard_0"));
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
         QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 41);
         harness.navigator()->pop();
