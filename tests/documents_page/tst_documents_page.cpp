@@ -744,30 +744,24 @@ private slots:
     {
         ServerFixture fx;
         fx.signIn(1);
-        const auto addFile = [&fx](int id) {
-            fx.server.data()["documents"]["files"].push_back(
-                Json{{"id", id}, {"job_id", 1}, {"folder_id", nullptr}, {"filename", "Notat " + std::to_string(id) + ".txt"},
-                     {"content_type", "text/plain"}, {"file_extension", ".txt"}, {"size_bytes", 10},
-                     {"created_at", "2024-03-05T10:00:00Z"}, {"uploaded_by_name", "Ola Nordmann"}});
-        };
-        for (int id = 100; id < 130; ++id)
-            addFile(id);
         PageHarness harness;
+        harness.window()->resize(700, 420); // one column: the root's cards need scrolling
         DocumentsScreenState *s = openPage(fx, harness);
         QVERIFY(s);
-        QVERIFY(harness.waitForList(QStringLiteral("documentsGrid"), 34));
+        QVERIFY(harness.waitForList(QStringLiteral("documentsGrid"), 4));
         QQuickItem *grid = harness.find(QStringLiteral("documentsGrid"));
         const qreal top = grid->property("originY").toReal();
-        grid->setProperty("contentY", top + 900);
+        grid->setProperty("contentY", top + 300);
         QVERIFY(harness.waitForFrame());
         const qreal scrolled = grid->property("contentY").toReal();
-        QVERIFY(scrolled > top + 800);
-        const QPointer<QQuickItem> shown = findShown(grid, QStringLiteral("entry_document-115"));
+        QVERIFY(scrolled > top + 250);
+        const QPointer<QQuickItem> shown = findShown(grid, QStringLiteral("entry_document-2"));
         QVERIFY(shown);
 
-        addFile(130);
+        // Changed elsewhere, then read again.
+        await(DocumentsApi().createFolder(1, QStringLiteral("Ny mappe"), std::nullopt));
         s->reload();
-        QVERIFY(harness.waitForList(QStringLiteral("documentsGrid"), 35));
+        QVERIFY(harness.waitForList(QStringLiteral("documentsGrid"), 5));
         QTest::qWait(50);
         QCOMPARE(grid->property("contentY").toReal(), scrolled);
         QVERIFY(shown);
@@ -906,14 +900,14 @@ private slots:
         const QString moved = QStringLiteral("Dokument flyttet til valgt mappe.");
         const QString incomplete = QStringLiteral("Kopien av dokumentet er ufullstendig; originalen ble beholdt.");
         const QString missing = QStringLiteral("Kopien av dokumentet vises ikke i målmappen; originalen ble beholdt.");
-        QTest::newRow("record without size, listed whole") << 200 << noSize << 24 << moved << true;
+        QTest::newRow("record without size, listed whole") << 200 << noSize << 23 << moved << true;
         QTest::newRow("record without size, listed without size") << 200 << noSize << -2 << moved << true;
         QTest::newRow("record without size, listed short") << 200 << noSize << 5 << incomplete << false;
         QTest::newRow("record without size, not listed") << 200 << noSize << -1 << missing << false;
-        QTest::newRow("no record, listed whole") << 204 << QByteArray() << 24 << moved << true;
+        QTest::newRow("no record, listed whole") << 204 << QByteArray() << 23 << moved << true;
         QTest::newRow("no record, not listed") << 204 << QByteArray() << -1 << missing << false;
         QTest::newRow("record with a short size")
-            << 200 << QByteArray(R"({"id":900,"filename":"Flytt.pdf","size_bytes":5})") << 24 << incomplete << false;
+            << 200 << QByteArray(R"({"id":900,"filename":"Flytt.pdf","size_bytes":5})") << 23 << incomplete << false;
     }
     void moveFallbackChecksTheCopy()
     {
@@ -925,7 +919,7 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         const QByteArray bytes("%PDF-1.4\nflyttes\n%%EOF\n");
-        QCOMPARE(bytes.size(), 24);
+        QCOMPARE(bytes.size(), 23);
         const JobDocumentFile stored = await(DocumentsApi().uploadDocument(1, bytes, QStringLiteral("application/pdf"),
                                                                            QStringLiteral("Flytt.pdf")));
         // What the server stored of the copy, as its listing of the target shows it.
