@@ -14,6 +14,7 @@
 #include "config/Durations.h"
 #include "models/Job.h"
 #include "platform/AppFolders.h"
+#include "platform/ReaderPool.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/OfflineJobStore.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QSemaphore>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -368,9 +370,18 @@ private slots:
         pickedphotos::remember(pickedphotos::scopeFor(1), photo);
         s->form().signImagePath = photo;
         s->form().signImageBase64.reset();
+        // Every reader thread busy: the photo can be read only once they are let go.
+        QSemaphore letGo;
+        const int readers = readerPool().maxThreadCount();
+        for (int i = 0; i < readers; ++i)
+            readerPool().start([&letGo] { letGo.acquire(); });
         s->saveReport();
         QVERIFY(s->saving());
-        QVERIFY(!s->form().signImageBase64); // not read on this thread
+        QTest::qWait(100); // the window goes on meanwhile
+        QVERIFY(s->saving());
+        QVERIFY(!s->form().signImageBase64);
+        QVERIFY(puts().isEmpty());
+        letGo.release(readers);
         QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedText());
         QCOMPARE(puts().size(), 1);
         QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
@@ -379,7 +390,7 @@ private slots:
 
     void closingWhileLoadingDoesNothing()
     {
-        server().setGlobalDelay(300);
+        server().setGlobalDelay(1000);
         const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
         pickedphotos::remember(pickedphotos::scopeFor(1), photo);
         stored(1)["sign_image_path"] = json::toStd(photo);
@@ -391,7 +402,7 @@ private slots:
         QCOMPARE(h.text(QStringLiteral("progressLine")), QStringLiteral("Laster anleggsrapport..."));
         h.navigator()->pop();
         QTRY_VERIFY(!server().requestsTo("GET", QStringLiteral("/jobs/1/site-report")).isEmpty());
-        QTest::qWait(600);
+        QTest::qWait(1300);
         QVERIFY(puts().isEmpty());
         QCOMPARE(snacks.size(), 0);
     }
