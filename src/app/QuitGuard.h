@@ -7,11 +7,11 @@
 
 namespace vek {
 
-// Keeps the window open for the saves and writes that are still pending when the user closes it
-// (every request that is not a GET holds itself at the network seam): every waiting save is
-// started at once, and the window closes (ending the program) once all have ended, after at most
-// PendingSaves::kQuitBound for the server; a save into an offline pack is always waited for. A
-// second close while it waits closes at once.
+// Keeps the window open for the actions and saves that are still pending when the user closes it
+// (each action the user started holds itself to its last step: PendingSaves::action()): every
+// waiting save is started at once, and the window closes (ending the program) once all have ended,
+// after at most PendingSaves::kQuitBound for the server; a save into an offline pack is always
+// waited for. A second close while it waits closes at once.
 class QuitGuard : public QObject
 {
     Q_OBJECT

@@ -133,6 +133,8 @@ public:
     // The navigator while the noted page is the current one, else nullptr.
     Navigator *navigatorIfCurrent() const;
     bool isCurrent() const { return navigatorIfCurrent() != nullptr; }
+    // The noted page's entry (its finished signal: the page is popped or removed).
+    RouteEntry *entry() const { return m_entry; }
 
 private:
     QPointer<Navigator> m_navigator;

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 using namespace vek;
 using namespace vek::test;
@@ -132,6 +133,8 @@ private slots:
     void abraLoads();
     void importAbra_data();
     void importAbra();
+    void closingTheWindowFinishesTheImport_data();
+    void closingTheWindowFinishesTheImport();
     void importMetadataNeedsFreshList_data();
     void importMetadataNeedsFreshList();
     void metadataAndDelete();
@@ -548,6 +551,58 @@ void AdminAreasTest::metadataAndDelete()
     QVERIFY(!abra->deleting());
     await(abra->deleteAbra(abraOf(99, "x", "Borte")));
     QCOMPARE(messages.last(), QStringLiteral("Kunne ikke slette valgt ABRA."));
+}
+
+// Closing the window at any step of an import (the file read and encoded, the import sent, the
+// list read again to find the new ABRA): the window waits until the metadata the admin typed has
+// reached the server.
+void AdminAreasTest::closingTheWindowFinishesTheImport_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("while the file is read") << "read";
+    QTest::newRow("while the import is sent") << "POST";
+    QTest::newRow("while the list is read again") << "GET";
+}
+
+void AdminAreasTest::closingTheWindowFinishesTheImport()
+{
+    QFETCH(QString, stage);
+    ServerFixture fx;
+    fx.signIn(1);
+    PageHarness h;
+    h.navigator()->openNamed(QStringLiteral("/admin"));
+    QVERIFY(h.waitForPage(QStringLiteral("AdminScreen")));
+    auto *state = h.currentPage()->findChild<AdminScreenState *>();
+    QVERIFY(state);
+    QTRY_VERIFY(!state->users()->loadingUsers());
+    state->setTab(admin::AbraArea);
+    QTRY_VERIFY(h.isShown(QStringLiteral("abraRow_4")));
+    QTemporaryDir dir;
+    AdminAbraArea *abra = state->abra();
+    h.click(QStringLiteral("newAbraButton"));
+    QTRY_VERIFY(h.isShown(QStringLiteral("abraImportRun"), false));
+    abra->setImportPath(workbook(dir, QStringLiteral("ABRA_stillas.xlsx")));
+    abra->setImportTitle(QStringLiteral("Stillas"));
+    const qsizetype before = fx.server.requests().size();
+    // The import's six requests on a slow server take longer than a tenth of the quit bound.
+    const TimeoutScale fullBound(1.0);
+    std::optional<ReaderPoolGate> reading;
+    if (stage == QLatin1String("read"))
+        reading.emplace();
+    else
+        fx.server.setGlobalDelay(300);
+    h.clickItem(h.find(QStringLiteral("abraImportRun"), false));
+    QTRY_VERIFY(abra->importing());
+    if (stage == QLatin1String("POST"))
+        QTRY_COMPARE(writesSince(fx.server, before).size(), 1);
+    if (stage == QLatin1String("GET"))
+        QTRY_VERIFY(getsSince(fx.server, before).contains(QStringLiteral("/abras")));
+    QCOMPARE(h.closeDuringAction(fx.server, "PUT", QStringLiteral("/admin/abras/101"), 1, [&] {
+        if (reading)
+            reading->release();
+    }), QString());
+    QCOMPARE(fx.server.requestsTo("PUT", QStringLiteral("/admin/abras/101")).first().json().value("title", std::string()),
+             std::string("Stillas"));
 }
 
 // A 2xx answer is a success whatever its body: the server has acted.

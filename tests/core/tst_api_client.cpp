@@ -107,8 +107,8 @@ private slots:
     void redirects();
     void answerCaps_data();
     void answerCaps();
-    void writesHoldTheClose_data();
-    void writesHoldTheClose();
+    void writesBelongToAnAction_data();
+    void writesBelongToAnAction();
     void requestsAreMadeInOnePlace();
 };
 
@@ -563,31 +563,41 @@ void ApiClientTest::answerCaps()
         QCOMPARE(seen, QString::number(size));
 }
 
-// Every request that is not a GET holds the window's close while it runs (PendingSaves), and
-// lets go when it ends, however it ends.
-void ApiClientTest::writesHoldTheClose_data()
+// A request holds nothing itself: the action that makes it holds the close. A write sent while
+// no action holds it is reported (a page test fails on the warning), whatever its method.
+void ApiClientTest::writesBelongToAnAction_data()
 {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("held");
-    QTest::newRow("GET") << QByteArray("GET") << 200 << false;
-    QTest::newRow("POST") << QByteArray("POST") << 200 << true;
-    QTest::newRow("PUT failing") << QByteArray("PUT") << 500 << true;
-    QTest::newRow("PATCH") << QByteArray("PATCH") << 204 << true;
-    QTest::newRow("DELETE") << QByteArray("DELETE") << 204 << true;
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("GET") << QByteArray("GET") << 200 << false << false;
+    QTest::newRow("POST") << QByteArray("POST") << 200 << false << true;
+    QTest::newRow("POST in an action") << QByteArray("POST") << 200 << true << false;
+    QTest::newRow("PUT failing") << QByteArray("PUT") << 500 << false << true;
+    QTest::newRow("PATCH") << QByteArray("PATCH") << 204 << false << true;
+    QTest::newRow("DELETE in an action") << QByteArray("DELETE") << 204 << true << false;
 }
 
-void ApiClientTest::writesHoldTheClose()
+void ApiClientTest::writesBelongToAnAction()
 {
     QFETCH(QByteArray, method);
     QFETCH(int, status);
     QFETCH(bool, held);
+    QFETCH(bool, reported);
     ServerFixture fx;
     StandinResponse slow = StandinResponse::raw(QByteArray("{}"), status, "application/json");
     slow.delayMs = 300;
     fx.server.script(method, "/probe", slow);
     const PendingSaves &saves = PendingSaves::instance();
     const int before = saves.count();
+    PendingSaves::Hold action;
+    if (held)
+        action = PendingSaves::action();
+    if (reported)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^write outside an action hold: " + method + " /probe$"));
+    else
+        QTest::failOnWarning(QRegularExpression("write outside an action hold"));
     ApiClient api;
     const auto send = [&]() -> QCoro::Task<> {
         if (method == "GET")
@@ -604,16 +614,16 @@ void ApiClientTest::writesHoldTheClose()
     QCoro::Task<> running = send();
     QTRY_COMPARE(fx.server.requests().size(), 1);
     QCOMPARE(saves.count(), before + (held ? 1 : 0));
-    QCOMPARE(saves.packCount(), 0);
     outcome([&] {
         await(std::move(running));
         return QString();
     });
+    action.release();
     QCOMPARE(saves.count(), before);
 }
 
 // Connection managers, requests and their sending live in net/HttpExchange only, so that every
-// request keeps the redirect rule, the caps and the write hold. A client that makes its own fails
+// request keeps the redirect rule and the caps. A client that makes its own fails
 // here.
 void ApiClientTest::requestsAreMadeInOnePlace()
 {

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace vek;
 using namespace vek::test;
@@ -319,6 +320,43 @@ private slots:
         QTRY_COMPARE(harness->snackBarText(), QStringLiteral("Kursbevis lastet opp."));
         QTRY_COMPARE(cardTitles(harness->find(QStringLiteral("ownCoursesList"))),
                      (QStringList{"Stillasmontør", "Hjertestarter"}));
+    }
+
+    // Closing the window while a certificate is read and encoded, or while it is sent: the window
+    // waits, and the upload reaches the server before it closes.
+    void closingTheWindowFinishesTheUpload_data()
+    {
+        QTest::addColumn<bool>("whileReading");
+        QTest::newRow("while the file is read") << true;
+        QTest::newRow("while it is sent") << false;
+    }
+    void closingTheWindowFinishesTheUpload()
+    {
+        QFETCH(bool, whileReading);
+        const QString path = home->path(QStringLiteral("Hjertestarter.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4");
+        file.close();
+        CoursesScreenState *state = openPage(3);
+        QVERIFY(state);
+        platform->pickedFiles.enqueue({path});
+        harness->click(QStringLiteral("uploadCourse"));
+        QTRY_VERIFY(opened(harness->currentPage(), "uploadNameDialog"));
+        std::optional<ReaderPoolGate> reading;
+        if (whileReading)
+            reading.emplace();
+        else
+            fx->server.setGlobalDelay(300);
+        harness->click(QStringLiteral("uploadNameConfirm"));
+        QTRY_VERIFY(state->uploading());
+        if (!whileReading)
+            QTRY_COMPARE(fx->server.requestsTo("POST", "/courses").size(), 1);
+        QVERIFY(fx->server.requestsTo("POST", "/courses").size() == (whileReading ? 0 : 1));
+        QCOMPARE(harness->closeDuringAction(fx->server, "POST", "/courses", 1, [&] {
+            if (reading)
+                reading->release();
+        }), QString());
     }
 
     void shareFromCard()

@@ -708,6 +708,47 @@ private slots:
         QTRY_VERIFY(!s->uploading());
     }
 
+    // Closing the window while the first of two files is read and encoded, or while it is sent:
+    // the window waits until both have reached the server.
+    void closingTheWindowFinishesTheUpload_data()
+    {
+        QTest::addColumn<bool>("whileReading");
+        QTest::newRow("while the file is read") << true;
+        QTest::newRow("while it is sent") << false;
+    }
+    void closingTheWindowFinishesTheUpload()
+    {
+        QFETCH(bool, whileReading);
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QStringList paths;
+        for (const char *name : {"1.pdf", "2.pdf"}) {
+            paths << m_home->path(QString::fromLatin1(name));
+            writeFile(paths.last(), name);
+        }
+        platform.pickedFiles.enqueue(paths);
+        const QString uploads = QStringLiteral("/jobs/1/documents/upload");
+        std::optional<ReaderPoolGate> reading;
+        if (whileReading)
+            reading.emplace();
+        else
+            fx.server.setGlobalDelay(300);
+        harness.click(QStringLiteral("uploadButton"));
+        if (whileReading)
+            QTRY_COMPARE(platform.pickCalls.size(), 1);
+        else
+            QTRY_COMPARE(fx.server.requestsTo("POST", uploads).size(), 1);
+        QTRY_VERIFY(s->uploading());
+        QCOMPARE(harness.closeDuringAction(fx.server, "POST", uploads, 2, [&] {
+            if (reading)
+                reading->release();
+        }), QString());
+    }
+
     // Every file of a run goes to the folder shown when it started, also when the user moves on.
     void uploadTargetIsFixedAtStart()
     {

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 using namespace vek;
@@ -89,6 +90,44 @@ private:
         QQuickItem *page = harness.currentPage();
         return page ? page->findChild<JobDetailScreenState *>() : nullptr;
     }
+    // The risk analysis of demo job 1 opened from its card, loaded; its state.
+    static QObject *openRiskCard(PageHarness &harness)
+    {
+        harness.click(QStringLiteral("riskAnalysisCard"));
+        if (!harness.waitForPage(QStringLiteral("RiskAnalysisScreen")))
+            return nullptr;
+        QObject *risk = harness.currentPage()->findChild<QObject *>(QStringLiteral("riskAnalysisState"));
+        if (!risk || !QTest::qWaitFor([risk] { return risk->property("loaded").toBool(); }, 10'000))
+            return nullptr;
+        return risk;
+    }
+    // A new SJA point with a task: an edit that waits for the page's save delay.
+    static void addRisk(QObject *risk, const QString &task)
+    {
+        const int position = int(risk->property("otherRisks").toList().size());
+        QMetaObject::invokeMethod(risk, "addOtherRisk");
+        QMetaObject::invokeMethod(risk, "updateOtherRisk", Q_ARG(int, position), Q_ARG(QString, QStringLiteral("task")),
+                                  Q_ARG(QString, task));
+    }
+    // The risk analysis of demo job 1 without content, or with an SJA point and a participant.
+    static void bareRiskAnalysis(StandinServer &server, bool readyToConfirm)
+    {
+        Json &stored = server.data()["job_states"]["1"];
+        for (const char *key : {"confirmed_abras", "other_risks", "signatures", "selected_checklists"})
+            stored[key] = Json::array();
+        if (readyToConfirm) {
+            stored["other_risks"] = Json::array({Json{{"task", "Løft"}}});
+            stored["signatures"] =
+                Json::array({Json{{"name", "Kari"}, {"signature_data", R"(draw:[{"x":12.0,"y":20.0},null])"}}});
+        }
+    }
+    // Waits run at their real length while it lives: an edit is made well within a save delay.
+    struct RealWaits
+    {
+        RealWaits() { durations::setScale(1.0); }
+        ~RealWaits() { durations::setScale(0.1); }
+    };
+
     static NewJobScreenState *formState(PageHarness &harness)
     {
         QQuickItem *page = harness.currentPage();
@@ -301,6 +340,78 @@ private slots:
         harness.click(QStringLiteral("bottomBar_tools"));
         QTRY_COMPARE(harness.navigator()->depth(), depth + 1);
         QVERIFY(harness.waitForPage(QStringLiteral("ToolsScreen")));
+    }
+
+    // The last edit in the risk analysis (an SJA point, or the confirmation) made just before the
+    // back button, within the save delay: it reaches the server before the job page reads the job
+    // state again, and the card it lights is lit.
+    void cardsFollowTheRiskAnalysisLastEdit_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("an SJA point lights Rapport") << false;
+        QTest::newRow("the confirmation lights Risikoanalyse") << true;
+    }
+    void cardsFollowTheRiskAnalysisLastEdit()
+    {
+        QFETCH(bool, confirm);
+        ServerFixture fx;
+        fx.signIn(1);
+        bareRiskAnalysis(fx.server, confirm);
+        PageHarness harness;
+        openDetail(fx, harness, 1);
+        JobDetailScreenState *detail = detailState(harness);
+        QVERIFY(!detail->riskAnalysisLit());
+        QCOMPARE(detail->reportLit(), confirm);
+        QObject *risk = openRiskCard(harness);
+        QVERIFY(risk);
+        const RealWaits real;
+        fx.server.clearRequests();
+        if (confirm)
+            QMetaObject::invokeMethod(risk, "confirmRiskAnalysis");
+        else
+            addRisk(risk, QStringLiteral("Kutt"));
+        harness.click(QStringLiteral("backButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/state")).size(), 1);
+        QStringList order;
+        for (const RecordedRequest &request : fx.server.requests()) {
+            if (request.path() == QLatin1String("/jobs/1/state"))
+                order << QString::fromLatin1(request.method);
+        }
+        QCOMPARE(order, (QStringList{"PUT", "GET"}));
+        QTRY_VERIFY(confirm ? detail->riskAnalysisLit() : detail->reportLit());
+    }
+
+    // The risk analysis opened again while the save of the one just closed is still on a slow
+    // link: the new page reads the job state only once that save has reached the server, so it
+    // shows the last edit and its own saves build on it.
+    void reopenedRiskAnalysisWaitsForTheLastSave()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareRiskAnalysis(fx.server, false);
+        // A slow link: a state sent arrives, and is stored, only 600 ms after it left.
+        fx.server.route("PUT", "/jobs/1/state", [](StandinServer &s, const RecordedRequest &, const auto &) {
+            const Json arrived = putsTo(s, 1).last();
+            QTimer::singleShot(590, Qt::PreciseTimer, &s, [&s, arrived] { s.data()["job_states"]["1"] = arrived; });
+            StandinResponse answer = StandinResponse::json(arrived);
+            answer.delayMs = 600;
+            return answer;
+        });
+        PageHarness harness;
+        openDetail(fx, harness, 1);
+        QObject *first = openRiskCard(harness);
+        QVERIFY(first);
+        addRisk(first, QStringLiteral("Kutt"));
+        harness.click(QStringLiteral("backButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 1);
+        QObject *second = openRiskCard(harness);
+        QVERIFY(second);
+        QCOMPARE(second->property("otherRisks").toList().size(), 1);
+        addRisk(second, QStringLiteral("Fall"));
+        QTRY_COMPARE(putsTo(fx.server, 1).size(), 2);
+        QCOMPARE(putsTo(fx.server, 1).last()["other_risks"].size(), std::size_t(2));
     }
 
     // The cards' pages: the job state is read again when the risk analysis closes, and the

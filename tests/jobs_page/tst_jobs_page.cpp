@@ -23,6 +23,7 @@
 #include "services/admin/MessagesApi.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDate>
 #include <QDir>
@@ -972,13 +973,16 @@ private slots:
         for (Json &item : fx.server.data()["messages"]["items"])
             item["_read_by"] = Json::array();
 
-        // Two of the three read elsewhere: the new count fades in; none left: no banner.
+        // Two of the three read elsewhere (another device's action): the new count fades in; none
+        // left: no banner.
+        PendingSaves::Hold elsewhere = PendingSaves::action();
         MessagesApi api;
         const QList<UserMessage> inbox = await(api.fetchCurrentUserMessages());
         QCOMPARE(inbox.size(), 3);
         await(api.markMessagesAsRead({inbox.at(0).id, inbox.at(1).id}));
         QTRY_COMPARE(harness.text(QStringLiteral("unreadBannerText")), QStringLiteral("Du har 1 ny ulest melding"));
         await(api.markMessagesAsRead({inbox.at(2).id}));
+        elsewhere.release();
         QTRY_VERIFY(!harness.isShown(QStringLiteral("unreadBanner"), false));
 
         const QList<QPair<QString, QString>> targets{{"bottomBar_tools", "ToolsScreen"},
@@ -1166,6 +1170,52 @@ private slots:
                     || !harness.isShown(QStringLiteral("savePasswordButton"), false));
         QCOMPARE(*AuthSession::password(), QStringLiteral("nytt-passord"));
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/auth/change-password")).size(), 2);
+    }
+
+    // The window closed while the server changes the password, or while the new one is being
+    // remembered: the window waits until the new password is stored, so the next remembered
+    // sign-in works.
+    void closingTheWindowKeepsTheNewPassword_data()
+    {
+        QTest::addColumn<bool>("whileStoring");
+        QTest::newRow("while the server changes it") << false;
+        QTest::newRow("while it is remembered") << true;
+    }
+    void closingTheWindowKeepsTheNewPassword()
+    {
+        QFETCH(bool, whileStoring);
+        ServerFixture fx;
+        fx.signIn(3);
+        AuthSession::setPassword(QStringLiteral("demo123"));
+        m_store->entries.insert(LoginPreferences::kPasswordEntry, QStringLiteral("demo123"));
+        await(LoginPreferences::save(QStringLiteral("per@rezed.no"), QStringLiteral("demo123"), true, fx.server.baseUrl()));
+        PageHarness harness;
+        openJobs(harness);
+        harness.click(QStringLiteral("avatarButton"));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("changePasswordButton"), false));
+        QTest::qWait(300);
+        harness.click(QStringLiteral("changePasswordButton"));
+        QTRY_VERIFY(harness.find(QStringLiteral("savePasswordButton"), false) && harness.isShown(QStringLiteral("savePasswordButton"), false));
+        QTest::qWait(300);
+        harness.typeInto(QStringLiteral("currentPasswordInput"), QStringLiteral("demo123"));
+        harness.find(QStringLiteral("newPasswordInput"), false)->setProperty("text", QStringLiteral("nytt-passord"));
+        harness.typeInto(QStringLiteral("confirmPasswordInput"), QStringLiteral("nytt-passord"));
+        if (whileStoring)
+            m_store->writeDelay = std::chrono::seconds(30);
+        else
+            fx.server.setGlobalDelay(300);
+        harness.click(QStringLiteral("savePasswordButton"));
+        const QString change = QStringLiteral("/auth/change-password");
+        QTRY_COMPARE(fx.server.requestsTo("POST", change).size(), 1);
+        if (whileStoring)
+            QTRY_COMPARE(*AuthSession::password(), QStringLiteral("nytt-passord"));
+        QString rememberedAtClose;
+        QObject::connect(harness.window(), &QWindow::visibleChanged, harness.window(), [&](bool shown) {
+            if (!shown && rememberedAtClose.isEmpty())
+                rememberedAtClose = m_store->entries.value(LoginPreferences::kPasswordEntry);
+        });
+        QCOMPARE(harness.closeDuringAction(fx.server, "POST", change), QString());
+        QCOMPARE(rememberedAtClose, QStringLiteral("nytt-passord"));
     }
 
     // The server out of reach with packs on the device: the packs' jobs under the green banner.

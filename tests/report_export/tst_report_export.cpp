@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace vek;
@@ -748,6 +749,37 @@ private slots:
             order.append(QString::fromLatin1(request.method + ' ' + request.rawPath));
         QCOMPARE(order, (QStringList{"PUT /jobs/1/site-report", "POST /jobs/1/generate-site-report-docx"}));
         QCOMPARE(server().lastRequest().body, QByteArray(R"({"email_to":["ola@rezed.no","kunde@firma.no"]})"));
+    }
+
+    // "Lagre i Dokumenter" from the site report page, the window closed while the report is
+    // generated, fetched or stored: the window waits until the report is among the documents.
+    void sitePageToDocumentsAtClose_data()
+    {
+        QTest::addColumn<QString>("stage"); // the request under way when the window is closed
+        QTest::newRow("while it is generated") << "/jobs/1/generate-site-report-docx";
+        QTest::newRow("while it is fetched") << "/report-documents/";
+        QTest::newRow("while it is stored") << "/jobs/1/documents/upload";
+    }
+    void sitePageToDocumentsAtClose()
+    {
+        QFETCH(QString, stage);
+        PageHarness h;
+        h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
+        auto *page = h.currentPage()->findChild<SiteReportScreenState *>();
+        QTRY_VERIFY(page->canSave());
+        h.click(QStringLiteral("generateReportButton"));
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = h.currentPage()->findChild<QObject *>(QStringLiteral("generateSiteReportDialog")))
+                    && dialog->property("opened").toBool());
+        QTRY_VERIFY(!dialog->findChild<GenerateSiteReportDialogState *>()->recipients()->loadingDirectory());
+        h.click(QStringLiteral("deliveryDocuments"));
+        server().clearRequests();
+        server().setGlobalDelay(300);
+        h.click(QStringLiteral("generateActionButton"));
+        QTRY_VERIFY(std::any_of(server().requests().begin(), server().requests().end(),
+                                [&](const RecordedRequest &request) { return request.path().startsWith(stage); }));
+        QCOMPARE(h.closeDuringAction(server(), "POST", QStringLiteral("/jobs/1/documents/upload")), QString());
     }
 
     // ---- risk report PDF export ----------------------------------------------------------------

@@ -1245,6 +1245,37 @@ private slots:
         }
     }
 
+    // A solo-work checklist removed without a stored contact, the window closed while its session
+    // is looked up: the window waits until the deactivation and the save without the checklist
+    // have reached the server, so the monitoring does not run on.
+    void closingTheWindowStillEndsTheRemovedSoloWork()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.data()["job_states"]["1"]["selected_checklists"].push_back(
+            Json{{"base_name", "Alenearbeid"}, {"display_name", "Alenearbeid - 1"}, {"contact_user_id", nullptr}});
+        StandinResponse slow = StandinResponse::json(Json::array({Json{
+            {"id", 40}, {"job_id", 1}, {"job_title", ""}, {"customer", ""}, {"project_number", ""},
+            {"checklist_display_name", "Alenearbeid - 1"}, {"owner_user_id", 1}, {"owner_name", ""},
+            {"contact_user_id", 3}, {"contact_name", ""}, {"is_active", true}, {"is_overdue", false}}}));
+        slow.delayMs = 300;
+        fx.server.script("GET", "/solo-work-sessions", slow);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        fx.server.clearRequests();
+        state->removeSelectedChecklist(QStringLiteral("Alenearbeid - 1"));
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).size(), 1);
+        int putsAtClose = -1;
+        QObject::connect(harness.window(), &QWindow::visibleChanged, harness.window(), [&](bool shown) {
+            if (!shown && putsAtClose < 0)
+                putsAtClose = int(putsTo(fx.server, 1).size());
+        });
+        QCOMPARE(harness.closeDuringAction(fx.server, "POST", QStringLiteral("/jobs/1/solo-work-sessions")), QString());
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"))[0].json()["is_active"] == Json(false));
+        QCOMPARE(putsAtClose, 1);
+    }
+
     // A server that does not answer holds the close for the bound at most (10 s, a tenth of it
     // here); a second close does not wait at all.
     void quittingWithAnUnansweredSave_data()

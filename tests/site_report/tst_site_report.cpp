@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QSemaphore>
+#include <QTimer>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -448,6 +449,31 @@ private slots:
         });
         QCOMPARE(exportSave, offline ? QStringLiteral("other: ") + SiteReportScreenState::notSavedToServerText()
                                      : QStringLiteral("saved"));
+    }
+
+    // The page opened again while the report just saved is still on a slow link: the new page
+    // reads the report only once that save has reached the server, so it shows the last edit.
+    void reopenedPageWaitsForTheLastSave()
+    {
+        // A slow link: a report sent arrives, and is stored, only 600 ms after it left.
+        server().route("PUT", "/jobs/1/site-report", [](StandinServer &srv, const RecordedRequest &request, const auto &) {
+            const Json arrived = request.json();
+            QTimer::singleShot(590, Qt::PreciseTimer, &srv, [&srv, arrived] { srv.data()["site_reports"]["1"] = arrived; });
+            StandinResponse answer = StandinResponse::json(arrived);
+            answer.delayMs = 600;
+            return answer;
+        });
+        PageHarness h;
+        h.navigator()->openNamed(QStringLiteral("/jobs"));
+        QVERIFY(h.waitForPage(QStringLiteral("JobsScreen")));
+        QVERIFY(open(h));
+        retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-9"));
+        tap(h, QStringLiteral("saveButton"));
+        QTRY_COMPARE(puts().size(), 1);
+        tap(h, QStringLiteral("backButton"));
+        QVERIFY(h.waitForPage(QStringLiteral("JobsScreen")));
+        QVERIFY(open(h));
+        QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-9"));
     }
 
     void savesJoinTheRunningOne()

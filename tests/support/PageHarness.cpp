@@ -1,5 +1,7 @@
 #include "PageHarness.h"
 
+#include "StandinServer.h"
+
 #include "Navigator.h"
 #include "VekRezedApp.h"
 #include "services/auth/AuthSession.h"
@@ -50,8 +52,10 @@ PageHarness::PageHarness()
     // The sign-in page puts the remembered address (none in a test) into the session when it
     // opens; the test's own server address is put back once it has.
     const std::optional<QString> baseUrl = AuthSession::baseUrl();
-    // Any warning that names QML fails the test that opened the harness.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("(qrc:|qml|QML|Binding loop|TypeError|ReferenceError)")));
+    // Any warning that names QML, and a write that belongs to no action's hold, fails the test that
+    // opened the harness.
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("(qrc:|qml|QML|Binding loop|TypeError|ReferenceError|write outside an action hold)")));
     if (!VekRezedApp::load(*m_engine))
         qFatal("the window could not be loaded");
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
@@ -75,6 +79,30 @@ PageHarness::~PageHarness()
         nav->openInitial(QStringLiteral("/login"));
     QTest::qWait(10);
     m_engine.reset();
+}
+
+QString PageHarness::closeDuringAction(const StandinServer &server, const QByteArray &method, const QString &path,
+                                       int count, const std::function<void()> &letGo)
+{
+    int reachedAtClose = -1;
+    const QMetaObject::Connection closing = QObject::connect(m_window, &QWindow::visibleChanged, m_window, [&](bool shown) {
+        if (!shown && reachedAtClose < 0)
+            reachedAtClose = int(server.requestsTo(method, path).size());
+    });
+    m_window->close();
+    const bool heldOpen = m_window->isVisible();
+    if (letGo)
+        letGo();
+    const bool closed = QTest::qWaitFor([this] { return !m_window->isVisible(); }, 15'000);
+    QObject::disconnect(closing);
+    if (!heldOpen)
+        return QStringLiteral("the window closed at once");
+    if (!closed)
+        return QStringLiteral("the window stayed open");
+    if (reachedAtClose < count)
+        return QStringLiteral("%1 of %2 %3 %4 had reached the server when the window closed")
+            .arg(reachedAtClose).arg(count).arg(QString::fromLatin1(method), path);
+    return QString();
 }
 
 Navigator *PageHarness::navigator() const

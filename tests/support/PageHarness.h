@@ -19,6 +19,8 @@ class Navigator;
 
 namespace vek::test {
 
+class StandinServer;
+
 class PageHarness
 {
 public:
@@ -69,6 +71,13 @@ public:
     // The snack bar is shown with that text, lies inside the window and is drawn above covered
     // (an item of an open dialog, say).
     bool snackBarShownAbove(const QString &text, const QQuickItem *covered) const;
+
+    // Closes the window while an action the user started is under way, as the user does: the
+    // window must stay open, and close (within the bound) only once `count` requests `method path`
+    // have reached the server. letGo lets a step the test holds back go on (a gated read) once
+    // the close has been asked for. Empty when so, else what went wrong.
+    QString closeDuringAction(const StandinServer &server, const QByteArray &method, const QString &path,
+                              int count = 1, const std::function<void()> &letGo = {});
 
 private:
     enum class TapOutcome { Tapped, Gone };

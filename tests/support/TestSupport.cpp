@@ -2,6 +2,7 @@
 
 #include "VekRezedApp.h"
 #include "config/Durations.h"
+#include "platform/ReaderPool.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 
@@ -9,7 +10,28 @@
 #include <QQuickStyle>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace vek::test {
+
+ReaderPoolGate::ReaderPoolGate()
+    : m_gate(std::make_shared<QSemaphore>()), m_threads(readerPool().maxThreadCount())
+{
+    for (int i = 0; i < m_threads; ++i)
+        readerPool().start([gate = m_gate] { gate->acquire(); });
+    if (!QTest::qWaitFor([this] { return readerPool().activeThreadCount() == m_threads; }, 5000))
+        qWarning("the reader pool did not fill");
+}
+
+ReaderPoolGate::~ReaderPoolGate()
+{
+    release();
+}
+
+void ReaderPoolGate::release()
+{
+    m_gate->release(std::exchange(m_threads, 0));
+}
 
 QList<AcceptedAnswer> acceptedAnswers()
 {

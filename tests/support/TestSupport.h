@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <optional>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,6 +149,23 @@ struct WaitRecorder
     WaitRecorder(const WaitRecorder &) = delete;
     WaitRecorder &operator=(const WaitRecorder &) = delete;
     QList<qint64> waits;
+};
+
+// Keeps every thread of the reader pool busy while it lives (or until release), so that a read
+// started meanwhile (an upload's file being read and encoded) waits: the "while the file is read"
+// stage of an action, for as long as a test needs it.
+class ReaderPoolGate
+{
+public:
+    ReaderPoolGate();
+    ~ReaderPoolGate();
+    ReaderPoolGate(const ReaderPoolGate &) = delete;
+    ReaderPoolGate &operator=(const ReaderPoolGate &) = delete;
+    void release();
+
+private:
+    std::shared_ptr<QSemaphore> m_gate;
+    int m_threads = 0;
 };
 
 // Application-wide test set-up: offscreen platform, Material style, short time-outs, QML modules.

@@ -1,5 +1,7 @@
 #include "platform/CredentialStore.h"
 
+#include "config/Durations.h"
+
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -105,6 +107,8 @@ QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)
 
 QCoro::Task<> MemoryCredentialStore::write(QString key, QString value)
 {
+    if (writeDelay.count() > 0)
+        co_await durations::sleep(writeDelay);
     if (failing)
         throw CredentialStoreError("credential store failed");
     if (available)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -63,6 +64,8 @@ public:
     bool available = true;
     bool failing = false;
     int reads = 0; // how often read() was called
+    // Each write waits so long first (a wait: scaled in tests), as a keyring that is slow to answer.
+    std::chrono::milliseconds writeDelay{0};
 };
 
 } // namespace vek

@@ -9,6 +9,7 @@
 #include "services/jobs/AbraApi.h"
 #include "services/net/DetachedTask.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -242,6 +243,8 @@ QCoro::Task<> AdminAbraArea::importAbra()
         showImportMessage(QStringLiteral("Fant ikke ABRA-filen."));
         co_return;
     }
+    // The import, the reload that finds the new ABRA and its metadata are one action.
+    const PendingSaves::Hold action = PendingSaves::action();
     m_importing = true;
     m_importMessage.clear();
     emit importChanged();
@@ -344,6 +347,7 @@ QCoro::Task<> AdminAbraArea::saveAbraMetadata(std::int64_t id, QString title, QS
     emit busyChanged();
     const std::shared_ptr<AbraApi> api = screen()->abraApi();
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->updateAbraMetadata(id, text::trim(title), text::trim(activity), text::trim(version),
                                          text::trim(lbu), text::trim(lpg), text::trim(phase));
@@ -421,6 +425,7 @@ QCoro::Task<> AdminAbraArea::deleteAbra(AbraSummary abra)
     setDeletingId(abra.id);
     const std::shared_ptr<AbraApi> api = screen()->abraApi();
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->deleteAbra(abra.id);
     } catch (...) {

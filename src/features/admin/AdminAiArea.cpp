@@ -6,6 +6,7 @@
 #include "services/admin/AdminApi.h"
 #include "services/net/ApiException.h"
 #include "services/net/DetachedTask.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -127,6 +128,7 @@ QCoro::Task<> AdminAiArea::saveAiFeatureSettings()
     const std::shared_ptr<AdminApi> api = screen()->adminApi();
     std::optional<QList<AiFeatureScope>> saved;
     std::optional<QString> failure;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         saved = co_await api->updateAiFeatureSettings(m_scopes);
     } catch (const ApiException &error) {

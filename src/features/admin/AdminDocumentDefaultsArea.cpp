@@ -7,6 +7,7 @@
 #include "services/admin/AdminApi.h"
 #include "services/net/ApiException.h"
 #include "services/net/DetachedTask.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -219,6 +220,7 @@ QCoro::Task<> AdminDocumentDefaultsArea::saveDefaults()
     const std::shared_ptr<AdminApi> api = screen()->adminApi();
     Json fields = payload();
     std::optional<QString> failure;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->updateVekDocumentDefaults(std::move(fields), lbu, lpg);
     } catch (const ApiException &error) {

@@ -6,6 +6,7 @@
 #include "services/admin/AdminApi.h"
 #include "services/net/ApiException.h"
 #include "services/net/DetachedTask.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -176,6 +177,7 @@ QCoro::Task<> AdminGuestsArea::updateGuestInviteSettings(bool enabled)
     const std::shared_ptr<AdminApi> api = screen()->adminApi();
     std::optional<bool> stored;
     std::exception_ptr error;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         stored = co_await api->updateGuestInviteSettings(enabled);
     } catch (...) {
@@ -204,6 +206,7 @@ QCoro::Task<> AdminGuestsArea::grantGuestFullAccess(std::int64_t inviteId)
     const std::shared_ptr<AdminApi> api = screen()->adminApi();
     std::optional<UserProfile> user;
     std::exception_ptr error;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         user = co_await api->grantGuestFullAccess(inviteId);
         if (!user) {
@@ -239,6 +242,7 @@ QCoro::Task<> AdminGuestsArea::deactivateGuestInvite(std::int64_t inviteId)
     std::optional<GuestJobInvite> changed;
     bool ended = false;
     std::exception_ptr error;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         changed = co_await api->deactivateGuestInvite(inviteId);
         ended = true;
@@ -275,6 +279,7 @@ QCoro::Task<> AdminGuestsArea::deleteGuestInvite(std::int64_t inviteId)
         co_return;
     const std::shared_ptr<AdminApi> api = screen()->adminApi();
     std::exception_ptr error;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->deleteGuestInvite(inviteId);
     } catch (...) {

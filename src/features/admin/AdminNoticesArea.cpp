@@ -5,6 +5,7 @@
 #include "services/net/DetachedTask.h"
 #include "services/admin/MessagesApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -215,6 +216,7 @@ QCoro::Task<> AdminNoticesArea::sendMessage()
         group == admin::allNoticeProductGroups() ? std::nullopt : std::optional<QString>(group);
     const std::shared_ptr<MessagesApi> api = screen()->messagesApi();
     std::optional<QString> failure;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->createAdminMessage(title, body, *links, lbu, productGroup);
         if (!self)
@@ -254,6 +256,7 @@ QCoro::Task<> AdminNoticesArea::deleteMessage(std::int64_t id)
     emit busyChanged();
     const std::shared_ptr<MessagesApi> api = screen()->messagesApi();
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->deleteAdminMessage(id);
         if (!self)

@@ -8,6 +8,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -287,6 +288,7 @@ QCoro::Task<> AdminUsersArea::saveUser()
     const std::shared_ptr<AdminApi> api = screen()->adminApi();
     const QString fallback = QStringLiteral("Kunne ikke lagre bruker.");
     std::optional<QString> failure;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         if (id) {
             const std::optional<QString> newPassword = password.isEmpty() ? std::nullopt : std::optional(password);
@@ -324,6 +326,7 @@ QCoro::Task<> AdminUsersArea::deleteUser()
     setSaving(true);
     const std::shared_ptr<AdminApi> api = screen()->adminApi();
     bool deleted = false;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->deleteUser(id);
         deleted = true;

@@ -9,6 +9,7 @@
 #include "services/admin/CoursesApi.h"
 #include "services/net/DetachedTask.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QFile>
 #include <QPointer>
@@ -249,6 +250,8 @@ QCoro::Task<> CoursesAdminTabState::runUpload()
         co_return;
     }
     QPointer self(this);
+    // Held from the read of the file to the end of its upload.
+    PendingSaves::Hold action = PendingSaves::action();
     m_uploading = true;
     emit formChanged();
     const std::shared_ptr<CoursesApi> api = m_coursesApi;
@@ -267,6 +270,7 @@ QCoro::Task<> CoursesAdminTabState::runUpload()
     } catch (...) {
         ok = false;
     }
+    action.release();
     if (!self)
         co_return;
     m_uploading = false;
@@ -335,6 +339,7 @@ QCoro::Task<> CoursesAdminTabState::runRename(std::int64_t courseId, QString nam
     setMark(m_renamingCourseId, courseId);
     const std::shared_ptr<CoursesApi> api = m_coursesApi;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->renameAdminCourseAccepted(courseId, name);
     } catch (...) {
@@ -358,6 +363,7 @@ QCoro::Task<> CoursesAdminTabState::runDelete(std::int64_t courseId)
     setMark(m_deletingCourseId, courseId);
     const std::shared_ptr<CoursesApi> api = m_coursesApi;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->deleteAdminCourse(courseId);
     } catch (...) {

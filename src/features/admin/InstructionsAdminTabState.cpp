@@ -6,6 +6,7 @@
 #include "services/net/DetachedTask.h"
 #include "services/admin/InstructionsApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QVariantMap>
 
@@ -250,6 +251,7 @@ QCoro::Task<> InstructionsAdminTabState::runSaveInstruction(QPointer<AdminCodeEd
     editor->setSaving(true);
     const std::shared_ptr<InstructionsApi> api = m_api;
     std::optional<QString> failure;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->saveInstructionLinkAccepted(editor->existingId(), editor->buCodes().join(u','),
                                                   editor->productGroups().join(u','), title, url,
@@ -282,6 +284,7 @@ QCoro::Task<> InstructionsAdminTabState::runSaveAccess(QPointer<AdminCodeEditorS
     editor->setSaving(true);
     const std::shared_ptr<InstructionsApi> api = m_api;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->saveModuleAccessRuleAccepted(editor->existingId(), editor->buCodes().join(u','),
                                                    editor->productGroups().join(u','),
@@ -309,6 +312,7 @@ QCoro::Task<> InstructionsAdminTabState::runDelete(bool rule, std::int64_t id)
     emit listsChanged();
     const std::shared_ptr<InstructionsApi> api = m_api;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         if (rule)
             co_await api->deleteModuleAccessRule(id);

@@ -5,6 +5,7 @@
 #include "services/net/DetachedTask.h"
 #include "services/admin/SiteReportAccessApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QVariantMap>
 
@@ -114,6 +115,7 @@ QCoro::Task<> SiteReportAccessAdminTabState::runSave(QPointer<AdminCodeEditorSta
     const std::optional<std::int64_t> id = editor->existingId();
     const std::shared_ptr<SiteReportAccessApi> api = m_api;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->saveRuleAccepted(id, editor->buCodes().join(u','), editor->productGroups().join(u','),
                                        admin::parseSortField(editor->sortText()), editor->active());
@@ -142,6 +144,7 @@ QCoro::Task<> SiteReportAccessAdminTabState::runDelete(std::int64_t ruleId)
     emit rulesChanged();
     const std::shared_ptr<SiteReportAccessApi> api = m_api;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->deleteRule(ruleId);
     } catch (...) {

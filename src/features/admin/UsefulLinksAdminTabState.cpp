@@ -5,6 +5,7 @@
 #include "services/net/DetachedTask.h"
 #include "services/admin/UsefulLinkApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QVariantMap>
 
@@ -201,6 +202,7 @@ QCoro::Task<> UsefulLinksAdminTabState::runSave(QPointer<AdminCodeEditorState> e
     editor->setSaving(true);
     const std::shared_ptr<UsefulLinkApi> api = m_api;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->saveUsefulLinkAccepted(editor->existingId(), scope.buCode, scope.productGroup, scope.audience,
                                              title, url, admin::parseSortField(editor->sortText()), editor->active());
@@ -237,6 +239,7 @@ QCoro::Task<> UsefulLinksAdminTabState::runDelete(std::int64_t linkId)
     emit linksChanged();
     const std::shared_ptr<UsefulLinkApi> api = m_api;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->deleteUsefulLink(linkId);
     } catch (...) {

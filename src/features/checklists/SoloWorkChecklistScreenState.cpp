@@ -507,6 +507,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::activateMonitoringTask()
     const std::int64_t contactId = *m_contactUserId;
     const std::int64_t interval = m_checkInIntervalMinutes;
     QString failure;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         const SoloWorkSession session = co_await api->upsertSession(jobId, displayName, contactId, true, interval);
         if (!shown(self))
@@ -548,6 +549,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::checkInTask()
     changedState();
     std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
     bool ok = true;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->checkIn(*m_sessionId);
     } catch (...) {

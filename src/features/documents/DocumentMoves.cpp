@@ -4,6 +4,7 @@
 
 #include "services/documents/DocumentsApi.h"
 #include "services/net/ApiException.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QMap>
 #include <QSet>
@@ -123,6 +124,8 @@ QCoro::Task<bool> moveWithFallback(std::shared_ptr<DocumentsApi> api, std::int64
                                    JobDocumentFile document, std::optional<std::int64_t> target,
                                    QPointer<QObject> page)
 {
+    // The move, or its copy and the removal of the original, is one action.
+    const PendingSaves::Hold action = PendingSaves::action();
     bool legacy = false;
     try {
         co_await api->moveDocument(document.id, target);

@@ -14,6 +14,7 @@
 #include "platform/PrivateFiles.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/net/ApiException.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -67,6 +68,7 @@ QCoro::Task<> DocumentsScreenState::runCreateFolder(QString name)
     const auto api = m_documentsApi;
     QString failure;
     bool created = false;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->createFolder(m_job->id, name, currentFolderId());
         created = true;
@@ -146,6 +148,7 @@ QCoro::Task<> DocumentsScreenState::runRename(bool isFolder, std::int64_t id, QS
     return runEntryRequest(
         BusyAction::Renaming, documents::entryKey(isFolder, id),
         [api, isFolder, id, name]() -> QCoro::Task<> {
+            const PendingSaves::Hold action = PendingSaves::action();
             if (isFolder)
                 co_await api->renameFolder(id, name);
             else
@@ -169,6 +172,7 @@ QCoro::Task<> DocumentsScreenState::runDelete(bool isFolder, std::int64_t id)
     return runEntryRequest(
         BusyAction::Deleting, documents::entryKey(isFolder, id),
         [api, isFolder, id]() -> QCoro::Task<> {
+            const PendingSaves::Hold action = PendingSaves::action();
             if (isFolder)
                 co_await api->deleteFolder(id);
             else
@@ -233,6 +237,8 @@ QCoro::Task<> DocumentsScreenState::runUpload()
         emit statusChanged();
         co_return;
     }
+    // Held from the read of the first file to the end of the last upload.
+    PendingSaves::Hold action = PendingSaves::action();
     const std::int64_t jobId = m_job->id;
     // Every file of the run goes to the folder shown when the run started, even when the user
     // browses elsewhere meanwhile.
@@ -253,6 +259,7 @@ QCoro::Task<> DocumentsScreenState::runUpload()
     } catch (...) {
         failure = failureText();
     }
+    action.release();
     if (!self)
         co_return;
     if (failure.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/documents/DocumentsApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 
@@ -103,6 +104,7 @@ QCoro::Task<PsiSignature> DocumentsScreenState::submitPsiSignature(QString signe
         throw ApiException(QStringLiteral("Ingen oppdrag valgt."));
     QPointer self(this);
     const std::shared_ptr<DocumentsApi> api = m_documentsApi;
+    const PendingSaves::Hold action = PendingSaves::action();
     const PsiSignature stored = co_await api->createPsiSignature(m_job->id, std::move(signerName),
                                                                  std::move(checklistItems), std::move(signaturePoints));
     if (self) {

@@ -17,6 +17,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -576,6 +577,7 @@ QCoro::Task<> VekGeneratorScreenState::saveGeneratorStateRun()
         setBusy(&m_isSavingState, false);
         co_return;
     }
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await UserPreferencesApi(preferences).updateVekGeneratorState(std::move(state));
     } catch (...) {
@@ -650,6 +652,7 @@ QCoro::Task<> VekGeneratorScreenState::generate(QStringList documentKeys, VekGen
         if (selection.mode == VekGeneratorDeliveryMode::Project) {
             if (!selection.job)
                 throw std::runtime_error("Velg et prosjekt først.");
+            const PendingSaves::Hold action = PendingSaves::action();
             const Json answer = co_await VekGeneratorApi(api).generateDocumentsToJob(selection.job->id, payload);
             if (!self)
                 co_return;

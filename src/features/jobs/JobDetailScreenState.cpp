@@ -10,6 +10,7 @@
 #include "services/jobs/OfflineJobStore.h"
 #include "services/auth/UserPreferencesApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 namespace vek {
 
@@ -360,6 +361,7 @@ QCoro::Task<> JobDetailScreenState::runDelete()
     bool deleted = false;
     try {
         const JobsApi api;
+        const PendingSaves::Hold action = PendingSaves::action();
         co_await api.deleteJob(job.id);
         deleted = true;
     } catch (...) {
@@ -393,6 +395,7 @@ QCoro::Task<> JobDetailScreenState::runArchive()
     bool archived = false;
     try {
         const JobsApi api;
+        const PendingSaves::Hold action = PendingSaves::action();
         co_await api.archiveJobAccepted(job.id);
         archived = true;
     } catch (const ApiException &error) {

@@ -6,6 +6,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 // The signed-in user's side of the job list: the drawer's user data, the password change and
 // signing out.
@@ -112,9 +113,12 @@ QCoro::Task<bool> JobsScreenState::runChangePassword(QString current, QString ne
     QPointer self(this);
     if (m_changingPassword)
         co_return false;
+    // The server's change and the remembered password's update are one action.
+    PendingSaves::Hold action = PendingSaves::action();
     setChangingPassword(true);
     setPasswordError(QString());
     const jobsio::PasswordChange change = co_await jobsio::changePassword(m_apiClient, current, newPassword);
+    action.release();
     if (!self)
         co_return change.accepted;
     setChangingPassword(false);

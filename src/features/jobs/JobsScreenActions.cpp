@@ -6,6 +6,7 @@
 #include "models/ChecklistArgs.h"
 #include "services/jobs/JobsApi.h"
 #include "services/net/DetachedTask.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QJSValue>
 
@@ -67,6 +68,8 @@ QCoro::Task<> JobsScreenState::storeSoloWorkResult(Job job, SoloWorkSession sess
     std::optional<Json> returned = checklistResultOf(result);
     if (!returned)
         co_return;
+    // Reading the stored checklists and saving the merged answers are one action.
+    const PendingSaves::Hold action = PendingSaves::action();
     const QString problem =
         co_await jobsio::storeSoloWorkAnswers(m_jobStateApi, job, session, std::move(*returned), monitoringOnly);
     if (!self)
@@ -125,6 +128,7 @@ QCoro::Task<> JobsScreenState::runLeaveSharedJob(Job job)
     QPointer self(this);
     const std::shared_ptr<JobsApi> api = m_jobsApi;
     QString problem;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->leaveSharedJob(job.id);
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "services/jobs/JobsApi.h"
 #include "services/admin/MessagesApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 namespace vek {
 
@@ -163,6 +164,7 @@ QCoro::Task<> NewJobScreenState::runSave()
     bool saved = false;
     try {
         const JobsApi api;
+        const PendingSaves::Hold action = PendingSaves::action();
         if (editing)
             co_await api.updateJobAccepted(m_editingJob->id, title, customer, projectNumber);
         else
@@ -200,6 +202,7 @@ QCoro::Task<> NewJobScreenState::runRequestAccess()
     QString message;
     try {
         const MessagesApi api;
+        const PendingSaves::Hold action = PendingSaves::action();
         co_await api.sendMessageToAdmin(accessRequestTitle(editing), body, QStringLiteral("message"));
         message = QStringLiteral("Tilgangsforespørselen er sendt til admin.");
     } catch (const ApiException &error) {

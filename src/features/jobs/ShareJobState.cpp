@@ -4,6 +4,7 @@
 #include "services/net/ApiException.h"
 #include "services/jobs/JobsApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 namespace vek {
 
@@ -195,6 +196,7 @@ QCoro::Task<> ShareJobState::runShare()
     QString message;
     try {
         const JobsApi api;
+        const PendingSaves::Hold action = PendingSaves::action();
         co_await api.shareJob(m_jobId, user.id);
         message = sharedText(user.fullName);
     } catch (...) {
@@ -297,6 +299,7 @@ QCoro::Task<> InviteGuestDialogState::runSubmit()
     bool done = false;
     try {
         const JobsApi api;
+        const PendingSaves::Hold action = PendingSaves::action();
         co_await api.inviteGuest(m_jobId, name, company, email, days);
         done = true;
     } catch (...) {

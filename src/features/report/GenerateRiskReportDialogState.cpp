@@ -3,6 +3,7 @@
 #include "services/net/ApiException.h"
 #include "services/reports/ReportApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 
@@ -88,6 +89,8 @@ QCoro::Task<> GenerateRiskReportDialogState::run(Action action, QStringList emai
         co_return;
     QPointer self(this);
     const std::int64_t jobId = m_job->id;
+    // Stored among the documents or sent by e-mail: held until the server has taken it.
+    const PendingSaves::Hold hold = PendingSaves::action();
     m_submit = action;
     setErrorText(QString());
     emit busyChanged();

@@ -7,6 +7,7 @@
 #include "services/documents/DocumentsApi.h"
 #include "services/reports/ReportApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -257,6 +258,8 @@ QCoro::Task<> GenerateSiteReportDialogState::saveWordReportToDocuments()
         co_return;
     QPointer self(this);
     const std::int64_t jobId = m_job->id;
+    // Generating, fetching and storing the report are one action.
+    const PendingSaves::Hold action = PendingSaves::action();
     startDelivery(m_savingToDocuments);
     try {
         std::optional<WordReport> report = co_await fetchWordReport();
@@ -280,6 +283,8 @@ QCoro::Task<> GenerateSiteReportDialogState::generate()
         co_return;
     QPointer self(this);
     const QStringList emailTo = m_recipients->allRecipientEmails();
+    // The report is sent by e-mail: held until the server has taken it.
+    const PendingSaves::Hold action = PendingSaves::action();
     startDelivery(m_sending);
     try {
         ReportGenerateResult result = co_await generateWordReport(emailTo);

@@ -6,6 +6,7 @@
 #include "services/documents/DocumentsApi.h"
 #include "services/reports/ReportApi.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 
@@ -107,6 +108,7 @@ QCoro::Task<> RiskReportExporter::continueAfterDialog(Job job, ReportGenerateRes
         // The dialog's generation made the PDF; this second request puts it among the documents.
         const ReportApi reports;
         DocumentsApi documents;
+        const PendingSaves::Hold action = PendingSaves::action();
         const JobDocumentFile stored = co_await reports.saveGeneratedReportToDocuments(job.id);
         // An answer that names no document (any 2xx is a success) leaves nothing to look for.
         if (!text::isBlank(stored.filename))

@@ -10,6 +10,7 @@
 #include "json/JsonDocumentValue.h"
 #include "models/SoloWorkNames.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <utility>
 
@@ -122,6 +123,9 @@ void RiskAnalysisScreenState::removeSelectedChecklist(const QString &displayName
 QCoro::Task<> RiskAnalysisScreenState::runRemoveSelectedChecklist(QString displayName)
 {
     QPointer self(this);
+    // Ending the follow-up (a look-up, then the write) and the save that drops the checklist are
+    // one action; the save's own hold takes over when it is scheduled.
+    const PendingSaves::Hold action = PendingSaves::action();
     const Json *found = nullptr;
     for (const Json &entry : m_selectedChecklists) {
         if (entry.is_object() && textOf(entry, "display_name") == displayName) {

@@ -91,8 +91,13 @@ RiskAnalysisScreenState::RiskAnalysisScreenState(QObject *parent)
 
 RiskAnalysisScreenState::~RiskAnalysisScreenState()
 {
-    // A save still waiting (for its timer or behind a running save) sends the page's last values.
     m_saves->disconnect(this);
+    handOverLastSave();
+}
+
+void RiskAnalysisScreenState::handOverLastSave()
+{
+    // A save still waiting (for its timer or behind a running save) sends the page's last values.
     if (m_loaded && m_job)
         m_saves->close([api = m_jobStateApi, jobId = m_job->id, document = buildDocument()] {
             return riskio::sendState(api, jobId, document);
@@ -106,6 +111,12 @@ void RiskAnalysisScreenState::start(const QVariant &routeArgument)
     if (routeArgument.metaType() == QMetaType::fromType<Job>())
         m_job = routeArgument.value<Job>();
     m_initialized = true;
+    if (m_job)
+        m_saves->setDocument(JobStateApi::stateDocument(m_job->id));
+    // The last edit is handed over as the page is popped, not once the transition has ended: the
+    // page below reads the job state at once (and settles its saves first).
+    if (RouteEntry *entry = OwnPage(this).entry())
+        connect(entry, &RouteEntry::finished, this, &RiskAnalysisScreenState::handOverLastSave);
     emit statusChanged();
     [](QPointer<RiskAnalysisScreenState> self) -> QCoro::Task<> {
         try {

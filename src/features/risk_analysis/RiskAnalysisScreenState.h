@@ -274,6 +274,8 @@ signals:
     void fieldsLoaded();
 
 private:
+    // Gives the queue the page's last document: later saves send it, and a waiting one goes now.
+    void handOverLastSave();
     void setStatusMessage(const QString &text);
     void setLoading(bool value);
     // Ends a load that failed, with the failure's text as the page's status line.

@@ -10,6 +10,7 @@
 #include "services/admin/CoursesApi.h"
 #include "services/net/DetachedTask.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QUrl>
 
@@ -270,6 +271,7 @@ QCoro::Task<> CourseListCardState::runChange(bool isRename, QString newName)
                                      : QStringLiteral("Kunne ikke slette kursbevis akkurat nå.");
     bool ok = true;
     bool reloading = false;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         if (isRename)
             co_await api->renameCurrentUserCourse(id, newName);

@@ -11,6 +11,7 @@
 #include "services/net/DetachedTask.h"
 #include "platform/PlatformServices.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QFile>
 #include <QQmlContext>
@@ -322,6 +323,8 @@ QCoro::Task<> CoursesScreenState::runUpload(QString path, QString courseName)
     if (m_uploading || courseName.isEmpty() || path.isEmpty())
         co_return;
     QPointer self(this);
+    // Held from the read of the file to the end of its upload.
+    PendingSaves::Hold action = PendingSaves::action();
     m_uploading = true;
     emit uploadingChanged();
     const std::shared_ptr<CoursesApi> api = m_coursesApi;
@@ -332,6 +335,7 @@ QCoro::Task<> CoursesScreenState::runUpload(QString path, QString courseName)
         // page closes, as the user asked for it. The desktop's picker knows no MIME type.
         co_await api->createCurrentUserCourse(path, CoursesApi::defaultContentType(), courseName,
                                               CoursesApi::fileNameOf(path));
+        action.release();
         if (!self)
             co_return;
         // A stored certificate whose reload fails still counts as a failed upload.

@@ -5,6 +5,7 @@
 
 #include "services/auth/AuthSession.h"
 #include "text/Text.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 
@@ -46,6 +47,7 @@ QCoro::Task<QList<UserMessage>> DeviationsScreenState::loadMessagesAndMarkUnread
     if (unread.isEmpty())
         co_return first;
     std::optional<QList<UserMessage>> marked;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         marked = co_await api.markMessagesAsRead(unread);
     } catch (...) {
@@ -138,6 +140,7 @@ QCoro::Task<> DeviationsScreenState::markAsReadTask(std::int64_t messageId)
     QPointer<DeviationsScreenState> self(this);
     const MessagesApi api = m_messagesApi;
     bool done = false;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api.markAsRead(messageId);
         done = true;
@@ -168,6 +171,7 @@ QCoro::Task<> DeviationsScreenState::checkInTask(std::int64_t sessionId, QString
     QPointer<DeviationsScreenState> self(this);
     const SoloWorkApi api = m_soloWorkApi;
     bool done = false;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api.checkIn(sessionId);
         done = true;
@@ -202,6 +206,7 @@ QCoro::Task<> DeviationsScreenState::sendTask(QString title, QString body)
     QPointer<DeviationsScreenState> self(this);
     const MessagesApi api = m_messagesApi;
     bool sent = false;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api.sendMessageToAdmin(title, body, QStringLiteral("feedback"));
         sent = true;

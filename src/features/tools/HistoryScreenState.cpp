@@ -6,6 +6,7 @@
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDate>
 #include <QDebug>
@@ -338,6 +339,7 @@ QCoro::Task<> HistoryScreenState::restoreJob(Job job)
     // The answer is not used: any 2xx means the job is back.
     const std::shared_ptr<JobsApi> api = m_jobsApi;
     QString failure;
+    const PendingSaves::Hold action = PendingSaves::action();
     try {
         co_await api->unarchiveJobAccepted(job.id);
     } catch (const ApiException &error) {

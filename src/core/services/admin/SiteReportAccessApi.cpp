@@ -5,6 +5,7 @@
 #include "services/auth/AuthSession.h"
 
 #include "services/net/HttpExchange.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QNetworkRequest>
 #include <QStringDecoder>
@@ -50,6 +51,8 @@ QCoro::Task<QByteArray> sendOnce(QByteArray method, QString path, std::optional<
     what.body = body ? json::compact(*body) : QByteArray();
     what.timeout = kTimeout;
     const bool isWrite = method != "GET";
+    if (isWrite)
+        PendingSaves::instance().checkWriteHeld(method, path);
     std::optional<net::RawAnswer> answer;
     QString failure;
     try {

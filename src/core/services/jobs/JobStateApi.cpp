@@ -7,6 +7,7 @@
 #include "services/net/ApiStatusException.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/saves/PendingSaves.h"
+#include "services/saves/SaveQueue.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -63,6 +64,9 @@ QString siteReportPath(std::int64_t jobId)
 QCoro::Task<JobStateModel> fetchJobStateImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
                                              std::int64_t jobId)
 {
+    // Read after every save of it that waits or runs, wherever it was made.
+    const QString document = JobStateApi::stateDocument(jobId);
+    co_await SaveQueue::settleDocument(document);
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     if (status.isAvailable()) {
         if (auto cached = co_await store->readCachedJobState(jobId))
@@ -89,6 +93,7 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
 {
     // Counted until it ends, so that quitting waits for it; a write into the pack always to its end.
     const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
+    const SaveQueue::Sending sending(JobStateApi::stateDocument(jobId));
     PendingSaves::Hold intoThePack(PendingSaves::Kind::Pack);
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     // A pack removed since the status was read takes nothing: the save then goes to the server
@@ -108,6 +113,9 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
 QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
                                       std::int64_t jobId)
 {
+    // Read after every save of it that runs, wherever it was made.
+    const QString document = JobStateApi::siteReportDocument(jobId);
+    co_await SaveQueue::settleDocument(document);
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     if (status.isAvailable()) {
         if (auto cached = co_await store->readCachedSiteReport(jobId))
@@ -145,6 +153,7 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
                                                      Json report)
 {
     const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
+    const SaveQueue::Sending sending(JobStateApi::siteReportDocument(jobId));
     PendingSaves::Hold intoThePack(PendingSaves::Kind::Pack);
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     if (status.isAvailable() && co_await store->cacheSiteReport(jobId, report, true)) {
@@ -222,6 +231,16 @@ QCoro::Task<Json> JobStateApi::retry(int attempts, std::chrono::milliseconds tim
             std::rethrow_exception(failure);
         co_await durations::sleep(kRetryStep * attempt);
     }
+}
+
+QString JobStateApi::stateDocument(std::int64_t jobId)
+{
+    return statePath(jobId);
+}
+
+QString JobStateApi::siteReportDocument(std::int64_t jobId)
+{
+    return siteReportPath(jobId);
 }
 
 QCoro::Task<JobStateModel> JobStateApi::fetchJobState(std::int64_t jobId) const

@@ -50,6 +50,12 @@ public:
     JobStateApi();
     ~JobStateApi();
 
+    // The names of a job's two documents among the saves (SaveQueue::setDocument). A read of
+    // either first settles every save of it that waits or runs (SaveQueue::settleDocument); a save
+    // of it never reads it.
+    static QString stateDocument(std::int64_t jobId);
+    static QString siteReportDocument(std::int64_t jobId);
+
     QCoro::Task<JobStateModel> fetchJobState(std::int64_t jobId) const;
     QCoro::Task<JobStateModel> saveJobState(std::int64_t jobId, JobStateModel model) const;
     // The pack's copy, the unsent draft, the server, then the local copies; a server that knows no

@@ -12,6 +12,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/net/ApiClient.h"
+#include "services/saves/PendingSaves.h"
 #include "text/Text.h"
 
 #include <QDir>
@@ -282,7 +283,9 @@ QCoro::Task<> OfflineJobStore::disableOfflineForJob(std::int64_t jobId) const
 
 QCoro::Task<OfflineSyncResult> OfflineJobStore::syncPendingChanges(std::int64_t jobId) const
 {
-    return offline::syncPack(m_api, jobId);
+    // A sync sends saved edits, like a save: quitting waits for it (within the bound).
+    const PendingSaves::Hold sending = PendingSaves::action();
+    co_return co_await offline::syncPack(m_api, jobId);
 }
 
 QSet<QString> OfflineJobStore::normalizedValues(const QStringList &texts)

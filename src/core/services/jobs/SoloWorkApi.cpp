@@ -1,6 +1,5 @@
 #include "services/jobs/SoloWorkApi.h"
 
-#include "services/saves/PendingSaves.h"
 #include "text/Text.h"
 
 namespace vek {
@@ -182,9 +181,6 @@ QCoro::Task<> SoloWorkApi::deactivateSessionForChecklist(std::int64_t jobId, QSt
                                                          std::optional<std::int64_t> contactUserId) const
 {
     std::shared_ptr<ApiClient> api = m_api;
-    // A look-up and a write: held as one, so that closing the window between them still ends the
-    // monitoring.
-    const PendingSaves::Hold action(PendingSaves::Kind::Server);
     if (!contactUserId) {
         const QList<SoloWorkSession> sessions = co_await fetchSessions(api);
         for (const SoloWorkSession &session : sessions) {

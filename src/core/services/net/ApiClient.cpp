@@ -6,6 +6,7 @@
 #include "services/net/ApiException.h"
 #include "services/net/HttpExchange.h"
 #include "services/auth/AuthSession.h"
+#include "services/saves/PendingSaves.h"
 #include "text/Text.h"
 
 #include <QNetworkAccessManager>
@@ -270,6 +271,7 @@ QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<QNetworkAccessMan
 QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
                                                               Request request)
 {
+    PendingSaves::instance().checkWriteHeld(request.method, request.path);
     const Answer answer = co_await send(std::move(http), std::move(request));
     if (answer.status < 200 || answer.status > 299) {
         decode(answer); // always throws for a status that is not 2xx

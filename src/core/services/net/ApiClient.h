@@ -64,8 +64,8 @@ public:
     // answer is a success, with its JSON value when the body reads as JSON and none otherwise
     // (no body, 204, a body that does not decode); every other outcome fails as a read does. A
     // caller that needs the record the server made reads it with recordOf, and goes on with what
-    // it sent when the answer carries none. Like every request that is not a GET, a write holds
-    // the window's close while it runs (net/HttpExchange.h).
+    // it sent when the answer carries none. A write runs inside the hold of the action that makes
+    // it (PendingSaves::action()); one sent while nothing is held is reported.
     enum class Method { Post, Put, Patch, Delete };
     QCoro::Task<std::optional<Json>> write(Method method, QString path, std::optional<Json> body,
                                            std::optional<milliseconds> timeout = std::nullopt) const;

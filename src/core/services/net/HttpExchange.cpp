@@ -3,7 +3,6 @@
 #include "config/Durations.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
-#include "services/saves/PendingSaves.h"
 
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
@@ -59,11 +58,6 @@ QNetworkRequest newRequest(const QUrl &url)
 QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request,
                                 Exchange what)
 {
-    // A write the user started is sent to its end when the window closes (within the bound).
-    PendingSaves::Hold write;
-    if (what.method != "GET")
-        write = PendingSaves::Hold(PendingSaves::Kind::Server);
-
     // Whatever a caller made, the redirect rule holds.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(

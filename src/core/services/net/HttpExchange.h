@@ -6,9 +6,9 @@
 //   address fails as an unreachable server, so the bearer token and the body never reach it;
 // - sends and stores no cookies;
 // - is bounded in time (the whole exchange) and in the size of its answer, checked while the
-//   answer streams in (the announced length first), and aborted when either runs out;
-// - holds the window's close while it runs when it is not a GET (PendingSaves: a write the user
-//   started is sent to its end when the window closes, within the bound for the server).
+//   answer streams in (the announced length first), and aborted when either runs out.
+// Holding the window's close is the business of the action that makes the request
+// (PendingSaves::Hold), not of the request.
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,5 +1,7 @@
 #include "services/saves/PendingSaves.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <utility>
 
@@ -42,6 +44,12 @@ void PendingSaves::adjust(Kind kind, int delta)
 {
     (kind == Kind::Pack ? m_pack : m_server) += delta;
     emit changed();
+}
+
+void PendingSaves::checkWriteHeld(const QByteArray &method, const QString &path) const
+{
+    if (count() == 0)
+        qWarning("write outside an action hold: %s %s", method.constData(), qPrintable(path));
 }
 
 void PendingSaves::addFlusher(QObject *owner, std::function<void()> flush)

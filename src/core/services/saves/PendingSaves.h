@@ -9,11 +9,12 @@
 
 namespace vek {
 
-// Every save and write of the program that has not ended yet: every request that is not a GET
-// (held by net::exchange), actions of several steps that hold themselves, saves under way and
-// edits that wait for their save (a page's timer, or a save queued behind a running one). Quitting first has each
-// waiting edit sent at once and then waits for all of them, so that closing the window loses no
-// edit. One instance for the whole process; used on the user-interface thread only.
+// Every save and action of the program that has not ended yet: each action the user started (from
+// its first step, reading and encoding a file included, to its last), saves under way and edits
+// that wait for their save (a page's timer, or a save queued behind a running one). Quitting first
+// has each waiting edit sent at once and then waits for all of them, so that closing the window
+// cuts no action in half and loses no edit. One instance for the whole process; used on the
+// user-interface thread only.
 class PendingSaves : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,10 @@ public:
     // pack's pending flag over an old file: quitting always waits for it to end.
     enum class Kind { Server, Pack };
 
-    // Counts one save while it lives; movable, released on destruction or by release().
+    // Counts one save or action while it lives; movable, released on destruction or by release().
+    // An action's coroutine takes it (PendingSaves::action()) before its first step and keeps it,
+    // as a local, to its last: the action owns it, never the view, so a page that closes meanwhile
+    // leaves it held.
     class Hold
     {
     public:
@@ -45,6 +49,14 @@ public:
     };
 
     static PendingSaves &instance();
+
+    // The hold of an action the user started, taken at its first step.
+    [[nodiscard]] static Hold action(Kind kind = Kind::Server) { return Hold(kind); }
+
+    // Called by every write as it is sent (ApiClient::write and the site-report access client): a
+    // write while nothing is held belongs to no action, and a close could cut it off. It is
+    // reported as a warning, which fails a page test.
+    void checkWriteHeld(const QByteArray &method, const QString &path) const;
 
     // Something that keeps edits back for a while (a page's save timer): flush sends them at
     // once. The registration ends with owner.

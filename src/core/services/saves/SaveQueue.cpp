@@ -3,10 +3,49 @@
 #include "config/Durations.h"
 
 #include <QCoroSignal>
+#include <QHash>
 
 #include <utility>
+#include <vector>
 
 namespace vek {
+
+namespace {
+
+// The queues of each document in the order they were made, and the saves of each under way.
+struct Documents : QObject
+{
+    Q_OBJECT
+public:
+    QHash<QString, std::vector<std::weak_ptr<SaveQueue>>> queues;
+    QHash<QString, int> sending;
+
+    static Documents &instance()
+    {
+        static auto *documents = new Documents; // never destroyed: saves may end at exit
+        return *documents;
+    }
+
+    // The live queues of document, oldest first.
+    std::vector<std::shared_ptr<SaveQueue>> live(const QString &document)
+    {
+        std::vector<std::shared_ptr<SaveQueue>> found;
+        auto it = queues.find(document);
+        if (it == queues.end())
+            return found;
+        std::erase_if(*it, [](const std::weak_ptr<SaveQueue> &queue) { return queue.expired(); });
+        for (const std::weak_ptr<SaveQueue> &queue : *it)
+            found.push_back(queue.lock());
+        if (it->empty())
+            queues.erase(it);
+        return found;
+    }
+
+signals:
+    void sendingEnded();
+};
+
+} // namespace
 
 QCoro::Task<> SaveRun::finish(std::shared_ptr<SaveRun> run)
 {
@@ -69,6 +108,65 @@ std::shared_ptr<SaveRun> SaveQueue::request()
     return run;
 }
 
+void SaveQueue::setDocument(QString document)
+{
+    if (!m_document.isEmpty() || document.isEmpty())
+        return;
+    m_document = std::move(document);
+    Documents::instance().queues[m_document].push_back(weak_from_this());
+}
+
+QCoro::Task<> SaveQueue::settleEarlierQueues()
+{
+    const QString document = m_document;
+    for (bool waited = true; waited && !document.isEmpty();) {
+        waited = false;
+        for (const std::shared_ptr<SaveQueue> &queue : Documents::instance().live(document)) {
+            if (queue.get() == this)
+                break;
+            if (!queue->idle()) {
+                co_await queue->settle();
+                waited = true;
+                break;
+            }
+        }
+    }
+}
+
+QCoro::Task<> SaveQueue::settleDocument(QString document)
+{
+    Documents &documents = Documents::instance();
+    for (;;) {
+        bool waited = false;
+        for (const std::shared_ptr<SaveQueue> &queue : documents.live(document)) {
+            if (!queue->idle()) {
+                co_await queue->settle();
+                waited = true;
+            }
+        }
+        if (documents.sending.value(document) > 0) {
+            co_await qCoro(&documents, &Documents::sendingEnded);
+            waited = true;
+        }
+        if (!waited)
+            co_return;
+    }
+}
+
+SaveQueue::Sending::Sending(QString document)
+    : m_document(std::move(document))
+{
+    ++Documents::instance().sending[m_document];
+}
+
+SaveQueue::Sending::~Sending()
+{
+    Documents &documents = Documents::instance();
+    if (--documents.sending[m_document] <= 0)
+        documents.sending.remove(m_document);
+    emit documents.sendingEnded();
+}
+
 QCoro::Task<> SaveQueue::drive(std::shared_ptr<SaveRun> first)
 {
     // The queue lives on until its last save has ended, also when its page has closed.
@@ -80,6 +178,8 @@ QCoro::Task<> SaveQueue::drive(std::shared_ptr<SaveRun> first)
     while (run) {
         bool ok = true;
         try {
+            // An earlier page's saves of the same document go first.
+            co_await settleEarlierQueues();
             // Built now, from the newest values.
             co_await m_start();
         } catch (...) {
@@ -119,3 +219,5 @@ void SaveQueue::close(Start last)
 }
 
 } // namespace vek
+
+#include "SaveQueue.moc"

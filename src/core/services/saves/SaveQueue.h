@@ -34,6 +34,12 @@ signals:
 // its page: a page that closes hands over its last document (close), and a save that was still
 // waiting for the timer or in the queue then sends it after the running one, exactly once. While
 // anything waits or runs the queue counts in PendingSaves, and quitting starts a waiting save at once.
+//
+// Saves of one document (a job's state, its site report) are settled before the document is read,
+// wherever it is read: the queues of that document send what waits in them, and the reader waits
+// for them and for every save of it under way (Sending). A queue's save waits for the queues of
+// its document made before it, so two pages of one document (one closed, its save still on a slow
+// link, and one opened again) never overtake each other.
 class SaveQueue : public QObject, public std::enable_shared_from_this<SaveQueue>
 {
     Q_OBJECT
@@ -61,6 +67,25 @@ public:
     // The page closes: every later save sends last, and one that waited for the timer is requested.
     void close(Start last);
 
+    // The document the queue saves (once; see the class comment).
+    void setDocument(QString document);
+    // Sends what waits in every queue of document and waits until those queues are idle and no
+    // save of it is under way.
+    static QCoro::Task<> settleDocument(QString document);
+
+    // One save of a document under way, from its first step to its last (a local of the save).
+    class Sending
+    {
+    public:
+        explicit Sending(QString document);
+        Sending(const Sending &) = delete;
+        Sending &operator=(const Sending &) = delete;
+        ~Sending();
+
+    private:
+        QString m_document;
+    };
+
 signals:
     void runningChanged();
     // A save has ended, with or without success.
@@ -71,6 +96,7 @@ private:
     QCoro::Task<> drive(std::shared_ptr<SaveRun> first);
     void flushTimer();
     void updateHold();
+    QCoro::Task<> settleEarlierQueues();
 
     Start m_start;
     QTimer m_timer;
@@ -78,6 +104,7 @@ private:
     std::shared_ptr<SaveRun> m_queued;
     PendingSaves::Hold m_hold;
     bool m_lastFailed = false;
+    QString m_document;
 };
 
 } // namespace vek
