@@ -799,8 +799,10 @@ private slots:
         const QPointer<QQuickItem> shown = findShown(grid, QStringLiteral("entry_document-2"));
         QVERIFY(shown);
 
-        // Changed elsewhere, then read again.
-        await(DocumentsApi().createFolder(1, QStringLiteral("Ny mappe"), std::nullopt));
+        // Changed on another device, then read again.
+        fx.server.data()["documents"]["folders"].push_back(
+            Json{{"id", 90}, {"job_id", 1}, {"parent_folder_id", nullptr}, {"name", "Ny mappe"},
+                 {"relative_path", "Ny mappe"}, {"created_at", "2024-03-05T10:00:00Z"}, {"created_by_name", "Kari"}});
         s->reload();
         QVERIFY(harness.waitForList(QStringLiteral("documentsGrid"), 5));
         QTest::qWait(50);

@@ -14,7 +14,6 @@
 #include "config/Durations.h"
 #include "models/Job.h"
 #include "platform/AppFolders.h"
-#include "platform/ReaderPool.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/OfflineJobStore.h"
@@ -24,7 +23,6 @@
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
-#include <QSemaphore>
 #include <QTimer>
 #include <QTest>
 
@@ -372,17 +370,14 @@ private slots:
         s->form().signImagePath = photo;
         s->form().signImageBase64.reset();
         // Every reader thread busy: the photo can be read only once they are let go.
-        QSemaphore letGo;
-        const int readers = readerPool().maxThreadCount();
-        for (int i = 0; i < readers; ++i)
-            readerPool().start([&letGo] { letGo.acquire(); });
+        ReaderPoolGate gate;
         s->saveReport();
         QVERIFY(s->saving());
         QTest::qWait(100); // the window goes on meanwhile
         QVERIFY(s->saving());
         QVERIFY(!s->form().signImageBase64);
         QVERIFY(puts().isEmpty());
-        letGo.release(readers);
+        gate.release();
         QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedText());
         QCOMPARE(puts().size(), 1);
         QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
