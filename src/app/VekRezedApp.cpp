@@ -1,5 +1,7 @@
 #include "VekRezedApp.h"
 
+#include "NoNetworkFactory.h"
+
 #include "Navigator.h"
 
 #include <QApplication>
@@ -112,6 +114,7 @@ bool VekRezedApp::load(QQmlApplicationEngine &engine)
     }();
     Q_UNUSED(formatsWarming);
     registerTypes();
+    NoNetworkFactory::install(engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QLatin1String(DocumentThumbnails::kProviderId), new DocumentThumbnails);
     engine.load(QUrl(QStringLiteral("qrc:/VekRezed/App/Main.qml")));

@@ -5,7 +5,7 @@ import VekRezed.Widgets
 
 // A button that shows its progress word ("Lagrer...") while busy, and takes no clicks then. Set
 // label and busyLabel, not text. The accessible name follows the visible text.
-Button {
+PlainButton {
     id: button
     property bool busy: false
     property string label: ""
@@ -13,5 +13,4 @@ Button {
 
     text: busy && busyLabel !== "" ? busyLabel : label
     enabled: !busy
-    Accessible.name: text
 }

@@ -41,14 +41,14 @@ PlainDialog {
         color: Theme.onSurfaceVariant
     }
     footer: DialogButtonBox {
-        Button {
+        PlainButton {
             objectName: "confirmDialogCancel"
             text: dialog.cancelText
             flat: true
             Accessible.name: text
             onClicked: dialog.answer(false)
         }
-        Button {
+        PlainButton {
             objectName: "confirmDialogConfirm"
             text: dialog.confirmText
             flat: dialog.confirmFill.a === 0

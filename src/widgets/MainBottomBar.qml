@@ -63,9 +63,11 @@ Item {
                         height: width
                         enabled: bar.active
                         Accessible.name: modelData.tip
-                        ToolTip.text: modelData.tip // fixed text
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 600
+                        PlainToolTip {
+                            text: modelData.tip
+                            visible: target.hovered
+                            delay: 600
+                        }
                         onClicked: bar.open(modelData.page, modelData.key)
 
                         background: Rectangle {

@@ -12,6 +12,10 @@
 #include "services/net/ApiException.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QQmlComponent>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
@@ -72,6 +76,7 @@ private slots:
     void pageClosedWhileRequestRuns();
     void ownPageIsTheRouteAnObjectLiesIn();
     void pushServiceIsInert();
+    void enginesFetchNothing();
     void iconPathData_data();
     void iconPathData();
     void iconNames_data();
@@ -401,6 +406,50 @@ void AppFrameTest::pushServiceIsInert()
     service.dispose();
     QVERIFY(!service.subscribed());
     await(IosLocalAlerts::showSoloWorkActivated(QStringLiteral("Kari"), QStringLiteral("Alenearbeid")));
+}
+
+// The window's engine (the program's, the harness's and the screenshot tool's alike) fetches no
+// address: a picture or a request from a page reaches nothing, while a local picture still shows.
+void AppFrameTest::enginesFetchNothing()
+{
+    ProbeListener probe;
+    QTemporaryDir folder;
+    QImage local(4, 4, QImage::Format_RGB32);
+    local.fill(Qt::red);
+    const QString localPath = folder.filePath(QStringLiteral("lokal.png"));
+    QVERIFY(local.save(localPath));
+    PageHarness harness;
+    QQmlComponent component(&harness.engine());
+    component.setData(QStringLiteral(R"(
+import QtQuick
+Item {
+    property string requestState: "unsent"
+    Image { objectName: "remote"; source: "%1.png" }
+    Image { objectName: "local"; source: "%2" }
+    Component.onCompleted: {
+        const request = new XMLHttpRequest()
+        request.onreadystatechange = function() {
+            if (request.readyState === XMLHttpRequest.DONE)
+                requestState = "done " + request.status
+        }
+        request.open("GET", "%1")
+        request.send()
+    }
+})")
+                          .arg(probe.url(), QUrl::fromLocalFile(localPath).toString())
+                          .toUtf8(),
+                      QUrl(QStringLiteral("qrc:/tests/EngineProbe.qml")));
+    // The refused picture says so once.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("EngineProbe\\.qml.*Image.*refused")));
+    std::unique_ptr<QObject> item(component.create());
+    QVERIFY2(item, qPrintable(component.errorString()));
+    auto *remote = item->findChild<QObject *>(QStringLiteral("remote"));
+    auto *shown = item->findChild<QObject *>(QStringLiteral("local"));
+    QTRY_COMPARE(remote->property("status").toInt(), 3); // Image.Error
+    QTRY_COMPARE(shown->property("status").toInt(), 1);  // Image.Ready
+    QTRY_COMPARE(item->property("requestState").toString(), QStringLiteral("done 0"));
+    QTest::qWait(200);
+    QCOMPARE(probe.connections(), 0);
 }
 
 void AppFrameTest::iconPathData_data()

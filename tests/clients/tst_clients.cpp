@@ -709,6 +709,10 @@ void ClientsTest::uploadsRefused_data()
         QTest::addRow("%s missing", call) << call << "missing" << missing;
         QTest::addRow("%s stopped", call) << call << "stopped" << "";
     }
+    // Files made in memory (a generated report, the copy of a moved document) under the same limits.
+    QTest::newRow("document from memory over the limit")
+        << "document bytes" << "large" << QStringLiteral("Filen er større enn 100 MB og kan ikke lastes opp.");
+    QTest::newRow("abra from memory over the limit") << "abra bytes" << "large" << course;
 }
 
 void ClientsTest::uploadsRefused()
@@ -719,7 +723,7 @@ void ClientsTest::uploadsRefused()
     ServerFixture fx;
     fx.signIn(1);
     QTemporaryDir folder;
-    const qint64 limit = call == QLatin1String("document") ? 100 * 1024 * 1024 : 50 * 1024 * 1024;
+    const qint64 limit = call.startsWith(QLatin1String("document")) ? 100 * 1024 * 1024 : 50 * 1024 * 1024;
     QString path = folder.filePath(QStringLiteral("borte.pdf"));
     if (file != QLatin1String("missing")) {
         QFile sparse(path);
@@ -739,6 +743,10 @@ void ClientsTest::uploadsRefused()
             await(CoursesApi().createAdminCourseAccepted(path, "application/pdf", "Kurs", path, 3, stop));
         else if (call == QLatin1String("document"))
             await(DocumentsApi().uploadDocumentFile(1, path, "application/pdf", "borte.pdf", std::nullopt, stop));
+        else if (call == QLatin1String("document bytes"))
+            await(DocumentsApi().uploadDocument(1, QByteArray(limit + 1, 'x'), "application/pdf", "borte.pdf", std::nullopt));
+        else if (call == QLatin1String("abra bytes"))
+            await(AbraApi().importSingleAbraFile(QStringLiteral("borte.docx"), QByteArray(limit + 1, 'x')));
         else
             await(AbraApi().importSingleAbraFileAt(path, QString(), stop));
         QFAIL("the upload was sent");

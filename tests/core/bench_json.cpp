@@ -3,6 +3,7 @@
 // parse of the same text into its unordered document, in rounds of runs made in turns. Goal: each
 // read within 1.5x the raw parse in every round. The peak memory of one read of each is printed.
 
+#include "AnswerTexts.h"
 #include "BenchStats.h"
 #include "ProcessMemory.h"
 
@@ -29,16 +30,6 @@ QByteArray manyKeys(qsizetype bytes)
     for (int i = 0; text.size() < bytes - 24; ++i)
         text += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i % 10);
     return text + "}";
-}
-
-// A list of empty objects, `bytes` long.
-QByteArray emptyObjects(qsizetype bytes)
-{
-    QByteArray text = "[{}";
-    text.reserve(bytes + 8);
-    while (text.size() < bytes - 4)
-        text += ",{}";
-    return text + "]";
 }
 
 qint64 peakKb(const std::function<void()> &read)
@@ -78,8 +69,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::printf("JSON answers read by the client beside a raw parse, %d rounds (thread CPU time)\n", kRounds);
     report("object of 100,000 keys", manyKeys(1'000'000), 9);
-    report("list of 400,000 empty objects", emptyObjects(1'200'000), 9);
+    report("list of 400,000 empty objects", test::emptyObjectsText(400'000), 9);
     report("object of keys, at the answer cap", manyKeys(kAnswerCap), 3);
-    report("list of empty objects, at the answer cap", emptyObjects(kAnswerCap), 3);
+    report("list of empty objects, at the value bound", test::emptyObjectsText(json::kMaxValues), 3);
     return 0;
 }

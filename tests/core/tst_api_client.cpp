@@ -1,3 +1,5 @@
+#include "AnswerTexts.h"
+#include "EventLoopGap.h"
 #include "TestSupport.h"
 
 #include "config/ApiConfig.h"
@@ -8,7 +10,12 @@
 #include "services/net/HttpExchange.h"
 #include "services/saves/PendingSaves.h"
 
+#include "models/ListReaders.h"
+
 #include <QDirIterator>
+#include <QTimer>
+
+#include <zlib.h>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QGuiApplication>
@@ -109,6 +116,13 @@ private slots:
     void answerCaps();
     void writesBelongToAnAction_data();
     void writesBelongToAnAction();
+    void compressedAnswers_data();
+    void compressedAnswers();
+    void valueBound_data();
+    void valueBound();
+    void readingLeavesTheWindowFree();
+    void readStopsWithItsClient();
+    void requestsAreMadeInOnePlace_data();
     void requestsAreMadeInOnePlace();
 };
 
@@ -482,38 +496,42 @@ void ApiClientTest::redirects()
                                       : QStringLiteral("http://localhost:%1/moved").arg(elsewhere.port());
     StandinResponse redirect = StandinResponse::empty(status);
     redirect.headers.append({QByteArray("Location"), target.toUtf8()});
-    // The toolkit follows on a new connection then; on the same one it sometimes meets the end of
-    // the old answer (a quirk of the stand-in's keep-alive, not of the rule under test).
-    redirect.headers.append({QByteArray("Connection"), QByteArray("close")});
-    fx.server.script(method, "/probe", redirect);
+    // Kept alive: the toolkit's own following of a redirect then sent the first request twice at
+    // times, or added an error to the whole answer. Repeated, as it went wrong only at times.
+    const int rounds = sameOrigin ? 8 : 1;
+    fx.server.script(method, "/probe", redirect, rounds);
     for (const QByteArray verb : {QByteArray("GET"), QByteArray("POST"), QByteArray("PUT")}) {
-        fx.server.script(verb, "/moved", StandinResponse::json(Json{{"moved", true}}));
+        fx.server.script(verb, "/moved", StandinResponse::json(Json{{"moved", true}}), rounds);
         elsewhere.script(verb, "/moved", StandinResponse::json(Json{{"moved", true}}));
     }
 
     ApiClient api;
     const Json body{{"password", "ny-hemmelig"}};
-    const QString seen = outcome([&] {
-        if (method == "GET")
-            return QString::fromUtf8(json::compact(await(api.getObject(QStringLiteral("/probe")))));
-        const std::optional<Json> answer = await(method == "POST" ? api.postJsonAccepted(QStringLiteral("/probe"), body)
-                                                                  : api.putJsonAccepted(QStringLiteral("/probe"), body));
-        return answer ? QString::fromUtf8(json::compact(*answer)) : QStringLiteral("none");
-    });
-    QVERIFY(elsewhere.requests().isEmpty());
-    if (!sameOrigin) {
-        QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::unreachableText());
-        return;
+    for (int round = 0; round < rounds; ++round) {
+        const QString seen = outcome([&] {
+            if (method == "GET")
+                return QString::fromUtf8(json::compact(await(api.getObject(QStringLiteral("/probe")))));
+            const std::optional<Json> answer = await(method == "POST" ? api.postJsonAccepted(QStringLiteral("/probe"), body)
+                                                                      : api.putJsonAccepted(QStringLiteral("/probe"), body));
+            return answer ? QString::fromUtf8(json::compact(*answer)) : QStringLiteral("none");
+        });
+        QVERIFY(elsewhere.requests().isEmpty());
+        if (!sameOrigin) {
+            QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::unreachableText());
+            return;
+        }
+        QCOMPARE(seen, QStringLiteral("{\"moved\":true}"));
+        const RecordedRequest &followed = fx.server.lastRequest();
+        QCOMPARE(followed.path(), QStringLiteral("/moved"));
+        // 307 and 308 send the same request again; the others may turn a write into a read.
+        if (status == 307 || status == 308) {
+            QCOMPARE(followed.method, method);
+            if (method != "GET")
+                QCOMPARE(followed.body, json::compact(body));
+        }
     }
-    QCOMPARE(seen, QStringLiteral("{\"moved\":true}"));
-    const RecordedRequest &followed = fx.server.lastRequest();
-    QCOMPARE(followed.path(), QStringLiteral("/moved"));
-    // 307 and 308 send the same request again; the others may turn a write into a read.
-    if (status == 307 || status == 308) {
-        QCOMPARE(followed.method, method);
-        if (method != "GET")
-            QCOMPARE(followed.body, json::compact(body));
-    }
+    // Each request reached the server once, and once more where it was sent on.
+    QCOMPARE(fx.server.requestsTo(method, QStringLiteral("/probe")).size(), rounds);
 }
 
 // JSON answers and files each have their own cap; an answer over it fails with a Norwegian text
@@ -625,26 +643,246 @@ void ApiClientTest::writesBelongToAnAction()
 // Connection managers, requests and their sending live in net/HttpExchange only, so that every
 // request keeps the redirect rule and the caps. A client that makes its own fails
 // here.
+namespace {
+
+// bytes as one gzip member.
+QByteArray gzipped(const QByteArray &bytes)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+// The client asks for gzip and unpacks answers itself: an answer unpacks whole or fails, whatever
+// its status and however far it unpacks (a real list past 40:1 reads), and the cap bounds what
+// it unpacks to.
+void ApiClientTest::compressedAnswers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    const QString broken = QStringLiteral("ApiException: ") + net::brokenAnswerText();
+    // The same job rows again and again: a real list that packs far past 40:1.
+    const QByteArray row = jobRowsText(2).sliced(1).chopped(1);
+    QByteArray list = "[" + row;
+    while (list.size() < 12 * 1024 * 1024)
+        list += "," + row;
+    list += "]";
+    const QByteArray packedList = gzipped(list);
+    QVERIFY(list.size() / packedList.size() > 40);
+    const QByteArray file = QByteArray(4 * 1024 * 1024, 'x') + QByteArray::number(12345);
+    const QByteArray packedFile = gzipped(file);
+    const QByteArray small = gzipped(R"({"detail":"Fant ikke jobben."})");
+    const QByteArray bomb = gzipped(QByteArray(net::kJsonAnswerCap + 1, ' '));
+
+    QTest::newRow("list of 12 MB past 40:1") << "getList" << 200 << QByteArray("gzip") << packedList
+                                              << QString::number(list.size());
+    QTest::newRow("file") << "getBytes" << 200 << QByteArray("gzip") << packedFile << QString::number(file.size());
+    QTest::newRow("file cut short") << "getBytes" << 200 << QByteArray("gzip")
+                                    << packedFile.left(packedFile.size() * 2 / 3) << broken;
+    QTest::newRow("list cut short") << "getList" << 200 << QByteArray("gzip")
+                                    << packedList.left(packedList.size() - 9) << broken;
+    QTest::newRow("write's answer cut short") << "putWrite" << 200 << QByteArray("gzip") << small.left(small.size() - 4)
+                                              << broken;
+    QTest::newRow("not gzip") << "getObject" << 200 << QByteArray("gzip") << QByteArray("{\"a\":1}") << broken;
+    QTest::newRow("not gzip, error status") << "getObject" << 404 << QByteArray("gzip") << QByteArray("not packed")
+                                            << broken;
+    QTest::newRow("bytes after the end") << "getBytes" << 200 << QByteArray("gzip") << packedFile + "rest" << broken;
+    QTest::newRow("an unknown coding") << "getBytes" << 200 << QByteArray("br") << QByteArray("xyz") << broken;
+    QTest::newRow("error detail packed") << "getObject" << 404 << QByteArray("gzip") << small
+                                         << "ApiException: Fant ikke jobben.";
+    QTest::newRow("unpacks past the cap") << "getObject" << 200 << QByteArray("gzip") << bomb
+                                          << "ApiException: Svaret fra serveren er for stort (over 32 MB).";
+}
+
+void ApiClientTest::compressedAnswers()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    const TimeoutScale unhurried(1.0);
+    ServerFixture fx;
+    StandinResponse answer = StandinResponse::raw(body, status, "application/json");
+    answer.headers.append({"Content-Encoding", encoding});
+    fx.server.script(kind == "putWrite" ? "PUT" : "GET", "/probe", answer);
+    ApiClient api;
+    const QString seen = outcome([&] {
+        if (kind == "getList")
+            return QString::number(json::compact(await(api.getList(QStringLiteral("/probe")))).size());
+        if (kind == "getBytes")
+            return QString::number(await(api.getBytes(QStringLiteral("/probe"))).size());
+        if (kind == "putWrite")
+            return QString::number(await(api.putJsonAccepted(QStringLiteral("/probe"), Json::object())).has_value());
+        return QString::fromUtf8(json::compact(await(api.getObject(QStringLiteral("/probe")))));
+    });
+    QCOMPARE(seen, expected);
+    QCOMPARE(fx.server.lastRequest().header("Accept-Encoding"), std::optional<QByteArray>("gzip, deflate"));
+}
+
+// A document may make at most json::kMaxValues values, whichever reader reads it: a small text
+// of empty objects is refused with the "too large" text instead of building a tree many times its
+// size.
+void ApiClientTest::valueBound_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("values");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("list over the bound") << "getList" << qint64(json::kMaxValues + 1) << true;
+    QTest::newRow("write's answer over the bound") << "putWrite" << qint64(json::kMaxValues + 1) << false;
+    QTest::newRow("job rows over the bound") << "jobRows" << qint64(json::kMaxValues + 1) << true;
+    QTest::newRow("job rows at the bound") << "jobRows" << qint64(json::kMaxValues) << false;
+}
+
+void ApiClientTest::valueBound()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, values);
+    QFETCH(bool, refused);
+    const TimeoutScale unhurried(1.0);
+    const QByteArray text = emptyObjectsText(values);
+    QString seen;
+    if (kind == "jobRows") {
+        seen = outcome([&] { return QString::number(ApiClient::readAnswer(text, readJobList).rowCount); });
+    } else {
+        ServerFixture fx;
+        fx.server.script(kind == "putWrite" ? "PUT" : "GET", "/probe", StandinResponse::raw(text, 200, "application/json"));
+        ApiClient api;
+        seen = outcome([&] {
+            if (kind == "putWrite")
+                return QString::number(await(api.putJsonAccepted(QStringLiteral("/probe"), Json::object())).has_value());
+            return QString::number(await(api.getList(QStringLiteral("/probe"))).size());
+        });
+    }
+    if (kind == "putWrite")
+        QCOMPARE(seen, QStringLiteral("0")); // the write landed; its answer is not read
+    else if (refused)
+        QCOMPARE(seen, QStringLiteral("ApiException: Svaret fra serveren er for stort (over 4 millioner verdier)."));
+    else
+        QCOMPARE(seen, QString::number(values - 1));
+}
+
+// A large answer is parsed off the window's thread: the window's events keep coming while it is.
+void ApiClientTest::readingLeavesTheWindowFree()
+{
+    const TimeoutScale unhurried(1.0);
+    ServerFixture fx;
+    const QByteArray list = jobRowsText(16 * 1024 * 1024);
+    const qsizetype expected = json::parse(list).size();
+    fx.server.script("GET", "/probe", StandinResponse::raw(list, 200, "application/json"));
+    ApiClient api;
+    qsizetype rows = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const double longestGap = longestGapMs([&] { rows = await(api.getList(QStringLiteral("/probe"))).size(); });
+    const double took = double(clock.elapsed());
+    QCOMPARE(rows, expected);
+    QVERIFY2(longestGap < took / 2, qPrintable(QStringLiteral("longest gap %1 ms of %2 ms").arg(longestGap).arg(took)));
+}
+
+// A read whose client is destroyed before its answer is parsed is not parsed for nobody: it ends
+// with a text of its own and touches nothing of the client.
+void ApiClientTest::readStopsWithItsClient()
+{
+    ServerFixture fx;
+    StandinResponse late = StandinResponse::json(Json::array({1, 2, 3}));
+    late.delayMs = 100;
+    fx.server.script("GET", "/probe", late);
+    auto api = std::make_unique<ApiClient>();
+    QCoro::Task<Json> reading = api->getList(QStringLiteral("/probe"));
+    api.reset();
+    const QString seen = outcome([&] { return QString::fromUtf8(json::compact(await(std::move(reading)))); });
+    QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::readStoppedText());
+}
+
+namespace {
+
+// How code makes a connection manager or a request, or reaches one it did not make.
+const QRegularExpression &madeHere()
+{
+    static const QRegularExpression made(QStringLiteral(
+        R"(new\s+QNetworkAccessManager|QNetworkAccessManager\s*[({]|QNetworkAccessManager\s+\w+\s*[;({]|)"
+        R"(make_(shared|unique)\s*<\s*(QNetworkAccessManager|QNetworkRequest)\s*>|public\s+QNetworkAccessManager|)"
+        R"(networkAccessManager\s*\(|NetworkAccessManagerFactory|sendCustomRequest|QNetworkRequest\s*[({]|)"
+        R"(QNetworkRequest\s+\w+\s*[({]|->\s*(get|post|put|deleteResource|head)\s*\(\s*QNetworkRequest|)"
+        R"(XMLHttpRequest)"));
+    return made;
+}
+
+} // namespace
+
+void ApiClientTest::requestsAreMadeInOnePlace_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("made");
+    const QList<QPair<const char *, bool>> lines = {
+        {"auto http = new QNetworkAccessManager(this);", true},
+        {"QNetworkAccessManager manager;", true},
+        {"auto http = std::make_shared<QNetworkAccessManager>();", true},
+        {"auto http = std::make_unique< QNetworkAccessManager >(parent);", true},
+        {"std::shared_ptr<QNetworkAccessManager> http(QNetworkAccessManager{});", true},
+        {"class Mine : public QNetworkAccessManager", true},
+        {"engine.networkAccessManager()->get(request);", true},
+        {"engine.setNetworkAccessManagerFactory(&factory);", true},
+        {"class F : public QQmlNetworkAccessManagerFactory", true},
+        {"QNetworkRequest request(url);", true},
+        {"auto r = std::make_shared<QNetworkRequest>(url);", true},
+        {"http->get(QNetworkRequest(url));", true},
+        {"var x = new XMLHttpRequest()", true},
+        {"std::shared_ptr<QNetworkAccessManager> http;", false},
+        {"const std::shared_ptr<QNetworkAccessManager> &http() const;", false},
+        {"class QNetworkAccessManager;", false},
+        {"#include <QNetworkAccessManager>", false},
+    };
+    for (const auto &[line, made] : lines)
+        QTest::newRow(line) << QString::fromLatin1(line) << made;
+}
+
+// Connection managers, requests and their sending live in net/HttpExchange only, so that every
+// request keeps the redirect rule, the caps and the write hold; the QML engine's manager is made
+// there too, through the app's one factory. The scan's own table first, then the sources.
 void ApiClientTest::requestsAreMadeInOnePlace()
 {
-    const QRegularExpression made(QStringLiteral(
-        R"(new\s+QNetworkAccessManager|QNetworkAccessManager\s+\w+\s*[;({]|sendCustomRequest|QNetworkRequest\s*\(|QNetworkRequest\s+\w+\s*[({]|->(get|post|put|deleteResource|head)\(\s*QNetworkRequest|XMLHttpRequest|QQmlNetworkAccessManagerFactory)"));
+    QFETCH(QString, line);
+    QFETCH(bool, made);
+    QCOMPARE(line.contains(madeHere()), made);
+    if (QTest::currentDataTag() != QByteArrayLiteral("#include <QNetworkAccessManager>"))
+        return;
     QStringList offenders;
     QDirIterator files(QStringLiteral(VEK_SOURCE_DIR "/src"), {"*.cpp", "*.h", "*.qml", "*.js"}, QDir::Files,
                        QDirIterator::Subdirectories);
     int read = 0;
     while (files.hasNext()) {
         const QString path = files.next();
-        if (path.contains(QLatin1String("/services/net/HttpExchange.")))
+        if (path.contains(QLatin1String("/services/net/HttpExchange.")) || path.contains(QLatin1String("/app/NoNetworkFactory.")))
             continue;
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         ++read;
-        if (QString::fromUtf8(file.readAll()).contains(made))
+        if (QString::fromUtf8(file.readAll()).contains(madeHere()))
             offenders << path;
     }
     QVERIFY(read > 100);
     QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(u'\n')));
+    // The engine is given the factory where it is made.
+    QFile app(QStringLiteral(VEK_SOURCE_DIR "/src/app/VekRezedApp.cpp"));
+    QVERIFY(app.open(QIODevice::ReadOnly));
+    QVERIFY(app.readAll().contains("NoNetworkFactory::install(engine);"));
 }
 
 VEK_TEST_MAIN(ApiClientTest)

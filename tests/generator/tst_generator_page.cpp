@@ -132,6 +132,7 @@ private slots:
     void deliveryListKeepsItsPlace();
     void savingFromThePage();
     void sheetScrollsWithTheWheel();
+    void tilesShowTheLoadOfSavedWork();
 };
 
 void GeneratorPageTest::otherUsersSeeTheRefusal()
@@ -453,4 +454,37 @@ void GeneratorPageTest::sheetScrollsWithTheWheel()
 }
 
 VEK_TEST_MAIN(GeneratorPageTest)
+// While the saved work is read (a slow server) the tiles are dimmed, show no hand and take no tap,
+// and a busy sign says the page is loading; once read, a tap opens the sheet.
+void GeneratorPageTest::tilesShowTheLoadOfSavedWork()
+{
+    m_fx->signIn(2);
+    m_fx->server.setGlobalDelay(1500);
+    PageHarness h;
+    h.navigator()->openNamed(QStringLiteral("/tools/vek-generator"));
+    QVERIFY(h.waitForPage(QStringLiteral("VekGeneratorScreen")));
+    auto *state = h.currentPage()->findChild<VekGeneratorScreenState *>();
+    QVERIFY(state);
+    QTRY_VERIFY(h.isShown(QStringLiteral("documentTile_vek_plan")));
+    QVERIFY(state->isLoadingState());
+    QVERIFY(h.isShown(QStringLiteral("documentsLoading")));
+    QQuickItem *tiles = h.find(QStringLiteral("documentTiles"));
+    QVERIFY(tiles->opacity() < 0.6);
+    QQuickItem *area = findItem(h.find(QStringLiteral("documentTile_vek_plan")), QStringLiteral("documentTileArea"));
+    QVERIFY(area->cursor().shape() != Qt::PointingHandCursor);
+    if (qEnvironmentVariableIsSet("VEK_GENERATOR_SHOT"))
+        h.window()->grabWindow().save(qEnvironmentVariable("VEK_GENERATOR_SHOT"));
+    clickInTile(h, "vek_plan", "documentTileArea");
+    QTest::qWait(100);
+    QVERIFY(!sheetShown(h));
+
+    m_fx->server.setGlobalDelay(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->isLoadingState(), 20000);
+    QTRY_VERIFY(!h.isShown(QStringLiteral("documentsLoading")));
+    QCOMPARE(tiles->opacity(), 1.0);
+    QCOMPARE(area->cursor().shape(), Qt::PointingHandCursor);
+    clickInTile(h, "vek_plan", "documentTileArea");
+    QTRY_VERIFY(sheetShown(h));
+}
+
 #include "tst_generator_page.moc"

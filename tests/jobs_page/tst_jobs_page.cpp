@@ -28,6 +28,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -142,25 +144,13 @@ private:
         harness.navigator()->replaceNamed(QStringLiteral("/jobs"));
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
         QTRY_VERIFY(stateOf(harness) && stateOf(harness)->listState() != QLatin1String("loading"));
-        if (stateOf(harness)->listState() == QLatin1String("list"))
-            QVERIFY(harness.waitForList(QStringLiteral("jobList")));
+        QTest::qWait(50); // the list lays out its cards
     }
-    // The shown card of that job now (none while the list is read again: its cards are made anew).
     static QQuickItem *card(PageHarness &harness, const QString &title)
     {
-        JobsScreenState *state = stateOf(harness);
-        if (!state || state->listState() != QLatin1String("list"))
-            return nullptr;
-        const int row = int(titlesOf(state->jobs()).indexOf(title));
-        return row < 0 ? nullptr : findShown(harness.currentPage(), QStringLiteral("jobCard_%1").arg(row));
-    }
-    // Taps a part of a job's card, found when the tap lands.
-    static void tapCard(PageHarness &harness, const QString &title, const QString &part)
-    {
-        harness.tap([&harness, title, part] {
-            QQuickItem *item = card(harness, title);
-            return item ? findShown(item, part) : nullptr;
-        });
+        JobCardModel *model = stateOf(harness)->jobs();
+        const int row = int(titlesOf(model).indexOf(title));
+        return row < 0 ? nullptr : harness.find(QStringLiteral("jobCard_%1").arg(row));
     }
     // Pictures for review, taken when VEK_JOBS_SHOTS names a folder (run under xcb).
     static void shot(PageHarness &harness, const QString &name)
@@ -599,7 +589,8 @@ private slots:
         };
         refresh(&state, &firstDone);
         QVERIFY(state.isRefreshingJobs());
-        QCOMPARE(state.listState(), QStringLiteral("loading"));
+        QCOMPARE(state.listState(), QStringLiteral("list"));
+        QVERIFY(state.reloadingList());
         refresh(&state, &secondDone);
         QVERIFY(secondDone);
         // The second one's inbox fetch goes out while the first reload still waits for the server.
@@ -609,6 +600,7 @@ private slots:
         QVERIFY(!state.isRefreshingJobs());
         QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), 1);
         QCOMPARE(state.listState(), QStringLiteral("list"));
+        QVERIFY(!state.reloadingList());
     }
 
     // The automatic reload follows the sessions of the last load; the inbox poll always runs.
@@ -866,8 +858,10 @@ private slots:
         fx.signIn(3);
         PageHarness harness;
         openJobs(harness);
+        QQuickItem *withSession = nullptr;
+        QTRY_VERIFY((withSession = card(harness, QStringLiteral("Ventilasjon skole"))));
         fx.server.script("GET", QStringLiteral("/jobs/2/state"), StandinResponse::detail(QStringLiteral("x"), 503), -1);
-        tapCard(harness, QStringLiteral("Ventilasjon skole"), QStringLiteral("soloWorkBanner"));
+        harness.clickItem(findItem(withSession, QStringLiteral("soloWorkBanner")));
         QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen"), 15000));
         const auto args = harness.navigator()->current()->argument().value<SoloWorkChecklistArgs>();
         QCOMPARE(args.readOnlyReason, JobsScreenState::soloWorkReadOnlyText());
@@ -899,11 +893,14 @@ private slots:
         shot(harness, QStringLiteral("jobs-list"));
 
         // The solo-work banner opens the checklist with the session's values, not the job.
-        // Both read at one moment: the list is read again every 3 s while the user has a session.
-        QTRY_VERIFY(card(harness, QStringLiteral("Ventilasjon skole")) && card(harness, QStringLiteral("Varmepumpe boligfelt")));
+        QQuickItem *withSession = nullptr;
+        QTRY_VERIFY((withSession = card(harness, QStringLiteral("Ventilasjon skole"))));
+        QTRY_VERIFY(card(harness, QStringLiteral("Varmepumpe boligfelt")));
         QVERIFY(!findItem(card(harness, QStringLiteral("Varmepumpe boligfelt")), QStringLiteral("soloWorkBanner"))->isVisible());
-        QVERIFY(findItem(card(harness, QStringLiteral("Ventilasjon skole")), QStringLiteral("soloWorkStatusPill"))->isVisible());
-        tapCard(harness, QStringLiteral("Ventilasjon skole"), QStringLiteral("soloWorkBanner"));
+        QVERIFY(findItem(withSession, QStringLiteral("soloWorkStatusPill"))->isVisible());
+        const QPointer<QQuickItem> before = card(harness, QStringLiteral("Kabelgrøft industriområde"));
+        QVERIFY(before);
+        harness.clickItem(findItem(withSession, QStringLiteral("soloWorkBanner")));
         QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen"), 15000));
         const QVariant argument = harness.navigator()->current()->argument();
         QVERIFY(argument.canConvert<SoloWorkChecklistArgs>());
@@ -917,13 +914,18 @@ private slots:
         const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
-        QTRY_VERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > loads);
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + 1);
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).isEmpty());
 
         // "Forlat": a question; "Avbryt" sends nothing and opens nothing.
-        // The list was read again on the way back (and is again every 3 s while the user has a
-        // session): its cards are made anew, so each tap finds its card when it lands.
-        tapCard(harness, QStringLiteral("Kabelgrøft industriområde"), QStringLiteral("leaveJobButton"));
+        // The list was read again on the way back: its cards stay, and a tap on one goes on.
+        QTRY_VERIFY(!stateOf(harness)->isRefreshingJobs());
+        QVERIFY(before);
+        QCOMPARE(card(harness, QStringLiteral("Kabelgrøft industriområde")), before.data());
+        QQuickItem *invited = before;
+        QQuickItem *leave = findItem(invited, QStringLiteral("leaveJobButton"));
+        QVERIFY(leave && leave->isVisible());
+        harness.clickItem(leave);
         QTRY_VERIFY(harness.find(QStringLiteral("leaveJobCancel"), false) && harness.isShown(QStringLiteral("leaveJobCancel"), false));
         QCOMPARE(harness.text(QStringLiteral("leaveJobMessage")),
                  QStringLiteral("Vil du forlate \"Kabelgrøft industriområde\"? Oppdraget fjernes fra listen din, men slettes ikke for eier eller andre inviterte."));
@@ -934,24 +936,23 @@ private slots:
         QVERIFY(fx.server.requestsTo("DELETE", QStringLiteral("/jobs/7/share/me")).isEmpty());
 
         // "Forlat" confirmed: the job leaves the list.
-        tapCard(harness, QStringLiteral("Kabelgrøft industriområde"), QStringLiteral("leaveJobButton"));
+        harness.clickItem(findItem(card(harness, QStringLiteral("Kabelgrøft industriområde")), QStringLiteral("leaveJobButton")));
         QTRY_VERIFY(harness.isShown(QStringLiteral("leaveJobConfirm"), false));
         harness.click(QStringLiteral("leaveJobConfirm"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Du har forlatt \"Kabelgrøft industriområde\"."));
         QTRY_VERIFY(!titlesOf(stateOf(harness)->jobs()).contains("Kabelgrøft industriområde"));
         QCOMPARE(harness.navigator()->depth(), 1);
 
-        // A tap on the card itself opens the job; closing it reloads the list. The list was read
-        // again after leaving: the tap lands on the card made anew, once the snack bar no longer
-        // lies over it.
-        QTRY_VERIFY_WITH_TIMEOUT(harness.snackBarText().isEmpty(), 10000);
-        tapCard(harness, QStringLiteral("Varmepumpe boligfelt"), QStringLiteral("infoCustomer"));
+        QTest::qWait(100);
+        // A tap on the card itself opens the job; closing it reloads the list.
+        QTRY_VERIFY(card(harness, QStringLiteral("Varmepumpe boligfelt")));
+        QTest::qWait(100);
+        harness.clickItem(findItem(card(harness, QStringLiteral("Varmepumpe boligfelt")), QStringLiteral("infoCustomer")));
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
         QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 4);
-        const qsizetype beforeBack = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
-        QTRY_VERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > beforeBack);
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + 3);
     }
 
     // The unread banner follows the shared count and opens the messages page; the bottom bar opens
@@ -1047,6 +1048,79 @@ private slots:
         // A pull opens nothing.
         QCOMPARE(harness.navigator()->depth(), 1);
         QTRY_VERIFY(!harness.isShown(QStringLiteral("pullIndicator")));
+    }
+
+    // A reload (the refresh button, a pull, the automatic reload while solo work runs) keeps the
+    // list on screen with its cards and the place it is scrolled to; a changed job is updated in
+    // its card.
+    void reloadKeepsTheListAndItsPlace_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("refresh button") << "button";
+        QTest::newRow("automatic reload") << "automatic";
+    }
+    void reloadKeepsTheListAndItsPlace()
+    {
+        QFETCH(QString, by);
+        ServerFixture fx;
+        fx.signIn(1);
+        Json &jobs = fx.server.data()["jobs"];
+        const Json first = jobs.at(0);
+        for (int i = 0; i < 30; ++i) {
+            Json job = first;
+            job["id"] = 900 + i;
+            job["title"] = json::toStd(QStringLiteral("Ekstra oppdrag %1").arg(i));
+            job["scheduled_date"] = json::toStd(thisYear("-06-01"));
+            jobs.push_back(job);
+        }
+        PageHarness harness;
+        openJobs(harness);
+        QQuickItem *list = harness.find(QStringLiteral("jobList"));
+        QVERIFY(list);
+        const auto at = [list](const char *name) { return list->property(name).toReal(); };
+        QTRY_VERIFY(at("contentHeight") > list->height() + 1000);
+        list->setProperty("contentY", at("originY") + 900);
+        QVERIFY(harness.waitForFrame());
+        const qreal place = at("contentY");
+        JobsScreenState *state = stateOf(harness);
+        // A card in view, below the top of the list.
+        int row = -1;
+        for (int i = 0; i < state->jobs()->count() && row < 0; ++i) {
+            QQuickItem *card = harness.find(QStringLiteral("jobCard_%1").arg(i));
+            if (card && card->isVisible() && card->y() > place + 100)
+                row = i;
+        }
+        QVERIFY(row > 0);
+        const QPointer<QQuickItem> shownCard = harness.find(QStringLiteral("jobCard_%1").arg(row));
+        // A change that keeps the job's place in the list.
+        const QString changedTitle = titlesOf(state->jobs()).value(row);
+        for (Json &job : jobs) {
+            if (job["title"] == json::toStd(changedTitle))
+                job["customer"] = "Endret kunde";
+        }
+
+        fx.server.setGlobalDelay(300);
+        const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
+        if (by == QLatin1String("button"))
+            harness.click(QStringLiteral("refreshButton"));
+        else
+            state->refreshJobsInternal();
+        QVERIFY(state->isRefreshingJobs());
+        // Until the answer is in, the list stays as it was.
+        while (fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() == loads || state->isRefreshingJobs()) {
+            QVERIFY(harness.waitForFrame());
+            QCOMPARE(state->listState(), QStringLiteral("list"));
+            QVERIFY(list->isVisible());
+            QCOMPARE(list->property("count").toInt(), state->jobs()->count());
+            QVERIFY(state->jobs()->count() > 30);
+            QCOMPARE(at("contentY"), place);
+        }
+        QVERIFY(harness.waitForFrame());
+        QCOMPARE(at("contentY"), place);
+        QVERIFY2(shownCard, "the card was made anew");
+        QCOMPARE(harness.find(QStringLiteral("jobCard_%1").arg(row)), shownCard.data());
+        QCOMPARE(shownCard->property("title").toString(), changedTitle);
+        QCOMPARE(shownCard->property("customer").toString(), QStringLiteral("Endret kunde"));
     }
 
     // The list area's cards for empty lists, searches and errors, and their buttons.
@@ -1265,7 +1339,7 @@ private slots:
         QVERIFY(!findItem(first, QStringLiteral("leaveJobButton"))->isVisible());
         QCOMPARE(findItem(first, QStringLiteral("infoCreatorText"))->property("text").toString(), QStringLiteral("-"));
         shot(harness, QStringLiteral("jobs-offline"));
-        harness.click(QStringLiteral("offlineCard_0"));
+        harness.clickItem(first);
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
         QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 41);
         harness.navigator()->pop();

@@ -43,16 +43,38 @@ public:
 };
 
 // A credential store that asks the user first, like a desktop keyring that is locked or not yet
-// created: a write waits until the test gives the user's answer (true: stored; false: refused).
+// created: a write waits until the test gives the user's answer (true: stored; false: refused),
+// and so does a read once holdReads() was called (true: the entry; false: refused).
 class AskingStore : public MemoryCredentialStore
 {
 public:
-    AskingStore() { m_answer.start(); }
+    AskingStore()
+    {
+        m_answer.start();
+        m_readAnswer.start();
+    }
     int writesAsked = 0;
+    int readsAsked = 0;
     void answer(bool taken)
     {
         m_answer.addResult(taken);
         m_answer.finish();
+    }
+    void holdReads() { m_holdReads = true; }
+    void answerRead(bool given)
+    {
+        m_readAnswer.addResult(given);
+        m_readAnswer.finish();
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        ++readsAsked;
+        if (m_holdReads) {
+            const QFuture<bool> answered = m_readAnswer.future();
+            if (!co_await answered)
+                throw CredentialStoreError("The user refused");
+        }
+        co_return co_await MemoryCredentialStore::read(key);
     }
     QCoro::Task<> write(QString key, QString value) override
     {
@@ -66,6 +88,8 @@ public:
 
 private:
     QPromise<bool> m_answer;
+    QPromise<bool> m_readAnswer;
+    bool m_holdReads = false;
 };
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -297,6 +321,57 @@ private slots:
         }
         QCOMPARE(harness.currentPage()->objectName(), QStringLiteral("JobsScreen"));
         QCOMPARE(harness.snackBarText(), QString());
+    }
+
+    // The keyring's read of the remembered password answers only while a sign-in to another
+    // address runs (it first asked the user to unlock it). What the user typed stays, and the
+    // sign-in's token never goes to the remembered address: both requests reach the typed one.
+    // (The harness itself waits up to 10 s for the remembered data before it gives the page over.)
+    void lateKeyringAnswerDuringSignIn()
+    {
+        auto asking = std::make_shared<AskingStore>();
+        m_store = asking;
+        CredentialStore::setInstance(asking);
+        StandinServer remembered;
+        QVERIFY(remembered.listen());
+        remembered.installDefaultRoutes();
+        asking->entries.insert(LoginPreferences::kPasswordEntry, QStringLiteral("remembered-pass"));
+        writeFile(LoginPreferences::filePath(),
+                  json::compact(Json{{"remember_me", true}, {"server_url", json::toStd(remembered.baseUrl())},
+                                     {"email", "kari@rezed.no"}, {"password", ""}}));
+        asking->holdReads();
+
+        ServerFixture fx;
+        const QString typed = fx.server.baseUrl();
+        // The sign-in's answer comes late enough for the keyring to answer in between.
+        fx.server.setGlobalDelay(300);
+        PageHarness harness;
+        QVERIFY(harness.waitForPage(QStringLiteral("LoginScreen")));
+        QTRY_COMPARE(asking->readsAsked, 1);
+        LoginScreenState *state = stateOf(harness);
+        QVERIFY(state->loadingPreferences());
+        showAddressAndType(harness, typed);
+        harness.typeInto(QStringLiteral("emailField"), QStringLiteral("ola@rezed.no"));
+        harness.typeInto(QStringLiteral("passwordField"), QStringLiteral("demo123"));
+        harness.click(QStringLiteral("signInButton"));
+        QTRY_COMPARE(fx.server.requests().size(), 1);
+        asking->answerRead(true);
+        QTRY_VERIFY(!state->loadingPreferences());
+        // The typed fields stay as typed.
+        QCOMPARE(state->serverUrl(), typed);
+        QCOMPARE(state->email(), QStringLiteral("ola@rezed.no"));
+        QCOMPARE(state->password(), QStringLiteral("demo123"));
+
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QVERIFY2(remembered.requests().isEmpty(), remembered.requests().isEmpty() ? "" : remembered.requests().first().target.constData());
+        const auto me = fx.server.requestsTo("GET", QStringLiteral("/auth/me"));
+        QCOMPARE(me.size(), 1);
+        QVERIFY(me.first().header("Authorization").value_or(QByteArray()).startsWith("Bearer "));
+        QCOMPARE(AuthSession::baseUrl(), std::optional<QString>(typed));
+        QCOMPARE(AuthSession::currentUser()->id, 1);
+        // The password typed is the one remembered (the store's queue is free for the next test).
+        asking->answer(true);
+        QTRY_COMPARE(stored(), QStringLiteral("demo123"));
     }
 
     // Refused or failed sign-ins: the text shown, the fields as they were, the button usable.

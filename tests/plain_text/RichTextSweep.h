@@ -1,16 +1,26 @@
 #pragma once
 
-// Reads QML source and lists the elements that can show outside text as rich text: a Text, Label,
-// TextEdit or TextArea without a plain format of its own, and Qt's ComboBox, ItemDelegate,
-// MenuItem, ToolTip (the element and the attached `ToolTip.text`), Dialog (its title) and
-// TabButton, whose own texts follow Qt's automatic format; pages use the shared Plain* controls
-// instead. An element whose text is a fixed literal of the program says so with `// fixed text` on
-// its first line. Comments and string literals are not read as code.
+// Reads QML source and lists the places that can show outside text as rich text, a quick first net
+// before tests/plain_text's run over every page (tst_hostile_pages), which is the guard:
+// - a Text, Label, TextEdit or TextArea without a plain format of its own;
+// - a text of Qt's controls that draw it in their own text item with Qt's automatic format: the
+//   `text` of every button, check box, radio button, switch, delegate, menu entry and tooltip, a
+//   Dialog's, GroupBox's or Menu's `title`, an Action's `text`, the attached `ToolTip.text` and
+//   `ToolTip.show(...)`, and a ComboBox's or Tumbler's entries;
+// - a field's `placeholderText` (on any element: the shared fields pass it on to Qt's);
+// unless the element draws that text itself (its own `contentItem`, `header`, `label` or
+// `delegate`), as the shared Plain* controls do, or its text is markup built by PlainMarkup.links,
+// which escapes every piece. A text made only of the program's own string
+// literals ("Lagre", busy ? "Lagrer..." : "Lagre") is fixed and passes; `// fixed text` may stand
+// only on such a line, and is a finding anywhere else. Comments and string literals are not read
+// as code.
 
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace vek::test {
 
@@ -114,36 +124,181 @@ inline QString ownPart(const QString &code, qsizetype open)
 
 } // namespace detail
 
+namespace detail {
+
+// A binding's value (the code after its colon, literals blanked) made only of string literals: one
+// literal, literals joined by "+", or a choice between such ("busy ? "Lagrer..." : "Lagre"").
+inline bool literalsOnly(const QString &value)
+{
+    static const QRegularExpression literals(QStringLiteral(R"(^\s*("[^"\n]*"|'[^'\n]*')(\s*\+\s*("[^"\n]*"|'[^'\n]*'))*\s*$)"));
+    QString piece;
+    bool any = false;
+    for (qsizetype i = 0; i <= value.size(); ++i) {
+        const QChar c = i < value.size() ? value.at(i) : QChar(u'\0');
+        if (c == u'?') {
+            piece.clear(); // a condition: anything
+        } else if (c == u':' || c == u'\0') {
+            if (!literals.match(piece).hasMatch())
+                return false;
+            any = true;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    return any;
+}
+
+// The value of the binding that starts at pos (just after its colon): to the end of the line, the
+// next ";" or the element's closing "}".
+inline QString valueAt(const QString &code, qsizetype pos)
+{
+    qsizetype end = pos;
+    while (end < code.size() && code.at(end) != u'\n' && code.at(end) != u';' && code.at(end) != u'}')
+        ++end;
+    return code.mid(pos, end - pos);
+}
+
+struct Binding
+{
+    qsizetype offset = -1; // in the element's own part
+    QString value;
+};
+
+// The element's own binding of that property, if any (not a declaration of a property of its own).
+inline Binding ownBinding(const QString &own, const QString &property)
+{
+    const QRegularExpression binding(QStringLiteral(R"((?:^|[\s;])%1\s*:(?!:))").arg(property));
+    for (auto it = binding.globalMatch(own); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype lineStart = own.lastIndexOf(u'\n', match.capturedStart()) + 1;
+        if (own.mid(lineStart, match.capturedStart() - lineStart).contains(QLatin1String("property")))
+            continue;
+        return {match.capturedEnd(), valueAt(own, match.capturedEnd())};
+    }
+    return {};
+}
+
+inline bool hasOwn(const QString &own, const char *property)
+{
+    return ownBinding(own, QString::fromLatin1(property)).offset >= 0;
+}
+
+} // namespace detail
+
 inline QList<RichTextFinding> richTextFindings(const QString &source)
 {
+    // Elements whose text is drawn by a text item: Qt Quick's own, and Qt Quick Controls' types.
     static const QRegularExpression element(QStringLiteral(
-        R"((?<![\w.])(?:[A-Za-z_]\w*\.)?(Text|Label|TextEdit|TextArea|ComboBox|ItemDelegate|MenuItem|ToolTip|Dialog|TabButton)\s*\{)"));
+        R"((?<![\w.])(?:[A-Za-z_]\w*\.)?(Text|Label|TextEdit|TextArea|AbstractButton|Button|ToolButton|RoundButton|DelayButton|TabButton|CheckBox|RadioButton|Switch|ItemDelegate|CheckDelegate|SwitchDelegate|RadioDelegate|SwipeDelegate|TreeViewDelegate|MenuItem|MenuBarItem|Menu|ToolTip|Dialog|GroupBox|ComboBox|Tumbler|Action)\s*\{)"));
     static const QRegularExpression attachedTip(QStringLiteral(R"((?<![\w.])ToolTip\.text\s*:)"));
+    // A field's hint, on whatever element: Qt's fields draw it with the automatic format.
+    static const QRegularExpression escapedMarkup(QStringLiteral(R"(^\s*PlainMarkup\.links\)\s*$)"));
+    static const QRegularExpression placeholder(QStringLiteral(R"((?<![\w.])placeholderText\s*:(?!:))"));
+    static const QRegularExpression shownTip(QStringLiteral(R"((?<![\w.])ToolTip\.show\s*\()"));
     static const QRegularExpression plainFormat(
         QStringLiteral(R"((?:^|[\s;])textFormat\s*:\s*(?:Text|Label|TextEdit|TextArea)\.PlainText\b)"));
     const QString code = detail::codeOnly(source);
     const QStringList lines = source.split(u'\n');
-    const auto marked = [&](int line) { return lines.value(line - 1).contains(fixedTextMark()); };
 
     QList<RichTextFinding> findings;
+    QList<int> literalLines; // lines whose text is made of literals: where a mark may stand
+    // Notes the element's binding of the property: a finding unless it is only literals. True when
+    // it is.
+    const auto textBinding = [&](const QString &own, const QString &property, const QString &name,
+                                 int elementLine) {
+        const detail::Binding binding = detail::ownBinding(own, property);
+        if (binding.offset < 0)
+            return false;
+        const int line = elementLine + int(own.left(binding.offset).count(u'\n'));
+        if (detail::literalsOnly(binding.value)) {
+            literalLines << line;
+            return true;
+        }
+        if (!name.isEmpty())
+            findings.append({line, name});
+        return false;
+    };
     for (auto it = element.globalMatch(code); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QString type = match.captured(1);
         const int line = detail::lineAt(code, match.capturedStart());
-        if (marked(line))
-            continue;
-        const bool textElement = type == u"Text" || type == u"Label" || type == u"TextEdit" || type == u"TextArea";
-        if (textElement && detail::ownPart(code, match.capturedEnd() - 1).contains(plainFormat))
-            continue;
-        findings.append({line, type});
+        const QString own = detail::ownPart(code, match.capturedEnd() - 1);
+        const QString dotted = type + u'.';
+        if (type == u"Text" || type == u"Label" || type == u"TextEdit" || type == u"TextArea") {
+            const bool literal = textBinding(own, QStringLiteral("text"), QString(), line);
+            // Markup the program builds itself comes only from PlainMarkup, which escapes every piece.
+            const bool escaped = detail::ownBinding(own, QStringLiteral("text")).value.contains(escapedMarkup);
+            if (!literal && !escaped && !own.contains(plainFormat))
+                findings.append({line, type});
+        } else if (type == u"ComboBox") {
+            // The shown choice and the entries.
+            if (!detail::hasOwn(own, "contentItem") || !detail::hasOwn(own, "delegate"))
+                findings.append({line, type});
+        } else if (type == u"Tumbler") {
+            if (!detail::hasOwn(own, "delegate"))
+                findings.append({line, type});
+        } else if (type == u"Dialog") {
+            if (!detail::hasOwn(own, "header"))
+                textBinding(own, QStringLiteral("title"), dotted + QStringLiteral("title"), line);
+        } else if (type == u"GroupBox") {
+            if (!detail::hasOwn(own, "label"))
+                textBinding(own, QStringLiteral("title"), dotted + QStringLiteral("title"), line);
+        } else if (type == u"Menu") {
+            // A submenu's title is drawn by its parent's entry.
+            textBinding(own, QStringLiteral("title"), dotted + QStringLiteral("title"), line);
+        } else if (type == u"Action") {
+            textBinding(own, QStringLiteral("text"), dotted + QStringLiteral("text"), line);
+        } else if (!detail::hasOwn(own, "contentItem")) {
+            // Buttons, delegates, menu entries and tooltips draw their text in their content item.
+            textBinding(own, QStringLiteral("text"), dotted + QStringLiteral("text"), line);
+        }
     }
-    for (auto it = attachedTip.globalMatch(code); it.hasNext();) {
-        const int line = detail::lineAt(code, it.next().capturedStart());
-        if (!marked(line))
-            findings.append({line, QStringLiteral("ToolTip.text")});
+    // Bindings on whatever element (not a declaration of a property of its own).
+    for (const auto &[binding, name] : {std::pair{&attachedTip, QStringLiteral("ToolTip.text")},
+                                        std::pair{&placeholder, QStringLiteral("placeholderText")}}) {
+        for (auto it = binding->globalMatch(code); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const int line = detail::lineAt(code, match.capturedStart());
+            const qsizetype lineStart = code.lastIndexOf(u'\n', match.capturedStart()) + 1;
+            if (code.mid(lineStart, match.capturedStart() - lineStart).contains(QLatin1String("property")))
+                continue;
+            if (detail::literalsOnly(detail::valueAt(code, match.capturedEnd())))
+                literalLines << line;
+            else
+                findings.append({line, name});
+        }
+    }
+    for (auto it = shownTip.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const int line = detail::lineAt(code, match.capturedStart());
+        // The first argument, to its comma or the call's end.
+        QString argument;
+        int depth = 0;
+        for (qsizetype i = match.capturedEnd(); i < code.size(); ++i) {
+            const QChar c = code.at(i);
+            if (depth == 0 && (c == u',' || c == u')'))
+                break;
+            if (c == u'(' || c == u'[' || c == u'{')
+                ++depth;
+            else if (c == u')' || c == u']' || c == u'}')
+                --depth;
+            argument += c;
+        }
+        if (detail::literalsOnly(argument))
+            literalLines << line;
+        else
+            findings.append({line, QStringLiteral("ToolTip.show")});
+    }
+    // A mark vouches only for the literals on its own line, never for a property or an expression.
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(fixedTextMark()) && !literalLines.contains(i + 1))
+            findings.append({i + 1, fixedTextMark()});
     }
     std::sort(findings.begin(), findings.end(),
-              [](const RichTextFinding &a, const RichTextFinding &b) { return a.line < b.line; });
+              [](const RichTextFinding &a, const RichTextFinding &b) {
+                  return a.line != b.line ? a.line < b.line : a.element < b.element;
+              });
     return findings;
 }
 

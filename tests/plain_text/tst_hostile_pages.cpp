@@ -6,6 +6,7 @@
 #include "DemoData.h"
 #include "Navigator.h"
 #include "PageHarness.h"
+#include "PlainTextWalk.h"
 #include "services/jobs/AbraApi.h"
 #include "TestSupport.h"
 #include "VekRezedApp.h"
@@ -16,6 +17,7 @@
 #include "services/auth/AuthSession.h"
 
 #include <QQuickItem>
+#include <algorithm>
 #include <functional>
 #include <QTest>
 #include <QUrl>
@@ -24,54 +26,6 @@ using namespace vek;
 using namespace vek::test;
 
 namespace {
-
-// The letters hostile mode puts into every text; plain, they show as written.
-const QString hostileMark = QStringLiteral("<b>fet</b> &amp; ");
-
-struct Shown
-{
-    int hostileTexts = 0;  // texts shown that hold the hostile mark
-    QStringList faults;    // texts read as markup, pictures from outside addresses
-};
-
-QString describe(const QQuickItem *item, const QString &text)
-{
-    return QStringLiteral("%1 \"%2\" %3").arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(),
-                                              text.left(60));
-}
-
-void walk(const QQuickItem *item, Shown &shown)
-{
-    if (!item)
-        return;
-    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) {
-        const QString text = item->property("text").toString();
-        if (text.contains(hostileMark)) {
-            ++shown.hostileTexts;
-            // Text.PlainText and TextEdit.PlainText are both 0.
-            if (item->property("textFormat").toInt() != 0)
-                shown.faults << QStringLiteral("markup: ") + describe(item, text);
-        } else if (text.contains(QLatin1String("<img")) || text.contains(QLatin1String("Langtord"))) {
-            // Part of a hostile text shown some other way than as written.
-            if (item->property("textFormat").toInt() != 0)
-                shown.faults << QStringLiteral("markup: ") + describe(item, text);
-        }
-    }
-    if (item->inherits("QQuickImageBase")) {
-        const QUrl source = item->property("source").toUrl();
-        if (source.scheme() == u"http" || source.scheme() == u"https")
-            shown.faults << QStringLiteral("picture from ") + source.toString();
-    }
-    for (const QQuickItem *child : item->childItems())
-        walk(child, shown);
-}
-
-Shown shownIn(QQuickWindow *window)
-{
-    Shown shown;
-    walk(window->contentItem(), shown);
-    return shown;
-}
 
 // A hostile stand-in with the demo administrator signed in, and the address its texts' pictures name.
 struct HostileServer
@@ -109,19 +63,14 @@ private slots:
     // They run before the tour of every route.
     void abraPhasePickerShowsHostileEntriesAsWritten()
     {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-        // Under the sanitizers on a busy machine the sheet's ABRA list has stayed loading past any
-        // wait (not yet explained); the normal build runs this case.
-        QSKIP("the generator sheet's ABRA list does not settle under the sanitizers on a busy machine");
-#endif
-#endif
         HostileServer server;
         {
             PageHarness harness;
             harness.navigator()->openNamed(QStringLiteral("/tools/vek-generator"));
             QVERIFY(harness.waitForPage(QStringLiteral("VekGeneratorScreen")));
-            QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("documentTile_risk_assessment")), 60'000);
+            // The tiles take taps once the saved work has been read.
+            QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("documentTile_risk_assessment"))
+                                         && harness.isEnabled(QStringLiteral("documentTile_risk_assessment")), 60'000);
             QQuickItem *tile = harness.find(QStringLiteral("documentTile_risk_assessment"));
             QQuickItem *area = findItem(tile, QStringLiteral("documentTileArea"));
             QVERIFY(area);
@@ -166,10 +115,10 @@ private slots:
             routes << name;
         const QStringList withJob{"/job-detail", "/jobs/new", "/risk-analysis", "/report", "/report/risk",
                                   "/site-report", "/documents"};
-        const QStringList withoutTexts{"/login", "/jobs/new", "/tools", "/deviations", "/checklists/stop-take-5",
-                                       "/checklists/height-work", "/checklists/hot-work", "/checklists/lift-operations",
-                                       "/checklists/electrical-work", "/checklists/confined-space", "/checklists/solo-work",
-                                       "/report", "/site-report", "/tools/vek-generator"};
+        const QStringList withoutTexts{"/login", "/tools", "/checklists/stop-take-5", "/checklists/height-work",
+                                       "/checklists/hot-work", "/checklists/lift-operations",
+                                       "/checklists/electrical-work", "/checklists/confined-space",
+                                       "/checklists/solo-work", "/tools/vek-generator"};
         for (const QString &route : routes) {
             const QString argument = withJob.contains(route) ? QStringLiteral("job")
                                      : route.startsWith(u"/checklists/") ? route.mid(12) : QString();
@@ -186,13 +135,85 @@ private slots:
         PageHarness harness;
         harness.navigator()->openNamed(route, argumentFor(argument));
         QVERIFY(harness.waitForPage(pageOf(route)));
-        if (serverTexts)
-            QVERIFY(QTest::qWaitFor([&] { return shownIn(harness.window()).hostileTexts > 0; }, 60'000));
-        else
-            QTest::qWait(300);
-        QVERIFY(harness.settle());
-        QVERIFY(harness.waitForFrame());
-        checkShown(harness, server.probe);
+        checkShown(harness, server.probe, serverTexts);
+    }
+
+    // Everything a page opens from a row or a button: its dialogs, sheets, drawers, menus and
+    // pickers, and every area of the admin page. Each step waits for what it acts on to show.
+    void everyDialogMenuAndAreaShowsHostileTextsAsWritten_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("steps"); // see act()
+        QTest::addColumn<bool>("serverTexts");  // what is open at the end shows texts of the server
+        const auto row = [](const char *name, const char *route, const char *argument, const QStringList &steps,
+                            bool serverTexts = true) {
+            QTest::newRow(name) << QString::fromLatin1(route) << QString::fromLatin1(argument) << steps << serverTexts;
+        };
+        // The admin page's areas, each with the dialogs its rows open.
+        const QString areas = QStringLiteral("users courses links abra statistics notices site-report guests "
+                                             "document-defaults ai instructions");
+        int area = 0;
+        for (const QString &name : areas.split(u' ')) {
+            const QString step = QStringLiteral("call adminState setTab %1").arg(area++);
+            QTest::newRow(qPrintable(QStringLiteral("admin area ") + name))
+                << QStringLiteral("/admin") << QString() << QStringList{QStringLiteral("wait adminAreaDropdown"), step}
+                << (name != u"ai" && name != u"site-report"); // the rules show codes, no texts
+        }
+        const QString admin = QStringLiteral("wait adminAreaDropdown");
+        row("admin user delete", "/admin", "", {admin, "call adminState setTab 0", "tap userCard_3",
+                                                "tap deleteUserButton", "open adminQuestion"});
+        row("admin course rename", "/admin", "", {admin, "call adminState setTab 1", "tap adminCourse_0>editCourse",
+                                                  "open adminCourseRename"});
+        row("admin course delete", "/admin", "", {admin, "call adminState setTab 1", "tap adminCourse_0>deleteCourse",
+                                                  "open courseDeleteQuestion"});
+        row("admin link edit", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>editRecord", "open adminCodeEditor"});
+        row("admin link delete", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>deleteRecord",
+                                                "open linksDeleteQuestion"});
+        row("admin abra import", "/admin", "", {admin, "call adminState setTab 3", "tap newAbraButton",
+                                                "open abraImportDialog"});
+        row("admin abra metadata", "/admin", "", {admin, "call adminState setTab 3", "tap editAbraButton",
+                                                  "open abraMetadataDialog"});
+        row("admin abra delete", "/admin", "", {admin, "call adminState setTab 3", "tap deleteAbraButton",
+                                                "open adminQuestion"});
+        row("admin notice delete", "/admin", "", {admin, "call adminState setTab 5", "tap deleteNoticeButton",
+                                                  "open adminQuestion"});
+        row("admin site report rule edit", "/admin", "", {admin, "call adminState setTab 6", "tap editSiteReportRule",
+                                                          "open adminCodeEditor"}, false);
+        row("admin site report rule delete", "/admin", "", {admin, "call adminState setTab 6", "tap deleteSiteReportRule",
+                                                            "open siteReportDeleteQuestion"}, false);
+        row("admin guest delete", "/admin", "", {admin, "call adminState setTab 7", "tap deleteInviteButton",
+                                                 "open adminQuestion"});
+        row("admin instruction edit", "/admin", "", {admin, "call adminState setTab 10", "tap instruction_0>editRecord",
+                                                     "open adminCodeEditor"});
+        row("admin instruction delete", "/admin", "", {admin, "call adminState setTab 10",
+                                                       "tap instruction_0>deleteRecord", "open instructionsDeleteQuestion"});
+        // The job list: the user's drawer.
+        row("job list drawer", "/jobs", "", {"tap avatarButton", "open userDrawer"});
+        // The job page: sharing, inviting, archiving, deleting.
+        row("share choice", "/job-detail", "job", {"tap shareJobButton", "open shareChoiceDialog"});
+        row("share internally", "/job-detail", "job", {"tap shareJobButton", "tap shareInternalCard",
+                                                       "open internalShareDialog", "pick shareUserBox"});
+        row("invite guest", "/job-detail", "job", {"tap shareJobButton", "tap shareGuestCard", "open inviteGuestDialog"});
+        row("archive job", "/job-detail", "job", {"tap archiveJobButton", "open archiveJobDialog"});
+        row("delete job", "/job-detail", "job", {"tap deleteJobButton", "open deleteJobDialog"});
+    }
+    void everyDialogMenuAndAreaShowsHostileTextsAsWritten()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, argument);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, serverTexts);
+        HostileServer server;
+        PageHarness harness;
+        harness.navigator()->openNamed(route, argumentFor(argument));
+        QVERIFY(harness.waitForPage(pageOf(route)));
+        for (const QString &step : steps) {
+            act(harness, step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        checkShown(harness, server.probe, serverTexts);
     }
 
 private:
@@ -252,15 +273,124 @@ private:
         QTRY_VERIFY(entryShown());
     }
 
-    static void checkShown(PageHarness &harness, ProbeListener &probe)
+    // The first shown item of that name in the window ("NAME*": whose name starts so); "CARD>NAME":
+    // the item NAME in the first shown CARD.
+    static QQuickItem *shownItem(PageHarness &harness, const QString &path)
     {
+        const std::function<QQuickItem *(QQuickItem *, const QString &)> find = [&](QQuickItem *item,
+                                                                                     const QString &name) -> QQuickItem * {
+            if (!item->isVisible())
+                return nullptr;
+            if (name.endsWith(u'*') ? item->objectName().startsWith(name.chopped(1)) : item->objectName() == name)
+                return item;
+            const auto children = item->childItems();
+            for (QQuickItem *child : children) {
+                if (QQuickItem *found = find(child, name))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *at = harness.window()->contentItem();
+        for (const QString &name : path.split(u'>')) {
+            at = find(at, name);
+            if (!at)
+                return nullptr;
+        }
+        return at;
+    }
+
+    // A popup (dialog, drawer) of that name anywhere in the window.
+    static QObject *popupNamed(PageHarness &harness, const QString &name)
+    {
+        QObject *found = nullptr;
+        const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+            for (QObject *child : item->children()) {
+                if (child->objectName() == name && child->inherits("QQuickPopup") && child->property("opened").toBool())
+                    found = child;
+            }
+            for (QQuickItem *child : item->childItems()) {
+                if (!found)
+                    look(child);
+            }
+        };
+        look(harness.window()->contentItem());
+        return found;
+    }
+
+    // One step: "tap PATH" taps the item once it shows and takes taps (see shownItem); "open NAME"
+    // waits for that popup to be open; "pick NAME" opens a picker's list; "wait NAME" waits for the
+    // item to show; "type NAME TEXT" types into a field; "call OBJECT METHOD ARGUMENT" calls the
+    // page's object of that name or class with a number or a text.
+    static void act(PageHarness &harness, const QString &step)
+    {
+        const QStringList words = step.split(u' ');
+        const QString &verb = words.at(0);
+        const QString &target = words.value(1);
+        if (verb == u"tap") {
+            QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target) && shownItem(harness, target)->isEnabled(),
+                                      qPrintable(step), 60'000);
+            harness.clickItem(shownItem(harness, target));
+        } else if (verb == u"open") {
+            QTRY_VERIFY2_WITH_TIMEOUT(popupNamed(harness, target), qPrintable(step), 60'000);
+            QVERIFY(harness.waitForFrame());
+        } else if (verb == u"pick") {
+            QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target), qPrintable(step), 60'000);
+            // A picker of server entries is filled once they are read.
+            QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target)->property("count").toInt() > 0, qPrintable(step), 60'000);
+            openPicker(harness, target, QString());
+        } else if (verb == u"wait") {
+            QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target), qPrintable(step), 60'000);
+        } else if (verb == u"type") {
+            QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target), qPrintable(step), 60'000);
+            harness.typeInto(target, words.mid(2).join(u' '));
+        } else if (verb == u"call") {
+            // The page's object of that name or class.
+            QObject *object = harness.currentPage()->findChild<QObject *>(target);
+            const auto objects = harness.currentPage()->findChildren<QObject *>();
+            for (qsizetype i = 0; !object && i < objects.size(); ++i) {
+                if (objects.at(i)->metaObject()->className() == target.toLatin1())
+                    object = objects.at(i);
+            }
+            QVERIFY2(object, qPrintable(step));
+            bool number = false;
+            const int value = words.value(3).toInt(&number);
+            const QByteArray method = words.value(2).toLatin1();
+            QVERIFY2(number ? QMetaObject::invokeMethod(object, method.constData(), Q_ARG(int, value))
+                            : QMetaObject::invokeMethod(object, method.constData(), Q_ARG(QString, words.mid(3).join(u' '))),
+                     qPrintable(step));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+
+    // Whether a busy indicator still runs: the page is still reading.
+    static bool stillReading(QQuickItem *item)
+    {
+        if (!item->isVisible())
+            return false;
+        if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool())
+            return true;
+        const auto children = item->childItems();
+        return std::any_of(children.begin(), children.end(), [](QQuickItem *child) { return stillReading(child); });
+    }
+
+    // Waits for the server's texts to show (when serverTexts) or for the page to end reading, then
+    // walks every item of the window, popups included.
+    static void checkShown(PageHarness &harness, ProbeListener &probe, bool serverTexts = true)
+    {
+        if (serverTexts) {
+            QVERIFY2(QTest::qWaitFor([&] { return walkHostileTexts(harness.window()).shown > 0; }, 60'000),
+                     "no text of the server was shown: its data did not load");
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !stillReading(harness.window()->contentItem()); }, 60'000));
+        QVERIFY(harness.settle());
         // A picture named in a text would be asked for while the page lays out and draws.
-        QTest::qWait(200);
+        QVERIFY(harness.waitForFrame());
         QVERIFY(harness.waitForFrame());
         // A delegate still being made (slow machines make them over several frames) may hold its
         // text before its format: a fault must stay to count.
-        Shown shown = shownIn(harness.window());
-        QTRY_VERIFY2_WITH_TIMEOUT((shown = shownIn(harness.window())).faults.isEmpty(),
+        HostileTextWalk shown = walkHostileTexts(harness.window());
+        QTRY_VERIFY2_WITH_TIMEOUT((shown = walkHostileTexts(harness.window())).faults.isEmpty(),
                                   qPrintable(shown.faults.join(u'\n')), 60'000);
         QCOMPARE(probe.connections(), 0);
     }

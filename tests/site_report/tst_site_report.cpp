@@ -3,6 +3,7 @@
 // after a load, the activities with their check points, and the photos (picking, limits, the
 // sign photo).
 
+#include "AiRewriteButtonState.h"
 #include "DemoData.h"
 #include "FakePlatformServices.h"
 #include "Navigator.h"
@@ -22,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
@@ -610,6 +613,126 @@ private slots:
                             R"({"label":"Etterstrammet til angitt moment","moment_value":"12","moment_text":"Andre flens"}])"));
         QCOMPARE(stored(1)["activities"][0]["title"].get<std::string>(), std::string("Tredje"));
         QCOMPARE(stored(1)["activities"][0]["deviation"].get<std::string>(), std::string("Ingen"));
+    }
+
+    // A card keeps its fields while the list changes around it: typing in an activity's
+    // description, then another activity is added, a check point chosen or a photo finishes
+    // (the pick was started before the typing): the same field, its focus, text and caret stay.
+    void cardsKeepTheirFieldsWhileTheListChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another activity") << "add";
+        QTest::newRow("a check point on this card") << "check";
+        QTest::newRow("a check point on another card") << "otherCheck";
+        QTest::newRow("a photo finishes") << "photo";
+    }
+    void cardsKeepTheirFieldsWhileTheListChanges()
+    {
+        QFETCH(QString, change);
+        stored(1) = Json{{"activities", Json::array({Json{{"title", "A"}}, Json{{"title", "B"}}})}};
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skap.jpg")));
+        m_platform->holdDialogs = true;
+        tap(h, QStringLiteral("slotBox0_1"));
+        QTRY_COMPARE(m_platform->openDialogs(), 1);
+
+        QTest::qWait(40);
+        h.typeInto(QStringLiteral("activityDescription0"), QStringLiteral("Skiftet"));
+        const QPointer<QQuickItem> field = h.find(QStringLiteral("activityDescription0"));
+        QVERIFY(field && field->hasActiveFocus());
+        if (change == QLatin1String("add")) {
+            s->setActivityTitle(QStringLiteral("C"));
+            s->addActivity();
+            QCOMPARE(s->form().activities.size(), 3);
+        } else if (change == QLatin1String("check")) {
+            s->chooseCheckOption(0, QStringLiteral("Kontrollert for lekkasjer"));
+        } else if (change == QLatin1String("otherCheck")) {
+            s->chooseCheckOption(1, QStringLiteral("Kontrollert for synlige skader"));
+        } else {
+            m_platform->answerDialog({photo});
+            QTRY_VERIFY(s->form().activities[0].slotHasPhoto(1));
+        }
+        QVERIFY(h.waitForFrame());
+        QVERIFY2(field, "the card was made anew");
+        QCOMPARE(h.find(QStringLiteral("activityDescription0")), field.data());
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Skiftet"));
+        QCOMPARE(field->property("cursorPosition").toInt(), 7);
+        // Typing goes on where it was.
+        for (QChar ch : QStringLiteral(" rør")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QGuiApplication::sendEvent(h.window(), &press);
+        }
+        QCOMPARE(s->form().activities[0].description, QStringLiteral("Skiftet rør"));
+    }
+
+    // An AI rewrite of a description runs on while the list changes (the answer is slow): it still
+    // ends, on the activity it was asked for, put in when the field is as it was sent, offered
+    // ("Bruk forslaget") when it was typed into meanwhile.
+    void aiRewriteOutlivesChangesOfTheList_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("typedMeanwhile");
+        QTest::newRow("another activity") << "add" << false;
+        QTest::newRow("an earlier activity deleted") << "deleteEarlier" << false;
+        QTest::newRow("the card moved up") << "move" << false;
+        QTest::newRow("a check point chosen, typed meanwhile") << "check" << true;
+    }
+    void aiRewriteOutlivesChangesOfTheList()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, typedMeanwhile);
+        stored(1) = Json{{"activities", Json::array({Json{{"title", "A"}},
+                                                     Json{{"title", "B"}, {"description", "byttet pakning"}}})}};
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s);
+        server().script("POST", QStringLiteral("/ai/improve-text"),
+                        [] {
+                            StandinResponse answer = StandinResponse::json(Json{{"text", "Byttet pakning."}});
+                            answer.delayMs = 600;
+                            return answer;
+                        }());
+        QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
+        QQuickItem *card = h.find(QStringLiteral("activityCard1"));
+        QVERIFY(card);
+        QTRY_VERIFY(findShown(card, QStringLiteral("aiRewriteButton")));
+        QTest::qWait(40);
+        h.clickItem(findShown(card, QStringLiteral("aiRewriteButton")));
+        QTRY_COMPARE(server().requestsTo("POST", QStringLiteral("/ai/improve-text")).size(), 1);
+
+        int at = 1;
+        if (change == QLatin1String("add")) {
+            s->setActivityTitle(QStringLiteral("C"));
+            s->addActivity();
+        } else if (change == QLatin1String("deleteEarlier")) {
+            tap(h, QStringLiteral("deleteActivity0"));
+            at = 0;
+        } else if (change == QLatin1String("move")) {
+            tap(h, QStringLiteral("moveUp1"));
+            at = 0;
+        } else {
+            s->chooseCheckOption(1, QStringLiteral("Kontrollert for lekkasjer"));
+        }
+        QTRY_COMPARE(s->form().activities[at].title, QStringLiteral("B"));
+        const QString field = QStringLiteral("activityDescription%1").arg(at);
+        if (typedMeanwhile) {
+            h.typeInto(field, QStringLiteral(" og"));
+            QTRY_VERIFY_WITH_TIMEOUT(h.text(QStringLiteral("snackBarText")) == AiRewriteButtonState::changedMeanwhileText(), 8000);
+            QVERIFY(s->form().activities[at].description.contains(QLatin1String(" og")));
+            h.click(QStringLiteral("snackBarAction"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(s->form().activities[at].description, QStringLiteral("Byttet pakning."), 8000);
+        QTRY_COMPARE(h.text(field), QStringLiteral("Byttet pakning."));
+        for (const QList<QVariant> &snack : snacks)
+            QVERIFY(snack.first().toString() != AiRewriteButtonState::failureText());
+        // The other activities are as they were.
+        for (qsizetype i = 0; i < s->form().activities.size(); ++i) {
+            if (i != at)
+                QVERIFY(s->form().activities[i].description.isEmpty());
+        }
     }
 
     // ---- photos --------------------------------------------------------------------------------

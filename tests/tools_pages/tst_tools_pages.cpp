@@ -746,6 +746,42 @@ private slots:
         QCOMPARE(state.status(), QStringLiteral("ready"));
     }
 
+    // A double tap on "Marker som lest" or "Alt bra" while the server is slow sends one request.
+    void doubleTapSendsOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("mark as read") << "markAsRead" << "/messages/3/read" << "Meldingen er markert som lest.";
+        QTest::newRow("check in") << "soloWorkCheckIn" << "/solo-work-sessions/501/check-in"
+                                  << "Status oppdatert for Alenearbeid - 1.";
+    }
+    void doubleTapSendsOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, path);
+        QFETCH(QString, notice);
+        ServerFixture fx;
+        fx.signIn(3);
+        // The marking on opening fails, so the newest message keeps its button.
+        fx.server.script("POST", QStringLiteral("/messages/3/read"), StandinResponse::detail(QStringLiteral("Nede"), 500));
+        PageHarness harness;
+        openPage(harness, QStringLiteral("/deviations"), QStringLiteral("DeviationsScreen"));
+        QTRY_COMPARE(messagesState(harness)->status(), QStringLiteral("ready"));
+        QTRY_VERIFY(harness.isShown(button));
+        QVERIFY(harness.waitForFrame());
+        const qsizetype before = fx.server.requestsTo("POST", path).size();
+        QSignalSpy notices(messagesState(harness), &DeviationsScreenState::messageShown);
+        fx.server.setGlobalDelay(400);
+        harness.click(button);
+        harness.click(button);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 8000);
+        QCOMPARE(notices.at(0).at(0).toString(), notice);
+        QTest::qWait(500);
+        QCOMPARE(fx.server.requestsTo("POST", path).size(), before + 1);
+        QCOMPARE(notices.size(), 1);
+    }
+
     // Feedback: both texts trimmed and required; on success the fields are emptied, on failure
     // they keep their text; nothing is loaded again.
     void feedback_data()

@@ -248,8 +248,15 @@ Json *TreeBuilder::place(Json &&value)
     return m_member;
 }
 
+void raiseTooManyValues()
+{
+    throw Json::parse_error::create(kTooManyValuesId, 0, "more than " + std::to_string(kMaxValues) + " values",
+                                    static_cast<const Json *>(nullptr));
+}
+
 bool TreeBuilder::open(Json::value_t kind)
 {
+    countValue(*m_count);
     if (m_open.size() >= std::size_t(kMaxDepth))
         raiseTooDeep();
     m_open.push_back(place(Json(kind)));
@@ -321,6 +328,11 @@ Json parse(const QByteArray &utf8)
     detail::TreeBuilder builder(root);
     Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
     return root;
+}
+
+bool isTooManyValues(const Json::parse_error &error)
+{
+    return error.id == kTooManyValuesId;
 }
 
 std::optional<Json> tryParse(const QByteArray &utf8)

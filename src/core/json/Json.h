@@ -63,8 +63,15 @@ bool isInteger(const Json &value);
 // Writers that keep key order. Compact has no blanks at all; indented uses two blanks.
 QByteArray compact(const Json &value);
 QByteArray indented(const Json &value);
-// Parses UTF-8 text; throws nlohmann::json::parse_error on bad input.
+// The most values (scalars, lists and objects) one text may make: far above any real document
+// (a job list of 32 MB holds about 1.5 million), far below what 32 MB of "[{},{},...]" would build.
+inline constexpr std::int64_t kMaxValues = 4'000'000;
+// The id of the parse_error raised past kMaxValues.
+inline constexpr int kTooManyValuesId = 190;
+// Parses UTF-8 text; throws nlohmann::json::parse_error on bad input, past the nesting bound and
+// past kMaxValues (isTooManyValues tells that one apart).
 Json parse(const QByteArray &utf8);
+bool isTooManyValues(const Json::parse_error &error);
 std::optional<Json> tryParse(const QByteArray &utf8);
 
 // The QML boundary. toVariant is for showing values: its objects are QVariantMaps (keys sorted)

@@ -7,7 +7,9 @@
 // - cost: each member is added at the end of its object without a search; nlohmann's own ordered
 //   object looks through every earlier member for each key, which costs the square of the key
 //   count (seconds for a 100,000-key object). Repeated keys are settled once the object is
-//   complete, as the parser settles them: the last value wins, in the place of the first.
+//   complete, as the parser settles them: the last value wins, in the place of the first;
+// - size: a text may make at most kMaxValues values (every scalar, list and object counts), so a
+//   small text of empty objects cannot build a tree many times its size.
 // Every failure of the text is raised as nlohmann's parse_error, a number too large for a double
 // included (nlohmann raises that one as out_of_range).
 
@@ -24,6 +26,14 @@ namespace vek::json::detail {
 constexpr int kMaxDepth = 512;
 
 [[noreturn]] void raiseTooDeep();
+[[noreturn]] void raiseTooManyValues();
+
+// Counts one more value of a text; raises past kMaxValues.
+inline void countValue(std::size_t &count)
+{
+    if (++count > std::size_t(kMaxValues))
+        raiseTooManyValues();
+}
 [[noreturn]] void raiseParseError(std::size_t position, const nlohmann::detail::exception &error);
 
 class TreeBuilder
@@ -32,7 +42,12 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    explicit TreeBuilder(Json &root) : m_root(root) {}
+    // count: where the values are counted, when a reader counts more than this tree.
+    explicit TreeBuilder(Json &root, std::size_t *count = nullptr)
+        : m_root(root)
+        , m_count(count ? count : &m_ownCount)
+    {
+    }
 
     bool null() { return put(Json()); }
     bool boolean(bool value) { return put(Json(value)); }
@@ -61,6 +76,7 @@ private:
     // Adds a value where the text has it: the root, the end of an array, or the key read last.
     bool put(Json &&value)
     {
+        countValue(*m_count);
         place(std::move(value));
         return true;
     }
@@ -69,6 +85,8 @@ private:
     void settleRepeatedKeys(Json &object);
 
     Json &m_root;
+    std::size_t m_ownCount = 0;
+    std::size_t *m_count;
     std::vector<Json *> m_open;  // the arrays and objects being filled, outermost first
     Json *m_member = nullptr;    // the value of the key read last
     std::vector<std::uint32_t> m_slots; // a hash table of member positions + 1, reused per object

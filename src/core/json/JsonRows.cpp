@@ -110,9 +110,8 @@ public:
     {
         if (m_capture)
             return m_capture->string(value);
-        if (m_skip)
-            return true;
-        if (Frame *frame = current(); frame && frame->kind == Frame::Object) {
+        if (Frame *frame = current(); !m_skip && frame && frame->kind == Frame::Object) {
+            detail::countValue(m_values);
             if (frame->key >= 0)
                 keepText(*frame->row, frame->key, value);
             return true;
@@ -125,6 +124,7 @@ public:
         enterLevel();
         if (m_capture)
             return enterCapture() && m_capture->start_object(std::size_t(-1));
+        detail::countValue(m_values);
         if (m_skip) {
             ++m_skip;
             return true;
@@ -162,6 +162,7 @@ public:
         enterLevel();
         if (m_capture)
             return enterCapture() && m_capture->start_array(std::size_t(-1));
+        detail::countValue(m_values);
         if (m_skip) {
             ++m_skip;
             return true;
@@ -253,8 +254,9 @@ private:
         slot.listed = false;
         slot.present = true;
         slot.value = Json();
-        m_capture = std::make_unique<detail::TreeBuilder>(slot.value);
+        m_capture = std::make_unique<detail::TreeBuilder>(slot.value, &m_values);
         m_captureDepth = 1;
+        --m_values; // the member's list or object, counted already, is counted again as it opens
         return isList ? m_capture->start_array(std::size_t(-1)) : m_capture->start_object(std::size_t(-1));
     }
 
@@ -293,6 +295,7 @@ private:
     // A value without members (a null, truth value, number or text).
     bool scalar(Json value)
     {
+        detail::countValue(m_values);
         if (m_skip)
             return true;
         Frame *frame = current();
@@ -371,6 +374,7 @@ private:
     bool m_matched = false;
     std::vector<Frame> m_frames;
     int m_depth = 0;
+    std::size_t m_values = 0; // every value of the text, those passed over and built whole too
     int m_skip = 0;
     std::unique_ptr<detail::TreeBuilder> m_capture;
     int m_captureDepth = 0;

@@ -92,7 +92,7 @@ ColumnLayout {
                         objectName: "removeNoticeLink_" + linkRow.index
                         Layout.alignment: Qt.AlignBottom
                         readonly property string tip: area.notices.linkRowModel.count === 1 ? "Tøm lenke" : "Fjern lenke"
-                        ToolTip.text: tip // fixed text
+                        ToolTip.text: area.notices.linkRowModel.count === 1 ? "Tøm lenke" : "Fjern lenke"
                         ToolTip.visible: hovered
                         Accessible.name: tip
                         onClicked: area.notices.removeLink(linkRow.index)

@@ -42,7 +42,7 @@ ColumnLayout {
             suffix: ToolButton {
                 objectName: "showPasswordButton"
                 readonly property string tip: area.users.showPassword ? "Skjul passord" : "Vis passord"
-                ToolTip.text: tip // fixed text
+                ToolTip.text: area.users.showPassword ? "Skjul passord" : "Vis passord"
                 ToolTip.visible: hovered
                 Accessible.name: tip
                 onClicked: area.users.showPassword = !area.users.showPassword

@@ -63,6 +63,7 @@ void LoginScreenState::setEmail(const QString &email)
 {
     if (m_email == email)
         return;
+    m_typed |= TypedEmail;
     m_email = email;
     emit emailChanged();
     startSaveOnChange();
@@ -72,6 +73,7 @@ void LoginScreenState::setPassword(const QString &password)
 {
     if (m_password == password)
         return;
+    m_typed |= TypedPassword;
     m_password = password;
     emit passwordChanged();
 }
@@ -80,6 +82,7 @@ void LoginScreenState::setServerUrl(const QString &serverUrl)
 {
     if (m_serverUrl == serverUrl)
         return;
+    m_typed |= TypedServerUrl;
     m_serverUrl = serverUrl;
     emit serverUrlChanged();
     startSaveOnChange();
@@ -88,6 +91,7 @@ void LoginScreenState::setServerUrl(const QString &serverUrl)
 void LoginScreenState::setRememberMe(bool remember)
 {
     if (m_rememberMe != remember) {
+        m_typed |= TypedRememberMe;
         m_rememberMe = remember;
         emit rememberMeChanged();
     }
@@ -193,16 +197,26 @@ QCoro::Task<> LoginScreenState::loadPreferences()
     }
     if (!self)
         co_return;
-    if (m_rememberMe != data.rememberMe) {
+    // The store may answer late (a keyring that first asks the user): what the user has typed or
+    // ticked meanwhile stays, and the remembered data fills in only the rest.
+    const unsigned typed = m_typed;
+    if (!(typed & TypedRememberMe) && m_rememberMe != data.rememberMe) {
         m_rememberMe = data.rememberMe;
         emit rememberMeChanged();
     }
-    setServerUrl(data.serverUrl);
-    setEmail(data.email);
-    setPassword(data.rememberMe ? data.password : QString());
+    if (!(typed & TypedServerUrl))
+        setServerUrl(data.serverUrl);
+    if (!(typed & TypedEmail))
+        setEmail(data.email);
+    if (!(typed & TypedPassword))
+        setPassword(m_rememberMe ? data.password : QString());
+    m_typed = typed;
     m_loadingPreferences = false;
     emit loadingPreferencesChanged();
-    AuthSession::setBaseUrl(ApiConfig::sanitizeUrl(data.serverUrl));
+    // Once a sign-in has started (or an offline project opened) the session is its own: a late
+    // answer must never send the next request, with its token, to the remembered address.
+    if (!m_sessionTaken)
+        AuthSession::setBaseUrl(ApiConfig::sanitizeUrl(m_serverUrl));
 }
 
 QCoro::Task<> LoginScreenState::readOfflineJobs()
@@ -255,6 +269,7 @@ QCoro::Task<> LoginScreenState::runSignIn()
     }
     setSigningIn(true);
     setErrorText(QString());
+    m_sessionTaken = true;
 
     const QString email = text::trim(m_email);
     const QString password = m_password;
@@ -309,6 +324,7 @@ QCoro::Task<> LoginScreenState::runOpenOffline(int index)
     const Job job = m_offlineEntries.at(index).job;
     emit clearFocusRequested();
 
+    m_sessionTaken = true;
     AuthSession::setToken(std::nullopt);
     AuthSession::setCurrentUser(std::nullopt);
     AuthSession::setPassword(std::nullopt);

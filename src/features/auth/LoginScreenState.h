@@ -106,6 +106,10 @@ private:
     void setOfflineLoading(bool value);
     void startSaveOnChange();
 
+    // The fields the user has changed (typed in, or the box ticked): remembered data read later
+    // leaves them as they are.
+    enum Typed : unsigned { TypedEmail = 1, TypedPassword = 2, TypedServerUrl = 4, TypedRememberMe = 8 };
+
     QString m_email;
     QString m_password;
     QString m_serverUrl;
@@ -116,6 +120,9 @@ private:
     bool m_savingPreferences = false;
     // A change arrived while a save was running: one more save follows it.
     bool m_saveAgain = false;
+    unsigned m_typed = 0;
+    // A sign-in has started or an offline project was opened: the session's address is theirs.
+    bool m_sessionTaken = false;
     QString m_errorText;
     QList<OfflineJobEntry> m_offlineEntries;
     bool m_offlineLoading = false;

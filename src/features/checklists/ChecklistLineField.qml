@@ -29,9 +29,9 @@ ColumnLayout {
         readOnly: root.locked
         color: root.locked ? "#B8C4CC" : "#FFFFFF"
         leftPadding: 12
-        placeholderText: root.hint
+        PlainPlaceholder { field: input; text: root.hint }
         Accessible.name: root.label
-        Accessible.description: placeholderText
+        Accessible.description: root.hint
         background: Rectangle {
             implicitHeight: 48
             radius: 12

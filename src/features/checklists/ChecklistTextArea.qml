@@ -36,6 +36,8 @@ ColumnLayout {
         ScrollView {
             id: areaScroll
             Layout.fillWidth: true
+            // The text wraps at the view's width: its own width never follows its content.
+            contentWidth: availableWidth
             Layout.minimumHeight: root.minimumLines * root.lineHeight + area.topPadding + area.bottomPadding
             Layout.maximumHeight: root.maximumLines * root.lineHeight + area.topPadding + area.bottomPadding
             Layout.preferredHeight: area.contentHeight + area.topPadding + area.bottomPadding
@@ -48,7 +50,7 @@ ColumnLayout {
                 color: root.locked ? "#B8C4CC" : "#FFFFFF"
                 leftPadding: 12
                 rightPadding: 12
-                placeholderText: root.hint
+                PlainPlaceholder { field: area; text: root.hint; wrapMode: Text.Wrap }
                 Accessible.name: root.label !== "" ? root.label : root.hint
                 Accessible.description: root.label !== "" ? root.hint : ""
                 background: Rectangle {

@@ -48,10 +48,12 @@ ChecklistFrame {
         id: rowButton
         property string iconName: "delete"
         property string tip: ""
-        ToolTip.text: tip // fixed text
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
         Accessible.name: tip
+        PlainToolTip {
+            text: rowButton.tip
+            visible: rowButton.hovered
+            delay: 500
+        }
         contentItem: Icon {
             name: rowButton.iconName
             size: 22

@@ -213,6 +213,7 @@ private:
     bool m_creatingFolder = false;
     bool m_offlineCacheMode = false;
     bool m_showBoardTitle = false;
+    bool m_titleToggled = false; // the user has chosen: the stored choice read later is not applied
     bool m_savingTitle = false;
     QString m_errorText;
     QString m_folderDialogError;

@@ -35,7 +35,7 @@ Item {
     MouseArea {
         objectName: "documentTileArea"
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
+        cursorShape: tile.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: tile.tapped()
         Accessible.role: Accessible.Button
         Accessible.name: tile.view.title || ""

@@ -101,7 +101,7 @@ Popup {
                         objectName: "sheetExpandButton"
                         readonly property string tip: sheet.expanded ? "Gjør vinduet mindre" : "Forstørr vindu"
                         ToolTip.visible: hovered
-                        ToolTip.text: tip // fixed text
+                        ToolTip.text: sheet.expanded ? "Gjør vinduet mindre" : "Forstørr vindu"
                         Accessible.name: tip
                         contentItem: Icon { name: sheet.expanded ? "fullscreen_exit" : "fullscreen"; color: "#DDE6EC" }
                         onClicked: sheet.expanded = !sheet.expanded

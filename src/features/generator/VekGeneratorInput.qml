@@ -57,11 +57,11 @@ ColumnLayout {
         Layout.fillWidth: true
         readOnly: root.readOnly
         text: root.controller ? root.controller.text : ""
-        placeholderText: root.hint
+        PlainPlaceholder { field: line; text: root.hint }
         color: root.readOnly ? "#9FB2BE" : "#FFFFFF"
         leftPadding: 12
         Accessible.name: root.shownLabel
-        Accessible.description: placeholderText
+        Accessible.description: root.hint
         background: Rectangle {
             implicitHeight: 46
             radius: 12
@@ -79,6 +79,8 @@ ColumnLayout {
     ScrollView {
         visible: root.multiline
         Layout.fillWidth: true
+        // The text wraps at the view's width: its own width never follows its content.
+        contentWidth: availableWidth
         readonly property real lineHeight: area.font.pixelSize * 1.45
         Layout.preferredHeight: Math.min(Math.max(area.implicitHeight,
                                                   root.minLines * lineHeight + area.topPadding + area.bottomPadding),
@@ -89,12 +91,12 @@ ColumnLayout {
             objectName: root.objectName + "Area"
             readOnly: root.readOnly
             text: root.controller ? root.controller.text : ""
-            placeholderText: root.hint
+            PlainPlaceholder { field: area; text: root.hint; wrapMode: Text.Wrap }
             wrapMode: TextEdit.Wrap
             color: "#FFFFFF"
             leftPadding: 12
             Accessible.name: root.shownLabel
-            Accessible.description: placeholderText
+            Accessible.description: root.hint
             background: Rectangle {
                 radius: 12
                 color: "#0A1822"

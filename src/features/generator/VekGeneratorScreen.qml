@@ -100,11 +100,28 @@ UtilityScreen {
                 wrapMode: Text.Wrap
                 color: "#B8C8D2"
             }
+            RowLayout {
+                objectName: "documentsLoading"
+                visible: generator.isLoadingState
+                spacing: 10
+                BusyIndicator {
+                    running: parent.visible
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                }
+                PlainLabel {
+                    text: "Henter lagret arbeid..."
+                    textFormat: Text.PlainText
+                    color: "#B8C8D2"
+                }
+            }
             Flow {
                 objectName: "documentTiles"
                 Layout.fillWidth: true
-                // Until the saved work has been read, nothing can be changed that it would overwrite.
+                // Until the saved work has been read, nothing can be changed that it would overwrite:
+                // the tiles are dimmed under the busy line and take no tap.
                 enabled: !generator.isLoadingState
+                opacity: enabled ? 1 : 0.45
                 Layout.topMargin: 6
                 spacing: 12
                 Accessible.role: Accessible.List

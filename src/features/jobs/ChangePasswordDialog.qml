@@ -104,7 +104,7 @@ PlainDialog {
             id: input
             objectName: wrapper.objectName + "Input"
             Layout.fillWidth: true
-            placeholderText: wrapper.label
+            PlainPlaceholder { field: input; text: wrapper.label }
             Accessible.name: wrapper.label
             echoMode: wrapper.hidden ? TextInput.Password : TextInput.Normal
             passwordCharacter: "•"

@@ -55,7 +55,7 @@ Item {
                 color: Theme.onSurfaceVariant
                 font.pixelSize: 15
             }
-            Button {
+            PlainButton {
                 id: button
                 objectName: "jobsMessageButton"
                 anchors.horizontalCenter: parent.horizontalCenter

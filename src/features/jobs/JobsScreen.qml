@@ -307,7 +307,10 @@ Item {
                         spacing: 16
                         flickableDirection: Flickable.VerticalFlick
                         boundsBehavior: Flickable.DragAndOvershootBounds
-                        model: jobsState.listState === "list" ? jobsState.jobs : null
+                        // Bound for good: a list being read again stays, hidden only while
+                        // the area shows its progress or a message.
+                        model: jobsState.jobs
+                        visible: jobsState.listState === "list"
                         Accessible.role: Accessible.List
                         Accessible.name: "Oppdrag"
                         ScrollBar.vertical: ScrollBar {}
@@ -386,9 +389,10 @@ Item {
 
                     Rectangle {
                         objectName: "pullIndicator"
-                        visible: listPage.pullDistance > 8
+                        // Also while a list on screen is read again.
+                        visible: listPage.pullDistance > 8 || jobsState.reloadingList
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: Math.min(60, listPage.pullDistance / 2)
+                        y: Math.max(jobsState.reloadingList ? 12 : 0, Math.min(60, listPage.pullDistance / 2))
                         width: 40
                         height: 40
                         radius: 20

@@ -277,8 +277,14 @@ QCoro::Task<> JobsScreenState::refreshJobsInternal()
         co_return;
     m_isRefreshingJobs = true;
     const int serial = ++m_loadSerial;
-    m_listStatus = ListStatus::Loading;
-    rebuildCards();
+    // A list on screen stays, with its cards and the place it is scrolled to, until the new one
+    // is applied by id; only an empty or failed list gives way to the progress.
+    if (listState() != QLatin1String("list")) {
+        m_listStatus = ListStatus::Loading;
+        rebuildCards();
+    } else {
+        emit listChanged();
+    }
     JobsScreenData data;
     try {
         data = co_await loadJobsData();
@@ -292,9 +298,11 @@ QCoro::Task<> JobsScreenState::refreshJobsInternal()
     }
     if (!self)
         co_return;
+    m_isRefreshingJobs = false;
+    if (serial != m_loadSerial)
+        emit listChanged(); // a later load decides what is shown
     applyLoad(serial, data);
     updateAutoRefreshForData(data);
-    m_isRefreshingJobs = false;
 }
 
 QCoro::Task<> JobsScreenState::refreshJobs()

@@ -48,6 +48,8 @@ class JobsScreenState : public QObject
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // "loading", "error", "noMatch", "empty" or "list".
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
+    // A list on screen is being read again (it stays shown meanwhile).
+    Q_PROPERTY(bool reloadingList READ reloadingList NOTIFY listChanged)
     Q_PROPERTY(QString messageTitle READ messageTitle NOTIFY listChanged)
     Q_PROPERTY(QString messageText READ messageText NOTIFY listChanged)
     Q_PROPERTY(QString messageButton READ messageButton NOTIFY listChanged)
@@ -123,6 +125,7 @@ public:
     const JobsScreenData &data() const { return m_data; }
     std::chrono::milliseconds autoRefreshInterval() const { return m_autoRefreshInterval; }
     bool isRefreshingJobs() const { return m_isRefreshingJobs; }
+    bool reloadingList() const { return m_isRefreshingJobs && m_listStatus == ListStatus::Ready; }
 
     // Page actions; each starts its work and forgets it.
     Q_INVOKABLE void refresh();

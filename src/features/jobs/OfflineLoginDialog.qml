@@ -113,7 +113,7 @@ PlainDialog {
                 height: 40
                 readonly property string tip: loginState.obscurePassword ? "Vis passord" : "Skjul passord"
                 Accessible.name: tip
-                ToolTip.text: tip // fixed text
+                ToolTip.text: loginState.obscurePassword ? "Vis passord" : "Skjul passord"
                 ToolTip.visible: hovered
                 onClicked: loginState.obscurePassword = !loginState.obscurePassword
                 contentItem: Icon {

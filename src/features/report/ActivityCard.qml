@@ -6,8 +6,9 @@ import VekRezed.Widgets
 import VekRezed.Features.Report
 
 // One performed activity of the site report: title with move and delete, the description with the
-// AI rewrite button, the photo slots, the check points and the deviation. Drawn from the page
-// state each time the activities change; holds no state of its own.
+// AI rewrite button, the photo slots, the check points and the deviation. A keyed row of the page's
+// list: it follows its activity's view values and holds no state of its own (the AI rewrite of
+// the description belongs to the page state).
 Rectangle {
     id: card
     property var activity
@@ -103,8 +104,7 @@ Rectangle {
             }
             AiRewriteButton {
                 target: descriptionField
-                contextLabel: "Beskrivelse av utført arbeid i anleggsrapport"
-                record: card.activity.uid
+                rewriteState: card.reportState.descriptionRewrite(card.activity.uid)
                 Layout.alignment: Qt.AlignTop
             }
         }
@@ -114,7 +114,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 12
             Repeater {
-                model: card.activity.slots
+                model: KeyedListModel { rows: card.activity.slots }
                 delegate: Column {
                     id: slotTile
                     required property var modelData
@@ -282,7 +282,7 @@ Rectangle {
             visible: card.activity.checks.length > 0
             Accessible.role: Accessible.List
             Repeater {
-                model: card.activity.checks
+                model: KeyedListModel { rows: card.activity.checks }
                 delegate: Rectangle {
                     id: chip
                     required property var modelData
@@ -312,7 +312,7 @@ Rectangle {
             }
         }
         Repeater {
-            model: card.activity.checks
+            model: KeyedListModel { rows: card.activity.checks }
             delegate: Rectangle {
                 id: momentPanel
                 required property var modelData

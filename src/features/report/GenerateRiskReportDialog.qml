@@ -42,7 +42,7 @@ PlainDialog {
 
     // An action button: a progress circle instead of its label while its own request runs, a
     // green edge while its pane is selected.
-    component ActionButton: Button {
+    component ActionButton: PlainButton {
         id: actionButton
         property int paneAction: 0
         property string label: ""

@@ -127,7 +127,7 @@ PlainDialog {
             Accessible.name: text
             onClicked: dialog.close()
         }
-        Button {
+        PlainButton {
             objectName: "generateActionButton"
             text: exportState.actionLabel
             highlighted: true

@@ -101,9 +101,11 @@ Item {
         property string tip
         width: 30; height: 30
         Accessible.name: tip
-        ToolTip.text: tip // fixed text
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
+        PlainToolTip {
+            text: roundButton.tip
+            visible: roundButton.hovered
+            delay: 500
+        }
         background: Rectangle { radius: width / 2; color: roundButton.fill }
         contentItem: Item {
             Icon { anchors.centerIn: parent; name: roundButton.iconName; color: "white"; size: 18 }
@@ -355,9 +357,11 @@ Item {
                             Layout.fillWidth: true
                             spacing: 12
                             Accessible.role: Accessible.List
+                            // Keyed by the activity's uid: a change elsewhere in the list leaves
+                            // a card, its focus and typed text alone.
                             Repeater {
                                 id: activityRepeater
-                                model: screenState.activities
+                                model: KeyedListModel { rows: screenState.activities; keyField: "uid" }
                                 delegate: ActivityCard {
                                     required property var modelData
                                     required property int index

@@ -1,5 +1,6 @@
 #include "SiteReportScreenState.h"
 
+#include "AiRewriteButtonState.h"
 #include "Navigator.h"
 #include "PhotoCompression.h"
 #include "PickedPhotos.h"
@@ -12,6 +13,8 @@
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QMetaObject>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QScopeGuard>
 #include <QVariantMap>
 
@@ -51,6 +54,24 @@ QString SiteReportScreenState::notLoadedText()
 QString SiteReportScreenState::tooLargeText()
 {
     return QStringLiteral("Bildet er for stort. Velg et mindre bilde eller ta bildet på nytt.");
+}
+
+SiteActivityDescription::SiteActivityDescription(SiteReportScreenState *state, quint64 uid, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_uid(uid)
+{
+}
+
+QString SiteActivityDescription::text() const
+{
+    return m_state ? m_state->descriptionOf(m_uid) : QString();
+}
+
+void SiteActivityDescription::setText(const QString &text)
+{
+    if (m_state)
+        m_state->setDescriptionOf(m_uid, text);
 }
 
 SiteReportScreenState::SiteReportScreenState(QObject *parent)
@@ -209,6 +230,7 @@ void SiteReportScreenState::applySiteReport(const Json &document)
     });
     sitereport::apply(m_form, document, m_job ? m_job->title : QString(), m_job ? m_job->scheduledDate : QString(),
                       [this] { return ++m_nextUid; });
+    dropGoneRewrites();
 }
 
 void SiteReportScreenState::notify(const QString &text)
@@ -246,6 +268,64 @@ SiteActivityEntry *SiteReportScreenState::activityByUid(quint64 uid)
             return &entry;
     }
     return nullptr;
+}
+
+const SiteActivityEntry *SiteReportScreenState::activityByUid(quint64 uid) const
+{
+    for (const SiteActivityEntry &entry : m_form.activities) {
+        if (entry.uid == uid)
+            return &entry;
+    }
+    return nullptr;
+}
+
+AiRewriteButtonState *SiteReportScreenState::descriptionRewrite(const QVariant &uidValue)
+{
+    bool ok = false;
+    const quint64 uid = uidValue.toULongLong(&ok);
+    if (!ok || !activityByUid(uid))
+        return nullptr;
+    if (AiRewriteButtonState *kept = m_rewrites.value(uid))
+        return kept;
+    auto *rewrite = new AiRewriteButtonState(this);
+    QQmlEngine::setObjectOwnership(rewrite, QQmlEngine::CppOwnership);
+    // In the page's context, so that it finds the window's snack bar ("Bruk forslaget").
+    if (QQmlContext *context = qmlContext(this))
+        QQmlEngine::setContextForObject(rewrite, context);
+    rewrite->setProperty("contextLabel", QStringLiteral("Beskrivelse av utført arbeid i anleggsrapport"));
+    rewrite->setTarget(new SiteActivityDescription(this, uid, rewrite));
+    connect(rewrite, &AiRewriteButtonState::message, this, &SiteReportScreenState::notify);
+    m_rewrites.insert(uid, rewrite);
+    return rewrite;
+}
+
+QString SiteReportScreenState::descriptionOf(quint64 uid) const
+{
+    const SiteActivityEntry *entry = activityByUid(uid);
+    return entry ? entry->description : QString();
+}
+
+void SiteReportScreenState::setDescriptionOf(quint64 uid, const QString &text)
+{
+    SiteActivityEntry *entry = activityByUid(uid);
+    if (!entry || entry->description == text)
+        return;
+    entry->description = text;
+    emit activitiesChanged();
+}
+
+void SiteReportScreenState::dropGoneRewrites()
+{
+    for (auto it = m_rewrites.begin(); it != m_rewrites.end();) {
+        if (activityByUid(it.key())) {
+            ++it;
+            continue;
+        }
+        // A rewrite still under way finds itself gone when its answer comes, and ends.
+        if (it.value())
+            it.value()->deleteLater();
+        it = m_rewrites.erase(it);
+    }
 }
 
 // ---- activities and check points ----------------------------------------------------------------
@@ -304,6 +384,7 @@ void SiteReportScreenState::removeActivity(int index)
     if (!activity(index))
         return;
     m_form.activities.removeAt(index);
+    dropGoneRewrites();
     emit activitiesChanged();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "AiRewriteButtonState.h"
 #include "SiteReportDocument.h"
 #include "models/Job.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,6 +22,23 @@
 namespace vek {
 
 class JobStateApi;
+class SiteReportScreenState;
+
+// One activity's description as a text object, the target of the AI rewrite the page keeps for
+// it: reads and writes the description of the page state's activity of that uid.
+class SiteActivityDescription : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    SiteActivityDescription(SiteReportScreenState *state, quint64 uid, QObject *parent);
+    QString text() const;
+    void setText(const QString &text);
+
+private:
+    QPointer<SiteReportScreenState> m_state;
+    quint64 m_uid;
+};
 
 // One running save of the site report; every caller that comes while it runs waits for it and
 // takes its outcome.
@@ -124,6 +143,13 @@ public:
     // key "momentValue" or "momentText" of a torque check point.
     Q_INVOKABLE void setCheckText(int index, int check, const QString &key, const QString &text);
 
+    // The AI rewrite of an activity's description (null for no such activity): kept here, not
+    // by the card, so it ends, reports and writes into its activity also when the list changes
+    // meanwhile. It goes with its activity.
+    Q_INVOKABLE vek::AiRewriteButtonState *descriptionRewrite(const QVariant &uid);
+    QString descriptionOf(quint64 uid) const;
+    void setDescriptionOf(quint64 uid, const QString &text);
+
     Q_INVOKABLE void addActivity();
     Q_INVOKABLE void removeActivity(int index);
     Q_INVOKABLE void moveActivity(int index, int step);
@@ -172,6 +198,9 @@ private:
     void setSaving(bool value);
     SiteActivityEntry *activity(int index);
     SiteActivityEntry *activityByUid(quint64 uid);
+    const SiteActivityEntry *activityByUid(quint64 uid) const;
+    // Ends the rewrites of activities no longer in the list.
+    void dropGoneRewrites();
     QCoro::Task<> runSaveSequence(std::shared_ptr<SiteReportSaveRun> run, std::int64_t jobId, bool showFeedback);
     // The form as it stands, its photos' Base64 text filled from their files on the reader pool,
     // and whether any text changed; the texts also go into the page's form when it is still there.
@@ -197,6 +226,7 @@ private:
     // Raised when the page goes: a load's photo read stops (a save's runs to its end).
     std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
     quint64 m_nextUid = 0;
+    QHash<quint64, QPointer<AiRewriteButtonState>> m_rewrites;
 };
 
 } // namespace vek

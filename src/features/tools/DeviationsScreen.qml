@@ -71,6 +71,7 @@ UtilityScreen {
                 required property int index
                 objectName: "soloWorkCard_" + index
                 view: modelData
+                running: screenState.runningActions.indexOf("session:" + modelData.id) >= 0
                 onCheckInClicked: screenState.checkIn(index)
             }
         }
@@ -90,6 +91,7 @@ UtilityScreen {
                 required property int index
                 objectName: "messageCard_" + index
                 view: modelData
+                running: screenState.runningActions.indexOf("message:" + modelData.id) >= 0
                 onLinkClicked: screenState.openLink(index)
                 onMarkAsReadClicked: screenState.markAsRead(index)
             }

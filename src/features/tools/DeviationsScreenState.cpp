@@ -128,11 +128,28 @@ void DeviationsScreenState::finishLoad()
     emit contentChanged();
 }
 
+bool DeviationsScreenState::startAction(const QString &key)
+{
+    if (m_runningActions.contains(key))
+        return false;
+    m_runningActions.append(key);
+    emit runningActionsChanged();
+    return true;
+}
+
+void DeviationsScreenState::endAction(const QString &key)
+{
+    if (m_runningActions.removeAll(key) > 0)
+        emit runningActionsChanged();
+}
+
 void DeviationsScreenState::markAsRead(int messageIndex)
 {
     if (messageIndex < 0 || messageIndex >= m_messages.size())
         return;
-    markAsReadTask(m_messages.at(messageIndex).id);
+    const std::int64_t id = m_messages.at(messageIndex).id;
+    if (startAction(QStringLiteral("message:%1").arg(id)))
+        markAsReadTask(id);
 }
 
 QCoro::Task<> DeviationsScreenState::markAsReadTask(std::int64_t messageId)
@@ -148,6 +165,7 @@ QCoro::Task<> DeviationsScreenState::markAsReadTask(std::int64_t messageId)
     }
     if (!self)
         co_return;
+    endAction(QStringLiteral("message:%1").arg(messageId));
     if (!done) {
         showMessage(QStringLiteral("Kunne ikke oppdatere meldingen akkurat nå."));
         co_return;
@@ -163,7 +181,8 @@ void DeviationsScreenState::checkIn(int sessionIndex)
     const SoloWorkSession &session = m_sessions.at(sessionIndex);
     if (!messages::mayCheckIn(session, AuthSession::currentUser()))
         return;
-    checkInTask(session.id, session.checklistDisplayName);
+    if (startAction(QStringLiteral("session:%1").arg(session.id)))
+        checkInTask(session.id, session.checklistDisplayName);
 }
 
 QCoro::Task<> DeviationsScreenState::checkInTask(std::int64_t sessionId, QString displayName)
@@ -179,6 +198,7 @@ QCoro::Task<> DeviationsScreenState::checkInTask(std::int64_t sessionId, QString
     }
     if (!self)
         co_return;
+    endAction(QStringLiteral("session:%1").arg(sessionId));
     if (!done) {
         showMessage(QStringLiteral("Kunne ikke oppdatere alenearbeid akkurat nå."));
         co_return;

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -31,6 +32,9 @@ class DeviationsScreenState : public QObject
     Q_PROPERTY(QString feedbackTitle READ feedbackTitle WRITE setFeedbackTitle NOTIFY feedbackChanged)
     Q_PROPERTY(QString feedbackBody READ feedbackBody WRITE setFeedbackBody NOTIFY feedbackChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    // The card actions under way ("message:<id>", "session:<id>"): each runs once at a time, so a
+    // double tap sends one request.
+    Q_PROPERTY(QStringList runningActions READ runningActions NOTIFY runningActionsChanged)
 
 public:
     explicit DeviationsScreenState(QObject *parent = nullptr);
@@ -45,6 +49,7 @@ public:
     QString feedbackBody() const { return m_feedbackBody; }
     void setFeedbackBody(const QString &value);
     bool sending() const { return m_sending; }
+    QStringList runningActions() const { return m_runningActions; }
 
     // The inbox to show: GET /messages, and when it holds unread messages, one POST per distinct
     // unread id and the inbox again. When marking fails, the first inbox (the unread count stays
@@ -63,6 +68,7 @@ signals:
     void collapsedChanged();
     void feedbackChanged();
     void sendingChanged();
+    void runningActionsChanged();
     // Every message of the page, as it goes to the snack bar.
     void messageShown(const QString &text);
 
@@ -74,6 +80,9 @@ private:
     QCoro::Task<> checkInTask(std::int64_t sessionId, QString displayName);
     QCoro::Task<> sendTask(QString title, QString body);
     void setSending(bool value);
+    // False when that action runs already; else notes it as running.
+    bool startAction(const QString &key);
+    void endAction(const QString &key);
     void showMessage(const QString &text);
 
     MessagesApi m_messagesApi;
@@ -92,6 +101,7 @@ private:
     QString m_feedbackTitle;
     QString m_feedbackBody;
     bool m_sending = false;
+    QStringList m_runningActions;
 };
 
 } // namespace vek

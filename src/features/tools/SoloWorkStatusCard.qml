@@ -10,6 +10,8 @@ Rectangle {
     id: card
     // A view value of MessagesRules' sessionView.
     property var view: ({})
+    // Its action is under way: the button shows progress and takes no taps.
+    property bool running: false
     signal checkInClicked()
 
     readonly property bool overdue: view.overdue === true
@@ -129,6 +131,7 @@ Rectangle {
         }
         UtilityButton {
             objectName: "soloWorkCheckIn"
+            busy: card.running
             visible: card.view.canCheckIn === true
             Layout.alignment: Qt.AlignRight
             label: "Alt bra"

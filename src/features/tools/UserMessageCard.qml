@@ -10,6 +10,8 @@ Rectangle {
     // A view value of MessagesRules' messageView.
     property var view: ({})
     signal linkClicked()
+    // Its action is under way: the button shows progress and takes no taps.
+    property bool running: false
     signal markAsReadClicked()
 
     readonly property bool read: view.isRead === true
@@ -121,6 +123,7 @@ Rectangle {
         }
         UtilityButton {
             objectName: "markAsRead"
+            busy: card.running
             visible: !card.read
             Layout.alignment: Qt.AlignRight
             label: "Marker som lest"

@@ -25,6 +25,9 @@ QCoro::Task<UserProfile> AuthApi::run(std::shared_ptr<ApiClient> api, QString em
     const Json answer = co_await api->postForm(QStringLiteral("/auth/login"),
                                                {{QStringLiteral("username"), email},
                                                 {QStringLiteral("password"), password}});
+    // The token and the address it belongs to go into the session together: the profile is asked
+    // of the server that issued the token, whatever changed the address meanwhile.
+    AuthSession::setBaseUrl(baseUrl);
     AuthSession::setToken(json::readOptionalString(answer, "access_token"));
 
     const Json me = co_await api->getObject(QStringLiteral("/auth/me"));

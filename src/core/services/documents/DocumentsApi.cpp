@@ -76,9 +76,12 @@ JobDocumentFile sentFile(std::int64_t jobId, const QString &filename, const QStr
 QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocument(std::int64_t jobId, QByteArray bytes, QString contentType,
                                                           QString filename, std::optional<std::int64_t> folderId)
 {
-    return sendUpload(m_client, jobId,
-                      upload::jsonWithBase64(uploadFields(filename, contentType, folderId), kUploadContentKey, bytes),
-                      sentFile(jobId, filename, contentType, folderId));
+    std::shared_ptr<ApiClient> client = m_client;
+    const JobDocumentFile sent = sentFile(jobId, filename, contentType, folderId);
+    QCoro::Task<PreparedJson> encoding = upload::encodeJsonWithBase64(
+        upload::Kind::JobDocument, uploadFields(filename, contentType, folderId), kUploadContentKey, std::move(bytes));
+    PreparedJson body = co_await std::move(encoding);
+    co_return co_await sendUpload(std::move(client), jobId, std::move(body), sent);
 }
 
 QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocumentFile(std::int64_t jobId, QString path, QString contentType,

@@ -62,13 +62,15 @@ QCoro::Task<T> withRetry(std::function<QCoro::Task<T>()> attempt)
 QCoro::Task<QList<AbraSummary>> attemptList(std::shared_ptr<ApiClient> client)
 {
     const QByteArray text = co_await guarded(client->getText(QStringLiteral("/abras")));
-    co_return ApiClient::readAnswer(text, readAbraList);
+    QCoro::Task<QList<AbraSummary>> reading = ApiClient::readAnswerOffThread(text, readAbraList);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<AbraDetail> attemptDetail(std::shared_ptr<ApiClient> client, std::int64_t id)
 {
     const QByteArray text = co_await guarded(client->getText(QStringLiteral("/abras/%1").arg(id)));
-    co_return ApiClient::readAnswer(text, readAbraDetail);
+    QCoro::Task<AbraDetail> reading = ApiClient::readAnswerOffThread(text, readAbraDetail);
+    co_return co_await std::move(reading);
 }
 
 } // namespace
@@ -192,7 +194,11 @@ QCoro::Task<AbraImportResult> sendImport(std::shared_ptr<ApiClient> client, Prep
 
 QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFile(QString filename, QByteArray bytes, QString lpg)
 {
-    return sendImport(m_client, upload::jsonWithBase64(importFields(filename, lpg), kImportContentKey, bytes));
+    std::shared_ptr<ApiClient> client = m_client;
+    QCoro::Task<PreparedJson> encoding = upload::encodeJsonWithBase64(upload::Kind::AbraImport, importFields(filename, lpg),
+                                                                      kImportContentKey, std::move(bytes));
+    PreparedJson body = co_await std::move(encoding);
+    co_return co_await sendImport(std::move(client), std::move(body));
 }
 
 QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFileAt(QString path, QString lpg, upload::StopFlag stop)

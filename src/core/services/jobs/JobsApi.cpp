@@ -153,7 +153,8 @@ QCoro::Task<JobRows> JobsApi::fetchRowsWithRetry(std::shared_ptr<ApiClient> api,
     for (int attempt = 1;; ++attempt) {
         try {
             const QByteArray text = co_await api->getText(path, kListTimeout);
-            co_return ApiClient::readAnswer(text, readJobList);
+            QCoro::Task<JobRows> reading = ApiClient::readAnswerOffThread(text, readJobList);
+            co_return co_await std::move(reading);
         } catch (const ApiException &error) {
             if (attempt >= kListAttempts || !isRetryableListError(error.message()))
                 throw;

@@ -3,12 +3,14 @@
 
 #include "config/ApiConfig.h"
 #include "config/Durations.h"
+#include "platform/ReaderPool.h"
 #include "services/net/ApiException.h"
 #include "services/net/HttpExchange.h"
 #include "services/auth/AuthSession.h"
 #include "services/saves/PendingSaves.h"
 #include "text/Text.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QStringDecoder>
@@ -29,9 +31,34 @@ const Json &requireKind(const std::optional<Json> &value, bool wantArray)
 
 } // namespace
 
-ApiClient::ApiClient() = default;
+ApiClient::ApiClient()
+    : m_gone(std::make_shared<std::atomic_bool>(false))
+{
+}
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient()
+{
+    // A read whose answer is still being read stops: nobody is left to use it.
+    m_gone->store(true);
+}
+
+QString ApiClient::tooManyValuesText()
+{
+    return QStringLiteral("Svaret fra serveren er for stort (over %1 millioner verdier).")
+        .arg(json::kMaxValues / 1'000'000);
+}
+
+QString ApiClient::readStoppedText()
+{
+    return QStringLiteral("Lesingen av svaret ble avbrutt.");
+}
+
+void ApiClient::throwUnreadable(const nlohmann::json::parse_error &error)
+{
+    if (json::isTooManyValues(error))
+        throw ApiException(tooManyValuesText());
+    throw ApiException(invalidAnswerText());
+}
 
 const std::shared_ptr<QNetworkAccessManager> &ApiClient::http() const
 {
@@ -147,10 +174,13 @@ std::optional<Json> ApiClient::decode(const Answer &answer)
 
     std::optional<Json> value;
     if (!utf8.isEmpty()) {
-        value = json::tryParse(utf8);
+        try {
+            value = json::parse(utf8);
+        } catch (const nlohmann::json::parse_error &error) {
+            if (ok || json::isTooManyValues(error))
+                throwUnreadable(error);
+        }
         if (!value) {
-            if (ok)
-                throw ApiException(invalidAnswerText());
             const QString t = text::trim(QString::fromUtf8(utf8));
             const QString lower = t.toLower();
             if (lower.contains(QLatin1String("upstream connect error"))
@@ -241,15 +271,30 @@ ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByt
     return request;
 }
 
+void ApiClient::checkGoing(const std::shared_ptr<std::atomic_bool> &gone)
+{
+    if ((gone && gone->load()) || QCoreApplication::closingDown())
+        throw ApiException(readStoppedText());
+}
+
 QCoro::Task<Json> ApiClient::sendForJson(std::shared_ptr<QNetworkAccessManager> http, Request request, Shape shape)
 {
-    const Answer answer = co_await send(std::move(http), std::move(request));
-    std::optional<Json> value = decode(answer);
-    if (shape == Shape::Object)
-        co_return requireKind(value, false);
-    if (shape == Shape::List)
-        co_return requireKind(value, true);
-    co_return Json();
+    std::shared_ptr<std::atomic_bool> gone = request.gone;
+    Answer answer = co_await send(std::move(http), std::move(request));
+    // Read off the window's thread: a large answer takes seconds to parse.
+    QCoro::Task<Json> reading = awaitOnReaderPool([answer = std::move(answer), shape, gone] {
+        checkGoing(gone);
+        std::optional<Json> value = decode(answer);
+        if (shape == Shape::Object)
+            requireKind(value, false);
+        else if (shape == Shape::List)
+            requireKind(value, true);
+        else
+            return Json();
+        return std::move(*value);
+    });
+    Json value = co_await std::move(reading);
+    co_return value;
 }
 
 QCoro::Task<QByteArray> ApiClient::sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request)
@@ -272,33 +317,44 @@ QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QN
                                                               Request request)
 {
     PendingSaves::instance().checkWriteHeld(request.method, request.path);
-    const Answer answer = co_await send(std::move(http), std::move(request));
+    Answer answer = co_await send(std::move(http), std::move(request));
     if (answer.status < 200 || answer.status > 299) {
         decode(answer); // always throws for a status that is not 2xx
         co_return std::nullopt;
     }
-    try {
-        co_return decode(answer);
-    } catch (const ApiException &) {
-    } catch (const FormatError &) {
-    }
-    // The server has accepted the request; only its answer is unreadable.
-    co_return std::nullopt;
+    QCoro::Task<std::optional<Json>> reading = awaitOnReaderPool([answer = std::move(answer)]() -> std::optional<Json> {
+        try {
+            return decode(answer);
+        } catch (const ApiException &) {
+        } catch (const FormatError &) {
+        }
+        // The server has accepted the request; only its answer is unreadable.
+        return std::nullopt;
+    });
+    std::optional<Json> value = co_await std::move(reading);
+    co_return value;
+}
+
+ApiClient::Request ApiClient::readRequest(QString path, std::optional<milliseconds> timeout) const
+{
+    Request request = makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout));
+    request.gone = m_gone;
+    return request;
 }
 
 QCoro::Task<Json> ApiClient::getObject(QString path, std::optional<milliseconds> timeout) const
 {
-    return sendForJson(http(), makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::Object);
+    return sendForJson(http(), readRequest(std::move(path), timeout), Shape::Object);
 }
 
 QCoro::Task<Json> ApiClient::getList(QString path, std::optional<milliseconds> timeout) const
 {
-    return sendForJson(http(), makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)), Shape::List);
+    return sendForJson(http(), readRequest(std::move(path), timeout), Shape::List);
 }
 
 QCoro::Task<QByteArray> ApiClient::getText(QString path, std::optional<milliseconds> timeout) const
 {
-    return sendForText(http(), makeRequest("GET", std::move(path), {}, false, timeout.value_or(kDefaultTimeout)));
+    return sendForText(http(), readRequest(std::move(path), timeout));
 }
 
 QCoro::Task<QByteArray> ApiClient::getBytes(QString path) const

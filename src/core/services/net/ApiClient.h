@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/Json.h"
+#include "platform/ReaderPool.h"
 #include "services/net/ApiException.h"
 
 #include <QCoroTask>
@@ -9,6 +10,7 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -30,7 +32,9 @@ struct PreparedJson
 // so a late answer can never land after a newer request), and decodes the answer.
 //
 // Every operation is a coroutine that copies what it needs before its first suspension: an
-// ApiClient may be destroyed while its requests are under way; they then finish on their own.
+// ApiClient may be destroyed while its requests are under way; they then finish on their own,
+// except that a read's answer is no longer parsed (it fails with readStoppedText()). Answers are
+// parsed on the reader pool, never on the window's thread, within json::kMaxValues values.
 class ApiClient
 {
 public:
@@ -87,6 +91,9 @@ public:
     static QString unexpectedAnswerText();
     static QString proxyFailureText();
     static QString statusText(int status);
+    // "Svaret fra serveren er for stort (over 4 millioner verdier)."
+    static QString tooManyValuesText();
+    static QString readStoppedText();
     // A request's address must name a host and use http or https. Anything else is a fault of the
     // program, not of the server: std::invalid_argument, with a text a user can read.
     static void requireServerAddress(const QUrl &url);
@@ -148,15 +155,25 @@ public:
         decltype(reader(utf8)) value;
         try {
             value = reader(utf8);
-        } catch (const nlohmann::json::parse_error &) {
-            throw ApiException(invalidAnswerText());
+        } catch (const nlohmann::json::parse_error &error) {
+            throwUnreadable(error);
         }
         if (!value)
             throw ApiException(unexpectedAnswerText());
         return std::move(*value);
     }
+    // The same on the reader pool: the window's thread never parses an answer.
+    template <typename Reader>
+    static auto readAnswerOffThread(QByteArray utf8, Reader reader)
+        -> QCoro::Task<typename decltype(reader(utf8))::value_type>
+    {
+        return awaitOnReaderPool([utf8 = std::move(utf8), reader] { return readAnswer(utf8, reader); });
+    }
 
 private:
+    [[noreturn]] static void throwUnreadable(const nlohmann::json::parse_error &error);
+    static void checkGoing(const std::shared_ptr<std::atomic_bool> &gone);
+
     struct Request
     {
         QByteArray method;
@@ -165,7 +182,9 @@ private:
         bool form = false;
         milliseconds timeout = kDefaultTimeout;
         qint64 answerCap = 0;
+        std::shared_ptr<std::atomic_bool> gone; // a read: raised once its client is destroyed
     };
+    Request readRequest(QString path, std::optional<milliseconds> timeout) const;
     enum class Shape { Object, List, Any };
     static Request makeRequest(const char *method, QString path, QByteArray body, bool form, milliseconds timeout,
                                bool file = false);
@@ -182,6 +201,7 @@ private:
     // while it opens) does not pay for it.
     const std::shared_ptr<QNetworkAccessManager> &http() const;
     mutable std::shared_ptr<QNetworkAccessManager> m_http;
+    const std::shared_ptr<std::atomic_bool> m_gone;
 };
 
 } // namespace vek

@@ -99,14 +99,17 @@ StopFlag makeStopFlag()
     return std::make_shared<std::atomic_bool>(false);
 }
 
-PreparedJson jsonWithBase64(const Json &fields, const std::string &contentKey, const QByteArray &bytes)
+PreparedJson jsonWithBase64(const Json &fields, const std::string &contentKey, const QByteArray &bytes,
+                            const StopFlag &stop)
 {
     const Frame frame = frameOf(fields, contentKey);
     PreparedJson body;
     body.text.reserve(frame.head.size() + base64Length(bytes.size()) + frame.tail.size());
     body.text.append(frame.head);
-    for (qsizetype at = 0; at < bytes.size(); at += kChunkBytes)
+    for (qsizetype at = 0; at < bytes.size(); at += kChunkBytes) {
+        checkGoing(stop);
         appendBase64(body.text, bytes.constData() + at, std::min<qsizetype>(kChunkBytes, bytes.size() - at));
+    }
     body.text.append(frame.tail);
     return body;
 }
@@ -157,26 +160,23 @@ PreparedJson readJsonWithBase64Now(Kind kind, const QString &path, const Json &f
 QCoro::Task<PreparedJson> readJsonWithBase64(Kind kind, QString path, Json fields, std::string contentKey,
                                              StopFlag stop)
 {
-    // The failure travels as a value: the future's own exception store is not relied on.
-    struct Outcome
-    {
-        PreparedJson body;
-        std::exception_ptr error;
-    };
-    Outcome outcome = co_await runOnReaderPool(
-        [kind, path = std::move(path), fields = std::move(fields), contentKey = std::move(contentKey),
-         stop = std::move(stop)] {
-            Outcome result;
-            try {
-                result.body = readJsonWithBase64Now(kind, path, fields, contentKey, stop);
-            } catch (...) {
-                result.error = std::current_exception();
-            }
-            return result;
-        });
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(outcome.body);
+    return awaitOnReaderPool([kind, path = std::move(path), fields = std::move(fields),
+                              contentKey = std::move(contentKey), stop = std::move(stop)] {
+        return readJsonWithBase64Now(kind, path, fields, contentKey, stop);
+    });
+}
+
+QCoro::Task<PreparedJson> encodeJsonWithBase64(Kind kind, Json fields, std::string contentKey, QByteArray bytes,
+                                               StopFlag stop)
+{
+    // Refused before anything is encoded, and before any request.
+    if (bytes.size() > limitBytes(kind))
+        throw UploadRefused(tooLargeText(kind));
+    return awaitOnReaderPool([fields = std::move(fields), contentKey = std::move(contentKey),
+                              bytes = std::move(bytes), stop = std::move(stop)] {
+        checkGoing(stop);
+        return jsonWithBase64(fields, contentKey, bytes, stop);
+    });
 }
 
 } // namespace vek::upload

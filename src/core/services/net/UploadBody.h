@@ -51,8 +51,14 @@ using StopFlag = std::shared_ptr<std::atomic_bool>;
 StopFlag makeStopFlag();
 
 // The text of the JSON object `fields` (its members in their order) where the member named
-// contentKey, which fields must hold (any value), is the Base64 text of bytes.
-PreparedJson jsonWithBase64(const Json &fields, const std::string &contentKey, const QByteArray &bytes);
+// contentKey, which fields must hold (any value), is the Base64 text of bytes. Throws
+// UploadStopped once stop is raised.
+PreparedJson jsonWithBase64(const Json &fields, const std::string &contentKey, const QByteArray &bytes,
+                            const StopFlag &stop = {});
+// The same body for bytes already in memory (a generated file), encoded on the reader pool under
+// the same rule as a file: UploadRefused above the kind's limit, before anything is encoded.
+QCoro::Task<PreparedJson> encodeJsonWithBase64(Kind kind, Json fields, std::string contentKey, QByteArray bytes,
+                                               StopFlag stop = {});
 
 // The same body for the file at path, read on the reader pool. Throws UploadRefused for a file
 // above the kind's limit (checked before reading and again while reading, should it grow) or one
