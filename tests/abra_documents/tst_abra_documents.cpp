@@ -1127,9 +1127,10 @@ void AbraDocumentsTest::documentAnswersMustBeObjects_data()
     const QByteArray list = "[]";
     const QString unexpected = QStringLiteral("ApiException: Uventet svar fra serveren.");
     QTest::newRow("fetch root") << "fetch root" << QByteArray("GET") << "/jobs/1/documents" << list << unexpected;
-    // A write the server took succeeds whatever its answer; the caller goes on with what it sent.
+    // A write the server took succeeds whatever its answer; the caller goes on with what it sent,
+    // without a size: only the server can tell how much of the file it stored.
     QTest::newRow("upload root") << "upload root" << QByteArray("POST") << "/jobs/1/documents/upload" << list
-                                 << "file notat.txt in root, 3 bytes, .txt";
+                                 << "file notat.txt in root, 0 bytes, .txt";
     // The page needs nothing from these answers: the server did the work.
     QTest::newRow("create folder") << "create folder at root" << QByteArray("POST") << "/jobs/1/document-folders" << list << "accepted";
     QTest::newRow("rename document") << "rename document" << QByteArray("PUT") << "/job-documents/2/rename" << list << "accepted";

@@ -101,7 +101,7 @@ private slots:
         for (const QString &tap : taps) {
             QTRY_VERIFY(harness.isShown(tap, false) && harness.isEnabled(tap, false));
             QVERIFY(harness.settle());
-            harness.clickItem(harness.find(tap, false));
+            harness.click(tap);
         }
         // Loaded: what the page reads out once its data is in.
         const auto allRead = [&] {

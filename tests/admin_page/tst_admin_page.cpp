@@ -992,8 +992,7 @@ void AdminPageTest::pageQuestions()
 
     state->setTab(admin::GuestsArea);
     QTRY_VERIFY(h.isShown(QStringLiteral("guestInviteCard_1")));
-    QQuickItem *card = h.find(QStringLiteral("guestInviteCard_1"));
-    h.clickItem(findItem(card, QStringLiteral("grantInviteButton")));
+    h.tapIn(QStringLiteral("guestInviteCard_1"), QStringLiteral("grantInviteButton"));
     QTRY_VERIFY(questionOpen(h));
     QCOMPARE(h.text(QStringLiteral("confirmDialogConfirm")), QStringLiteral("Gi full tilgang"));
     answer(h, true);

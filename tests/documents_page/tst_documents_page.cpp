@@ -100,6 +100,15 @@ private:
         QQuickItem *c = card(harness, key);
         return c ? findItem(c, button) : nullptr;
     }
+    // Taps a card (or a button of it), found when the tap lands: a listing read again makes its
+    // cards anew.
+    static void tapCard(PageHarness &harness, const QString &key, const QString &button = QString())
+    {
+        harness.tap([&harness, key, button] {
+            QQuickItem *c = findShown(harness.window()->contentItem(), QStringLiteral("entry_") + key);
+            return c && !button.isEmpty() ? findShown(c, button) : c;
+        });
+    }
     static bool cardButtonShown(PageHarness &harness, const QString &key, const QString &button)
     {
         QQuickItem *b = cardButton(harness, key, button);
@@ -176,11 +185,11 @@ private slots:
         QVERIFY(!harness.isShown(QStringLiteral("offlinePill"), false));
 
         // Into Tegninger, then Elektro, by their cards.
-        harness.clickItem(card(harness, "folder-1"));
+        tapCard(harness, "folder-1");
         QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
         QTRY_VERIFY(harness.isShown(QStringLiteral("breadcrumbBar"), false));
         QVERIFY(harness.find(QStringLiteral("breadcrumbBack"), false)->isEnabled());
-        harness.clickItem(card(harness, "folder-2"));
+        tapCard(harness, "folder-2");
         QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(2));
         QCOMPARE(s->breadcrumbs().size(), 2);
         // Back from [Tegninger, Elektro] goes to Tegninger; back from [Tegninger] to the root.
@@ -307,7 +316,7 @@ private slots:
         QVERIFY(cardButtonShown(harness, "document-1", "downloadButton"));
         // Delete is still offered and reports the server's failure.
         QVERIFY(cardButtonShown(harness, "document-1", "deleteButton"));
-        harness.clickItem(cardButton(harness, "document-1", "deleteButton"));
+        tapCard(harness, "document-1", "deleteButton");
         QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
         harness.click(QStringLiteral("confirmDialogConfirm"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Kunne ikke kontakte serveren."));
@@ -478,7 +487,7 @@ private slots:
         QVERIFY(s);
 
         // The same name still goes to the server.
-        harness.clickItem(cardButton(harness, "document-1", "renameButton"));
+        tapCard(harness, "document-1", "renameButton");
         QTRY_VERIFY(dialogOpened(harness, "renameDialog"));
         QCOMPARE(harness.find(QStringLiteral("renameField"), false)->property("text").toString(),
                  QStringLiteral("Risikovurdering.pdf"));
@@ -489,7 +498,7 @@ private slots:
         QTRY_VERIFY(!s->isBusy(false, 1));
 
         // An empty name is refused in the dialog.
-        harness.clickItem(cardButton(harness, "folder-1", "renameButton"));
+        tapCard(harness, "folder-1", "renameButton");
         QTRY_VERIFY(dialogOpened(harness, "renameDialog"));
         harness.find(QStringLiteral("renameField"), false)->setProperty("text", QStringLiteral("  "));
         harness.click(QStringLiteral("renameSave"));
@@ -521,20 +530,20 @@ private slots:
                  QStringLiteral("Mappen \"Tegninger\" og alt innholdet i den blir slettet permanent."));
 
         // Dismissed beside the dialog: nothing is deleted.
-        harness.clickItem(cardButton(harness, "document-2", "deleteButton"));
+        tapCard(harness, "document-2", "deleteButton");
         QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
         QCOMPARE(harness.find(QStringLiteral("deleteDialog"), false) ? 1 : 1, 1);
         harness.tapAt(QPointF(5, harness.window()->height() - 5));
         QTRY_VERIFY(!harness.isShown(QStringLiteral("confirmDialogConfirm"), false));
         // "Avbryt" neither.
-        harness.clickItem(cardButton(harness, "document-2", "deleteButton"));
+        tapCard(harness, "document-2", "deleteButton");
         QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
         harness.click(QStringLiteral("confirmDialogCancel"));
         QTRY_VERIFY(!harness.isShown(QStringLiteral("confirmDialogCancel"), false));
         QTest::qWait(100);
         QVERIFY(fx.server.requestsTo("DELETE", QStringLiteral("/job-documents/2")).isEmpty());
 
-        harness.clickItem(cardButton(harness, "document-2", "deleteButton"));
+        tapCard(harness, "document-2", "deleteButton");
         QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
         QCOMPARE(harness.text(QStringLiteral("confirmDialogConfirm")), QStringLiteral("Slett dokument"));
         harness.click(QStringLiteral("confirmDialogConfirm"));
@@ -542,7 +551,7 @@ private slots:
         QTRY_VERIFY(!card(harness, "document-2"));
         QTRY_VERIFY(!harness.isShown(QStringLiteral("confirmDialogConfirm"), false));
 
-        harness.clickItem(cardButton(harness, "folder-1", "deleteButton"));
+        tapCard(harness, "folder-1", "deleteButton");
         QTRY_VERIFY(dialogOpened(harness, "deleteDialog"));
         QCOMPARE(harness.text(QStringLiteral("confirmDialogConfirm")), QStringLiteral("Slett mappe"));
         harness.click(QStringLiteral("confirmDialogConfirm"));
@@ -565,7 +574,7 @@ private slots:
 
         const QString target = m_home->path(QStringLiteral("Nedlastet.pdf"));
         platform.savePaths.enqueue(target);
-        harness.clickItem(cardButton(harness, "document-1", "downloadButton"));
+        tapCard(harness, "document-1", "downloadButton");
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokument lastet ned."));
         QCOMPARE(readFile(target), bytes);
         QCOMPARE(platform.saveCalls.size(), 1);
@@ -574,7 +583,7 @@ private slots:
 
         // Cancelled: the message, and nothing written but the working copy.
         QDir(DocumentsScreenState::workingCopyFolder()).removeRecursively();
-        harness.clickItem(cardButton(harness, "document-1", "downloadButton"));
+        tapCard(harness, "document-1", "downloadButton");
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Nedlasting ble avbrutt."));
         const QStringList copies = QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files);
         QCOMPARE(copies.size(), 1);
@@ -584,7 +593,7 @@ private slots:
         fx.server.script("GET", QStringLiteral("/job-documents/2/download"), StandinResponse::dropped(), -1);
         writeFile(QDir(OfflineJobStore::jobFolderPath(1)).filePath(QStringLiteral("documents/2.bin")), "fra pakken");
         platform.savePaths.enqueue(m_home->path(QStringLiteral("ordre.docx")));
-        harness.clickItem(cardButton(harness, "document-2", "downloadButton"));
+        tapCard(harness, "document-2", "downloadButton");
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Dokument lastet ned."));
         QCOMPARE(readFile(m_home->path(QStringLiteral("ordre.docx"))), QByteArray("fra pakken"));
         QVERIFY(s->offlineCacheMode());
@@ -770,6 +779,42 @@ private slots:
             QCOMPARE(jsonText(post.json()["folder_id"]), jsonText(Json(1)));
     }
 
+    // A listing read again keeps the cards and the place the grid is scrolled to; another folder
+    // starts at its top.
+    void reloadKeepsTheScrollPlace()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        harness.window()->resize(700, 420); // one column: the root's cards need scrolling
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QVERIFY(harness.waitForList(QStringLiteral("documentsGrid"), 4));
+        QQuickItem *grid = harness.find(QStringLiteral("documentsGrid"));
+        const qreal top = grid->property("originY").toReal();
+        grid->setProperty("contentY", top + 300);
+        QVERIFY(harness.waitForFrame());
+        const qreal scrolled = grid->property("contentY").toReal();
+        QVERIFY(scrolled > top + 250);
+        const QPointer<QQuickItem> shown = findShown(grid, QStringLiteral("entry_document-2"));
+        QVERIFY(shown);
+
+        // Changed on another device, then read again.
+        fx.server.data()["documents"]["folders"].push_back(
+            Json{{"id", 90}, {"job_id", 1}, {"parent_folder_id", nullptr}, {"name", "Ny mappe"},
+                 {"relative_path", "Ny mappe"}, {"created_at", "2024-03-05T10:00:00Z"}, {"created_by_name", "Kari"}});
+        s->reload();
+        QVERIFY(harness.waitForList(QStringLiteral("documentsGrid"), 5));
+        QTest::qWait(50);
+        QCOMPARE(grid->property("contentY").toReal(), scrolled);
+        QVERIFY(shown);
+
+        s->openFolder(1);
+        QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
+        QVERIFY(harness.waitForFrame());
+        QTRY_COMPARE(grid->property("contentY").toReal(), grid->property("originY").toReal());
+    }
+
     // ---- move ---------------------------------------------------------------------------------
 
     void allFoldersBreadthFirst()
@@ -797,7 +842,7 @@ private slots:
         QVERIFY(s);
 
         // At the root: the root option is chosen and the move is off until a folder is chosen.
-        harness.clickItem(cardButton(harness, "document-1", "moveButton"));
+        tapCard(harness, "document-1", "moveButton");
         QTRY_VERIFY(dialogOpened(harness, "moveDialog"));
         QCOMPARE(harness.text(QStringLiteral("moveCurrentLabel")), QStringLiteral("Dokumenter (rotmappe)"));
         QVERIFY(!harness.find(QStringLiteral("moveConfirm"), false)->isEnabled());
@@ -809,7 +854,7 @@ private slots:
         QTRY_VERIFY(!harness.isShown(QStringLiteral("moveConfirm"), false));
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/job-documents/1/move")).isEmpty());
 
-        harness.clickItem(cardButton(harness, "document-1", "moveButton"));
+        tapCard(harness, "document-1", "moveButton");
         QTRY_VERIFY(dialogOpened(harness, "moveDialog"));
         QTRY_VERIFY(harness.find(QStringLiteral("moveOption_4"), false));
         harness.click(QStringLiteral("moveOption_4"));
@@ -825,7 +870,7 @@ private slots:
         QTRY_VERIFY(card(harness, "document-3"));
         // The snack bar may lie over the card's buttons.
         QTRY_VERIFY_WITH_TIMEOUT(harness.snackBarText().isEmpty(), 10000);
-        harness.clickItem(cardButton(harness, "document-3", "moveButton"));
+        tapCard(harness, "document-3", "moveButton");
         QTRY_VERIFY(dialogOpened(harness, "moveDialog"));
         QCOMPARE(harness.text(QStringLiteral("moveCurrentLabel")), QStringLiteral("Tegninger"));
         harness.click(QStringLiteral("moveOptionRoot"));
@@ -882,6 +927,61 @@ private slots:
             QCOMPARE(body["content_type"].get<std::string>(), std::string("application/pdf"));
             QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["content_base64"].get<std::string>())), bytes);
         }
+        QCOMPARE(fx.server.requestsTo("DELETE", QStringLiteral("/job-documents/%1").arg(stored.id)).size(), deleted ? 1 : 0);
+    }
+
+    // The copy's size is compared only when the upload's answer names one; else the target folder's
+    // listing tells whether the copy is there and whole.
+    void moveFallbackChecksTheCopy_data()
+    {
+        QTest::addColumn<int>("uploadStatus");
+        QTest::addColumn<QByteArray>("uploadAnswer");
+        QTest::addColumn<int>("listedSize"); // the copy in the target's listing; -1: not listed, -2: without size
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("deleted");
+        const QByteArray noSize = R"({"id":900,"job_id":1,"folder_id":4,"filename":"Flytt.pdf"})";
+        const QString moved = QStringLiteral("Dokument flyttet til valgt mappe.");
+        const QString incomplete = QStringLiteral("Kopien av dokumentet er ufullstendig; originalen ble beholdt.");
+        const QString missing = QStringLiteral("Kopien av dokumentet vises ikke i målmappen; originalen ble beholdt.");
+        QTest::newRow("record without size, listed whole") << 200 << noSize << 23 << moved << true;
+        QTest::newRow("record without size, listed without size") << 200 << noSize << -2 << moved << true;
+        QTest::newRow("record without size, listed short") << 200 << noSize << 5 << incomplete << false;
+        QTest::newRow("record without size, not listed") << 200 << noSize << -1 << missing << false;
+        QTest::newRow("no record, listed whole") << 204 << QByteArray() << 23 << moved << true;
+        QTest::newRow("no record, not listed") << 204 << QByteArray() << -1 << missing << false;
+        QTest::newRow("record with a short size")
+            << 200 << QByteArray(R"({"id":900,"filename":"Flytt.pdf","size_bytes":5})") << 23 << incomplete << false;
+    }
+    void moveFallbackChecksTheCopy()
+    {
+        QFETCH(int, uploadStatus);
+        QFETCH(QByteArray, uploadAnswer);
+        QFETCH(int, listedSize);
+        QFETCH(QString, message);
+        QFETCH(bool, deleted);
+        ServerFixture fx;
+        fx.signIn(1);
+        const QByteArray bytes("%PDF-1.4\nflyttes\n%%EOF\n");
+        QCOMPARE(bytes.size(), 23);
+        const JobDocumentFile stored = await(DocumentsApi().uploadDocument(1, bytes, QStringLiteral("application/pdf"),
+                                                                           QStringLiteral("Flytt.pdf")));
+        // What the server stored of the copy, as its listing of the target shows it.
+        if (listedSize != -1) {
+            Json copy{{"id", 900}, {"job_id", 1}, {"folder_id", 4}, {"filename", "Flytt.pdf"},
+                      {"content_type", "application/pdf"}, {"file_extension", ".pdf"},
+                      {"created_at", "2024-03-01T10:00:00Z"}, {"uploaded_by_name", "Ola Nordmann"}};
+            if (listedSize >= 0)
+                copy["size_bytes"] = listedSize;
+            fx.server.data()["documents"]["files"].push_back(copy);
+        }
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        fx.server.script("PUT", QStringLiteral("/job-documents/%1/move").arg(stored.id), StandinResponse::json(Json::object(), 404));
+        fx.server.script("POST", QStringLiteral("/jobs/1/documents/upload"), acceptedAnswer(uploadStatus, uploadAnswer));
+        s->moveDocument(stored.id, 4);
+        QTRY_COMPARE(harness.snackBarText(), message);
+        QTRY_VERIFY(!s->isBusy(false, stored.id));
         QCOMPARE(fx.server.requestsTo("DELETE", QStringLiteral("/job-documents/%1").arg(stored.id)).size(), deleted ? 1 : 0);
     }
 

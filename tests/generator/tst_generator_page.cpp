@@ -13,6 +13,7 @@
 #include "Icons.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 #include <QWheelEvent>
@@ -76,6 +77,22 @@ private:
         QObject *dialog = h.currentPage()->findChild<QObject *>(QLatin1String(name));
         return dialog && dialog->property("opened").toBool();
     }
+    // A program ready to generate, and "Generer" pressed: the delivery dialog open.
+    static VekGeneratorScreenState *openDelivery(PageHarness &h)
+    {
+        VekGeneratorScreenState *state = openGenerator(h);
+        if (!state || !state->useDocument(QStringLiteral("vek_program")))
+            return nullptr;
+        h.typeInto(QStringLiteral("footer_project_nameInput"), QStringLiteral("Trafo Nord"));
+        h.typeInto(QStringLiteral("footer_project_idInput"), QStringLiteral("4711"));
+        h.typeInto(QStringLiteral("footer_customerInput"), QStringLiteral("Nettselskapet"));
+        if (!QTest::qWaitFor([&h] { return h.isEnabled(QStringLiteral("generateButton")); }, 10'000))
+            return nullptr;
+        h.click(QStringLiteral("generateButton"));
+        if (!QTest::qWaitFor([&h] { return dialogOpened(h, "deliveryDialog"); }, 10'000))
+            return nullptr;
+        return state;
+    }
     // One turn of a mouse wheel over that point of the window (a notch is 120).
     static void turnWheel(PageHarness &h, QPointF windowPos, int angle)
     {
@@ -112,6 +129,7 @@ private slots:
     void riskAssessmentWithAnOtherRisk();
     void abraPickerInTheSheet();
     void generateThroughTheDeliveryDialog();
+    void deliveryListKeepsItsPlace();
     void savingFromThePage();
     void sheetScrollsWithTheWheel();
     void tilesShowTheLoadOfSavedWork();
@@ -309,15 +327,8 @@ void GeneratorPageTest::generateThroughTheDeliveryDialog()
 {
     m_fx->signIn(1);
     PageHarness h;
-    VekGeneratorScreenState *state = openGenerator(h);
+    VekGeneratorScreenState *state = openDelivery(h);
     QVERIFY(state);
-    QVERIFY(state->useDocument(QStringLiteral("vek_program")));
-    h.typeInto(QStringLiteral("footer_project_nameInput"), QStringLiteral("Trafo Nord"));
-    h.typeInto(QStringLiteral("footer_project_idInput"), QStringLiteral("4711"));
-    h.typeInto(QStringLiteral("footer_customerInput"), QStringLiteral("Nettselskapet"));
-    QTRY_VERIFY(h.isEnabled(QStringLiteral("generateButton")));
-    h.click(QStringLiteral("generateButton"));
-    QTRY_VERIFY(dialogOpened(h, "deliveryDialog"));
     QCOMPARE(h.text(QStringLiteral("deliveryDocuments")), QStringLiteral("VEK Program"));
     QVERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false));
     // The scope chips' icons, each one the icon set has.
@@ -344,6 +355,51 @@ void GeneratorPageTest::generateThroughTheDeliveryDialog()
     QTRY_VERIFY(!h.isShown(QStringLiteral("deliveryContinue"), false));
     QCOMPARE(state->deliveryDialog(), nullptr);
     QCOMPARE(m_fx->server.requestsTo("POST", QStringLiteral("/vek-generator/generate-documents-to-job/1")).size(), 1);
+}
+
+// Choosing a project far down the delivery list leaves the list where it is scrolled.
+void GeneratorPageTest::deliveryListKeepsItsPlace()
+{
+    m_fx->signIn(1);
+    Json &jobs = m_fx->server.data()["jobs"];
+    Json first;
+    for (const Json &job : jobs) {
+        if (job["id"] == 1)
+            first = job;
+    }
+    for (int id = 200; id < 240; ++id) {
+        Json copy = first;
+        copy["id"] = id;
+        copy["title"] = "Prosjekt " + std::to_string(id);
+        jobs.push_back(copy);
+    }
+    PageHarness h;
+    VekGeneratorScreenState *state = openDelivery(h);
+    QVERIFY(state);
+    h.click(QStringLiteral("deliveryProject"));
+    QVERIFY(h.waitForList(QStringLiteral("deliveryJobList"), 40));
+    QQuickItem *list = findShown(h.window()->contentItem(), QStringLiteral("deliveryJobList"));
+    QVERIFY(list);
+    list->setProperty("contentY", list->property("originY").toReal() + 600);
+    QVERIFY(h.waitForFrame());
+    const qreal scrolled = list->property("contentY").toReal();
+    // A project shown in the middle of the list as it now stands.
+    QQuickItem *tile = nullptr;
+    for (int id = 200; id < 240 && !tile; ++id) {
+        QQuickItem *candidate = findShown(list, QStringLiteral("deliveryJob_%1").arg(id));
+        if (!candidate)
+            continue;
+        const qreal y = candidate->mapToItem(list, QPointF(0, candidate->height() / 2)).y();
+        if (y > list->height() / 3 && y < list->height() * 2 / 3)
+            tile = candidate;
+    }
+    QVERIFY(tile);
+    const QPointer<QQuickItem> chosen(tile);
+    h.clickItem(tile);
+    QTRY_VERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false));
+    QVERIFY(h.waitForFrame());
+    QCOMPARE(list->property("contentY").toReal(), scrolled);
+    QVERIFY(chosen && chosen->property("highlighted").toBool());
 }
 
 void GeneratorPageTest::savingFromThePage()

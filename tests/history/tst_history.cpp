@@ -1029,9 +1029,11 @@ private slots:
         QVERIFY(state);
         state->selectYear(allYearsLabel());
         QTRY_VERIFY(rowOf(*state, 3) >= 0);
-        QQuickItem *card = harness.find(QStringLiteral("historyJobCard_%1").arg(rowOf(*state, 3)));
-        QVERIFY(card);
-        harness.clickItem(findItem(card, "historyRestoreButton"));
+        harness.tap([&] {
+            const int row = rowOf(*state, 3);
+            QQuickItem *card = row < 0 ? nullptr : findShown(harness.currentPage(), QStringLiteral("historyJobCard_%1").arg(row));
+            return card ? findShown(card, QStringLiteral("historyRestoreButton")) : nullptr;
+        });
         QObject *dialog = harness.currentPage()->findChild<QObject *>("historyRestoreDialog");
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());

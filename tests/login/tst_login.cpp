@@ -546,7 +546,7 @@ private slots:
         QCOMPARE(findItem(second, QStringLiteral("offlineJobTitle"))->property("textFormat").toInt(), int(Qt::PlainText));
         shot(harness, QStringLiteral("login-offline"));
 
-        harness.clickItem(findItem(first, QStringLiteral("openOfflineButton")));
+        harness.tapIn(QStringLiteral("offlineTile_0"), QStringLiteral("openOfflineButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
         QVERIFY(!AuthSession::token());
         QVERIFY(!AuthSession::currentUser());

@@ -30,12 +30,12 @@ namespace {
 // A hostile stand-in with the demo administrator signed in, and the address its texts' pictures name.
 struct HostileServer
 {
-    HostileServer()
+    explicit HostileServer(int user = 1)
     {
         // The ABRA client's process-wide lists belong to the server of an earlier case.
         AbraApi::clearCaches();
         fx.server.setHostile(probe.url());
-        fx.signIn(1);
+        fx.signIn(user);
     }
     TempHome home;
     // Hostile answers are long (every text some 2,000 letters longer): the usual time-outs.
@@ -146,9 +146,11 @@ private slots:
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QStringList>("steps"); // see act()
         QTest::addColumn<bool>("serverTexts");  // what is open at the end shows texts of the server
+        QTest::addColumn<int>("user");          // the demo user signed in
         const auto row = [](const char *name, const char *route, const char *argument, const QStringList &steps,
-                            bool serverTexts = true) {
-            QTest::newRow(name) << QString::fromLatin1(route) << QString::fromLatin1(argument) << steps << serverTexts;
+                            bool serverTexts = true, int user = 1) {
+            QTest::newRow(name) << QString::fromLatin1(route) << QString::fromLatin1(argument) << steps << serverTexts
+                                << user;
         };
         // The admin page's areas, each with the dialogs its rows open.
         const QString areas = QStringLiteral("users courses links abra statistics notices site-report guests "
@@ -158,7 +160,8 @@ private slots:
             const QString step = QStringLiteral("call adminState setTab %1").arg(area++);
             QTest::newRow(qPrintable(QStringLiteral("admin area ") + name))
                 << QStringLiteral("/admin") << QString() << QStringList{QStringLiteral("wait adminAreaDropdown"), step}
-                << (name != u"ai" && name != u"site-report"); // the rules show codes, no texts
+                << (name != u"ai" && name != u"site-report") // the rules show codes, no texts
+                << 1;
         }
         const QString admin = QStringLiteral("wait adminAreaDropdown");
         row("admin user delete", "/admin", "", {admin, "call adminState setTab 0", "tap userCard_3",
@@ -197,6 +200,42 @@ private slots:
         row("invite guest", "/job-detail", "job", {"tap shareJobButton", "tap shareGuestCard", "open inviteGuestDialog"});
         row("archive job", "/job-detail", "job", {"tap archiveJobButton", "open archiveJobDialog"});
         row("delete job", "/job-detail", "job", {"tap deleteJobButton", "open deleteJobDialog"});
+        // Turning the offline pack off asks first: the pack is fetched, then the same button turns it off.
+        row("offline confirmation", "/job-detail", "job", {"tap offlinePrimaryButton", "wait offlineDownloadedChip",
+                                                           "tap offlinePrimaryButton", "open offlineConfirmDialog"});
+        // The job list: leaving a job the demo worker was invited to, the password dialog from the drawer.
+        row("leave job", "/jobs", "", {"tap leaveJobButton", "open leaveJobDialog"}, true, 3);
+        row("change password", "/jobs", "", {"tap avatarButton", "open userDrawer", "tap changePasswordButton",
+                                             "open changePasswordDialog"});
+        // The documents' rows: renaming, deleting, moving.
+        row("document rename", "/documents", "job", {"tap renameButton", "open renameDialog"});
+        row("document delete", "/documents", "job", {"tap deleteButton", "open deleteDialog"});
+        row("document move", "/documents", "job", {"tap moveButton", "open moveDialog"});
+        // The risk analysis: the signature dialog.
+        row("risk analysis signature", "/risk-analysis", "job", {"tap addSignatureButton", "open signatureDialog"});
+        // The reports' export dialogs.
+        row("site report export", "/site-report", "job", {"tap generateReportButton", "open generateSiteReportDialog"});
+        row("risk report export", "/report/risk", "job", {"tap generatePdfButton", "open generateRiskReportDialog"});
+        // The PSI board, shown once the documents page is turned to the board.
+        row("psi board", "/documents", "job", {"tap titleToggle", "tap psiBoardBar", "open psiDialog"});
+        // Solo work: the contact search, with the server's matches.
+        row("solo work contact search", "/checklists/solo-work", "solo-work", {"tap contactField", "open contactSearchDialog",
+                                                                               "type contactSearchField a"});
+        // The tools page's link dialogs, and restoring from the history.
+        row("tools useful links", "/tools", "", {"tap usefulLinksCard", "open toolLinksDialog"});
+        row("tools instructions", "/tools", "", {"tap instructionsCard", "open toolLinksDialog"});
+        row("history restore", "/history", "", {"tap historyRestoreButton", "open historyRestoreDialog"});
+        // The courses page: renaming and deleting a course, choosing a managed user.
+        row("course edit", "/courses", "", {"tap courseEdit", "open courseEditDialog"});
+        row("course delete", "/courses", "", {"tap courseEdit", "open courseEditDialog", "tap courseEditDelete",
+                                              "open courseDeleteDialog"});
+        row("course user picker", "/courses", "", {"tap managedCoursesToggle", "tap managedUserField",
+                                                   "open userPickerDialog"});
+        // The generator: a document's sheet (no server texts before an ABRA is chosen) and its ABRA menu.
+        row("generator sheet", "/tools/vek-generator", "", {"tap documentTile_risk_assessment>documentTileArea",
+                                                            "open documentSheet"}, false);
+        row("generator abra menu", "/tools/vek-generator", "", {"tap documentTile_risk_assessment>documentTileArea",
+                                                                "open documentSheet", "tap abraMenuSearch", "wait abraMenu"});
     }
     void everyDialogMenuAndAreaShowsHostileTextsAsWritten()
     {
@@ -204,7 +243,8 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(QStringList, steps);
         QFETCH(bool, serverTexts);
-        HostileServer server;
+        QFETCH(int, user);
+        HostileServer server(user);
         PageHarness harness;
         harness.navigator()->openNamed(route, argumentFor(argument));
         QVERIFY(harness.waitForPage(pageOf(route)));

@@ -1015,6 +1015,30 @@ private slots:
         }
     }
 
+    // A store the server accepts without naming the document: stored, so the documents open at
+    // once (no wait for a document without a name).
+    void riskStoreAcceptedWithoutRecord_data() { addAcceptedAnswerRows(); }
+    void riskStoreAcceptedWithoutRecord()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        server().script("POST", QStringLiteral("/jobs/1/generate-report-pdf-to-documents"), acceptedAnswer(status, body));
+        PageHarness h;
+        h.navigator()->replaceNamed(QStringLiteral("/jobs"));
+        QVERIFY(h.waitForPage(QStringLiteral("JobsScreen")));
+        h.navigator()->openNamed(QStringLiteral("/report/risk"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("RiskReportScreen")));
+        auto *exporter = h.currentPage()->findChild<RiskReportExporter *>();
+        QSignalSpy shown(exporter, &RiskReportExporter::snackBarShown);
+        h.click(QStringLiteral("generatePdfButton"));
+        QTRY_VERIFY(h.isShown(QStringLiteral("riskSaveButton"), false));
+        QVERIFY(h.waitForFrame());
+        h.click(QStringLiteral("riskSaveButton"));
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).at(0).toString(), QStringLiteral("Rapport lagret under Dokumenter: Risikorapport.pdf"));
+        QTRY_COMPARE(routeNames(h.navigator()), (QStringList{"/jobs", "/documents"}));
+    }
+
     // A failure after the dialog: its text in the snack bar, and the page stays; once the user has
     // left the risk report, nothing is shown and nobody is moved.
     void riskStoreFailureStays_data()

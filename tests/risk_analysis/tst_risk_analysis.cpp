@@ -133,7 +133,7 @@ void confirmDelete(PageHarness &harness)
     QTRY_VERIFY(harness.find(QStringLiteral("confirmDialogConfirm"), false)
                 && harness.find(QStringLiteral("confirmDialogConfirm"), false)->isVisible());
     QTest::qWait(250); // the dialog's opening transition
-    harness.clickItem(harness.find(QStringLiteral("confirmDialogConfirm"), false));
+    harness.click(QStringLiteral("confirmDialogConfirm"));
 }
 
 } // namespace
@@ -1493,7 +1493,7 @@ private slots:
         QTRY_VERIFY(harness.find(QStringLiteral("checklistTemplate_3"), false));
         QTRY_VERIFY(harness.find(QStringLiteral("checklistTemplate_3"), false)->isVisible());
         QTest::qWait(300); // the popup's opening transition
-        harness.clickItem(harness.find(QStringLiteral("checklistTemplate_3"), false));
+        harness.click(QStringLiteral("checklistTemplate_3"));
         QTRY_VERIFY(harness.find(QStringLiteral("checklistRow_3")));
         QCOMPARE(displayNames(state->selectedChecklists()).last(), QStringLiteral("Varmearbeider - 2"));
         QObject *popup = harness.find(QStringLiteral("checklistTemplatePicker"))->property("popup").value<QObject *>();
@@ -1536,13 +1536,13 @@ private slots:
         QTRY_VERIFY(harness.find(QStringLiteral("confirmDialogCancel"), false)
                     && harness.find(QStringLiteral("confirmDialogCancel"), false)->isVisible());
         QTest::qWait(250);
-        harness.clickItem(harness.find(QStringLiteral("confirmDialogCancel"), false));
+        harness.click(QStringLiteral("confirmDialogCancel"));
         QTest::qWait(250);
         QCOMPARE(state->selectedChecklists().size(), std::size_t(4));
         harness.clickItem(reveal(harness, QStringLiteral("checklistRow_0Delete")));
         QTRY_VERIFY(harness.find(QStringLiteral("confirmDialogConfirm"), false)->isVisible());
         QTest::qWait(250);
-        harness.clickItem(harness.find(QStringLiteral("confirmDialogConfirm"), false));
+        harness.click(QStringLiteral("confirmDialogConfirm"));
         QTRY_COMPARE(state->selectedChecklists().size(), std::size_t(3));
         QCOMPARE(displayNames(state->selectedChecklists()).first(), QStringLiteral("Arbeid i Høyden - 1"));
         QTRY_COMPARE(putsTo(fx.server, 1).size(), 3);
@@ -1646,7 +1646,7 @@ private slots:
         QTRY_VERIFY(harness.find(QStringLiteral("otherRisk_0Consequence_2"), false)
                     && harness.find(QStringLiteral("otherRisk_0Consequence_2"), false)->isVisible());
         QTest::qWait(300); // the popup's opening transition
-        harness.clickItem(harness.find(QStringLiteral("otherRisk_0Consequence_2"), false));
+        harness.click(QStringLiteral("otherRisk_0Consequence_2"));
         QTRY_COMPARE(json::readAnyAsText(state->otherRiskRecords()[0], "risk_label"), QStringLiteral("Høy"));
         QTRY_COMPARE(findItem(harness.find(QStringLiteral("otherRisk_0Score")), QStringLiteral("riskScoreValue"))
                          ->property("text").toString(),
@@ -1717,14 +1717,14 @@ private slots:
         QVERIFY(drawn.contains(signature::Item(QPointF(160, 100))));
 
         // "Slett aktiv signatur" empties the pad; draw again and add.
-        harness.clickItem(harness.find(QStringLiteral("signatureClear"), false));
+        harness.click(QStringLiteral("signatureClear"));
         QVERIFY(pad->points().isEmpty());
         draw({QPointF(20, 30), QPointF(60, 70), QPointF(100, 40), QPointF(140, 80)});
         draw({QPointF(30, 100), QPointF(160, 100)});
         const QString written = pad->drawing();
         if (const QByteArray dir = qgetenv("VEK_SCREENSHOT_DIR"); !dir.isEmpty())
             window->grabWindow().save(QString::fromLocal8Bit(dir) + QStringLiteral("/signature-dialog.png"));
-        harness.clickItem(harness.find(QStringLiteral("signatureAdd"), false));
+        harness.click(QStringLiteral("signatureAdd"));
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Signatur lagt til."));
         QTRY_VERIFY(!pad->isVisible());
         QCOMPARE(state->signatureRecords().size(), std::size_t(1));

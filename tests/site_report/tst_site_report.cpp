@@ -168,17 +168,24 @@ private slots:
     void loadPrecedence_data()
     {
         QTest::addColumn<Setup>("setup");
+        QTest::addColumn<int>("serverFailure"); // the status the server answers the read with; 0: the report
         QTest::addColumn<QString>("serial");
-        QTest::newRow("server") << Setup::Server << "SERVER";
-        QTest::newRow("offline pack before the server") << Setup::OfflinePack << "PAKKE";
-        QTest::newRow("unsent draft before the server") << Setup::Draft << "UTKAST";
-        QTest::newRow("server down: the local copy") << Setup::LocalCopy << "LOKAL";
-        QTest::newRow("nothing anywhere") << Setup::Nothing << "";
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("server") << Setup::Server << 0 << "SERVER" << true;
+        QTest::newRow("offline pack before the server") << Setup::OfflinePack << 0 << "PAKKE" << true;
+        QTest::newRow("unsent draft before the server") << Setup::Draft << 0 << "UTKAST" << true;
+        QTest::newRow("server down: the local copy") << Setup::LocalCopy << 500 << "LOKAL" << true;
+        QTest::newRow("no report on the server: the local copy") << Setup::LocalCopy << 404 << "LOKAL" << true;
+        QTest::newRow("nothing anywhere") << Setup::Nothing << 500 << "" << false;
+        // A job that never had a report: an empty report that can be saved.
+        QTest::newRow("never had a report") << Setup::Nothing << 404 << "" << true;
     }
     void loadPrecedence()
     {
         QFETCH(Setup, setup);
+        QFETCH(int, serverFailure);
         QFETCH(QString, serial);
+        QFETCH(bool, loaded);
         stored(1) = Json{{"serial_number", "SERVER"}};
         const Job job = listedJob(1);
         OfflineJobStore store;
@@ -190,20 +197,27 @@ private slots:
             await(store.cacheLocalSiteReportDraft(1, Json{{"serial_number", "UTKAST"}}));
         if (setup == Setup::LocalCopy)
             await(store.cacheLocalSiteReport(1, Json{{"serial_number", "LOKAL"}}));
-        if (setup == Setup::LocalCopy || setup == Setup::Nothing)
-            server().script("GET", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 500));
+        if (serverFailure != 0)
+            server().script("GET", QStringLiteral("/jobs/1/site-report"),
+                            StandinResponse::detail(QStringLiteral("Not Found"), serverFailure), -1);
 
         PageHarness h;
         SiteReportScreenState *s = open(h);
         QVERIFY(s);
         QCOMPARE(s->serialNumber(), serial);
-        QCOMPARE(s->loaded(), setup != Setup::Nothing);
-        // Without a stored report the form keeps the job's title and date, and cannot be saved.
+        QCOMPARE(s->loaded(), loaded);
+        // Without a stored report the form keeps the job's title and date; it can be saved only
+        // when the report was read.
         QCOMPARE(s->jobName(), job.title);
         QCOMPARE(s->date(), job.scheduledDate);
-        QCOMPARE(enabled(h, QStringLiteral("saveButton")), setup != Setup::Nothing);
-        QCOMPARE(enabled(h, QStringLiteral("generateReportButton")), setup != Setup::Nothing);
-        QCOMPARE(h.find(QStringLiteral("loadError"))->isVisible(), setup == Setup::Nothing);
+        QCOMPARE(enabled(h, QStringLiteral("saveButton")), loaded);
+        QCOMPARE(enabled(h, QStringLiteral("generateReportButton")), loaded);
+        QCOMPARE(h.find(QStringLiteral("loadError"))->isVisible(), !loaded);
+        if (loaded && serverFailure == 404 && setup == Setup::Nothing) {
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(h.snackBarText(), QStringLiteral("Anleggsrapport lagret."));
+            QCOMPARE(puts().size(), 1);
+        }
     }
 
     void failedLoadCanBeRetriedAndNeverSaves()
@@ -347,9 +361,35 @@ private slots:
         QVERIFY(puts().isEmpty());
     }
 
+    // "Lagre" reads the photos on the reader pool: the window goes on at once, and the report is
+    // sent with the photo's text once it is read.
+    void savingReadsPhotosOffTheWindowThread()
+    {
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
+        pickedphotos::remember(pickedphotos::scopeFor(1), photo);
+        s->form().signImagePath = photo;
+        s->form().signImageBase64.reset();
+        // Every reader thread busy: the photo can be read only once they are let go.
+        ReaderPoolGate gate;
+        s->saveReport();
+        QVERIFY(s->saving());
+        QTest::qWait(100); // the window goes on meanwhile
+        QVERIFY(s->saving());
+        QVERIFY(!s->form().signImageBase64);
+        QVERIFY(puts().isEmpty());
+        gate.release();
+        QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedText());
+        QCOMPARE(puts().size(), 1);
+        QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
+        QCOMPARE(s->signImageBase64(), base64Of(photo));
+    }
+
     void closingWhileLoadingDoesNothing()
     {
-        server().setGlobalDelay(300);
+        server().setGlobalDelay(1000);
         const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
         pickedphotos::remember(pickedphotos::scopeFor(1), photo);
         stored(1)["sign_image_path"] = json::toStd(photo);
@@ -361,7 +401,7 @@ private slots:
         QCOMPARE(h.text(QStringLiteral("progressLine")), QStringLiteral("Laster anleggsrapport..."));
         h.navigator()->pop();
         QTRY_VERIFY(!server().requestsTo("GET", QStringLiteral("/jobs/1/site-report")).isEmpty());
-        QTest::qWait(600);
+        QTest::qWait(1300);
         QVERIFY(puts().isEmpty());
         QCOMPARE(snacks.size(), 0);
     }

@@ -1055,7 +1055,7 @@ private slots:
         harness.typeInto(QStringLiteral("contactSearchField"), QStringLiteral("ola@"));
         QTRY_VERIFY(harness.find(QStringLiteral("contactResult_0"), false));
         QVERIFY(!harness.find(QStringLiteral("contactResult_1"), false));
-        harness.clickItem(harness.find(QStringLiteral("contactResult_0"), false));
+        harness.click(QStringLiteral("contactResult_0"));
         QTRY_COMPARE(harness.text(QStringLiteral("contactFieldText")), QStringLiteral("Ola Nordmann (ola@rezed.no)"));
         QTRY_VERIFY(!search->isVisible());
 

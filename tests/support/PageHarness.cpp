@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QPointer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -175,35 +176,79 @@ bool PageHarness::waitForFrame(int timeoutMs)
     return done;
 }
 
+// The tap's steps, each wait followed by a check that the item is still there and shown: the
+// caller finds it again when it is not.
+PageHarness::TapOutcome PageHarness::tapOnce(QQuickItem *item)
+{
+    // A control shows once what it stands for has loaded: a tap before that would hit whatever is
+    // there instead.
+    QPointer<QQuickItem> guard(item);
+    QTest::qWaitFor([&guard] { return !guard || guard->isVisible(); }, 5000);
+    if (!guard || !guard->isVisible())
+        return TapOutcome::Gone;
+    // Layouts settle while a frame is made: a busy machine may not have made one since the last
+    // change, and the item would be tapped where it was before.
+    waitForFrame(1000);
+    if (guard && scrollIntoView(guard))
+        waitForFrame(1000);
+    if (!guard || !guard->isVisible())
+        return TapOutcome::Gone;
+    tapAt(guard->mapToScene(QPointF(guard->width() / 2, guard->height() / 2)));
+    return TapOutcome::Tapped;
+}
+
 void PageHarness::clickItem(QQuickItem *item)
 {
     if (!item) {
         QTest::qFail("clicked item not found", __FILE__, __LINE__);
         return;
     }
-    // A control shows once what it stands for has loaded: a tap before that would hit whatever is
-    // there instead.
-    QPointer<QQuickItem> guard(item);
-    QTest::qWaitFor([&guard] { return !guard || guard->isVisible(); }, 5000);
-    if (!guard) {
+    if (tapOnce(item) == TapOutcome::Gone)
         QTest::qFail("clicked item went away", __FILE__, __LINE__);
-        return;
+}
+
+void PageHarness::tap(const std::function<QQuickItem *()> &resolve, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QQuickItem *item = nullptr;
+        QTest::qWaitFor([&] { return (item = resolve()) && item->isVisible(); },
+                        int(std::max<qint64>(0, timeoutMs - clock.elapsed())));
+        if (!item || !item->isVisible()) {
+            QTest::qFail("tapped item not found", __FILE__, __LINE__);
+            return;
+        }
+        if (tapOnce(item) == TapOutcome::Tapped)
+            return;
+        if (clock.elapsed() > timeoutMs) {
+            QTest::qFail("tapped item went away each time", __FILE__, __LINE__);
+            return;
+        }
     }
-    // Layouts settle while a frame is made: a busy machine may not have made one since the last
-    // change, and the item would be tapped where it was before.
-    waitForFrame(1000);
-    if (scrollIntoView(item))
-        waitForFrame(1000);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    tapAt(centre);
+}
+
+void PageHarness::tapIn(const QString &container, const QString &objectName)
+{
+    tap([this, container, objectName] {
+        QQuickItem *row = findShown(m_window->contentItem(), container);
+        return row ? findShown(row, objectName) : nullptr;
+    });
 }
 
 void PageHarness::click(const QString &objectName)
 {
-    QQuickItem *item = find(objectName, false);
-    if (!item)
-        qWarning("no item named %s", qPrintable(objectName));
-    clickItem(item);
+    tap([this, objectName] { return findShown(m_window->contentItem(), objectName); });
+}
+
+bool PageHarness::waitForList(const QString &objectName, int minCount, int timeoutMs)
+{
+    const bool filled = QTest::qWaitFor([&] {
+        QQuickItem *list = findShown(m_window->contentItem(), objectName);
+        return list && list->property("count").toInt() >= minCount;
+    }, timeoutMs);
+    // Its rows are made and placed while a frame is made.
+    return filled && waitForFrame(timeoutMs);
 }
 
 void PageHarness::tapAt(QPointF windowPos)

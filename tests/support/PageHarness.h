@@ -44,8 +44,21 @@ public:
     // The first item of that objectName under the current page (ListView delegates included),
     // or in the whole window when page is false.
     QQuickItem *find(const QString &objectName, bool inCurrentPage = true) const;
+    // Taps the first shown item of that name in the window, found at the moment of the tap (see tap).
     void click(const QString &objectName);
+    // Taps the item that resolve gives at the moment of the tap: it waits until resolve gives a shown
+    // item, and asks again when that item goes away or hides before the tap lands (a list read
+    // again makes its rows anew). Fails the test when no item shows within the time.
+    void tap(const std::function<QQuickItem *()> &resolve, int timeoutMs = 10'000);
+    // Taps an item found earlier; fails the test when it has gone by the time of the tap. Only for
+    // items nothing makes anew meanwhile (a page's own controls); a list's rows go through tap.
     void clickItem(QQuickItem *item);
+    // Taps the shown item of that name inside the first shown item named container (a list's row),
+    // both found when the tap lands.
+    void tapIn(const QString &container, const QString &objectName);
+    // Waits until the shown list (ListView, GridView, Repeater) of that name holds at least
+    // minCount rows and has laid them out: what a test needs before it looks for a row.
+    bool waitForList(const QString &objectName, int minCount = 1, int timeoutMs = 10'000);
     void typeInto(const QString &objectName, const QString &text);
     void tapAt(QPointF windowPos);
     // One notch of the mouse wheel (delta 120 away from the user) over the middle of item.
@@ -67,6 +80,9 @@ public:
                               int count = 1, const std::function<void()> &letGo = {});
 
 private:
+    enum class TapOutcome { Tapped, Gone };
+    TapOutcome tapOnce(QQuickItem *item);
+
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

@@ -16,6 +16,27 @@ namespace vek::documents {
 
 namespace {
 
+constexpr const char *incompleteCopyText = "Kopien av dokumentet er ufullstendig; originalen ble beholdt.";
+
+// The copy among the target folder's documents: by the id the upload's answer gave, else by its
+// name. It is whole when such an entry lists all the bytes, or no size (0).
+void requireWholeCopy(const JobDocumentBrowser &listing, const JobDocumentFile &copy, const QString &originalName,
+                      qint64 size)
+{
+    const QString name = copy.filename.isEmpty() ? originalName : copy.filename;
+    bool listed = false;
+    for (const JobDocumentFile &file : listing.documents) {
+        if (copy.id != 0 ? file.id != copy.id : file.filename != name)
+            continue;
+        if (file.sizeBytes == 0 || file.sizeBytes == size)
+            return;
+        listed = true;
+    }
+    if (listed)
+        throw std::runtime_error(incompleteCopyText);
+    throw std::runtime_error("Kopien av dokumentet vises ikke i målmappen; originalen ble beholdt.");
+}
+
 // Given copies only: nothing here reads the page, which may be gone at any of its waits.
 QCoro::Task<> moveByCopy(std::shared_ptr<DocumentsApi> api, std::int64_t jobId, JobDocumentFile original,
                          std::optional<std::int64_t> target)
@@ -27,9 +48,14 @@ QCoro::Task<> moveByCopy(std::shared_ptr<DocumentsApi> api, std::int64_t jobId, 
         throw std::runtime_error("Dokumentet ble ikke lastet ned helt, og ble ikke flyttet.");
     const JobDocumentFile copy = co_await api->uploadDocument(jobId, bytes,
                                                               original.contentType, original.filename, target);
-    // The original goes only when the copy holds all of its bytes.
-    if (copy.sizeBytes != bytes.size())
-        throw std::runtime_error("Kopien av dokumentet er ufullstendig; originalen ble beholdt.");
+    // The original goes only when the copy holds all of its bytes: as the upload's answer says, or,
+    // when it names no size (0), as the target folder lists the copy.
+    if (copy.sizeBytes == 0 && !bytes.isEmpty()) {
+        const JobDocumentBrowser listing = co_await api->fetchDocuments(jobId, target);
+        requireWholeCopy(listing, copy, original.filename, bytes.size());
+    } else if (copy.sizeBytes != bytes.size()) {
+        throw std::runtime_error(incompleteCopyText);
+    }
     co_await api->deleteDocument(original.id);
 }
 

@@ -314,7 +314,12 @@ AppShell {
         readonly property int rowHeight: columns >= 3 ? 160 : columns === 2 ? 172 : 188
         cellWidth: Math.floor(width / columns)
         cellHeight: rowHeight + 14
-        model: screenState.entries
+        // Rows kept by key: a listing read again (after an upload, a rename, a pull) leaves the
+        // cards and the place scrolled to; another folder starts at its top.
+        model: KeyedListModel { rows: screenState.entries; keyField: "key" }
+        readonly property real shownFolder: screenState.breadcrumbs.length > 0
+                                           ? screenState.breadcrumbs[screenState.breadcrumbs.length - 1].id : -1
+        onShownFolderChanged: positionViewAtBeginning()
         cacheBuffer: 400
         // Pull-down refresh: only a pull past the top of the content (the header included) by
         // more than the threshold reloads, when released; an ordinary scroll drag does not.
@@ -361,6 +366,9 @@ AppShell {
                 font.bold: true
                 color: page.textColor
                 wrapMode: Text.Wrap
+                // A long title would push the documents out of sight.
+                maximumLineCount: 2
+                elide: Text.ElideRight
             }
             Rectangle {
                 objectName: "offlinePill"

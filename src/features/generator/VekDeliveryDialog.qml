@@ -149,7 +149,8 @@ Popup {
                     anchors.fill: parent
                     visible: parent.jobsState === "loaded"
                     clip: true
-                    model: dialog.delivery ? dialog.delivery.jobs : []
+                    // Rows kept by id: choosing a job or typing a search leaves the list where it is scrolled.
+                    model: KeyedListModel { rows: dialog.delivery ? dialog.delivery.jobs : [] }
                     Accessible.role: Accessible.List
                     ScrollBar.vertical: ScrollBar {}
                     delegate: PlainItemDelegate {

@@ -110,7 +110,9 @@ QCoro::Task<> RiskReportExporter::continueAfterDialog(Job job, ReportGenerateRes
         DocumentsApi documents;
         const PendingSaves::Hold action = PendingSaves::action();
         const JobDocumentFile stored = co_await reports.saveGeneratedReportToDocuments(job.id);
-        co_await riskreportexport::ensureDocumentVisibleInList(documents, job.id, stored.filename);
+        // An answer that names no document (any 2xx is a success) leaves nothing to look for.
+        if (!text::isBlank(stored.filename))
+            co_await riskreportexport::ensureDocumentVisibleInList(documents, job.id, stored.filename);
     } catch (...) {
         if (self)
             notify(riskreportexport::storeFailedText(text::withoutExceptionPrefix(errorText(std::current_exception()))));

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace vek {
 
 namespace sitereport {
@@ -332,7 +334,7 @@ std::optional<QString> encodeIfNeeded(const pickedphotos::Scope &picks, const st
 
 } // namespace
 
-bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &picks)
+bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &picks, const std::atomic_bool *stop)
 {
     if (selectedImageCount(form) > kMaxPhotos)
         throw SiteReportImageLimitException(
@@ -341,6 +343,8 @@ bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &pick
     bool changed = false;
     const auto fill = [&](const std::optional<QString> &path, std::optional<QString> &base64,
                           const std::optional<QString> &activityTitle) {
+        if (stop && stop->load())
+            throw PhotoFillStopped();
         std::optional<QString> next = encodeIfNeeded(picks, path, base64, total, activityTitle);
         if (next != base64) {
             base64 = std::move(next);
@@ -353,6 +357,28 @@ bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &pick
             fill(activity.imagePaths[slot], activity.imageBase64[slot], activity.title);
     }
     return changed;
+}
+
+bool takeEmbeddedImages(SiteReportForm &form, const SiteReportForm &filled)
+{
+    bool taken = false;
+    const auto take = [&taken](const std::optional<QString> &path, std::optional<QString> &base64,
+                               const std::optional<QString> &filledPath, const std::optional<QString> &filledBase64) {
+        if (hasText(base64) || !hasText(filledBase64) || path != filledPath)
+            return;
+        base64 = filledBase64;
+        taken = true;
+    };
+    take(form.signImagePath, form.signImageBase64, filled.signImagePath, filled.signImageBase64);
+    for (SiteActivityEntry &activity : form.activities) {
+        const auto from = std::find_if(filled.activities.cbegin(), filled.activities.cend(),
+                                       [&activity](const SiteActivityEntry &a) { return a.uid == activity.uid; });
+        if (from == filled.activities.cend())
+            continue;
+        for (int slot = 0; slot < activity.slotCount() && slot < from->slotCount(); ++slot)
+            take(activity.imagePaths[slot], activity.imageBase64[slot], from->imagePaths[slot], from->imageBase64[slot]);
+    }
+    return taken;
 }
 
 } // namespace sitereport

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -131,8 +132,22 @@ qint64 estimatedBase64Bytes(const QString &text);
 // user picked it on this computer for this report (picks: the account and the job, pickedphotos);
 // any other path is never opened and its photo
 // keeps what it holds. Throws SiteReportImageLimitException, and SiteReportPhotoReadError for a
-// picked photo that cannot be read; texts filled before stay held.
-bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &picks);
+// picked photo that cannot be read; texts filled before stay held. It reads up to 40 files of
+// 4 MB: run it on the reader pool over a copy of the form (takeEmbeddedImages brings the texts
+// back); a raised stop ends it before the next file with PhotoFillStopped.
+bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &picks,
+                           const std::atomic_bool *stop = nullptr);
+
+class PhotoFillStopped : public std::runtime_error
+{
+public:
+    PhotoFillStopped() : std::runtime_error("photo fill stopped") {}
+};
+
+// Puts the Base64 texts filled into a copy of the form into the form as it stands now: into each
+// photo (sign photo, activity found by its uid, slot) that still names the same file and holds no
+// text yet. Answers whether any text was put in.
+bool takeEmbeddedImages(SiteReportForm &form, const SiteReportForm &filled);
 
 } // namespace sitereport
 } // namespace vek

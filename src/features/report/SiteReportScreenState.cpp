@@ -80,7 +80,10 @@ SiteReportScreenState::SiteReportScreenState(QObject *parent)
 {
 }
 
-SiteReportScreenState::~SiteReportScreenState() = default;
+SiteReportScreenState::~SiteReportScreenState()
+{
+    m_closing->store(true);
+}
 
 QVariant SiteReportScreenState::jobVariant() const
 {
@@ -626,7 +629,10 @@ QCoro::Task<> SiteReportScreenState::loadReportState()
             co_return;
         applySiteReport(document);
         applied = true;
-        changed = sitereport::hydrateEmbeddedImages(m_form, pickedphotos::scopeFor(jobId));
+        const FilledForm filled = co_await fillPhotos(jobId, m_closing);
+        if (!self)
+            co_return;
+        changed = filled.changed;
     } catch (...) {
         // A limit broken by the stored report shows at the next "Lagre"; a failed read shows the
         // error line with its retry.
@@ -645,6 +651,22 @@ QCoro::Task<> SiteReportScreenState::loadReportState()
         } catch (...) {
         }
     }
+}
+
+QCoro::Task<SiteReportScreenState::FilledForm> SiteReportScreenState::fillPhotos(std::int64_t jobId,
+                                                                                std::shared_ptr<std::atomic_bool> stop)
+{
+    QPointer self(this);
+    QFuture<FilledForm> reading = runOnReaderPool(
+        [form = m_form, picks = pickedphotos::scopeFor(jobId), stop]() mutable {
+            const bool changed = sitereport::hydrateEmbeddedImages(form, picks, stop.get());
+            return FilledForm{std::move(form), changed};
+        });
+    FilledForm filled = co_await reading;
+    // Texts of photos shown from their files: the view stays as it is.
+    if (self)
+        sitereport::takeEmbeddedImages(m_form, filled.form);
+    co_return filled;
 }
 
 void SiteReportScreenState::saveReport()
@@ -682,8 +704,10 @@ QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportS
     QPointer self(this);
     const std::shared_ptr<JobStateApi> api = m_jobStateApi;
     try {
-        sitereport::hydrateEmbeddedImages(m_form, pickedphotos::scopeFor(jobId));
-        const Json document = serializeSiteReport();
+        // The report as it stood when the save started: the page may change or go meanwhile.
+        const std::shared_ptr<std::atomic_bool> toTheEnd;
+        const FilledForm filled = co_await fillPhotos(jobId, toTheEnd);
+        const Json document = sitereport::serialize(filled.form);
         const SiteReportSaveResult result = co_await api->saveSiteReport(jobId, document);
         if (!result.savedToServer && !showFeedback)
             throw std::runtime_error(notSavedToServerText().toStdString());

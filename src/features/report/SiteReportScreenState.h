@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -201,6 +202,15 @@ private:
     // Ends the rewrites of activities no longer in the list.
     void dropGoneRewrites();
     QCoro::Task<> runSaveSequence(std::shared_ptr<SiteReportSaveRun> run, std::int64_t jobId, bool showFeedback);
+    // The form as it stands, its photos' Base64 text filled from their files on the reader pool,
+    // and whether any text changed; the texts also go into the page's form when it is still there.
+    // stop (none: runs to its end) ends the read with sitereport::PhotoFillStopped.
+    struct FilledForm
+    {
+        SiteReportForm form;
+        bool changed = false;
+    };
+    QCoro::Task<FilledForm> fillPhotos(std::int64_t jobId, std::shared_ptr<std::atomic_bool> stop);
 
     std::optional<Job> m_job;
     SiteReportForm m_form;
@@ -213,6 +223,8 @@ private:
     std::optional<std::int64_t> m_loadedJobId;
     std::shared_ptr<SiteReportSaveRun> m_saveRun;
     std::shared_ptr<JobStateApi> m_jobStateApi;
+    // Raised when the page goes: a load's photo read stops (a save's runs to its end).
+    std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
     quint64 m_nextUid = 0;
     QHash<quint64, QPointer<AiRewriteButtonState>> m_rewrites;
 };

@@ -49,7 +49,7 @@ Json uploadFields(const QString &filename, const QString &contentType, const std
 }
 
 // The file the server stored, or the file as sent when its answer names none (it took the file all
-// the same).
+// the same); a size (size_bytes) only when the answer names one, else 0.
 QCoro::Task<JobDocumentFile> sendUpload(std::shared_ptr<ApiClient> client, std::int64_t jobId, PreparedJson body,
                                         JobDocumentFile sent)
 {
@@ -61,14 +61,13 @@ QCoro::Task<JobDocumentFile> sendUpload(std::shared_ptr<ApiClient> client, std::
 }
 
 JobDocumentFile sentFile(std::int64_t jobId, const QString &filename, const QString &contentType,
-                         const std::optional<std::int64_t> &folderId, qint64 size)
+                         const std::optional<std::int64_t> &folderId)
 {
     JobDocumentFile sent;
     sent.jobId = jobId;
     sent.folderId = folderId;
     sent.filename = QFileInfo(filename).fileName();
     sent.contentType = contentType;
-    sent.sizeBytes = size;
     return sent;
 }
 
@@ -78,7 +77,7 @@ QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocument(std::int64_t jobId, QB
                                                           QString filename, std::optional<std::int64_t> folderId)
 {
     std::shared_ptr<ApiClient> client = m_client;
-    const JobDocumentFile sent = sentFile(jobId, filename, contentType, folderId, bytes.size());
+    const JobDocumentFile sent = sentFile(jobId, filename, contentType, folderId);
     QCoro::Task<PreparedJson> encoding = upload::encodeJsonWithBase64(
         upload::Kind::JobDocument, uploadFields(filename, contentType, folderId), kUploadContentKey, std::move(bytes));
     PreparedJson body = co_await std::move(encoding);
@@ -90,12 +89,11 @@ QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocumentFile(std::int64_t jobId
                                                               upload::StopFlag stop)
 {
     std::shared_ptr<ApiClient> client = m_client;
-    const qint64 size = QFileInfo(path).size();
     PreparedJson body = co_await upload::readJsonWithBase64(upload::Kind::JobDocument, std::move(path),
                                                             uploadFields(filename, contentType, folderId),
                                                             kUploadContentKey, std::move(stop));
     co_return co_await sendUpload(std::move(client), jobId, std::move(body),
-                                  sentFile(jobId, filename, contentType, folderId, qint64(size)));
+                                  sentFile(jobId, filename, contentType, folderId));
 }
 
 QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::createFolder(std::int64_t jobId, QString name,

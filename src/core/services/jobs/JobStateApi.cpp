@@ -4,6 +4,7 @@
 #include "config/TimeLimit.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
+#include "services/net/ApiStatusException.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/OfflinePackLock.h"
 #include "services/saves/PendingSaves.h"
@@ -43,6 +44,17 @@ QCoro::Task<Json> sendDocument(std::shared_ptr<ApiClient> api, QString path, Jso
 QString statePath(std::int64_t jobId)
 {
     return QStringLiteral("/jobs/%1/state").arg(jobId);
+}
+
+bool notFound(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiStatusException &api) {
+        return api.status() == 404;
+    } catch (...) {
+        return false;
+    }
 }
 
 QString siteReportPath(std::int64_t jobId)
@@ -144,6 +156,10 @@ QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::share
         co_return std::move(*local);
     if (auto cached = co_await store->readCachedSiteReport(jobId))
         co_return std::move(*cached);
+    // A job that never had a site report: the server knows none (404), and the report starts
+    // empty, as in the offline download. Every other failure stays one.
+    if (notFound(failure))
+        co_return Json::object();
     std::rethrow_exception(failure);
 }
 

@@ -58,6 +58,8 @@ public:
 
     QCoro::Task<JobStateModel> fetchJobState(std::int64_t jobId) const;
     QCoro::Task<JobStateModel> saveJobState(std::int64_t jobId, JobStateModel model) const;
+    // The pack's copy, the unsent draft, the server, then the local copies; a server that knows no
+    // report for the job (404) and no copy: an empty report.
     QCoro::Task<Json> fetchSiteReport(std::int64_t jobId) const;
     QCoro::Task<SiteReportSaveResult> saveSiteReport(std::int64_t jobId, Json report) const;
     QCoro::Task<JobStateModel> fetchHistoryJobState(std::int64_t jobId) const;

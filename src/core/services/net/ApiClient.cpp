@@ -1,4 +1,5 @@
 #include "services/net/ApiClient.h"
+#include "services/net/ApiStatusException.h"
 
 #include "config/ApiConfig.h"
 #include "config/Durations.h"
@@ -185,12 +186,12 @@ std::optional<Json> ApiClient::decode(const Answer &answer)
             const QString lower = t.toLower();
             if (lower.contains(QLatin1String("upstream connect error"))
                 || lower.contains(QLatin1String("disconnect/reset before headers")))
-                throw ApiException(proxyFailureText());
+                throw ApiStatusException(proxyFailureText(), answer.status);
             if (t.isEmpty())
-                throw ApiException(statusText(answer.status));
+                throw ApiStatusException(statusText(answer.status), answer.status);
             if (t.size() > 220)
-                throw ApiException(t.left(220) + QStringLiteral("..."));
-            throw ApiException(t);
+                throw ApiStatusException(t.left(220) + QStringLiteral("..."), answer.status);
+            throw ApiStatusException(t, answer.status);
         }
     }
     if (ok)
@@ -198,9 +199,9 @@ std::optional<Json> ApiClient::decode(const Answer &answer)
     if (value && value->is_object()) {
         const auto it = value->find("detail");
         if (it != value->end() && it->is_string() && !it->get_ref<const std::string &>().empty())
-            throw ApiException(json::toQString(it->get_ref<const std::string &>()));
+            throw ApiStatusException(json::toQString(it->get_ref<const std::string &>()), answer.status);
     }
-    throw ApiException(statusText(answer.status));
+    throw ApiStatusException(statusText(answer.status), answer.status);
 }
 
 std::optional<Json> ApiClient::documentOf(const std::optional<Json> &answer, const Json &sent)
