@@ -1425,7 +1425,7 @@ void ClientsTest::fileAnswersAreWhole()
     ServerFixture fx;
     fx.signIn(1);
     QByteArray content;
-    for (int i = 0; content.size() < 4 * 1024 * 1024; ++i)
+    for (qint64 i = 0; content.size() < 4 * 1024 * 1024; ++i)
         content += QByteArray::number(i * 7919 % 100003) + ' ';
     fx.server.route("GET", "/job-documents/7/download", [&](StandinServer &, const RecordedRequest &request, const auto &) {
         const bool compressing = server == "always compressing"
