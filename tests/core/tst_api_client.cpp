@@ -4,6 +4,7 @@
 
 #include "config/ApiConfig.h"
 #include "config/Durations.h"
+#include "json/ParseStop.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
@@ -15,7 +16,6 @@
 #include <QDirIterator>
 #include <QTimer>
 
-#include <zlib.h>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QGuiApplication>
@@ -122,6 +122,8 @@ private slots:
     void valueBound();
     void readingLeavesTheWindowFree();
     void readStopsWithItsClient();
+    void parseStopsPartWay_data();
+    void parseStopsPartWay();
     void requestsAreMadeInOnePlace_data();
     void requestsAreMadeInOnePlace();
 };
@@ -640,30 +642,6 @@ void ApiClientTest::writesBelongToAnAction()
     QCOMPARE(saves.count(), before);
 }
 
-// Connection managers, requests and their sending live in net/HttpExchange only, so that every
-// request keeps the redirect rule and the caps. A client that makes its own fails
-// here.
-namespace {
-
-// bytes as one gzip member.
-QByteArray gzipped(const QByteArray &bytes)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-} // namespace
-
 // The client asks for gzip and unpacks answers itself: an answer unpacks whole or fails, whatever
 // its status and however far it unpacks (a real list past 40:1 reads), and the cap bounds what
 // it unpacks to.
@@ -810,6 +788,34 @@ void ApiClientTest::readStopsWithItsClient()
     api.reset();
     const QString seen = outcome([&] { return QString::fromUtf8(json::compact(await(std::move(reading)))); });
     QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::readStoppedText());
+}
+
+// The parse of a read whose client is gone stops part-way, whichever reader reads it: a large
+// answer is not read to its end for nobody. A parse nobody stops reads to its end.
+void ApiClientTest::parseStopsPartWay_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<bool>("stopped");
+    for (const char *reader : {"tree", "job rows"}) {
+        QTest::addRow("%s, stopped", reader) << QString::fromLatin1(reader) << true;
+        QTest::addRow("%s, going on", reader) << QString::fromLatin1(reader) << false;
+    }
+}
+
+void ApiClientTest::parseStopsPartWay()
+{
+    QFETCH(QString, reader);
+    QFETCH(bool, stopped);
+    const QByteArray text = jobRowsText(2 * 1024 * 1024);
+    const qsizetype rows = json::parse(text).size();
+    std::atomic_bool stop(stopped);
+    const json::StopWhen stopping(&stop);
+    const QString seen = outcome([&] {
+        if (reader == "tree")
+            return QString::number(ApiClient::decode({200, "application/json", text})->size());
+        return QString::number(ApiClient::readAnswer(text, readJobList).rowCount);
+    });
+    QCOMPARE(seen, stopped ? QStringLiteral("ApiException: ") + ApiClient::readStoppedText() : QString::number(rows));
 }
 
 namespace {

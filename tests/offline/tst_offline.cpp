@@ -1,6 +1,7 @@
 // The offline job pack (layout, status, cached reads, download, removal, sync) and the job state
 // client that reads and writes through it.
 
+#include "AnswerTexts.h"
 #include "TestSupport.h"
 
 #include "config/Durations.h"
@@ -10,6 +11,7 @@
 #include "platform/AppFolders.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
+#include "services/net/HttpExchange.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
@@ -900,6 +902,45 @@ private slots:
         QCOMPARE(await(store.readCachedDocumentBytes(1, 101)), std::optional<QByteArray>(content));
         QVERIFY(!onWindowThread.isEmpty());
         QVERIFY(!onWindowThread.contains(true));
+    }
+
+    // A document the server sends compressed although it was asked for as stored, whole or cut
+    // short: the pack never holds the packed bytes as the document. The download fails as damaged,
+    // leaving no pack and no part of the file.
+    void packedDocumentNeverReachesThePack_data()
+    {
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("whole") << false;
+        QTest::newRow("cut short") << true;
+    }
+
+    void packedDocumentNeverReachesThePack()
+    {
+        QFETCH(bool, cutShort);
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        QByteArray content;
+        for (qint64 i = 0; content.size() < 3 * 1024 * 1024; ++i)
+            content += QByteArray::number(i * 7919 % 100003) + ' ';
+        const QByteArray packed = gzipped(content);
+        StandinResponse answer = StandinResponse::raw(packed, 200, "application/pdf");
+        answer.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        if (cutShort) {
+            // The announced length is the whole body's, but only part of it comes.
+            answer.headers.append({QByteArray("Content-Length"), QByteArray::number(packed.size())});
+            answer.body = packed.left(packed.size() * 2 / 3);
+        }
+        fx.server.script("GET", "/job-documents/101/download", answer);
+
+        OfflineJobStore store;
+        const QString failure = thrownText<ApiException>([&] { await(store.enableOfflineForJob(Job::fromJson(jobJson(1)))); });
+        QCOMPARE(failure, net::brokenAnswerText());
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/job-documents/101/download")).constLast().header("Accept-Encoding"),
+                 std::optional<QByteArray>("identity"));
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
+        QCOMPARE(QDir(file(1, QStringLiteral("documents"))).entryList(QDir::Files), QStringList());
+        QVERIFY(!await(store.isOfflineAvailable(1)));
     }
 
     // A download that fails half-way (a document gone silent) leaves the pack as it was before it,

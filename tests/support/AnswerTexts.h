@@ -1,12 +1,15 @@
 #pragma once
 
-// JSON answers of a given size for tests and benchmarks of the client's reading.
+// JSON answers of a given size for tests and benchmarks of the client's reading, and answers
+// packed as a server may send them.
 
 #include "json/Json.h"
 
 #include <QByteArray>
 
 #include <string>
+
+#include <zlib.h>
 
 namespace vek::test {
 
@@ -35,6 +38,23 @@ inline QByteArray jobRowsText(qint64 bytes)
                                    {"created_by_name", "Ola Nordmann"}, {"year", 2026}, {"can_edit", true}});
     }
     return text + ']';
+}
+
+// bytes as one gzip member.
+inline QByteArray gzipped(const QByteArray &bytes)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 } // namespace vek::test

@@ -1,6 +1,7 @@
 #include "json/Json.h"
 #include "json/JsonBuilder.h"
 #include "json/JsonRows.h"
+#include "json/ParseStop.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace vek::json {
 
@@ -248,6 +250,16 @@ Json *TreeBuilder::place(Json &&value)
     return m_member;
 }
 
+namespace {
+thread_local const std::atomic_bool *t_stop = nullptr;
+} // namespace
+
+void checkStop()
+{
+    if (t_stop && t_stop->load(std::memory_order_relaxed))
+        throw Json::parse_error::create(kStoppedId, 0, "stopped", static_cast<const Json *>(nullptr));
+}
+
 void raiseTooManyValues()
 {
     throw Json::parse_error::create(kTooManyValuesId, 0, "more than " + std::to_string(kMaxValues) + " values",
@@ -333,6 +345,18 @@ Json parse(const QByteArray &utf8)
 bool isTooManyValues(const Json::parse_error &error)
 {
     return error.id == kTooManyValuesId;
+}
+
+StopWhen::StopWhen(const std::atomic_bool *stop) : m_previous(std::exchange(detail::t_stop, stop)) {}
+
+StopWhen::~StopWhen()
+{
+    detail::t_stop = m_previous;
+}
+
+bool isStopped(const Json::parse_error &error)
+{
+    return error.id == kStoppedId;
 }
 
 std::optional<Json> tryParse(const QByteArray &utf8)

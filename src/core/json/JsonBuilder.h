@@ -28,11 +28,16 @@ constexpr int kMaxDepth = 512;
 [[noreturn]] void raiseTooDeep();
 [[noreturn]] void raiseTooManyValues();
 
-// Counts one more value of a text; raises past kMaxValues.
+// Raises when the parse on this thread was asked to stop (json/ParseStop.h).
+void checkStop();
+
+// Counts one more value of a text; raises past kMaxValues, and once a stop is asked for.
 inline void countValue(std::size_t &count)
 {
     if (++count > std::size_t(kMaxValues))
         raiseTooManyValues();
+    if ((count & 0x1FFF) == 0)
+        checkStop();
 }
 [[noreturn]] void raiseParseError(std::size_t position, const nlohmann::detail::exception &error);
 

@@ -3,6 +3,7 @@
 
 #include "config/ApiConfig.h"
 #include "config/Durations.h"
+#include "json/ParseStop.h"
 #include "platform/ReaderPool.h"
 #include "services/net/ApiException.h"
 #include "services/net/FileWriter.h"
@@ -58,6 +59,8 @@ void ApiClient::throwUnreadable(const nlohmann::json::parse_error &error)
 {
     if (json::isTooManyValues(error))
         throw ApiException(tooManyValuesText());
+    if (json::isStopped(error))
+        throw ApiException(readStoppedText());
     throw ApiException(invalidAnswerText());
 }
 
@@ -178,7 +181,7 @@ std::optional<Json> ApiClient::decode(const Answer &answer)
         try {
             value = json::parse(utf8);
         } catch (const nlohmann::json::parse_error &error) {
-            if (ok || json::isTooManyValues(error))
+            if (ok || json::isTooManyValues(error) || json::isStopped(error))
                 throwUnreadable(error);
         }
         if (!value) {
@@ -286,9 +289,11 @@ QCoro::Task<Json> ApiClient::sendForJson(std::shared_ptr<QNetworkAccessManager> 
 {
     std::shared_ptr<std::atomic_bool> gone = request.gone;
     Answer answer = co_await send(std::move(http), std::move(request));
-    // Read off the window's thread: a large answer takes seconds to parse.
+    // Read off the window's thread: a large answer takes seconds to parse. A client destroyed
+    // meanwhile stops the parse part-way.
     QCoro::Task<Json> reading = awaitOnReaderPool([answer = std::move(answer), shape, gone] {
         checkGoing(gone);
+        const json::StopWhen stopping(gone.get());
         std::optional<Json> value = decode(answer);
         if (shape == Shape::Object)
             requireKind(value, false);

@@ -39,14 +39,30 @@ bool isTransportError(QNetworkReply::NetworkError error)
            || error == QNetworkReply::ProtocolFailure;
 }
 
-enum class Cut { None, TimedOut, TooLarge };
+// Why an exchange was cut off; Packed: a file on its way to disk came compressed after all.
+enum class Cut { None, TimedOut, TooLarge, Packed };
 
-// A file's answer is read into its writer this much at a time; the reply buffers no more meanwhile.
-constexpr qint64 kPieceBytes = 1024 * 1024;
+// What a file's reply holds while the piece before it is written: the next piece arrives while the
+// last one goes to disk, and the reply buffers no more meanwhile.
+constexpr qint64 kReplyBufferBytes = 8 * 1024 * 1024;
 
 bool isSuccess(const QVariant &status)
 {
     return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+}
+
+enum class Coding { Identity, Gzip, Deflate, Unknown };
+
+Coding codingOf(const QByteArray &header)
+{
+    const QByteArray name = header.trimmed().toLower();
+    if (name.isEmpty() || name == "identity")
+        return Coding::Identity;
+    if (name == "gzip" || name == "x-gzip")
+        return Coding::Gzip;
+    if (name == "deflate")
+        return Coding::Deflate;
+    return Coding::Unknown;
 }
 
 // Wakes the reader of a streamed answer when data comes or the reply ends: once per arm(), since
@@ -73,55 +89,100 @@ private:
     bool m_armed = false;
 };
 
-// A 2xx answer's body into the writer, a piece at a time, until the reply ends; any other answer
-// (a redirect, a failure) is left in the reply, read whole. Each written piece counts as the
-// transfer moving.
+// What a task threw (none when it ended well), once it has ended.
+struct Failure
+{
+    std::exception_ptr error;
+};
+
+QCoro::Task<Failure> failureOf(QCoro::Task<> task)
+{
+    Failure failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure.error = std::current_exception();
+    }
+    co_return failure;
+}
+
+// A 2xx answer's body into the writer until the reply ends; any other answer (a redirect, a
+// failure) is left in the reply, read whole. One piece is written at a time, in order, while the
+// next gathers in the reply, so the network and the disk work side by side. A 2xx answer that
+// names a coding is not the file as stored: cut off before any of it is written. Each piece
+// counts as the transfer moving.
 QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::shared_ptr<FileWriter> into,
                            std::function<void()> moved)
 {
-    raw->setReadBufferSize(kPieceBytes);
+    raw->setReadBufferSize(kReplyBufferBytes);
     auto *waker = new ReplyWaker(raw);
+    std::optional<QCoro::Task<>> writing; // the last piece, on its way to disk
+    std::exception_ptr failure;
     for (;;) {
         if (*cut != Cut::None)
-            co_return;
+            break;
         const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && !isSuccess(status)) {
             raw->setReadBufferSize(0);
+        } else if (status.isValid() && codingOf(raw->rawHeader("Content-Encoding")) != Coding::Identity) {
+            *cut = Cut::Packed;
+            raw->abort();
+            break;
         } else if (status.isValid() && raw->bytesAvailable() > 0) {
-            QCoro::Task<> writing = into->write(raw->read(kPieceBytes));
-            std::exception_ptr failure;
-            try {
-                co_await std::move(writing);
-            } catch (...) {
-                failure = std::current_exception();
+            if (writing) {
+                QCoro::Task<Failure> ending = failureOf(std::move(*writing));
+                const Failure ended = co_await std::move(ending);
+                failure = ended.error;
+                writing.reset();
+                if (failure)
+                    break;
+                continue;
             }
-            if (failure) {
-                raw->abort();
-                std::rethrow_exception(failure);
-            }
+            writing.emplace(into->write(raw->read(raw->bytesAvailable())));
             if (moved)
                 moved();
             continue;
         }
         if (raw->isFinished())
-            co_return;
+            break;
         waker->arm();
         co_await qCoro(waker, &ReplyWaker::woke);
     }
+    if (writing && !failure) {
+        QCoro::Task<Failure> ending = failureOf(std::move(*writing));
+        const Failure ended = co_await std::move(ending);
+        failure = ended.error;
+    }
+    if (failure) {
+        raw->abort();
+        std::rethrow_exception(failure);
+    }
 }
 
-enum class Coding { Identity, Gzip, Deflate, Unknown };
-
-Coding codingOf(const QByteArray &header)
+// An answer's body as it came, in the pieces the reply gave it in.
+struct Pieces
 {
-    const QByteArray name = header.trimmed().toLower();
-    if (name.isEmpty() || name == "identity")
-        return Coding::Identity;
-    if (name == "gzip" || name == "x-gzip")
-        return Coding::Gzip;
-    if (name == "deflate")
-        return Coding::Deflate;
-    return Coding::Unknown;
+    QByteArrayList list;
+    qint64 size = 0;
+};
+
+// The pieces as one body: without a copy when there is one, and a large body put together on the
+// reader pool, off the window's thread.
+QCoro::Task<QByteArray> joined(QByteArrayList pieces, qint64 size)
+{
+    const auto join = [](const QByteArrayList &list, qint64 total) {
+        QByteArray body;
+        body.reserve(total);
+        for (const QByteArray &piece : list)
+            body.append(piece);
+        return body;
+    };
+    if (pieces.size() <= 1)
+        co_return pieces.value(0);
+    if (size <= 256 * 1024)
+        co_return join(pieces, size);
+    QCoro::Task<QByteArray> joining = awaitOnReaderPool([pieces = std::move(pieces), size, join] { return join(pieces, size); });
+    co_return co_await std::move(joining);
 }
 
 struct Unpacked
@@ -130,17 +191,23 @@ struct Unpacked
     QByteArray bytes;
 };
 
-// A gzip (one member or several in a row) or zlib stream unpacked whole: a stream that ends early,
-// bytes that are not such a stream, or anything after its end is Broken; more than cap bytes is
-// TooLarge, found as soon as they are unpacked.
-Unpacked inflateWhole(const QByteArray &packed, Coding coding, qint64 cap)
+// A gzip (one member or several in a row) or zlib stream, given in pieces, unpacked whole: a
+// stream that ends early, bytes that are not such a stream, or anything after its end is Broken;
+// more than cap bytes is TooLarge, found as soon as they are unpacked.
+Unpacked inflateWhole(const QByteArrayList &packed, Coding coding, qint64 cap)
 {
     Unpacked result;
     z_stream stream{};
     if (inflateInit2(&stream, coding == Coding::Gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK)
         return result;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
+    qsizetype nextPiece = 0;
+    const auto feed = [&] {
+        while (stream.avail_in == 0 && nextPiece < packed.size()) {
+            const QByteArray &piece = packed.at(nextPiece++);
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+            stream.avail_in = uInt(piece.size());
+        }
+    };
     constexpr qsizetype kStep = 256 * 1024;
     QByteArray out;
     bool ended = false;
@@ -153,6 +220,7 @@ Unpacked inflateWhole(const QByteArray &packed, Coding coding, qint64 cap)
         if (used + kStep > out.capacity())
             out.reserve(std::max(2 * out.capacity(), used + kStep));
         out.resize(used + kStep);
+        feed();
         stream.next_out = reinterpret_cast<Bytef *>(out.data() + used);
         stream.avail_out = uInt(kStep);
         const int status = inflate(&stream, Z_NO_FLUSH);
@@ -160,6 +228,7 @@ Unpacked inflateWhole(const QByteArray &packed, Coding coding, qint64 cap)
         if (status == Z_STREAM_END) {
             ended = true;
             // Another gzip member may follow; anything else after the end is broken.
+            feed();
             if (stream.avail_in == 0 || coding != Coding::Gzip)
                 break;
             ended = false;
@@ -269,7 +338,7 @@ struct Hop
     QByteArray location;
     bool announced = false;
     qint64 length = 0;
-    QByteArray body;
+    QByteArrayList body; // as it came, in pieces
     bool streamed = false; // the body went to the writer
     qint64 received = 0;
 };
@@ -316,6 +385,23 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
         if (raw->bytesAvailable() > cap)
             stop(Cut::TooLarge);
     });
+    // An answer held in memory is taken as it comes, a piece at a time: the window's thread never
+    // copies a large answer at once (a piece the reply holds alone is handed over as it is).
+    auto pieces = std::make_shared<Pieces>();
+    const auto take = [raw, pieces] {
+        const qint64 available = raw->bytesAvailable();
+        if (available <= 0)
+            return;
+        pieces->list.append(raw->read(available));
+        pieces->size += pieces->list.constLast().size();
+    };
+    if (!transfer.into) {
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, [pieces, take, cap, stop] {
+            take();
+            if (pieces->size > cap)
+                stop(Cut::TooLarge);
+        });
+    }
     const std::function<void()> moved = [timer, timeout] { durations::startTimeout(*timer, timeout); };
     if (transfer.silence) {
         QObject::connect(raw, &QNetworkReply::uploadProgress, timer, moved);
@@ -333,7 +419,7 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
 
     Hop hop;
     hop.cut = *cut;
-    if (hop.cut == Cut::None && raw->bytesAvailable() > cap)
+    if (hop.cut == Cut::None && raw->bytesAvailable() + pieces->size > cap)
         hop.cut = Cut::TooLarge;
     if (hop.cut != Cut::None)
         co_return hop;
@@ -343,9 +429,10 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
     hop.contentEncoding = raw->rawHeader("Content-Encoding");
     hop.location = raw->rawHeader("Location");
     hop.length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&hop.announced);
-    hop.body = raw->readAll();
+    take();
+    hop.body = std::move(pieces->list);
     hop.streamed = transfer.into && isSuccess(hop.status);
-    hop.received = hop.streamed ? transfer.into->size() : hop.body.size();
+    hop.received = hop.streamed ? transfer.into->size() : pieces->size;
     co_return hop;
 }
 
@@ -391,6 +478,8 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
             throw ApiException(ApiClient::timeoutText());
         if (hop.cut == Cut::TooLarge)
             throw ApiException(answerTooLargeText(cap));
+        if (hop.cut == Cut::Packed)
+            throw ApiException(brokenAnswerText());
         if (!hop.status.isValid())
             throw ApiException(ApiClient::unreachableText());
         const int status = hop.status.toInt();
@@ -415,7 +504,7 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
     answer.status = hop.status.toInt();
     answer.contentType = hop.contentType;
     const QByteArray contentEncoding = hop.contentEncoding;
-    QByteArray body = std::move(hop.body);
+    QByteArrayList body = std::move(hop.body);
 
     // A complete 2xx answer is a success whatever else the toolkit reports beside it: a write
     // that landed must never look failed (the retry would make a duplicate).
@@ -431,8 +520,9 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
     // A file on disk is taken as it came: one compressed all the same is not the file.
     if (coding == Coding::Unknown || (hop.streamed && coding != Coding::Identity))
         throw ApiException(brokenAnswerText());
-    if (coding == Coding::Identity || body.isEmpty()) {
-        answer.body = std::move(body);
+    if (coding == Coding::Identity || hop.received == 0) {
+        QCoro::Task<QByteArray> joining = joined(std::move(body), hop.received);
+        answer.body = co_await std::move(joining);
         co_return answer;
     }
     // Unpacked off the window's thread, whatever the status: an answer that does not unpack whole

@@ -11,6 +11,8 @@
 //   announced length first), and aborted when either runs out;
 // - asks for a file as it is stored (no compression) and takes it only whole: as long as
 //   announced (a file to disk also not compressed after all);
+// - takes an answer held in memory from the reply as it arrives and puts it together off the
+//   window's thread, which never copies a large answer whole;
 // - asks for gzip or deflate and unpacks the answer itself, off the window's thread: an answer
 //   that does not unpack whole (cut short, not the coding it names, an unknown coding) fails
 //   whatever its status, and the cap bounds what it unpacks to;
@@ -69,9 +71,9 @@ struct Exchange
     // A file fetched: asked for without compression ("Accept-Encoding: identity"); a 2xx answer
     // shorter or longer than its announced length fails.
     bool fileAnswer = false;
-    // Where a 2xx answer's body goes as it arrives (the answer's body is then empty): read a piece
-    // at a time, the next only once the last is written, so that it is never held whole. Such an
-    // answer compressed all the same fails.
+    // Where a 2xx answer's body goes as it arrives (the answer's body is then empty): written a
+    // piece at a time while the next gathers in the reply (at most 8 MB), so that it is never held
+    // whole. Such an answer compressed all the same is cut off before any of it is written.
     std::shared_ptr<FileWriter> into;
 };
 
