@@ -2,8 +2,8 @@
 // - 200 documents of 1 MB, side by side with two baselines over the same stand-in connection: a
 //   plain download into memory, and the download a plain tool makes (each file written as it
 //   arrives, one flush of all of them at the end). Wall time and peak resident memory.
-// - one document of 200 MB, against writing the same bytes to disk with one flush; and the peak
-//   resident memory above where it started.
+// - one document of 200 MB from a server on a thread of its own, against writing the same bytes
+//   to disk with one flush; and the peak resident memory above where it started.
 
 #include "BenchStats.h"
 #include "ProcessMemory.h"
@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTest>
 
 #include <algorithm>
@@ -182,6 +184,18 @@ private slots:
                                                           .toJson()})}};
         fx.server.route("GET", "/jobs/1/documents", [listing](StandinServer &, const RecordedRequest &, const auto &) {
             return StandinResponse::json(listing);
+        });
+        // The server on a thread of its own, as another machine would be: the window's thread does
+        // only the client's work.
+        QThread serverThread;
+        serverThread.start();
+        fx.server.moveToThread(&serverThread);
+        const auto serverBack = qScopeGuard([&] {
+            QMetaObject::invokeMethod(
+                &fx.server, [&] { fx.server.moveToThread(QCoreApplication::instance()->thread()); },
+                Qt::BlockingQueuedConnection);
+            serverThread.quit();
+            serverThread.wait();
         });
 
         const int rounds = 5;

@@ -39,15 +39,18 @@ struct FileWriter::State
             fail(file->errorString());
     }
 
-    void append(const QByteArray &piece)
+    void append(const QByteArrayList &pieces)
     {
         open();
-        if (file->write(piece) != piece.size())
-            fail(file->errorString());
+        const qint64 start = size;
+        for (const QByteArray &piece : pieces) {
+            if (file->write(piece) != piece.size())
+                fail(file->errorString());
+            size += piece.size();
+        }
 #ifdef Q_OS_LINUX
-        ::sync_file_range(file->handle(), size, piece.size(), SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(file->handle(), start, size - start, SYNC_FILE_RANGE_WRITE);
 #endif
-        size += piece.size();
     }
 
     void close(bool flush)
@@ -100,11 +103,11 @@ qint64 FileWriter::size() const
     return m_state->size;
 }
 
-QCoro::Task<> FileWriter::write(QByteArray piece)
+QCoro::Task<> FileWriter::write(QByteArrayList pieces)
 {
     std::shared_ptr<State> state = m_state;
-    QCoro::Task<bool> writing = awaitOnReaderPool([state, piece = std::move(piece)] {
-        state->append(piece);
+    QCoro::Task<bool> writing = awaitOnReaderPool([state, pieces = std::move(pieces)] {
+        state->append(pieces);
         return true;
     });
     co_await std::move(writing);

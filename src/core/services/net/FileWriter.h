@@ -8,6 +8,7 @@
 // as every file the program writes does (privatefiles::writeFailedText).
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QCoroTask>
 #include <QString>
 
@@ -31,9 +32,9 @@ public:
     // The bytes written so far.
     qint64 size() const;
 
-    // Writes the piece after those before it (the first creates the file, emptied). Throws
+    // Writes the pieces after those before them (the first creates the file, emptied). Throws
     // std::runtime_error with the text for the user when the file cannot be written.
-    QCoro::Task<> write(QByteArray piece);
+    QCoro::Task<> write(QByteArrayList pieces);
     // The file complete (created empty when nothing was written) and closed; flushed to disk
     // when asked.
     QCoro::Task<> finish(bool flush);

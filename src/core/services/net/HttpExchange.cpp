@@ -9,6 +9,7 @@
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
@@ -42,9 +43,8 @@ bool isTransportError(QNetworkReply::NetworkError error)
 // Why an exchange was cut off; Packed: a file on its way to disk came compressed after all.
 enum class Cut { None, TimedOut, TooLarge, Packed };
 
-// What a file's reply holds while the piece before it is written: the next piece arrives while the
-// last one goes to disk, and the reply buffers no more meanwhile.
-constexpr qint64 kReplyBufferBytes = 8 * 1024 * 1024;
+// What a file's reply holds while the pieces before it are written and wait (streamAnswer).
+constexpr qint64 kReplyBufferBytes = 4 * 1024 * 1024;
 
 bool isSuccess(const QVariant &status)
 {
@@ -77,6 +77,8 @@ public:
         connect(reply, &QNetworkReply::finished, this, &ReplyWaker::wake);
     }
     void arm() { m_armed = true; }
+    // Wakes the reader at the next turn of the event loop (what the reply holds, in turns).
+    void wakeSoon() { QMetaObject::invokeMethod(this, &ReplyWaker::wake, Qt::QueuedConnection); }
 signals:
     void woke();
 
@@ -106,65 +108,45 @@ QCoro::Task<Failure> failureOf(QCoro::Task<> task)
     co_return failure;
 }
 
-// A 2xx answer's body into the writer until the reply ends; any other answer (a redirect, a
-// failure) is left in the reply, read whole. One piece is written at a time, in order, while the
-// next gathers in the reply, so the network and the disk work side by side. A 2xx answer that
-// names a coding is not the file as stored: cut off before any of it is written. Each piece
-// counts as the transfer moving.
-QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::shared_ptr<FileWriter> into,
-                           std::function<void()> moved)
-{
-    raw->setReadBufferSize(kReplyBufferBytes);
-    auto *waker = new ReplyWaker(raw);
-    std::optional<QCoro::Task<>> writing; // the last piece, on its way to disk
-    std::exception_ptr failure;
-    for (;;) {
-        if (*cut != Cut::None)
-            break;
-        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && !isSuccess(status)) {
-            raw->setReadBufferSize(0);
-        } else if (status.isValid() && codingOf(raw->rawHeader("Content-Encoding")) != Coding::Identity) {
-            *cut = Cut::Packed;
-            raw->abort();
-            break;
-        } else if (status.isValid() && raw->bytesAvailable() > 0) {
-            if (writing) {
-                QCoro::Task<Failure> ending = failureOf(std::move(*writing));
-                const Failure ended = co_await std::move(ending);
-                failure = ended.error;
-                writing.reset();
-                if (failure)
-                    break;
-                continue;
-            }
-            writing.emplace(into->write(raw->read(raw->bytesAvailable())));
-            if (moved)
-                moved();
-            continue;
-        }
-        if (raw->isFinished())
-            break;
-        waker->arm();
-        co_await qCoro(waker, &ReplyWaker::woke);
-    }
-    if (writing && !failure) {
-        QCoro::Task<Failure> ending = failureOf(std::move(*writing));
-        const Failure ended = co_await std::move(ending);
-        failure = ended.error;
-    }
-    if (failure) {
-        raw->abort();
-        std::rethrow_exception(failure);
-    }
-}
-
 // An answer's body as it came, in the pieces the reply gave it in.
 struct Pieces
 {
     QByteArrayList list;
     qint64 size = 0;
 };
+
+// What an answer held in memory is taken from the reply in at most, a turn of the event loop
+// apart: a reply that gathered much meanwhile is never copied at once on the window's thread.
+constexpr qint64 kTakeBytes = 1024 * 1024;
+
+// An answer's body taken from the reply as it arrives, until the reply ends or is cut off: a piece
+// the reply holds alone as it is (no copy), more at most kTakeBytes at a time. More than cap
+// bytes cut it off.
+QCoro::Task<> collectAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::shared_ptr<Pieces> pieces, qint64 cap,
+                            std::function<void(Cut)> stop)
+{
+    auto *waker = new ReplyWaker(raw);
+    for (;;) {
+        if (*cut != Cut::None)
+            co_return;
+        const qint64 available = raw->bytesAvailable();
+        if (available > 0) {
+            pieces->list.append(raw->read(std::min(available, kTakeBytes)));
+            pieces->size += pieces->list.constLast().size();
+            if (pieces->size > cap) {
+                stop(Cut::TooLarge);
+                co_return;
+            }
+            if (raw->bytesAvailable() == 0)
+                continue;
+            waker->wakeSoon();
+        } else if (raw->isFinished()) {
+            co_return;
+        }
+        waker->arm();
+        co_await qCoro(waker, &ReplyWaker::woke);
+    }
+}
 
 // The pieces as one body: without a copy when there is one, and a large body put together on the
 // reader pool, off the window's thread.
@@ -183,6 +165,85 @@ QCoro::Task<QByteArray> joined(QByteArrayList pieces, qint64 size)
         co_return join(pieces, size);
     QCoro::Task<QByteArray> joining = awaitOnReaderPool([pieces = std::move(pieces), size, join] { return join(pieces, size); });
     co_return co_await std::move(joining);
+}
+
+// What waits to be written of a file's answer while the run before it is written.
+constexpr qint64 kWaitingBytes = 8 * 1024 * 1024;
+
+// The pieces written; the reader is woken when they are, so it starts the next run at once.
+QCoro::Task<> writeAndWake(std::shared_ptr<FileWriter> into, QByteArrayList pieces, QPointer<ReplyWaker> waker)
+{
+    QCoro::Task<Failure> writing = failureOf(into->write(std::move(pieces)));
+    const Failure ended = co_await std::move(writing);
+    if (waker)
+        waker->wakeSoon();
+    if (ended.error)
+        std::rethrow_exception(ended.error);
+}
+
+// A 2xx answer's body into the writer until the reply ends; any other answer (a redirect, a
+// failure) is left in the reply, read whole. What arrives is taken from the reply as it comes (a
+// piece the reply holds alone without a copy) while the pieces before it are written, one run at
+// a time and in order, so the network and the disk work side by side; at most kWaitingBytes wait,
+// and the reply holds no more than kReplyBufferBytes meanwhile. A 2xx answer that names a coding
+// is not the file as stored: cut off before any of it is written. Each run counts as the transfer
+// moving.
+QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::shared_ptr<FileWriter> into,
+                           std::function<void()> moved)
+{
+    raw->setReadBufferSize(kReplyBufferBytes);
+    auto *waker = new ReplyWaker(raw);
+    std::optional<QCoro::Task<>> writing; // the last run, on its way to disk
+    Pieces waiting;
+    std::exception_ptr failure;
+    for (;;) {
+        if (*cut != Cut::None)
+            break;
+        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && !isSuccess(status)) {
+            raw->setReadBufferSize(0);
+            if (raw->isFinished())
+                break;
+        } else if (status.isValid() && codingOf(raw->rawHeader("Content-Encoding")) != Coding::Identity) {
+            *cut = Cut::Packed;
+            raw->abort();
+            break;
+        } else if (status.isValid()) {
+            while (waiting.size < kWaitingBytes && raw->bytesAvailable() > 0) {
+                waiting.list.append(raw->read(std::min(raw->bytesAvailable(), kTakeBytes)));
+                waiting.size += waiting.list.constLast().size();
+            }
+            if (writing && writing->isReady()) {
+                QCoro::Task<Failure> ending = failureOf(std::move(*writing));
+                const Failure ended = co_await std::move(ending);
+                writing.reset();
+                failure = ended.error;
+                if (failure)
+                    break;
+            }
+            if (!writing && waiting.size > 0) {
+                writing.emplace(writeAndWake(into, std::exchange(waiting, {}).list, waker));
+                if (moved)
+                    moved();
+                continue;
+            }
+            if (!writing && raw->isFinished() && raw->bytesAvailable() == 0)
+                break;
+        } else if (raw->isFinished()) {
+            break;
+        }
+        waker->arm();
+        co_await qCoro(waker, &ReplyWaker::woke);
+    }
+    if (writing && !failure) {
+        QCoro::Task<Failure> ending = failureOf(std::move(*writing));
+        const Failure ended = co_await std::move(ending);
+        failure = ended.error;
+    }
+    if (failure) {
+        raw->abort();
+        std::rethrow_exception(failure);
+    }
 }
 
 struct Unpacked
@@ -385,23 +446,7 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
         if (raw->bytesAvailable() > cap)
             stop(Cut::TooLarge);
     });
-    // An answer held in memory is taken as it comes, a piece at a time: the window's thread never
-    // copies a large answer at once (a piece the reply holds alone is handed over as it is).
     auto pieces = std::make_shared<Pieces>();
-    const auto take = [raw, pieces] {
-        const qint64 available = raw->bytesAvailable();
-        if (available <= 0)
-            return;
-        pieces->list.append(raw->read(available));
-        pieces->size += pieces->list.constLast().size();
-    };
-    if (!transfer.into) {
-        QObject::connect(raw, &QNetworkReply::readyRead, raw, [pieces, take, cap, stop] {
-            take();
-            if (pieces->size > cap)
-                stop(Cut::TooLarge);
-        });
-    }
     const std::function<void()> moved = [timer, timeout] { durations::startTimeout(*timer, timeout); };
     if (transfer.silence) {
         QObject::connect(raw, &QNetworkReply::uploadProgress, timer, moved);
@@ -412,8 +457,9 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
     if (transfer.into) {
         QCoro::Task<> streaming = streamAnswer(raw, cut, transfer.into, transfer.silence ? moved : nullptr);
         co_await std::move(streaming);
-    } else if (!raw->isFinished()) {
-        co_await qCoro(raw, &QNetworkReply::finished);
+    } else {
+        QCoro::Task<> collecting = collectAnswer(raw, cut, pieces, cap, stop);
+        co_await std::move(collecting);
     }
     timer->stop();
 
@@ -429,7 +475,10 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
     hop.contentEncoding = raw->rawHeader("Content-Encoding");
     hop.location = raw->rawHeader("Location");
     hop.length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&hop.announced);
-    take();
+    if (raw->bytesAvailable() > 0) { // an answer left in the reply
+        pieces->list.append(raw->readAll());
+        pieces->size += pieces->list.constLast().size();
+    }
     hop.body = std::move(pieces->list);
     hop.streamed = transfer.into && isSuccess(hop.status);
     hop.received = hop.streamed ? transfer.into->size() : pieces->size;
