@@ -115,8 +115,8 @@ struct Pieces
     qint64 size = 0;
 };
 
-// What an answer held in memory is taken from the reply in at most, a turn of the event loop
-// apart: a reply that gathered much meanwhile is never copied at once on the window's thread.
+// The most taken from a reply in one turn of the event loop: a reply that gathered much meanwhile
+// is never copied at once on the window's thread.
 constexpr qint64 kTakeBytes = 1024 * 1024;
 
 // An answer's body taken from the reply as it arrives, until the reply ends or is cut off: a piece
