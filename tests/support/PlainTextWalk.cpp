@@ -82,4 +82,12 @@ HostileTextWalk walkHostileTexts(QQuickWindow *window)
     return result;
 }
 
+HostileTextWalk walkHostileTexts(const QQuickItem *root)
+{
+    HostileTextWalk result;
+    if (root)
+        walk(root, result);
+    return result;
+}
+
 } // namespace vek::test

@@ -24,6 +24,8 @@ struct HostileTextWalk
 
 // Every item of the window, popups included.
 HostileTextWalk walkHostileTexts(QQuickWindow *window);
+// The item and every item below it (a popup's own item: what the popup shows).
+HostileTextWalk walkHostileTexts(const QQuickItem *root);
 // The item's path from the window's root: each step its objectName, or its type without QML's
 // generated suffix.
 QString itemPath(const QQuickItem *item);
