@@ -40,6 +40,8 @@ struct HostileServer
         fx.signIn(user);
     }
     TempHome home;
+    // A control of Qt's that reads a hostile text as markup fails the walk instead of crashing.
+    ContextsForItemsMadeInCpp contexts;
     // The desktop's file picker: a test chooses a file of its own (see act's "choose").
     FakePlatformServices platform;
     // Hostile answers are long (every text some 2,000 letters longer): the usual time-outs.
