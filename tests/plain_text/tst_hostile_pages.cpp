@@ -18,6 +18,7 @@
 #include "services/auth/AuthSession.h"
 
 #include <QFile>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <algorithm>
 #include <functional>
@@ -64,6 +65,63 @@ class TestHostilePages : public QObject
 private slots:
     void initTestCase() { durations::setScale(0.01); }
     void cleanup() { AuthSession::reset(); }
+
+    // The walk itself: each control of Qt's that draws a text it is given, fed a hostile text, is
+    // named by the walk (a Button's label too, which Qt makes without a QML context and which
+    // crashed laying out a picture tag), and a plain text is not.
+    void walkNamesEachControlReadingMarkup_data()
+    {
+        QTest::addColumn<QString>("qml");   // inside an Item whose `hostile` holds the hostile text
+        QTest::addColumn<QString>("named"); // how the faulty item's path ends; "" when none is
+        QTest::newRow("button") << "Button { objectName: \"control\"; text: hostile }"
+                                << "control/QQuickIconLabel/label";
+        QTest::newRow("check box") << "CheckBox { objectName: \"control\"; text: hostile }" << "control/QQuickText";
+        QTest::newRow("radio button") << "RadioButton { objectName: \"control\"; text: hostile }" << "control/QQuickText";
+        QTest::newRow("switch") << "Switch { objectName: \"control\"; text: hostile }" << "control/QQuickText";
+        QTest::newRow("group box title") << "GroupBox { objectName: \"control\"; title: hostile }" << "control/QQuickText";
+        QTest::newRow("check delegate") << "CheckDelegate { objectName: \"control\"; text: hostile }"
+                                        << "control/QQuickIconLabel/label";
+        QTest::newRow("placeholder") << "TextField { objectName: \"control\"; placeholderText: hostile }"
+                                     << "control/QQuickPlaceholderText";
+        QTest::newRow("tumbler") << "Tumbler { objectName: \"control\"; model: [hostile] }" << "/QQuickText";
+        QTest::newRow("tooltip shown by a call")
+            << "Item { Component.onCompleted: ToolTip.show(hostile, 600000) }" << "QQuickOverlay/QQuickPopupItem/QQuickText";
+        QTest::newRow("submenu title")
+            << "Menu { id: menu; Menu { title: hostile } }\nComponent.onCompleted: menu.open()"
+            << "QQuickOverlay/QQuickPopupItem/QQuickListView/QQuickItem/MenuItem/QQuickIconLabel/label";
+        QTest::newRow("plain text") << "Text { text: hostile; textFormat: Text.PlainText }" << "";
+    }
+    void walkNamesEachControlReadingMarkup()
+    {
+        QFETCH(QString, qml);
+        QFETCH(QString, named);
+        ContextsForItemsMadeInCpp contexts;
+        ProbeListener probe;
+        PageHarness harness;
+        QQmlComponent component(&harness.engine());
+        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nItem {\nproperty string hostile\n%1\n}")
+                              .arg(qml).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/walk/Fixture.qml")));
+        // In the window before it completes: a tooltip or menu opened then has a window to open in.
+        QObject *made = component.beginCreate(harness.engine().rootContext());
+        QVERIFY2(made, qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(made);
+        QVERIFY(item);
+        item->setParentItem(harness.window()->contentItem());
+        item->setProperty("hostile", QStringLiteral("Melding") + StandinServer::hostileSuffix(probe.url()));
+        component.completeCreate();
+        QTRY_VERIFY(walkHostileTexts(harness.window()).shown > 0);
+        QVERIFY(harness.waitForFrame());
+        const HostileTextWalk walked = walkHostileTexts(harness.window());
+        if (named.isEmpty()) {
+            QVERIFY2(walked.faults.isEmpty(), qPrintable(walked.faults.join(u'\n')));
+        } else {
+            QCOMPARE(walked.faults.size(), 1);
+            QVERIFY2(walked.faults.first().contains(named + QStringLiteral(" (textFormat ")), qPrintable(walked.faults.first()));
+        }
+        QCOMPARE(probe.connections(), 0);
+        delete item;
+    }
 
     // The pickers whose entries are server texts, opened: ABRA phases and titles name a picture.
     // They run before the tour of every route.
