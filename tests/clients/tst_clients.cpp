@@ -1364,12 +1364,13 @@ void ClientsTest::fileTransfersBoundSilence()
     QFETCH(QString, transfer);
     QFETCH(bool, silent);
     QFETCH(bool, finishes);
-    // The 30 s limit is 1.5 s here; the transfers take about 3 s and pause 25 ms at a time.
-    TimeoutScale shortTimeouts(0.05);
+    // The 30 s limit is 3 s here (a loaded machine may stall a test's thread for a second); the
+    // transfers take about 5 s and pause 25 ms at a time.
+    TimeoutScale shortTimeouts(0.1);
     const auto limit = durations::scaledTimeout(ApiClient::kDefaultTimeout);
     ServerFixture fx;
     fx.signIn(1);
-    QByteArray content(120 * 16 * 1024, 'x');
+    QByteArray content(200 * 16 * 1024, 'x');
     for (qsizetype i = 0; i < content.size(); i += 997)
         content[i] = char('a' + i % 26);
     StandinResponse paced = transfer == "list" ? StandinResponse::raw("[\"" + content + "\"]", 200, "application/json")
@@ -1380,8 +1381,8 @@ void ClientsTest::fileTransfersBoundSilence()
         paced.silentAfter = content.size() / 3;
     fx.server.script("GET", "/job-documents/7/download", paced);
     fx.server.script("GET", "/jobs/5/documents", paced);
-    // An upload of 40 MB read at 10 MB/s, or no further than 2 MB.
-    fx.server.setReadPace(256 * 1024, 25, silent ? 2 * 1024 * 1024 : -1);
+    // An upload of 40 MB read at 8 MB/s, or no further than 2 MB.
+    fx.server.setReadPace(200 * 1024, 25, silent ? 2 * 1024 * 1024 : -1);
     fx.server.script("POST", "/jobs/5/documents/upload", StandinResponse::json(Json{{"id", 9}}));
 
     QElapsedTimer clock;

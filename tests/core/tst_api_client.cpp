@@ -784,11 +784,11 @@ void ApiClientTest::readingLeavesTheWindowFree()
 {
     const TimeoutScale unhurried(1.0);
     ServerFixture fx;
-    const QByteArray list = jobRowsText(16 * 1024 * 1024);
-    const qsizetype expected = json::parse(list).size();
+    qint64 expected = 0;
+    const QByteArray list = jobRowsText(16 * 1024 * 1024, &expected);
     fx.server.script("GET", "/probe", StandinResponse::raw(list, 200, "application/json"));
     ApiClient api;
-    qsizetype rows = 0;
+    qint64 rows = 0;
     QElapsedTimer clock;
     clock.start();
     const double longestGap = longestGapMs([&] { rows = await(api.getList(QStringLiteral("/probe"))).size(); });

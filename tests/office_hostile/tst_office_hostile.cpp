@@ -91,6 +91,7 @@ int probe(const QString &name)
 
     QElapsedTimer clock;
     clock.start();
+    const double cpuStart = test::cpuMs();
     OfficePreviewArgs args;
     args.document.filename = QStringLiteral("fil") + extension;
     args.document.fileExtension = extension;
@@ -109,6 +110,7 @@ int probe(const QString &name)
             shownPictures += blocks->data(blocks->index(row), OfficeBlocksModel::ImageRole).value<QImage>().isNull() ? 0 : 1;
     }
     QJsonObject report{{QStringLiteral("ms"), double(clock.elapsed())},
+                       {QStringLiteral("cpuMs"), test::cpuMs() - cpuStart},
                        {QStringLiteral("peakMb"), double(test::statusKb("VmHWM:")) / 1024.0},
                        {QStringLiteral("loaded"), !state->loading()},
                        {QStringLiteral("available"), data.isAvailable},
@@ -139,6 +141,7 @@ int probeInput(const fx::HostileInput &input)
     test::resetPeakMemory();
     QElapsedTimer clock;
     clock.start();
+    const double cpuStart = test::cpuMs();
     bool loaded = false;
     QJsonObject report;
     if (input.kind == u"sketch") {
@@ -170,6 +173,7 @@ int probeInput(const fx::HostileInput &input)
             double(generator::savedAbraSelections(state["document_abras"], QStringLiteral("risk_assessment")).size());
     }
     report[QStringLiteral("ms")] = double(clock.elapsed());
+    report[QStringLiteral("cpuMs")] = test::cpuMs() - cpuStart;
     report[QStringLiteral("peakMb")] = double(test::statusKb("VmHWM:")) / 1024.0;
     report[QStringLiteral("loaded")] = loaded;
     std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
@@ -223,7 +227,8 @@ class OfficeHostileTest : public QObject
         report = QJsonDocument::fromJson(child.readAllStandardOutput().trimmed()).object();
         qInfo().noquote() << name << QJsonDocument(report).toJson(QJsonDocument::Compact);
         QVERIFY(report.value(QStringLiteral("loaded")).toBool());
-        QVERIFY2(report.value(QStringLiteral("ms")).toDouble() < kMaxSeconds * 1000 * kLimitScale, "too slow");
+        // The work a read takes, not the clock: tests run many at once, on as few as two cores.
+        QVERIFY2(report.value(QStringLiteral("cpuMs")).toDouble() < kMaxSeconds * 1000 * kLimitScale, "too slow");
         QVERIFY2(report.value(QStringLiteral("peakMb")).toDouble() < kMaxPeakMb * kLimitScale, "too much memory");
     }
 

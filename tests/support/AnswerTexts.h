@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 
-#include <string>
 
 namespace vek::test {
 
@@ -21,19 +20,24 @@ inline QByteArray emptyObjectsText(qint64 values)
     return text + ']';
 }
 
-// A real list of job rows, much alike, at least `bytes` long.
-inline QByteArray jobRowsText(qint64 bytes)
+// A real list of job rows, much alike, at least `bytes` long; `rows`, when given, gets their count.
+// Written out directly: building each row as a document takes seconds in a debug build.
+inline QByteArray jobRowsText(qint64 bytes, qint64 *rows = nullptr)
 {
     QByteArray text("[");
     text.reserve(bytes + 512);
-    for (int id = 1; text.size() < bytes; ++id) {
+    int id = 1;
+    for (; text.size() < bytes; ++id) {
         if (id > 1)
             text += ',';
-        text += json::compact(Json{{"id", id}, {"title", "Rehabilitering av kai " + std::to_string(id % 7)},
-                                   {"customer", "Havnevesenet"}, {"project_number", "P-" + std::to_string(id)},
-                                   {"location", "Kaia"}, {"scheduled_date", "2026-05-04"},
-                                   {"created_by_name", "Ola Nordmann"}, {"year", 2026}, {"can_edit", true}});
+        const QByteArray number = QByteArray::number(id);
+        text += "{\"id\":" + number + ",\"title\":\"Rehabilitering av kai " + QByteArray::number(id % 7)
+                + "\",\"customer\":\"Havnevesenet\",\"project_number\":\"P-" + number
+                + "\",\"location\":\"Kaia\",\"scheduled_date\":\"2026-05-04\",\"created_by_name\":\"Ola Nordmann\","
+                  "\"year\":2026,\"can_edit\":true}";
     }
+    if (rows)
+        *rows = id - 1;
     return text + ']';
 }
 

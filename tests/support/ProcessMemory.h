@@ -2,13 +2,15 @@
 
 // This process's memory as Linux reports it, for tests and benchmarks that bound or measure a
 // step's peak: a /proc/self/status field in kB, and resetting the peak (VmHWM) to the current
-// resident size after giving freed heap back.
+// resident size after giving freed heap back. And the processor time it has used, which a bound on
+// a step's work can hold on a loaded machine, where the time on the clock cannot.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <malloc.h>
+#include <time.h>
 
 namespace vek::test {
 
@@ -31,6 +33,14 @@ inline void resetPeakMemory()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// Processor time this process has used so far, all its threads together, in milliseconds.
+inline double cpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1000.0 + double(used.tv_nsec) / 1e6;
 }
 
 } // namespace vek::test
