@@ -14,6 +14,7 @@
 // included (nlohmann raises that one as out_of_range).
 
 #include "json/Json.h"
+#include "json/ValueBound.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +29,10 @@ constexpr int kMaxDepth = 512;
 [[noreturn]] void raiseTooDeep();
 [[noreturn]] void raiseTooManyValues();
 
-// Counts one more value of a text; raises past kMaxValues.
+// Counts one more value of a text; raises past the bound in force (maxValues()).
 inline void countValue(std::size_t &count)
 {
-    if (++count > std::size_t(kMaxValues))
+    if (++count > std::size_t(maxValues()))
         raiseTooManyValues();
 }
 [[noreturn]] void raiseParseError(std::size_t position, const nlohmann::detail::exception &error);
