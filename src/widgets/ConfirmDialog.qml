@@ -29,7 +29,9 @@ PlainDialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
-    width: Math.min(420, parent ? parent.width - 48 : 420)
+    // Never narrower than its buttons, even before the window has its size: a narrower width
+    // wraps the message again at each pass of the layout.
+    width: Math.max(280, Math.min(420, parent ? parent.width - 48 : 420))
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: m_answered = false
     onClosed: answer(false)

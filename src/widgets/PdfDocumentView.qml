@@ -49,6 +49,8 @@ Flickable {
     readonly property real fitScale: screenState.maxPageWidth > 0
         ? Math.max(0.05, (width - 2 * margin) / screenState.maxPageWidth) : 1
     readonly property real pixelsPerPoint: fitScale * zoom
+    // The view has its size and the pages theirs: until then every page would seem near.
+    readonly property bool laidOut: width > 2 * margin && height > 0 && screenState.maxPageWidth > 0
     readonly property real deviceRatio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
     readonly property real renderZoom: screenState.renderZoom
 
@@ -96,7 +98,8 @@ Flickable {
                 width: Math.round(pointWidth * viewer.pixelsPerPoint)
                 height: Math.round(pointHeight * viewer.pixelsPerPoint)
                 // Pages within a screen of the visible part are drawn; the others wait.
-                readonly property bool near: pageColumn.y + y + height >= viewer.contentY - viewer.height
+                readonly property bool near: viewer.laidOut
+                    && pageColumn.y + y + height >= viewer.contentY - viewer.height
                     && pageColumn.y + y <= viewer.contentY + 2 * viewer.height
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Side " + (index + 1)

@@ -5,6 +5,7 @@
 #include "config/ApiConfig.h"
 #include "config/Durations.h"
 #include "json/ParseStop.h"
+#include "json/ValueBound.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
@@ -715,18 +716,20 @@ void ApiClientTest::compressedAnswers()
              std::optional<QByteArray>(kind == "getBytes" ? "identity" : "gzip, deflate"));
 }
 
-// A document may make at most json::kMaxValues values, whichever reader reads it: a small text
+// A document may make at most json::maxValues() values, whichever reader reads it: a small text
 // of empty objects is refused with the "too large" text instead of building a tree many times its
-// size.
+// size. Tried at a bound of 40,000: millions of values take minutes in a sanitizer build.
+constexpr qint64 kTestValueBound = 40'000;
+
 void ApiClientTest::valueBound_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<qint64>("values");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("list over the bound") << "getList" << qint64(json::kMaxValues + 1) << true;
-    QTest::newRow("write's answer over the bound") << "putWrite" << qint64(json::kMaxValues + 1) << false;
-    QTest::newRow("job rows over the bound") << "jobRows" << qint64(json::kMaxValues + 1) << true;
-    QTest::newRow("job rows at the bound") << "jobRows" << qint64(json::kMaxValues) << false;
+    QTest::newRow("list over the bound") << "getList" << kTestValueBound + 1 << true;
+    QTest::newRow("write's answer over the bound") << "putWrite" << kTestValueBound + 1 << false;
+    QTest::newRow("job rows over the bound") << "jobRows" << kTestValueBound + 1 << true;
+    QTest::newRow("job rows at the bound") << "jobRows" << kTestValueBound << false;
 }
 
 void ApiClientTest::valueBound()
@@ -734,6 +737,7 @@ void ApiClientTest::valueBound()
     QFETCH(QString, kind);
     QFETCH(qint64, values);
     QFETCH(bool, refused);
+    const json::ValueBound small(kTestValueBound);
     const TimeoutScale unhurried(1.0);
     const QByteArray text = emptyObjectsText(values);
     QString seen;

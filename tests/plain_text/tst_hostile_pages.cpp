@@ -4,6 +4,7 @@
 // that crashed on an ABRA title or phase naming a picture are opened as well.
 
 #include "DemoData.h"
+#include "FakePlatformServices.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "PlainTextWalk.h"
@@ -16,6 +17,8 @@
 #include "models/Job.h"
 #include "services/auth/AuthSession.h"
 
+#include <QFile>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <algorithm>
 #include <functional>
@@ -38,6 +41,10 @@ struct HostileServer
         fx.signIn(user);
     }
     TempHome home;
+    // A control of Qt's that reads a hostile text as markup fails the walk instead of crashing.
+    ContextsForItemsMadeInCpp contexts;
+    // The desktop's file picker: a test chooses a file of its own (see act's "choose").
+    FakePlatformServices platform;
     // Hostile answers are long (every text some 2,000 letters longer): the usual time-outs.
     TimeoutScale timeouts{1.0};
     ServerFixture fx;
@@ -58,6 +65,63 @@ class TestHostilePages : public QObject
 private slots:
     void initTestCase() { durations::setScale(0.01); }
     void cleanup() { AuthSession::reset(); }
+
+    // The walk itself: each control of Qt's that draws a text it is given, fed a hostile text, is
+    // named by the walk (a Button's label too, which Qt makes without a QML context and which
+    // crashed laying out a picture tag), and a plain text is not.
+    void walkNamesEachControlReadingMarkup_data()
+    {
+        QTest::addColumn<QString>("qml");   // inside an Item whose `hostile` holds the hostile text
+        QTest::addColumn<QString>("named"); // how the faulty item's path ends; "" when none is
+        QTest::newRow("button") << "Button { objectName: \"control\"; text: hostile }"
+                                << "control/QQuickIconLabel/label";
+        QTest::newRow("check box") << "CheckBox { objectName: \"control\"; text: hostile }" << "control/QQuickText";
+        QTest::newRow("radio button") << "RadioButton { objectName: \"control\"; text: hostile }" << "control/QQuickText";
+        QTest::newRow("switch") << "Switch { objectName: \"control\"; text: hostile }" << "control/QQuickText";
+        QTest::newRow("group box title") << "GroupBox { objectName: \"control\"; title: hostile }" << "control/QQuickText";
+        QTest::newRow("check delegate") << "CheckDelegate { objectName: \"control\"; text: hostile }"
+                                        << "control/QQuickIconLabel/label";
+        QTest::newRow("placeholder") << "TextField { objectName: \"control\"; placeholderText: hostile }"
+                                     << "control/QQuickPlaceholderText";
+        QTest::newRow("tumbler") << "Tumbler { objectName: \"control\"; model: [hostile] }" << "/QQuickText";
+        QTest::newRow("tooltip shown by a call")
+            << "Item { Component.onCompleted: ToolTip.show(hostile, 600000) }" << "QQuickOverlay/QQuickPopupItem/QQuickText";
+        QTest::newRow("submenu title")
+            << "Menu { id: menu; Menu { title: hostile } }\nComponent.onCompleted: menu.open()"
+            << "QQuickOverlay/QQuickPopupItem/QQuickListView/QQuickItem/MenuItem/QQuickIconLabel/label";
+        QTest::newRow("plain text") << "Text { text: hostile; textFormat: Text.PlainText }" << "";
+    }
+    void walkNamesEachControlReadingMarkup()
+    {
+        QFETCH(QString, qml);
+        QFETCH(QString, named);
+        ContextsForItemsMadeInCpp contexts;
+        ProbeListener probe;
+        PageHarness harness;
+        QQmlComponent component(&harness.engine());
+        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nItem {\nproperty string hostile\n%1\n}")
+                              .arg(qml).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/walk/Fixture.qml")));
+        // In the window before it completes: a tooltip or menu opened then has a window to open in.
+        QObject *made = component.beginCreate(harness.engine().rootContext());
+        QVERIFY2(made, qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(made);
+        QVERIFY(item);
+        item->setParentItem(harness.window()->contentItem());
+        item->setProperty("hostile", QStringLiteral("Melding") + StandinServer::hostileSuffix(probe.url()));
+        component.completeCreate();
+        QTRY_VERIFY(walkHostileTexts(harness.window()).shown > 0);
+        QVERIFY(harness.waitForFrame());
+        const HostileTextWalk walked = walkHostileTexts(harness.window());
+        if (named.isEmpty()) {
+            QVERIFY2(walked.faults.isEmpty(), qPrintable(walked.faults.join(u'\n')));
+        } else {
+            QCOMPARE(walked.faults.size(), 1);
+            QVERIFY2(walked.faults.first().contains(named + QStringLiteral(" (textFormat ")), qPrintable(walked.faults.first()));
+        }
+        QCOMPARE(probe.connections(), 0);
+        delete item;
+    }
 
     // The pickers whose entries are server texts, opened: ABRA phases and titles name a picture.
     // They run before the tour of every route.
@@ -211,7 +275,8 @@ private slots:
         row("document rename", "/documents", "job", {"tap renameButton", "open renameDialog"});
         row("document delete", "/documents", "job", {"tap deleteButton", "open deleteDialog"});
         row("document move", "/documents", "job", {"tap moveButton", "open moveDialog"});
-        // The risk analysis: the signature dialog.
+        // The risk analysis: its ABRA picker and the signature dialog.
+        row("risk analysis abra picker", "/risk-analysis", "job", {"pick abraPicker"});
         row("risk analysis signature", "/risk-analysis", "job", {"tap addSignatureButton", "open signatureDialog"});
         // The reports' export dialogs.
         row("site report export", "/site-report", "job", {"tap generateReportButton", "open generateSiteReportDialog"});
@@ -231,11 +296,24 @@ private slots:
                                               "open courseDeleteDialog"});
         row("course user picker", "/courses", "", {"tap managedCoursesToggle", "tap managedUserField",
                                                    "open userPickerDialog"});
+        // A certificate's name is asked for once its file is chosen: a file name is outside text too.
+        row("course upload name", "/courses", "", {"choose Kurs <b>fet &amp; Langtord.pdf", "tap uploadCourse",
+                                                   "open uploadNameDialog", "shows uploadNameDialog"});
         // The generator: a document's sheet (no server texts before an ABRA is chosen) and its ABRA menu.
         row("generator sheet", "/tools/vek-generator", "", {"tap documentTile_risk_assessment>documentTileArea",
                                                             "open documentSheet"}, false);
         row("generator abra menu", "/tools/vek-generator", "", {"tap documentTile_risk_assessment>documentTileArea",
                                                                 "open documentSheet", "tap abraMenuSearch", "wait abraMenu"});
+        // An ABRA chosen from the menu is added as a card, whose "Åpne" opens its point dialog.
+        row("generator abra points", "/tools/vek-generator", "",
+            {"tap documentTile_risk_assessment>documentTileArea", "open documentSheet", "tap abraMenuSearch",
+             "tap abraMenuEntry_*", "tap abraCard_*>abraCardOpen", "open abraPointDialog", "shows abraPointDialog"});
+        // "Generer" asks where the documents go; saved in a project, the user's projects are listed.
+        row("generator delivery", "/tools/vek-generator", "",
+            {"tap documentTile_vek_program>documentTileArea", "open documentSheet", "tap sheetUseButton", "closed documentSheet",
+             "type footer_project_nameInput Trafo Nord",
+             "type footer_project_idInput 4711", "type footer_customerInput Nettselskapet", "tap generateButton",
+             "open deliveryDialog", "tap deliveryProject", "wait deliveryJob_1", "shows deliveryDialog"});
     }
     void everyDialogMenuAndAreaShowsHostileTextsAsWritten()
     {
@@ -249,7 +327,7 @@ private slots:
         harness.navigator()->openNamed(route, argumentFor(argument));
         QVERIFY(harness.waitForPage(pageOf(route)));
         for (const QString &step : steps) {
-            act(harness, step);
+            act(harness, server, step);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -339,13 +417,15 @@ private:
         return at;
     }
 
-    // A popup (dialog, drawer) of that name anywhere in the window.
-    static QObject *popupNamed(PageHarness &harness, const QString &name)
+    // An open popup (dialog, drawer) of that name anywhere in the window; with shown, also one
+    // still closing.
+    static QObject *popupNamed(PageHarness &harness, const QString &name, bool shown = false)
     {
         QObject *found = nullptr;
         const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
             for (QObject *child : item->children()) {
-                if (child->objectName() == name && child->inherits("QQuickPopup") && child->property("opened").toBool())
+                if (child->objectName() == name && child->inherits("QQuickPopup")
+                    && child->property(shown ? "visible" : "opened").toBool())
                     found = child;
             }
             for (QQuickItem *child : item->childItems()) {
@@ -358,25 +438,49 @@ private:
     }
 
     // One step: "tap PATH" taps the item once it shows and takes taps (see shownItem); "open NAME"
-    // waits for that popup to be open; "pick NAME" opens a picker's list; "wait NAME" waits for the
-    // item to show; "type NAME TEXT" types into a field; "call OBJECT METHOD ARGUMENT" calls the
-    // page's object of that name or class with a number or a text.
-    static void act(PageHarness &harness, const QString &step)
+    // waits for that popup to be open; "closed NAME" for it to have closed; "pick NAME" opens a picker's list; "wait NAME" waits for the
+    // item to show; "shows NAME" waits for the open popup or the item of that name to show a text of
+    // the server; "type NAME TEXT" types into a field; "call OBJECT METHOD ARGUMENT" calls the
+    // page's object of that name or class with a number or a text; "choose FILE NAME" makes a file
+    // of that name that the next file picker answers with.
+    static void act(PageHarness &harness, HostileServer &server, const QString &step)
     {
         const QStringList words = step.split(u' ');
         const QString &verb = words.at(0);
         const QString &target = words.value(1);
-        if (verb == u"tap") {
+        if (verb == u"choose") {
+            const QString path = server.home.path(words.mid(1).join(u' '));
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0, qPrintable(path));
+            server.platform.pickedFiles.enqueue({path});
+        } else if (verb == u"shows") {
+            // A popup's own item holds its header, content and footer.
+            const auto root = [&]() -> QQuickItem * {
+                if (QObject *popup = popupNamed(harness, target)) {
+                    auto *content = popup->property("contentItem").value<QQuickItem *>();
+                    return content ? content->parentItem() : nullptr;
+                }
+                return shownItem(harness, target);
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(root() && walkHostileTexts(root()).shown > 0,
+                                      qPrintable(step + QStringLiteral(": no text of the server shown")), 60'000);
+        } else if (verb == u"tap") {
             QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target) && shownItem(harness, target)->isEnabled(),
                                       qPrintable(step), 60'000);
             harness.clickItem(shownItem(harness, target));
+        } else if (verb == u"closed") {
+            // Until its closing ends, a modal popup takes the taps meant for the page.
+            QTRY_VERIFY2_WITH_TIMEOUT(!popupNamed(harness, target, true), qPrintable(step), 60'000);
         } else if (verb == u"open") {
             QTRY_VERIFY2_WITH_TIMEOUT(popupNamed(harness, target), qPrintable(step), 60'000);
             QVERIFY(harness.waitForFrame());
         } else if (verb == u"pick") {
             QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target), qPrintable(step), 60'000);
-            // A picker of server entries is filled once they are read.
-            QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target)->property("count").toInt() > 0, qPrintable(step), 60'000);
+            // A picker of server entries is filled once they are read, and takes taps once its page
+            // has loaded (the risk analysis's lists its ABRAs before its own document is read).
+            QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target)->property("count").toInt() > 0
+                                          && shownItem(harness, target)->isEnabled(),
+                                      qPrintable(step), 60'000);
             openPicker(harness, target, QString());
         } else if (verb == u"wait") {
             QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target), qPrintable(step), 60'000);
@@ -388,7 +492,8 @@ private:
             QObject *object = harness.currentPage()->findChild<QObject *>(target);
             const auto objects = harness.currentPage()->findChildren<QObject *>();
             for (qsizetype i = 0; !object && i < objects.size(); ++i) {
-                if (objects.at(i)->metaObject()->className() == target.toLatin1())
+                // The class's name without its namespace.
+            if (QString::fromLatin1(objects.at(i)->metaObject()->className()).split(u':').constLast() == target)
                     object = objects.at(i);
             }
             QVERIFY2(object, qPrintable(step));

@@ -1,10 +1,13 @@
 #include "PageHarness.h"
 
 #include "StandinServer.h"
+#include "TestSupport.h"
 
 #include "Navigator.h"
 #include "VekRezedApp.h"
+#include "config/Durations.h"
 #include "services/auth/AuthSession.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -84,6 +87,10 @@ PageHarness::~PageHarness()
 QString PageHarness::closeDuringAction(const StandinServer &server, const QByteArray &method, const QString &path,
                                        int count, const std::function<void()> &letGo)
 {
+    // The test is of the hold, not of its bound: a loaded machine may take longer than the bound for
+    // the action's steps.
+    const TimeoutScale unhurried(durations::timeoutScale() * 3);
+    const auto bound = durations::scaledTimeout(PendingSaves::kQuitBound);
     int reachedAtClose = -1;
     const QMetaObject::Connection closing = QObject::connect(m_window, &QWindow::visibleChanged, m_window, [&](bool shown) {
         if (!shown && reachedAtClose < 0)
@@ -93,7 +100,7 @@ QString PageHarness::closeDuringAction(const StandinServer &server, const QByteA
     const bool heldOpen = m_window->isVisible();
     if (letGo)
         letGo();
-    const bool closed = QTest::qWaitFor([this] { return !m_window->isVisible(); }, 15'000);
+    const bool closed = QTest::qWaitFor([this] { return !m_window->isVisible(); }, int(bound.count()) + 5'000);
     QObject::disconnect(closing);
     if (!heldOpen)
         return QStringLiteral("the window closed at once");

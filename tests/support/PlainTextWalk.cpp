@@ -1,13 +1,36 @@
 #include "PlainTextWalk.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QUrl>
 
+// Qt's table of hooks for tools that follow every QObject (no public header declares it).
+extern Q_CORE_EXPORT quintptr qtHookData[];
+
 namespace vek::test {
 
 namespace {
+
+// Places in qtHookData.
+constexpr int addQObjectHook = 3;
+using AddQObjectCallback = void (*)(QObject *);
+AddQObjectCallback previousAddQObject = nullptr;
+
+// Called at the end of QObject's constructor, the parent already set: the object's own class is not
+// made yet, its parent is.
+void giveParentsContext(QObject *object)
+{
+    if (previousAddQObject)
+        previousAddQObject(object);
+    auto *parent = qobject_cast<QQuickItem *>(object->parent());
+    if (!parent || qmlContext(object))
+        return;
+    if (QQmlContext *context = qmlContext(parent))
+        QQmlEngine::setContextForObject(object, context);
+}
 
 // Letters of the hostile suffix (" <img src=\"...\"> <b>fet</b> &amp; Langtord..."): any of them shows
 // that a server text is there, also when a page shows only part of it.
@@ -63,6 +86,19 @@ void walk(const QQuickItem *item, HostileTextWalk &walk_)
 
 } // namespace
 
+ContextsForItemsMadeInCpp::ContextsForItemsMadeInCpp()
+    : m_previous(qtHookData[addQObjectHook])
+{
+    previousAddQObject = reinterpret_cast<AddQObjectCallback>(m_previous);
+    qtHookData[addQObjectHook] = reinterpret_cast<quintptr>(&giveParentsContext);
+}
+
+ContextsForItemsMadeInCpp::~ContextsForItemsMadeInCpp()
+{
+    qtHookData[addQObjectHook] = m_previous;
+    previousAddQObject = reinterpret_cast<AddQObjectCallback>(m_previous);
+}
+
 QString itemPath(const QQuickItem *item)
 {
     QStringList steps;
@@ -79,6 +115,14 @@ HostileTextWalk walkHostileTexts(QQuickWindow *window)
     // Qt's overlay, where every open popup lies, is a child of the content item; an item a
     // popup left without a parent is not drawn.
     walk(window->contentItem(), result);
+    return result;
+}
+
+HostileTextWalk walkHostileTexts(const QQuickItem *root)
+{
+    HostileTextWalk result;
+    if (root)
+        walk(root, result);
     return result;
 }
 

@@ -262,7 +262,7 @@ void checkStop()
 
 void raiseTooManyValues()
 {
-    throw Json::parse_error::create(kTooManyValuesId, 0, "more than " + std::to_string(kMaxValues) + " values",
+    throw Json::parse_error::create(kTooManyValuesId, 0, "more than " + std::to_string(maxValues()) + " values",
                                     static_cast<const Json *>(nullptr));
 }
 

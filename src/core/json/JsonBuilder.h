@@ -14,6 +14,7 @@
 // included (nlohmann raises that one as out_of_range).
 
 #include "json/Json.h"
+#include "json/ValueBound.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +32,11 @@ constexpr int kMaxDepth = 512;
 // Raises when the parse on this thread was asked to stop (json/ParseStop.h).
 void checkStop();
 
-// Counts one more value of a text; raises past kMaxValues, and once a stop is asked for.
+// Counts one more value of a text; raises past the bound in force (maxValues()), and once a stop
+// is asked for.
 inline void countValue(std::size_t &count)
 {
-    if (++count > std::size_t(kMaxValues))
+    if (++count > std::size_t(maxValues()))
         raiseTooManyValues();
     if ((count & 0x1FFF) == 0)
         checkStop();
