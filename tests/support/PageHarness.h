@@ -8,6 +8,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include "TryWaits.h"
 #include <QString>
 
 #include <functional>

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TryWaits.h"
+
 #include <functional>
 #include <memory>
 
