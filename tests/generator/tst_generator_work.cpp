@@ -10,6 +10,7 @@
 #include "platform/AppFolders.h"
 #include "platform/PrivateFiles.h"
 #include "services/jobs/AbraApi.h"
+#include "services/net/ApiClient.h"
 #include "services/auth/AuthSession.h"
 
 #include <QDir>
@@ -164,6 +165,11 @@ void GeneratorWorkTest::quickAdditionsAreBothKept()
     const auto s = open();
     QVERIFY(s);
     QVERIFY(s->abraPicker(kRisk).value("offered").toList().size() == 4);
+    // The first asked for comes last: the list keeps the order in which they were asked for.
+    const QByteArray third = await(ApiClient().getText(QStringLiteral("/abras/3")));
+    StandinResponse late = StandinResponse::raw(third, 200, "application/json");
+    late.delayMs = 600;
+    m_fx->server.script("GET", QStringLiteral("/abras/3"), late);
     m_fx->server.setGlobalDelay(150);
     s->addAbraToDocument(kRisk, 3);
     s->addAbraToDocument(kRisk, 1);

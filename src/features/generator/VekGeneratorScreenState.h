@@ -25,6 +25,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -216,6 +217,10 @@ private:
     QList<FooterRezed> m_footer;
 
     QList<AbraSummary> m_abras;
+    // When each ABRA was asked to be added ("document/id" to a running count): additions whose
+    // points arrive out of order still take the order in which they were asked for.
+    QHash<QString, qint64> m_abraAskedAt;
+    qint64 m_abraAsks = 0;
     bool m_abrasLoading = false;
     bool m_abrasFailed = false;
     QString m_abraLbuFilter;

@@ -131,6 +131,7 @@ void VekGeneratorScreenState::addAbraToDocument(const QString &documentKey, qint
     }
     for (const AbraSummary &abra : m_abras) {
         if (abra.id == abraId) {
+            m_abraAskedAt.insert(documentKey + u'/' + QString::number(abraId), ++m_abraAsks);
             detached(addAbra(documentKey, abra));
             return;
         }
@@ -149,7 +150,15 @@ QCoro::Task<> VekGeneratorScreenState::addAbra(QString documentKey, AbraSummary 
         QList<VekGeneratorAbraSelection> selections = m_riskAssessment->abraSelections(documentKey);
         if (holdsAbra(selections, abra.id))
             co_return;
-        selections.append(VekGeneratorAbraSelection::fromDetail(detail));
+        // Before any that was asked for after this one and came first.
+        const auto askedAt = [&](std::int64_t id) {
+            return m_abraAskedAt.value(documentKey + u'/' + QString::number(id), 0);
+        };
+        const qint64 asked = askedAt(abra.id);
+        const auto later = std::find_if(selections.begin(), selections.end(), [&](const VekGeneratorAbraSelection &s) {
+            return askedAt(s.detail.id) > asked;
+        });
+        selections.insert(later, VekGeneratorAbraSelection::fromDetail(detail));
         m_riskAssessment->setAbraSelections(documentKey, std::move(selections));
     } catch (const ApiException &error) {
         if (self)
