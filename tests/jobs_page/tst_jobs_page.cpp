@@ -914,7 +914,7 @@ private slots:
         const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
-        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + 1);
+        QTRY_VERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > loads);
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).isEmpty());
 
         // "Forlat": a question; "Avbryt" sends nothing and opens nothing.
@@ -950,9 +950,12 @@ private slots:
         harness.clickItem(findItem(card(harness, QStringLiteral("Varmepumpe boligfelt")), QStringLiteral("infoCustomer")));
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
         QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 4);
+        // The list reads itself again every 5 minutes while solo work runs (3 s in tests): a loaded
+        // machine sees more reads than the ones a step makes, so each step looks for one more.
+        const qsizetype beforeClosing = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
-        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + 3);
+        QTRY_VERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > beforeClosing);
     }
 
     // The unread banner follows the shared count and opens the messages page; the bottom bar opens
@@ -1021,6 +1024,8 @@ private slots:
         QFETCH(bool, reloads);
         ServerFixture fx;
         fx.signIn(3);
+        // No solo work, so the list does not read itself again on its timer meanwhile.
+        fx.server.data()["solo_work"]["sessions"] = Json::array();
         PageHarness harness;
         openJobs(harness);
         QTRY_VERIFY(harness.isShown(QStringLiteral("unreadBanner")));
