@@ -533,10 +533,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("state refused") << "/jobs/1/state" << 404 << 0 << false << "Serverfeil (404).";
         // Slow transient failures: the retries run past the page's 30 s (scaled) limit.
-        QTest::newRow("state too slow") << "/jobs/1/state" << 503 << 200 << false
+        QTest::newRow("state too slow") << "/jobs/1/state" << 503 << 1000 << false
                                         << "Laster for lenge. Viser siden uten data foreløpig.";
         QTest::newRow("ABRA list refused") << "/abras" << 404 << 0 << true << "ABRA-lista kunne ikke lastes akkurat nå.";
-        QTest::newRow("ABRA list too slow") << "/abras" << 503 << 200 << true
+        QTest::newRow("ABRA list too slow") << "/abras" << 503 << 1000 << true
                                             << "ABRA-lista bruker lenger tid på å laste. Prøv igjen om litt.";
     }
     void loadFailures()
@@ -546,9 +546,10 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(bool, loaded);
         QFETCH(QString, message);
-        // The slow rows shorten the page's 30 s limit to 300 ms so that their retries overrun it;
-        // the refusals keep the usual limit of seconds.
-        TimeoutScale limit(delayMs > 0 ? 0.01 : durations::timeoutScale());
+        // The slow rows shorten the page's 30 s limit to 1.5 s so that their retries overrun it
+        // (the other reads of the page keep a clear margin on a loaded machine); the refusals keep
+        // the usual limit of seconds.
+        TimeoutScale limit(delayMs > 0 ? 0.05 : durations::timeoutScale());
         ServerFixture fx;
         fx.signIn(1);
         StandinResponse answer = StandinResponse::empty(status);
