@@ -3,6 +3,7 @@
 #include "NoNetworkFactory.h"
 
 #include "Navigator.h"
+#include "platform/MemoryTuning.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -128,6 +129,7 @@ bool VekRezedApp::load(QQmlApplicationEngine &engine)
 
 int VekRezedApp::run(int argc, char **argv)
 {
+    tuneMemoryForTransfers();
     // Multisampling smooths the edges of the vector icons and shapes on hardware renderers.
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSamples(4);

@@ -2,6 +2,7 @@
 
 #include "VekRezedApp.h"
 #include "config/Durations.h"
+#include "platform/MemoryTuning.h"
 #include "platform/ReaderPool.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
@@ -73,6 +74,7 @@ QString outcome(const std::function<QString()> &call)
 
 void initTestApplication()
 {
+    tuneMemoryForTransfers(); // as the program runs
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QString runtime = QDir::temp().filePath(QStringLiteral("vek-test-runtime"));
         QDir().mkpath(runtime);
