@@ -1,5 +1,7 @@
 #include "Navigator.h"
 
+#include "config/Durations.h"
+
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
 
@@ -174,6 +176,12 @@ void Navigator::pop(const QVariant &result)
     emit stackChanged();
     entry->finish(result);
     entry->deleteLater();
+}
+
+int Navigator::shownForMs(int durationMs)
+{
+    const std::chrono::milliseconds asked(durationMs > 0 ? durationMs : kSnackBarMs);
+    return int(durations::shownFor(asked).count());
 }
 
 void Navigator::showSnackBar(const QString &text, int durationMs)

@@ -86,7 +86,10 @@ public:
     Q_INVOKABLE void replaceNamed(const QString &name, const QVariant &argument = {});
     Q_INVOKABLE void pop(const QVariant &result = {});
 
-    Q_INVOKABLE void showSnackBar(const QString &text, int durationMs = 4000);
+    static constexpr int kSnackBarMs = 4000;
+    Q_INVOKABLE void showSnackBar(const QString &text, int durationMs = kSnackBarMs);
+    // How long the host keeps a snack bar asked for durationMs (0: the usual length) on screen.
+    Q_INVOKABLE static int shownForMs(int durationMs);
     // A snack bar with one action button; it stays until the action is used or the bar is
     // dismissed. The action runs at most once, and not after another snack bar took its place.
     void showSnackBarWithAction(const QString &text, const QString &actionText, std::function<void()> action);

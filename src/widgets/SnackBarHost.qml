@@ -28,7 +28,7 @@ Item {
     function show(message, durationMs) {
         actionSerial = -1
         label.text = message
-        timer.interval = durationMs > 0 ? durationMs : 4000
+        timer.interval = Navigator.shownForMs(durationMs)
         bar.opacity = 1
         timer.restart()
     }

@@ -869,7 +869,7 @@ private slots:
         QTRY_COMPARE(shownFolder(s), std::optional<std::int64_t>(1));
         QTRY_VERIFY(card(harness, "document-3"));
         // The snack bar may lie over the card's buttons.
-        QTRY_VERIFY_WITH_TIMEOUT(harness.snackBarText().isEmpty(), 10000);
+        harness.dismissSnackBar();
         tapCard(harness, "document-3", "moveButton");
         QTRY_VERIFY(dialogOpened(harness, "moveDialog"));
         QCOMPARE(harness.text(QStringLiteral("moveCurrentLabel")), QStringLiteral("Tegninger"));

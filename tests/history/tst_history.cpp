@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "DemoData.h"
 
+#include "config/Durations.h"
 #include "config/TimeLimit.h"
 #include "models/Job.h"
 #include "services/net/ApiClient.h"
@@ -21,6 +22,7 @@
 #include <QDate>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -1002,6 +1004,9 @@ private slots:
     // A failed further page leaves a snack bar with "Prøv igjen" that stays until it is used.
     void retrySnackBar()
     {
+        const double shown = durations::shownScale();
+        durations::setShownScale(1.0);
+        const auto restore = qScopeGuard([shown] { durations::setShownScale(shown); });
         ServerFixture fx;
         fx.signIn(1);
         PageHarness harness;
@@ -1010,7 +1015,7 @@ private slots:
         fx.server.script("GET", "/history/projects", StandinResponse::raw("{}", 500, "application/json"), 2);
         harness.typeInto("historySearchField", "finnes ikke");
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Kunne ikke laste flere prosjekter akkurat nå."));
-        QTest::qWait(4500); // longer than a plain snack bar stays
+        QTest::qWait(4500); // longer than a plain snack bar stays (at the program's own length, below)
         QCOMPARE(harness.snackBarText(), QStringLiteral("Kunne ikke laste flere prosjekter akkurat nå."));
         QCOMPARE(harness.text("snackBarAction"), QStringLiteral("Prøv igjen"));
         harness.click("snackBarAction");

@@ -319,6 +319,14 @@ QString PageHarness::snackBarText() const
     return text(QStringLiteral("snackBarText"));
 }
 
+void PageHarness::dismissSnackBar()
+{
+    QQuickItem *bar = find(QStringLiteral("snackBar"), false);
+    QVERIFY2(bar && bar->parentItem(), "no snack bar in the window");
+    QMetaObject::invokeMethod(bar->parentItem(), "dismiss");
+    QTRY_VERIFY(!bar->isVisible());
+}
+
 bool PageHarness::snackBarShownAbove(const QString &text, const QQuickItem *covered) const
 {
     QQuickItem *bar = find(QStringLiteral("snackBar"), false);

@@ -69,6 +69,9 @@ public:
     bool isShown(const QString &objectName, bool inCurrentPage = true) const;
     bool isEnabled(const QString &objectName, bool inCurrentPage = true) const;
     QString snackBarText() const;
+    // Puts the snack bar away at once (tests keep a message up for 20 s; one that lies over what a
+    // test taps next goes first).
+    void dismissSnackBar();
     // The snack bar is shown with that text, lies inside the window and is drawn above covered
     // (an item of an open dialog, say).
     bool snackBarShownAbove(const QString &text, const QQuickItem *covered) const;

@@ -88,6 +88,9 @@ void initTestApplication()
     // failure. Tests of time-outs themselves shorten them with TimeoutScale.
     durations::setScale(0.01);
     durations::setTimeoutScale(0.1);
+    // A message stays five times as long (20 s), as long as a test waits for anything: a test that
+    // opens a page before it looks for a message raised meanwhile still finds it on a busy machine.
+    durations::setShownScale(5.0);
     VekRezedApp::registerTypes();
 }
 

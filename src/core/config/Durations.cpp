@@ -19,6 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 double g_scale = 1.0;
 double g_timeoutScale = 1.0;
+double g_shownScale = 1.0;
 
 milliseconds scaleBy(milliseconds value, double factor)
 {
@@ -134,6 +135,21 @@ double timeoutScale()
 milliseconds scaledTimeout(milliseconds value)
 {
     return scaleBy(value, g_timeoutScale);
+}
+
+void setShownScale(double factor)
+{
+    g_shownScale = factor > 0 ? factor : 1.0;
+}
+
+double shownScale()
+{
+    return g_shownScale;
+}
+
+milliseconds shownFor(milliseconds value)
+{
+    return scaleBy(value, g_shownScale);
 }
 
 QCoro::Task<> sleep(milliseconds unscaled)

@@ -31,6 +31,13 @@ void setTimeoutScale(double factor);
 double timeoutScale();
 milliseconds scaledTimeout(milliseconds value);
 
+// How long a message stays on screen (a snack bar) scales by a factor of its own, 1 unless set:
+// tests lengthen it, so that a message raised while a busy machine still opened the next page is
+// there when the test looks for it.
+void setShownScale(double factor);
+double shownScale();
+milliseconds shownFor(milliseconds value);
+
 // Makes the timer precise, gives it the scaled interval and starts it. Its timeout never comes before
 // that interval has passed since this call; the n-th timeout of a repeating timer never before n
 // intervals. Restart such a timer only through this function; stopping it is fine.
