@@ -81,6 +81,11 @@ PageHarness::~PageHarness()
     if (Navigator *nav = navigator())
         nav->openInitial(QStringLiteral("/login"));
     QTest::qWait(10);
+    // The pages' last edits are sent now and every save ends here, against this test's server: a
+    // save left waiting would otherwise land on the next test's server (same job, another test).
+    PendingSaves::instance().flushAll();
+    if (!QTest::qWaitFor([] { return PendingSaves::instance().count() == 0; }, 20'000))
+        qWarning("saves still under way as the page test ends");
     m_engine.reset();
 }
 
