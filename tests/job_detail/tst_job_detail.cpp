@@ -360,8 +360,10 @@ private slots:
         PageHarness harness;
         openDetail(fx, harness, 1);
         JobDetailScreenState *detail = detailState(harness);
+        // The page lights its cards once it has read the job state (openDetail waits only for the
+        // request to reach the server).
+        QTRY_COMPARE(detail->reportLit(), confirm);
         QVERIFY(!detail->riskAnalysisLit());
-        QCOMPARE(detail->reportLit(), confirm);
         QObject *risk = openRiskCard(harness);
         QVERIFY(risk);
         const RealWaits real;
