@@ -318,6 +318,8 @@ void JsonRowsTest::hostileAnswers()
 // against 211 MB for these 6 MB).
 void JsonRowsTest::manyItemsCostNoMoreThanTheTree()
 {
+    if (kSanitizerAllocator)
+        QSKIP("the peak resident size measures the sanitizer's allocator here, not the readers");
     const QByteArray text = manyEmptyItems().toUtf8();
     // The growth of the peak over the resident size before, or -1 when the read did not fail.
     const auto peakKb = [](auto read) -> qint64 {

@@ -24,6 +24,7 @@
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
 #include "services/saves/PendingSaves.h"
+#include "services/saves/SaveQueue.h"
 
 #include <QDate>
 #include <QDir>
@@ -1208,6 +1209,39 @@ private slots:
         QCOMPARE(AuthSession::baseUrl(), std::optional<QString>(fx.server.baseUrl()));
         // The list stays until the sign-in page has taken its place.
         QVERIFY(state.signedIn());
+    }
+
+    // Edits a closed page handed over still go out under the session that made them: signing out
+    // waits for a save queued behind a slow one (which reads the token as it is sent), and the
+    // page takes no input meanwhile.
+    void signOutWaitsForTheLastSaves()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const QByteArray bearer = "Bearer " + AuthSession::token()->toUtf8();
+        JobsScreenState state;
+        QVERIFY(waitLoaded(state));
+        const QString path = QStringLiteral("/jobs/10/state");
+        StandinResponse slow = StandinResponse::json(Json::object());
+        slow.delayMs = 400;
+        fx.server.script("PUT", path, slow, 2);
+        ApiClient api;
+        auto queue = SaveQueue::create([&api, path]() -> QCoro::Task<> {
+            co_await api.write(ApiClient::Method::Put, path, Json{{"state", Json::object()}});
+        });
+        queue->request();
+        queue->request(); // waits for the first
+        QTRY_COMPARE(fx.server.requestsTo("PUT", path).size(), 1);
+        state.logout();
+        QVERIFY(state.leaving());
+        QVERIFY(AuthSession::token());
+        QTRY_VERIFY(!AuthSession::token());
+        QVERIFY(queue->idle());
+        const QList<RecordedRequest> puts = fx.server.requestsTo("PUT", path);
+        QCOMPARE(puts.size(), 2);
+        for (const RecordedRequest &put : puts)
+            QCOMPARE(put.header("Authorization"), std::optional<QByteArray>(bearer));
+        QVERIFY(!queue->lastSaveFailed());
     }
 
     // The change-password dialog: checks on submit, the server's refusal, then success.

@@ -14,6 +14,21 @@
 
 namespace vek::test {
 
+// Whether the address sanitizer's allocator serves this process. It keeps freed memory in a
+// quarantine and hands resident memory out again in its own order, so how far one step raises the
+// peak resident size says nothing about what the step costs under the program's own allocator.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizerAllocator = true;
+#else
+inline constexpr bool kSanitizerAllocator = false;
+#endif
+#else
+inline constexpr bool kSanitizerAllocator = false;
+#endif
+
 // "VmHWM:" (peak resident), "VmRSS:" (resident now), ...; -1 when unreadable.
 inline qint64 statusKb(const char *field)
 {

@@ -49,6 +49,8 @@ Item {
 
         Item {
             id: listPage
+            // Signing out waits for the last saves; nothing new starts meanwhile.
+            enabled: !jobsState.leaving
 
             UserDrawer {
                 id: drawer

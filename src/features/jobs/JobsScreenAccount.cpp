@@ -133,13 +133,29 @@ QCoro::Task<bool> JobsScreenState::runChangePassword(QString current, QString ne
 
 void JobsScreenState::logout()
 {
-    detached(PushNotificationsService::instance().initialize());
+    if (m_leaving)
+        return;
     m_leaving = true;
+    emit leavingChanged();
+    if (PendingSaves::instance().count() == 0) {
+        endSession(OwnPage(this));
+        return;
+    }
+    detached([](QPointer<JobsScreenState> self, OwnPage page) -> QCoro::Task<> {
+        co_await PendingSaves::settleAll(PendingSaves::kQuitBound);
+        if (self)
+            self->endSession(page);
+    }(this, OwnPage(this)));
+}
+
+void JobsScreenState::endSession(const OwnPage &page)
+{
+    detached(PushNotificationsService::instance().initialize());
     // The server address stays for the next sign-in.
     AuthSession::setToken(std::nullopt);
     AuthSession::setCurrentUser(std::nullopt);
     AuthSession::setPassword(std::nullopt);
-    if (Navigator *navigator = Navigator::of(this))
+    if (Navigator *navigator = page.navigatorIfCurrent())
         navigator->replaceNamed(QStringLiteral("/login"));
 }
 

@@ -30,6 +30,7 @@ class ApiClient;
 class JobsApi;
 class JobStateApi;
 class MessagesApi;
+class OwnPage;
 class SoloWorkApi;
 
 // The state of the job list ("/jobs"): its own service clients, the search text, the loaded list
@@ -69,6 +70,8 @@ class JobsScreenState : public QObject
     Q_PROPERTY(QString maskedPassword READ maskedPassword NOTIFY sessionChanged)
     Q_PROPERTY(bool canOpenAdmin READ canOpenAdmin NOTIFY sessionChanged)
     Q_PROPERTY(bool changingPassword READ changingPassword NOTIFY changingPasswordChanged)
+    // Signing out: the page takes no more input while the last saves end.
+    Q_PROPERTY(bool leaving READ leaving NOTIFY leavingChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY passwordErrorChanged)
     // The offline projects page: "loading", "error", "empty" or "list".
     Q_PROPERTY(QString offlineState READ offlineState NOTIFY offlineChanged)
@@ -145,7 +148,11 @@ public:
     Q_INVOKABLE static QString bannerText(int count);
     // Sends the change; passwordChangeSucceeded() follows when the server accepted it.
     Q_INVOKABLE void changePassword(const QString &current, const QString &newPassword);
+    // Ends the session once every pending save has ended (at most as long as closing the window
+    // waits), so that an edit a closed page handed over still goes out under the session that made
+    // it; then shows the sign-in page.
     Q_INVOKABLE void logout();
+    bool leaving() const { return m_leaving; }
     Q_INVOKABLE void openAdmin();
     Q_INVOKABLE void refreshOffline();
     Q_INVOKABLE void openOfflineJob(int row);
@@ -189,6 +196,7 @@ signals:
     void sessionChanged();
     void changingPasswordChanged();
     void passwordErrorChanged();
+    void leavingChanged();
     void passwordChangeSucceeded();
     void offlineChanged();
     // Every snack bar the page shows (also without a window).
@@ -208,6 +216,7 @@ private:
     void setChangingPassword(bool value);
     void setPasswordError(const QString &text);
     void onSessionChanged();
+    void endSession(const OwnPage &page);
 
     bool m_signedIn = false;
     bool m_leaving = false;

@@ -1,5 +1,9 @@
 #include "services/saves/PendingSaves.h"
 
+#include "config/Durations.h"
+
+#include <QCoroSignal>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -66,6 +70,17 @@ void PendingSaves::flushAll()
         if (entry.owner)
             entry.flush();
     }
+}
+
+QCoro::Task<> PendingSaves::settleAll(std::chrono::milliseconds bound)
+{
+    PendingSaves &saves = instance();
+    saves.flushAll();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    durations::startTimeout(deadline, bound);
+    while (saves.count() > 0 && deadline.isActive())
+        co_await qCoro(&saves, &PendingSaves::changed, deadline.remainingTimeAsDuration());
 }
 
 } // namespace vek

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
@@ -67,6 +68,9 @@ public:
 
     // Has every waiting edit sent now.
     void flushAll();
+    // Has every waiting edit sent now and waits until nothing is pending, or until bound (a time-out
+    // length) has passed. Signing out waits so: a save still queued reads the session as it is sent.
+    static QCoro::Task<> settleAll(std::chrono::milliseconds bound);
 
 signals:
     // A save began or ended.
