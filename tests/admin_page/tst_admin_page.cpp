@@ -914,8 +914,10 @@ void AdminPageTest::pageFrame()
     QVERIFY(h.waitForFrame());
     QCOMPARE(textsMissingFromAccessibility(h.currentPage()), QStringList());
     // Its cards stop or upgrade running invitations but never delete one.
+    // Found anew at each look: the card is made again when the area is.
+    QTRY_VERIFY_WITH_TIMEOUT(findShown(h.find(QStringLiteral("guestDeactivationCard")), QStringLiteral("grantInviteButton")),
+                             10'000);
     QQuickItem *deactivation = h.find(QStringLiteral("guestDeactivationCard"));
-    QTRY_VERIFY(findShown(deactivation, QStringLiteral("grantInviteButton")));
     QVERIFY(!findShown(deactivation, QStringLiteral("deleteInviteButton")));
     QVERIFY(!findItem(deactivation, QStringLiteral("guestInviteCard_3")));
     QVERIFY(h.isShown(QStringLiteral("adminLevelDropdown")));

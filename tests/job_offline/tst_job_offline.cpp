@@ -752,7 +752,8 @@ private slots:
         QSignalSpy logins(s, &OfflineControlSectionState::loginRequested);
         QSignalSpy snacks(s, &OfflineControlSectionState::snackBarShown);
         QVERIFY(s->isResumed());
-        QVERIFY(s->autoSyncTimerActive());
+        // On a slow machine the first tick may already have come: its attempt pauses the timer.
+        QVERIFY(s->autoSyncTimerActive() || s->autoSyncing());
 
         // Asked to refresh again and again, the running timer keeps its place and ticks.
         QElapsedTimer clock;

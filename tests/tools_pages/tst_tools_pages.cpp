@@ -353,8 +353,10 @@ private slots:
         state.checkInstructionsAccess();
         QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/instructions/access")).size(), 2);
         QVERIFY(state.showsInstructions());
-        QTest::qWait(600);
-        QCOMPARE(state.showsInstructions(), shown);
+        // A card that stays shows no change when its answer comes: give the answer its time first.
+        if (shown)
+            QTest::qWait(600);
+        QTRY_COMPARE(state.showsInstructions(), shown);
     }
 
     // The dialogs show the server's rows in the server's order, the texts for the user's kind and
