@@ -52,6 +52,11 @@ QQuickItem *findShown(QQuickItem *root, const QString &objectName)
 PageHarness::PageHarness()
     : m_engine(std::make_unique<QQmlApplicationEngine>())
 {
+    // Page tests' time-outs (kPageTestTimeoutScale), unless the test has set its own.
+    if (durations::timeoutScale() == kTestTimeoutScale) {
+        durations::setTimeoutScale(kPageTestTimeoutScale);
+        m_ownTimeoutScale = true;
+    }
     // The sign-in page puts the remembered address (none in a test) into the session when it
     // opens; the test's own server address is put back once it has.
     const std::optional<QString> baseUrl = AuthSession::baseUrl();
@@ -87,6 +92,8 @@ PageHarness::~PageHarness()
     if (!QTest::qWaitFor([] { return PendingSaves::instance().count() == 0; }, 20'000))
         qWarning("saves still under way as the page test ends");
     m_engine.reset();
+    if (m_ownTimeoutScale && durations::timeoutScale() == kPageTestTimeoutScale)
+        durations::setTimeoutScale(kTestTimeoutScale);
 }
 
 QString PageHarness::closeDuringAction(const StandinServer &server, const QByteArray &method, const QString &path,

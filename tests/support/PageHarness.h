@@ -89,6 +89,7 @@ private:
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
+    bool m_ownTimeoutScale = false;
 };
 
 // Depth-first search over childItems (which, unlike findChild, reaches view delegates).

@@ -87,7 +87,7 @@ void initTestApplication()
     // that a machine busy with parallel builds and sanitizers does not turn a slow answer into a
     // failure. Tests of time-outs themselves shorten them with TimeoutScale.
     durations::setScale(0.01);
-    durations::setTimeoutScale(0.1);
+    durations::setTimeoutScale(kTestTimeoutScale);
     // A message stays five times as long (20 s), as long as a test waits for anything: a test that
     // opens a page before it looks for a message raised meanwhile still finds it on a busy machine.
     durations::setShownScale(5.0);

@@ -129,6 +129,13 @@ private:
     QByteArray m_oldUserProfile, m_oldAppData, m_oldHome;
 };
 
+// The tests' time-outs against the program's: a tenth (3 s for the usual 30 s); in page tests three
+// tenths (PageHarness), since there the window's thread, which serves the stand-in server, also
+// builds the pages, and on a machine busy with sanitizer builds that can take seconds of a
+// request's time.
+inline constexpr double kTestTimeoutScale = 0.1;
+inline constexpr double kPageTestTimeoutScale = 0.3;
+
 // Scales time-outs by another factor while it lives, for tests of time-outs: a slow answer set just
 // past a time-out need not take seconds. An answer that must still arrive in time needs a clear
 // margin (a second or more) below its time-out.
