@@ -671,7 +671,9 @@ private slots:
         fillIn(d);
         fx.server.clearRequests();
         const QString post = pdf ? QStringLiteral("/jobs/1/psi-signatures/pdf") : QStringLiteral("/jobs/1/psi-signatures");
-        fx.server.setGlobalDelay(300);
+        // Long enough that the dialog or page is gone before the answer, also on a loaded machine.
+        const int answerAfterMs = 2500;
+        fx.server.setGlobalDelay(answerAfterMs);
         harness.click(pdf ? QStringLiteral("psiGeneratePdf") : QStringLiteral("psiSign"));
         QTRY_COMPARE(fx.server.requestsTo("POST", post).size(), 1);
         if (closePage) {
@@ -691,7 +693,7 @@ private slots:
             // The page behind still takes the new signer for its bar.
             QTRY_VERIFY(harness.text(QStringLiteral("psiStatusLine")).startsWith(QStringLiteral("Signert av Kari Nordmann ")));
         } else {
-            QTest::qWait(700); // the answer arrives after everything that awaited it is gone
+            QTest::qWait(answerAfterMs + 400); // the answer arrives after everything that awaited it is gone
         }
         // The closed dialog reports nothing.
         QCOMPARE(harness.snackBarText(), QString());
