@@ -12,6 +12,7 @@
 
 #include "config/Durations.h"
 #include "models/Job.h"
+#include "platform/ReaderPool.h"
 #include "services/auth/AuthSession.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/jobs/JobsApi.h"
@@ -19,6 +20,7 @@
 #include "standin/DemoBytes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QFile>
@@ -56,6 +58,9 @@ QCoro::Task<> pushAndKeepResult(Navigator *navigator, Job job, QVariant *result,
     *result = co_await navigator->pushNamed(QStringLiteral("/documents"), QVariant::fromValue(job));
     *done = true;
 }
+
+// Where an upload is when the window is closed.
+enum class UploadStage { Reading, Sending, Answering };
 
 QString jsonText(const Json &value)
 {
@@ -747,6 +752,64 @@ private slots:
             if (reading)
                 reading->release();
         }), QString());
+    }
+
+    // The window closed at each stage of an upload, over and over: while the file is read and
+    // encoded on the reader pool, while the request is on the wire, and while its answer comes. The
+    // close waits each time until the file has reached the server, and nothing the upload leaves
+    // behind runs on after what it belongs to has gone (a call the window's thread delivers to
+    // freed memory as the window closes stops the sanitizer build). The moment of the close moves
+    // by a few milliseconds from one round to the next.
+    void closingAtEachStageOfAnUpload_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::newRow("file read and encoded") << int(UploadStage::Reading);
+        QTest::newRow("request on the wire") << int(UploadStage::Sending);
+        QTest::newRow("answer arriving") << int(UploadStage::Answering);
+    }
+    void closingAtEachStageOfAnUpload()
+    {
+        QFETCH(int, stage);
+        const QString path = m_home->path(QStringLiteral("tegning.pdf"));
+        writeFile(path, QByteArray(2 * 1024 * 1024, 'x'));
+        const QString uploads = QStringLiteral("/jobs/1/documents/upload");
+        // Bounded in time: a slow machine closes fewer times, never fewer than a handful.
+        QElapsedTimer clock;
+        clock.start();
+        int rounds = 0;
+        for (; rounds < 30 && (rounds < 5 || clock.elapsed() < 45'000); ++rounds) {
+            const int jitter = rounds % 6 * 7;
+            ServerFixture fx;
+            fx.signIn(1);
+            if (stage == int(UploadStage::Sending))
+                fx.server.setReadPace(128 * 1024, 10); // about half a second on the wire
+            FakePlatformServices platform;
+            PageHarness harness;
+            DocumentsScreenState *s = openPage(fx, harness);
+            QVERIFY(s);
+            fx.server.clearRequests();
+            platform.pickedFiles.enqueue({path});
+            std::optional<ReaderPoolGate> reading(std::in_place);
+            if (stage == int(UploadStage::Answering))
+                fx.server.setGlobalDelay(150);
+            harness.click(QStringLiteral("uploadButton"));
+            QTRY_VERIFY(s->uploading());
+            QTRY_COMPARE(platform.pickCalls.size(), 1);
+            if (stage != int(UploadStage::Reading)) {
+                reading.reset();
+                // The file has been read and encoded once the pool is idle again.
+                QTRY_COMPARE(readerPool().activeThreadCount(), 0);
+            }
+            if (stage == int(UploadStage::Answering))
+                QTRY_COMPARE(fx.server.requestsTo("POST", uploads).size(), 1);
+            QTest::qWait(jitter);
+            if (stage == int(UploadStage::Sending))
+                QVERIFY2(fx.server.requestsTo("POST", uploads).isEmpty(), "the upload arrived before the close");
+            const QString closed = harness.closeDuringAction(fx.server, "POST", uploads, 1, [&] { reading.reset(); });
+            QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(rounds).arg(closed)));
+            QCOMPARE(fx.server.requestsTo("POST", uploads).size(), 1);
+        }
+        qInfo("%d closes", rounds);
     }
 
     // Every file of a run goes to the folder shown when it started, also when the user moves on.

@@ -387,6 +387,53 @@ private slots:
         QCOMPARE(s->signImageBase64(), base64Of(photo));
     }
 
+    // "Lagre" and then a close of the window, over and over: while the photos are read on the
+    // reader pool, and while the answer to the save comes. The report reaches the server each
+    // time and the window closes, and nothing of the save runs on after what it belongs to has
+    // gone (a call the window's thread delivers to freed memory stops the sanitizer build). The
+    // moment of the close moves by a few milliseconds from one round to the next.
+    void closingAfterSaving_data()
+    {
+        QTest::addColumn<bool>("whileReading");
+        QTest::newRow("while the photos are read") << true;
+        QTest::newRow("while the answer comes") << false;
+    }
+    void closingAfterSaving()
+    {
+        QFETCH(bool, whileReading);
+        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
+        QElapsedTimer clock;
+        clock.start();
+        int rounds = 0;
+        for (; rounds < 20 && (rounds < 5 || clock.elapsed() < 40'000); ++rounds) {
+            server().setGlobalDelay(0);
+            server().clearRequests();
+            PageHarness h;
+            SiteReportScreenState *s = open(h);
+            QVERIFY(s && s->loaded());
+            pickedphotos::remember(pickedphotos::scopeFor(1), photo);
+            s->form().signImagePath = photo;
+            s->form().signImageBase64.reset();
+            std::optional<ReaderPoolGate> reading;
+            if (whileReading)
+                reading.emplace();
+            else
+                server().setGlobalDelay(150);
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_VERIFY(s->saving());
+            if (!whileReading)
+                QTRY_COMPARE(puts().size(), 1);
+            QTest::qWait(rounds % 6 * 7);
+            h.window()->close();
+            reading.reset();
+            QTRY_COMPARE(puts().size(), 1);
+            QTRY_VERIFY(!h.window()->isVisible());
+            QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
+        }
+        server().setGlobalDelay(0);
+        qInfo("%d closes", rounds);
+    }
+
     void closingWhileLoadingDoesNothing()
     {
         server().setGlobalDelay(1000);

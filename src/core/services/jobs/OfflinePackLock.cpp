@@ -3,7 +3,8 @@
 
 #include "services/jobs/OfflinePackLock.h"
 
-#include <QCoroSignal>
+#include "platform/Wakeup.h"
+
 #include <QMetaObject>
 #include <QObject>
 
@@ -47,7 +48,9 @@ QCoro::Task<PackLock> lock(PackLock::Scope scope, std::int64_t jobId)
     }
     auto waiter = std::make_shared<PackLockWaiter>();
     state.waiters.push_back(waiter);
-    co_await qCoro(waiter.get(), &PackLockWaiter::granted);
+    Wakeup granted;
+    granted.on(waiter.get(), &PackLockWaiter::granted);
+    co_await granted;
     co_return PackLock(scope, jobId);
 }
 

@@ -5,8 +5,8 @@
 #include "services/net/ApiException.h"
 #include "services/net/FileWriter.h"
 #include "platform/ReaderPool.h"
+#include "platform/Wakeup.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -65,8 +65,8 @@ Coding codingOf(const QByteArray &header)
     return Coding::Unknown;
 }
 
-// Wakes the reader of a streamed answer when data comes or the reply ends: once per arm(), since
-// the awaiter resumes through a queued connection and must be resumed once.
+// Wakes the reader of a streamed answer when data comes or the reply ends: once per arm(), the
+// reader waiting on a Wakeup of its own each time.
 class ReplyWaker : public QObject
 {
     Q_OBJECT
@@ -144,7 +144,9 @@ QCoro::Task<> collectAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::s
             co_return;
         }
         waker->arm();
-        co_await qCoro(waker, &ReplyWaker::woke);
+        Wakeup woken;
+        woken.on(waker, &ReplyWaker::woke);
+        co_await woken;
     }
 }
 
@@ -233,7 +235,9 @@ QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::sh
             break;
         }
         waker->arm();
-        co_await qCoro(waker, &ReplyWaker::woke);
+        Wakeup woken;
+        woken.on(waker, &ReplyWaker::woke);
+        co_await woken;
     }
     if (writing && !failure) {
         QCoro::Task<Failure> ending = failureOf(std::move(*writing));

@@ -1,8 +1,8 @@
 #include "services/saves/PendingSaves.h"
 
 #include "config/Durations.h"
+#include "platform/Wakeup.h"
 
-#include <QCoroSignal>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -79,8 +79,13 @@ QCoro::Task<> PendingSaves::settleAll(std::chrono::milliseconds bound)
     QTimer deadline;
     deadline.setSingleShot(true);
     durations::startTimeout(deadline, bound);
-    while (saves.count() > 0 && deadline.isActive())
-        co_await qCoro(&saves, &PendingSaves::changed, deadline.remainingTimeAsDuration());
+    while (saves.count() > 0 && deadline.isActive()) {
+        // Each change, and the deadline, resumes once (several come in one turn).
+        Wakeup changedOrLate;
+        changedOrLate.on(&saves, &PendingSaves::changed);
+        changedOrLate.on(&deadline, &QTimer::timeout);
+        co_await changedOrLate;
+    }
 }
 
 } // namespace vek

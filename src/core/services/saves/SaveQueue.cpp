@@ -1,6 +1,7 @@
 #include "services/saves/SaveQueue.h"
 
 #include "config/Durations.h"
+#include "platform/Wakeup.h"
 
 #include <QCoroSignal>
 #include <QHash>
@@ -145,7 +146,10 @@ QCoro::Task<> SaveQueue::settleDocument(QString document)
             }
         }
         if (documents.sending.value(document) > 0) {
-            co_await qCoro(&documents, &Documents::sendingEnded);
+            // Emitted at every save's end, several in one turn: a Wakeup resumes once.
+            Wakeup ended;
+            ended.on(&documents, &Documents::sendingEnded);
+            co_await ended;
             waited = true;
         }
         if (!waited)
