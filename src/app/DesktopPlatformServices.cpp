@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 #include <QWindow>
 
-#include <QCoroSignal>
+#include "platform/Wakeup.h"
 
 #include <cstdlib>
 #include <memory>
@@ -156,7 +156,12 @@ QCoro::Task<QStringList> DesktopPlatformServices::run(QFileDialog *made)
     QPointer<QFileDialog> tracked(dialog.get());
     m_open.append(tracked);
     dialog->show();
-    const int result = co_await qCoro(dialog.get(), &QFileDialog::finished);
+    // A dialog may signal its end twice (closed by the program as the user answers it): the first
+    // wakes this call once, and the second finds nothing waiting.
+    Wakeup closed;
+    closed.on(dialog.get(), &QFileDialog::finished);
+    co_await closed;
+    const int result = closed.value().toInt();
     if (self)
         m_open.removeAll(tracked);
     if (result != QDialog::Accepted)

@@ -23,6 +23,7 @@ class Bell : public QObject
     Q_OBJECT
 signals:
     void rang();
+    void answered(int answer);
 };
 
 struct Trace
@@ -104,6 +105,24 @@ private slots:
             QTRY_VERIFY(trace->ended);
             QCOMPARE(trace->woken, 2);
         }
+    }
+
+    // A dialog answered and then closed by the program in the same turn: the first answer counts.
+    void firstEmissionGivesTheValue()
+    {
+        Bell bell;
+        auto woken = std::make_shared<int>(-1);
+        [](Bell *from, std::shared_ptr<int> into) -> QCoro::Task<> {
+            Wakeup answered;
+            answered.on(from, &Bell::answered);
+            co_await answered;
+            *into = answered.value().toInt();
+        }(&bell, woken);
+        emit bell.answered(1);
+        emit bell.answered(0);
+        QTRY_COMPARE(*woken, 1);
+        QTest::qWait(20);
+        QCOMPARE(*woken, 1);
     }
 
     // Nothing runs inside the emitting code: the coroutine resumes from the event loop.

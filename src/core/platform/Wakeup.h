@@ -17,11 +17,12 @@
 //     woken.on(&deadline, &QTimer::timeout);
 //     co_await woken; // the first of them, from the event loop
 //
-// A call is dropped with its sender (as for any queued connection): a coroutine whose sender goes
+// value() gives the first argument of the emission that woke it. A call is dropped with its sender (as for any queued connection): a coroutine whose sender goes
 // before it emits waits on. Signals are connected on the window's thread.
 
 #include <QMetaObject>
 #include <QObject>
+#include <QVariant>
 
 #include <coroutine>
 #include <memory>
@@ -44,12 +45,14 @@ public:
     Wakeup(const Wakeup &) = delete;
     Wakeup &operator=(const Wakeup &) = delete;
 
-    // Wakes at the next emission of signal by sender (its arguments are not kept).
+    // Wakes at the next emission of signal by sender.
     template<typename Sender, typename Signal>
     void on(Sender *sender, Signal signal)
     {
         m_connections.push_back(QObject::connect(
-            sender, signal, sender, [state = m_state](auto &&...) { state->fire(); }, Qt::QueuedConnection));
+            sender, signal, sender,
+            [state = m_state](const auto &...arguments) { state->fire(firstOf(arguments...)); },
+            Qt::QueuedConnection));
     }
 
     // Ready when one of the signals has already been delivered since on().
@@ -57,18 +60,31 @@ public:
     void await_suspend(std::coroutine_handle<> waiting) noexcept { m_state->waiting = waiting; }
     void await_resume() const noexcept {}
 
+    // The first argument of the emission that woke it (invalid when it had none).
+    QVariant value() const { return m_state->value; }
+
 private:
     struct State
     {
         std::coroutine_handle<> waiting;
         bool fired = false;
-        void fire()
+        QVariant value;
+        void fire(QVariant first)
         {
+            if (fired)
+                return;
             fired = true;
+            value = std::move(first);
             if (std::coroutine_handle<> resumed = std::exchange(waiting, {}))
                 resumed.resume();
         }
     };
+    static QVariant firstOf() { return {}; }
+    template<typename First, typename... Rest>
+    static QVariant firstOf(const First &first, const Rest &...)
+    {
+        return QVariant::fromValue(first);
+    }
     std::shared_ptr<State> m_state;
     std::vector<QMetaObject::Connection> m_connections;
 };
