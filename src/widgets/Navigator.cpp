@@ -5,7 +5,8 @@
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
 
-#include <QCoroSignal>
+#include "platform/Wakeup.h"
+
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -76,7 +77,10 @@ RouteEntry *Navigator::makeEntry(const QString &name, const QVariant &argument, 
 
 QCoro::Task<QVariant> Navigator::resultOf(RouteEntry *entry)
 {
-    const QVariant result = co_await qCoro(entry, &RouteEntry::finished);
+    Wakeup finished;
+    finished.on(entry, &RouteEntry::finished);
+    co_await finished;
+    const QVariant result = finished.value();
     co_return result;
 }
 

@@ -5,7 +5,8 @@
 
 #include "config/Durations.h"
 
-#include <QCoroSignal>
+#include "platform/Wakeup.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -75,8 +76,11 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
             emit r->signal.settled();
     };
     body(std::move(task), run);
-    if (!run->done && !run->timedOut)
-        co_await qCoro(&run->signal, &GuardSettled::settled);
+    if (!run->done && !run->timedOut) {
+        Wakeup settled;
+        settled.on(&run->signal, &GuardSettled::settled);
+        co_await settled;
+    }
     if (!run->done)
         throw GuardTimeout();
     if (run->error)

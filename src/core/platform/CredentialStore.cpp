@@ -1,8 +1,8 @@
 #include "platform/CredentialStore.h"
 
 #include "config/Durations.h"
+#include "platform/Wakeup.h"
 
-#include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
 namespace vek {
@@ -28,8 +28,11 @@ QCoro::Task<> run(QKeychain::Job *job)
     auto done = std::make_shared<bool>(false);
     QObject::connect(job, &QKeychain::Job::finished, job, [done] { *done = true; });
     job->start();
-    if (!*done)
-        co_await qCoro(job, &QKeychain::Job::finished);
+    if (!*done) {
+        Wakeup finished;
+        finished.on(job, &QKeychain::Job::finished);
+        co_await finished;
+    }
 }
 
 template<typename J>

@@ -6,8 +6,8 @@
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 #include "services/auth/LoginPreferences.h"
+#include "platform/Wakeup.h"
 
-#include <QCoroSignal>
 #include <QGuiApplication>
 
 #include <stdexcept>
@@ -402,8 +402,12 @@ QCoro::Task<bool> OfflineControlSectionState::ask(DialogReply *reply)
     QPointer self(this);
     const QPointer<DialogReply> guard(reply);
     bool value = reply->value();
-    if (!reply->isAnswered())
-        value = co_await qCoro(reply, &DialogReply::answered);
+    if (!reply->isAnswered()) {
+        Wakeup answered;
+        answered.on(reply, &DialogReply::answered);
+        co_await answered;
+        value = answered.value().toBool();
+    }
     if (guard)
         guard->deleteLater();
     if (self)

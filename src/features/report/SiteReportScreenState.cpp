@@ -7,11 +7,12 @@
 #include "platform/AppFolders.h"
 #include "platform/PlatformServices.h"
 #include "platform/ReaderPool.h"
+#include "platform/Wakeup.h"
 #include "services/jobs/JobStateApi.h"
 #include "text/Text.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
+
 #include <QMetaObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -692,8 +693,11 @@ QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback)
         runSaveSequence(run, m_job->id, showFeedback);
     }
     // After this wait only the run (kept alive here) is read: the page may be gone by then.
-    if (!run->done)
-        co_await qCoro(run.get(), &SiteReportSaveRun::finished);
+    if (!run->done) {
+        Wakeup finished;
+        finished.on(run.get(), &SiteReportSaveRun::finished);
+        co_await finished;
+    }
     if (run->error)
         std::rethrow_exception(run->error);
 }

@@ -3,7 +3,6 @@
 #include "config/Durations.h"
 #include "platform/Wakeup.h"
 
-#include <QCoroSignal>
 #include <QHash>
 
 #include <utility>
@@ -50,8 +49,11 @@ signals:
 
 QCoro::Task<> SaveRun::finish(std::shared_ptr<SaveRun> run)
 {
-    if (run && !run->done)
-        co_await qCoro(run.get(), &SaveRun::finished);
+    if (run && !run->done) {
+        Wakeup finished;
+        finished.on(run.get(), &SaveRun::finished);
+        co_await finished;
+    }
 }
 
 std::shared_ptr<SaveQueue> SaveQueue::create(Start start)
