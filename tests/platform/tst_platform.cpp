@@ -212,6 +212,7 @@ private slots:
     void saveDialogOpensInAFolderThatExists();
     void closingTheWindowCancelsTheDialog_data();
     void closingTheWindowCancelsTheDialog();
+    void dialogEndedTwiceAnswersOnce();
     void urlsAndFilesReachTheOpenerAsOneArgument_data();
     void urlsAndFilesReachTheOpenerAsOneArgument();
     void credentialStoreKeepsEntriesInTheSecretService();
@@ -395,6 +396,27 @@ void PlatformTest::closingTheWindowCancelsTheDialog()
     QCOMPARE(*chosen, QString());
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!anyFileDialogLeft(), kWaitMs);
+}
+
+// A dialog that ends twice in one turn (the user's pick, and the window's close cancelling the
+// dialog before its answer has reached the caller) signals its end twice: the caller has its
+// answer once, the pick, and the second signal finds nothing waiting (in the sanitizer build it
+// does not read the caller's freed frame).
+void PlatformTest::dialogEndedTwiceAnswersOnce()
+{
+    writeFile(m_files.filePath(QStringLiteral("tegning.pdf")));
+    DesktopPlatformServices services;
+    QCoro::Task<QStringList> task = choose(services, QStringLiteral("open"), {});
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = openFileDialog()) != nullptr, kWaitMs);
+    dialog->selectFile(m_files.filePath(QStringLiteral("tegning.pdf")));
+    static_cast<QDialog *>(dialog)->accept(); // as the user's "Open"
+    dialog->reject();
+    const std::optional<QStringList> chosen = awaitWithin(std::move(task));
+    QVERIFY2(chosen, "the dialog closed but its answer never reached the caller");
+    QCOMPARE(*chosen, QStringList{m_files.filePath(QStringLiteral("tegning.pdf"))});
+    QTRY_VERIFY_WITH_TIMEOUT(!anyFileDialogLeft(), kWaitMs);
+    QTest::qWait(50);
 }
 
 void PlatformTest::urlsAndFilesReachTheOpenerAsOneArgument_data()
