@@ -782,7 +782,7 @@ private slots:
             ServerFixture fx;
             fx.signIn(1);
             if (stage == int(UploadStage::Sending))
-                fx.server.setReadPace(128 * 1024, 10); // about half a second on the wire
+                fx.server.setReadPace(64 * 1024, 10); // half a second or more on the wire
             FakePlatformServices platform;
             PageHarness harness;
             DocumentsScreenState *s = openPage(fx, harness);
@@ -791,7 +791,7 @@ private slots:
             platform.pickedFiles.enqueue({path});
             std::optional<ReaderPoolGate> reading(std::in_place);
             if (stage == int(UploadStage::Answering))
-                fx.server.setGlobalDelay(150);
+                fx.server.setGlobalDelay(400);
             harness.click(QStringLiteral("uploadButton"));
             QTRY_VERIFY(s->uploading());
             QTRY_COMPARE(platform.pickCalls.size(), 1);
