@@ -418,7 +418,7 @@ private slots:
             if (whileReading)
                 reading.emplace();
             else
-                server().setGlobalDelay(150);
+                server().setGlobalDelay(400);
             tap(h, QStringLiteral("saveButton"));
             QTRY_VERIFY(s->saving());
             if (!whileReading)
