@@ -1036,7 +1036,7 @@ QString runDocumentsOp(DocumentsApi &api, const QString &op)
         return s.signerName + ": " + pointsText(s.signaturePoints());
     }
     if (op == "psi pdf")
-        return fileSummary(await(api.generatePsiPdf(1)));
+        return orAccepted(await(api.generatePsiPdf(1)), fileSummary);
     return QStringLiteral("unknown op");
 }
 
@@ -1138,7 +1138,7 @@ void AbraDocumentsTest::documentAnswersMustBeObjects_data()
     QTest::newRow("rename folder") << "rename folder" << QByteArray("PUT") << "/job-document-folders/2/rename" << list << "accepted";
     QTest::newRow("psi sign") << "psi sign" << QByteArray("POST") << "/jobs/1/psi-signatures" << list
                               << "Gunn Gjest: (1,2) - (3.5,4)";
-    QTest::newRow("psi pdf") << "psi pdf" << QByteArray("POST") << "/jobs/1/psi-signatures/pdf" << QByteArray("null") << unexpected;
+    QTest::newRow("psi pdf") << "psi pdf" << QByteArray("POST") << "/jobs/1/psi-signatures/pdf" << QByteArray("null") << "accepted";
     QTest::newRow("psi list") << "psi list" << QByteArray("GET") << "/jobs/1/psi-signatures" << QByteArray("{}") << unexpected;
 }
 

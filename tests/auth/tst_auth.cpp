@@ -15,6 +15,7 @@
 #include "services/auth/AuthApi.h"
 #include "services/auth/AuthSession.h"
 #include "services/auth/LoginPreferences.h"
+#include "services/admin/SiteReportAccessApi.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,6 +215,104 @@ private slots:
             QCOMPARE(AuthSession::currentUser()->email, QStringLiteral("ola@rezed.no"));
         } else {
             QCOMPARE(AuthSession::currentUser()->id, before.id);
+        }
+    }
+
+    // A client belongs to the session it was made in (or, made while nobody was signed in, to the
+    // first one signed in at a request): after that session ends, its requests go nowhere, neither
+    // without a token nor under the next session's token or address. A sign-in again of the same
+    // account at the same address keeps the session, and the client goes on with the new token.
+    void clientsKeepTheirSession_data()
+    {
+        QTest::addColumn<QString>("client");  // "rest" or "site report access"
+        QTest::addColumn<bool>("madeSignedIn"); // made while signed in, or before the sign-in
+        QTest::addColumn<QString>("then");    // what happens before its request
+        QTest::addColumn<bool>("sent");
+        for (const char *client : {"rest", "site report access"}) {
+            for (const bool madeSignedIn : {true, false}) {
+                const QByteArray name = QByteArray(client) + (madeSignedIn ? ", made signed in, " : ", made before, ");
+                QTest::newRow(name + "still signed in") << client << madeSignedIn << "nothing" << true;
+                QTest::newRow(name + "signed out") << client << madeSignedIn << "sign out" << false;
+                QTest::newRow(name + "another user at the same address")
+                    << client << madeSignedIn << "sign out, kari here" << false;
+                QTest::newRow(name + "another user at another address")
+                    << client << madeSignedIn << "sign out, kari there" << false;
+                QTest::newRow(name + "same user again after signing out")
+                    << client << madeSignedIn << "sign out, ola here" << false;
+                QTest::newRow(name + "same user signs in again") << client << madeSignedIn << "ola here" << true;
+                QTest::newRow(name + "same user at another address")
+                    << client << madeSignedIn << "ola there" << false;
+            }
+        }
+    }
+    void clientsKeepTheirSession()
+    {
+        QFETCH(QString, client);
+        QFETCH(bool, madeSignedIn);
+        QFETCH(QString, then);
+        QFETCH(bool, sent);
+        ServerFixture fx;
+        StandinServer there;
+        there.installDefaultRoutes();
+        QVERIFY(there.listen());
+        const auto signInNow = [&](const QString &email, const QString &address) {
+            AuthSession::setBaseUrl(address); // as the sign-in page does
+            const AuthApi auth(std::make_shared<ApiClient>());
+            await(auth.login(email, QStringLiteral("demo123"), address));
+        };
+
+        std::optional<ApiClient> rest;
+        std::optional<SiteReportAccessApi> access;
+        const auto make = [&] {
+            if (client == QLatin1String("rest"))
+                rest.emplace();
+            else
+                access.emplace();
+        };
+        if (!madeSignedIn)
+            make();
+        signInNow(QStringLiteral("ola@rezed.no"), fx.server.baseUrl());
+        if (madeSignedIn)
+            make();
+        else if (rest)
+            await(rest->getObject(QStringLiteral("/auth/me"))); // the first request binds it
+        else
+            await(access->fetchCurrentUserHasAccess());
+
+        if (then.startsWith(QLatin1String("sign out")))
+            AuthSession::setToken(std::nullopt); // as the job list's sign-out does
+        if (then.endsWith(QLatin1String("kari here")))
+            signInNow(QStringLiteral("kari@rezed.no"), fx.server.baseUrl());
+        else if (then.endsWith(QLatin1String("kari there")))
+            signInNow(QStringLiteral("kari@rezed.no"), there.baseUrl());
+        else if (then.endsWith(QLatin1String("ola here")))
+            signInNow(QStringLiteral("ola@rezed.no"), fx.server.baseUrl());
+        else if (then.endsWith(QLatin1String("ola there")))
+            signInNow(QStringLiteral("ola@rezed.no"), there.baseUrl());
+        const std::optional<QString> token = AuthSession::token();
+        fx.server.clearRequests();
+        there.clearRequests();
+
+        const QString path = QStringLiteral("/admin/site-report-access/1");
+        const QString result = outcome([&] {
+            if (rest) {
+                await(rest->putJsonAccepted(path, Json{{"is_active", true}}));
+                return QStringLiteral("sent");
+            }
+            await(access->deleteRule(1));
+            return QStringLiteral("sent");
+        });
+        QList<RecordedRequest> requests = fx.server.requests();
+        requests += there.requests();
+        if (sent) {
+            QVERIFY(!result.contains(SessionEndedException::text()));
+            QCOMPARE(requests.size(), 1);
+            QCOMPARE(requests[0].header("Authorization"), std::optional<QByteArray>("Bearer " + token->toUtf8()));
+            QCOMPARE(fx.server.requests().size(), 1);
+        } else {
+            const QString ended = rest ? QStringLiteral("ApiException: ") : QStringLiteral("other: ");
+            QCOMPARE(result, ended + SessionEndedException::text());
+            QCOMPARE(requests.size(), 0);
         }
     }
 

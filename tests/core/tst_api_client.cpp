@@ -9,6 +9,7 @@
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
+#include "services/documents/DocumentsApi.h"
 #include "services/net/HttpExchange.h"
 #include "services/saves/PendingSaves.h"
 
@@ -584,62 +585,83 @@ void ApiClientTest::answerCaps()
         QCOMPARE(seen, QString::number(size));
 }
 
-// A request holds nothing itself: the action that makes it holds the close. A write sent while
-// no action holds it is reported (a page test fails on the warning), whatever its method.
+// A request holds nothing itself: the action that makes it holds the close, and starts its write
+// with its hold. A write checks its own action, whatever else is held meanwhile (another action, a
+// page's save timer): one started outside its action's start(), or after the action let go, is
+// reported (a page test fails on the warning), whatever its method. A write that follows a read of
+// its file (an upload) still belongs to the action that called for it.
 void ApiClientTest::writesBelongToAnAction_data()
 {
-    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("method"); // "UPLOAD": a document, encoded before it is sent
     QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("holder");    // "none", "own", "another", "own, let go"
     QTest::addColumn<bool>("reported");
-    QTest::newRow("GET") << QByteArray("GET") << 200 << false << false;
-    QTest::newRow("POST") << QByteArray("POST") << 200 << false << true;
-    QTest::newRow("POST in an action") << QByteArray("POST") << 200 << true << false;
-    QTest::newRow("PUT failing") << QByteArray("PUT") << 500 << false << true;
-    QTest::newRow("PATCH") << QByteArray("PATCH") << 204 << false << true;
-    QTest::newRow("DELETE in an action") << QByteArray("DELETE") << 204 << true << false;
+    QTest::newRow("GET") << QByteArray("GET") << 200 << "none" << false;
+    QTest::newRow("POST") << QByteArray("POST") << 200 << "none" << true;
+    QTest::newRow("POST in its action") << QByteArray("POST") << 200 << "own" << false;
+    QTest::newRow("POST while another action holds") << QByteArray("POST") << 200 << "another" << true;
+    QTest::newRow("POST after its action let go") << QByteArray("POST") << 200 << "own, let go" << true;
+    QTest::newRow("PUT failing") << QByteArray("PUT") << 500 << "none" << true;
+    QTest::newRow("PUT while another action holds") << QByteArray("PUT") << 200 << "another" << true;
+    QTest::newRow("PATCH") << QByteArray("PATCH") << 204 << "none" << true;
+    QTest::newRow("DELETE in its action") << QByteArray("DELETE") << 204 << "own" << false;
+    QTest::newRow("upload in its action") << QByteArray("UPLOAD") << 200 << "own" << false;
+    QTest::newRow("upload while another action holds") << QByteArray("UPLOAD") << 200 << "another" << true;
 }
 
 void ApiClientTest::writesBelongToAnAction()
 {
     QFETCH(QByteArray, method);
     QFETCH(int, status);
-    QFETCH(bool, held);
+    QFETCH(QString, holder);
     QFETCH(bool, reported);
     ServerFixture fx;
+    fx.signIn(1);
+    const bool upload = method == "UPLOAD";
+    const QString path = upload ? QStringLiteral("/jobs/1/documents/upload") : QStringLiteral("/probe");
+    const QByteArray sent = upload ? QByteArray("POST") : method;
     StandinResponse slow = StandinResponse::raw(QByteArray("{}"), status, "application/json");
     slow.delayMs = 300;
-    fx.server.script(method, "/probe", slow);
+    fx.server.script(sent, path, slow);
     const PendingSaves &saves = PendingSaves::instance();
     const int before = saves.count();
     PendingSaves::Hold action;
-    if (held)
+    PendingSaves::Hold another;
+    if (holder.startsWith(QLatin1String("own")))
         action = PendingSaves::action();
+    if (holder == QLatin1String("another"))
+        another = PendingSaves::action();
+    if (holder == QLatin1String("own, let go"))
+        action.release();
     if (reported)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^write outside an action hold: " + method + " /probe$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^write outside an action hold: " + sent + " " + path + "$"));
     else
         QTest::failOnWarning(QRegularExpression("write outside an action hold"));
     ApiClient api;
+    DocumentsApi documents;
     const auto send = [&]() -> QCoro::Task<> {
         if (method == "GET")
-            co_await api.getObject(QStringLiteral("/probe"));
+            co_await api.getObject(path);
         else if (method == "POST")
-            co_await api.postJsonAccepted(QStringLiteral("/probe"), Json::object());
+            co_await api.postJsonAccepted(path, Json::object());
         else if (method == "PUT")
-            co_await api.putJsonAccepted(QStringLiteral("/probe"), Json::object());
+            co_await api.putJsonAccepted(path, Json::object());
         else if (method == "PATCH")
-            co_await api.patchJsonAccepted(QStringLiteral("/probe"), Json::object());
+            co_await api.patchJsonAccepted(path, Json::object());
+        else if (upload)
+            co_await documents.uploadDocument(1, QByteArray("abc"), QStringLiteral("text/plain"), QStringLiteral("a.txt"));
         else
-            co_await api.del(QStringLiteral("/probe"));
+            co_await api.del(path);
     };
-    QCoro::Task<> running = send();
+    QCoro::Task<> running = action.start(send);
     QTRY_COMPARE(fx.server.requests().size(), 1);
-    QCOMPARE(saves.count(), before + (held ? 1 : 0));
+    QCOMPARE(saves.count(), before + (action.held() || another.held() ? 1 : 0));
     outcome([&] {
         await(std::move(running));
         return QString();
     });
     action.release();
+    another.release();
     QCOMPARE(saves.count(), before);
 }
 

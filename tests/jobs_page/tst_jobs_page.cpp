@@ -17,6 +17,7 @@
 #include "models/UserMessage.h"
 #include "platform/CredentialStore.h"
 #include "services/net/ApiClient.h"
+#include "services/auth/AuthApi.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/auth/LoginPreferences.h"
@@ -1212,8 +1213,7 @@ private slots:
     }
 
     // Edits a closed page handed over still go out under the session that made them: signing out
-    // waits for a save queued behind a slow one (which reads the token as it is sent), and the
-    // page takes no input meanwhile.
+    // waits for a save queued behind a slow one, and the page takes no input meanwhile.
     void signOutWaitsForTheLastSaves()
     {
         ServerFixture fx;
@@ -1242,6 +1242,66 @@ private slots:
         for (const RecordedRequest &put : puts)
             QCOMPARE(put.header("Authorization"), std::optional<QByteArray>(bearer));
         QVERIFY(!queue->lastSaveFailed());
+    }
+
+    // A save still queued when signing out has stopped waiting (the first one held on the wire)
+    // never goes out under what follows: neither without a token nor with the next user's token, at
+    // the same address or at the one typed on the sign-in page. It fails as a save of an ended
+    // session.
+    void aSaveLeftAfterSignOutStaysInItsSession_data()
+    {
+        QTest::addColumn<QString>("next"); // who signs in before the queued save starts
+        QTest::newRow("nobody") << "";
+        QTest::newRow("another user at the same address") << "here";
+        QTest::newRow("another user at another address") << "there";
+    }
+    void aSaveLeftAfterSignOutStaysInItsSession()
+    {
+        QFETCH(QString, next);
+        ServerFixture fx;
+        StandinServer there;
+        there.installDefaultRoutes();
+        QVERIFY(there.listen());
+        fx.signIn(1);
+        const QByteArray bearer = "Bearer " + AuthSession::token()->toUtf8();
+        JobsScreenState state;
+        QVERIFY(waitLoaded(state));
+        const QString path = QStringLiteral("/jobs/10/state");
+        StandinResponse slow = StandinResponse::json(Json::object());
+        slow.delayMs = 2000; // past the sign-out's wait (10 s at a tenth), within the request's 3 s
+        fx.server.script("PUT", path, slow);
+        ApiClient api; // the page's client, made in its session
+        auto queue = SaveQueue::create([&api, path]() -> QCoro::Task<> {
+            co_await api.write(ApiClient::Method::Put, path, Json{{"state", Json::object()}});
+        });
+        queue->request();
+        const std::shared_ptr<SaveRun> queued = queue->request(); // waits for the first
+        QTRY_COMPARE(fx.server.requestsTo("PUT", path).size(), 1);
+        state.logout();
+        QTRY_VERIFY(!AuthSession::token());
+        QVERIFY(!queue->idle()); // the first save is still on the wire
+
+        if (!next.isEmpty()) {
+            const QString address = next == QLatin1String("here") ? fx.server.baseUrl() : there.baseUrl();
+            AuthSession::setBaseUrl(address);
+            const AuthApi auth(std::make_shared<ApiClient>());
+            await(auth.login(QStringLiteral("kari@rezed.no"), QStringLiteral("demo123"), address));
+            QVERIFY(AuthSession::token());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(queue->idle(), 15'000);
+        QVERIFY(queued->done);
+        QVERIFY(queued->error);
+        try {
+            std::rethrow_exception(queued->error);
+        } catch (const SessionEndedException &) {
+        } catch (...) {
+            QFAIL("the queued save failed otherwise than as a save of an ended session");
+        }
+        QVERIFY(queue->lastSaveFailed());
+        const QList<RecordedRequest> puts = fx.server.requestsTo("PUT", path);
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts[0].header("Authorization"), std::optional<QByteArray>(bearer));
+        QVERIFY(there.requestsTo("PUT", path).isEmpty());
     }
 
     // The change-password dialog: checks on submit, the server's refusal, then success.

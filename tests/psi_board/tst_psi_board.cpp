@@ -599,7 +599,6 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("server text") << 503 << QByteArray("{\"detail\":\"PDF-tjenesten er opptatt.\"}")
                                      << "PDF-tjenesten er opptatt.";
-        QTest::newRow("unreadable document") << 200 << QByteArray("{\"id\":\"x\"}") << "Kunne ikke generere PSI-PDF.";
     }
     void pdfFailures()
     {
@@ -617,6 +616,36 @@ private slots:
         QVERIFY(!d->generating());
         QVERIFY(harness.isEnabled(QStringLiteral("psiGeneratePdf"), false));
         QCOMPARE(d->signatureList().size(), 3);
+    }
+
+    // Storing the PDF is a write like any other: held from its request to its answer, and any 2xx
+    // a success; the message names the file only when the answer names one it can read.
+    void pdfAcceptedWithoutName_data()
+    {
+        addAcceptedAnswerRows();
+        QTest::newRow("200 record that does not read") << 200 << QByteArray(R"({"id":"x","filename":"PSI.pdf"})");
+        QTest::newRow("200 record without a name") << 200 << QByteArray(R"({"id":5,"job_id":1,"filename":" "})");
+    }
+    void pdfAcceptedWithoutName()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ServerFixture fx;
+        PageHarness harness;
+        QVERIFY(openPage(fx, harness, 1));
+        PsiChecklistDialogState *d = openBoard(harness);
+        QVERIFY(d);
+        const QString path = QStringLiteral("/jobs/1/psi-signatures/pdf");
+        StandinResponse answer = acceptedAnswer(status, body);
+        answer.delayMs = 300;
+        fx.server.script("POST", path, answer);
+        const int heldBefore = PendingSaves::instance().count();
+        harness.click(QStringLiteral("psiGeneratePdf"));
+        QTRY_COMPARE(fx.server.requestsTo("POST", path).size(), 1);
+        QVERIFY(PendingSaves::instance().count() > heldBefore);
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("PSI-PDF-en er lagt i VEK Plandokumenter."));
+        QVERIFY(!d->generating());
+        QCOMPARE(fx.server.requestsTo("POST", path).first().body, QByteArray("{}"));
     }
 
     // The server gets a minute for the PDF, twice the usual time.

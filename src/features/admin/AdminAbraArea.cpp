@@ -268,7 +268,8 @@ QCoro::Task<> AdminAbraArea::importAbra()
     try {
         // Read and encoded on the reader pool within the import's limit (an ABRA workbook is a few
         // hundred kilobytes; anything far larger is no ABRA file).
-        result = co_await api->importSingleAbraFileAt(path, lpg);
+        auto writing = action.start([&] { return api->importSingleAbraFileAt(path, lpg); });
+        result = co_await std::move(writing);
         if (!self)
             co_return;
     } catch (const upload::UploadRefused &refused) {
@@ -292,9 +293,12 @@ QCoro::Task<> AdminAbraArea::importAbra()
             fresh ? admin::abraImportTarget(*fresh, idsBefore, fileName) : std::nullopt;
         if (target) {
             try {
-                co_await api->updateAbraMetadata(target->id, title.isEmpty() ? target->title : title,
-                                                 target->activity, version.isEmpty() ? target->version : version,
-                                                 bu, lpg, phase);
+                auto writing = action.start([&] {
+                    return api->updateAbraMetadata(target->id, title.isEmpty() ? target->title : title,
+                                                   target->activity, version.isEmpty() ? target->version : version,
+                                                   bu, lpg, phase);
+                });
+                co_await std::move(writing);
                 metadataSaved = true;
             } catch (...) {
             }
@@ -349,8 +353,11 @@ QCoro::Task<> AdminAbraArea::saveAbraMetadata(std::int64_t id, QString title, QS
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->updateAbraMetadata(id, text::trim(title), text::trim(activity), text::trim(version),
-                                         text::trim(lbu), text::trim(lpg), text::trim(phase));
+        auto writing = action.start([&] {
+            return api->updateAbraMetadata(id, text::trim(title), text::trim(activity), text::trim(version),
+                                           text::trim(lbu), text::trim(lpg), text::trim(phase));
+        });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }
@@ -427,7 +434,8 @@ QCoro::Task<> AdminAbraArea::deleteAbra(AbraSummary abra)
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->deleteAbra(abra.id);
+        auto writing = action.start([&] { return api->deleteAbra(abra.id); });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }

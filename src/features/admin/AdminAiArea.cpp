@@ -130,7 +130,8 @@ QCoro::Task<> AdminAiArea::saveAiFeatureSettings()
     std::optional<QString> failure;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        saved = co_await api->updateAiFeatureSettings(m_scopes);
+        auto writing = action.start([&] { return api->updateAiFeatureSettings(m_scopes); });
+        saved = co_await std::move(writing);
     } catch (const ApiException &error) {
         failure = error.message();
     } catch (...) {

@@ -222,7 +222,8 @@ QCoro::Task<> AdminDocumentDefaultsArea::saveDefaults()
     std::optional<QString> failure;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->updateVekDocumentDefaults(std::move(fields), lbu, lpg);
+        auto writing = action.start([&] { return api->updateVekDocumentDefaults(std::move(fields), lbu, lpg); });
+        co_await std::move(writing);
     } catch (const ApiException &error) {
         failure = error.message();
     } catch (...) {

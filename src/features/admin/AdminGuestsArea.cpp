@@ -179,7 +179,8 @@ QCoro::Task<> AdminGuestsArea::updateGuestInviteSettings(bool enabled)
     std::exception_ptr error;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        stored = co_await api->updateGuestInviteSettings(enabled);
+        auto writing = action.start([&] { return api->updateGuestInviteSettings(enabled); });
+        stored = co_await std::move(writing);
     } catch (...) {
         error = std::current_exception();
     }
@@ -208,7 +209,8 @@ QCoro::Task<> AdminGuestsArea::grantGuestFullAccess(std::int64_t inviteId)
     std::exception_ptr error;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        user = co_await api->grantGuestFullAccess(inviteId);
+        auto writing = action.start([&] { return api->grantGuestFullAccess(inviteId); });
+        user = co_await std::move(writing);
         if (!user) {
             // Granted; the answer named no user: the guest as the invitation knows them.
             user = UserProfile{};
@@ -244,7 +246,8 @@ QCoro::Task<> AdminGuestsArea::deactivateGuestInvite(std::int64_t inviteId)
     std::exception_ptr error;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        changed = co_await api->deactivateGuestInvite(inviteId);
+        auto writing = action.start([&] { return api->deactivateGuestInvite(inviteId); });
+        changed = co_await std::move(writing);
         ended = true;
     } catch (...) {
         error = std::current_exception();
@@ -281,7 +284,8 @@ QCoro::Task<> AdminGuestsArea::deleteGuestInvite(std::int64_t inviteId)
     std::exception_ptr error;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->deleteGuestInvite(inviteId);
+        auto writing = action.start([&] { return api->deleteGuestInvite(inviteId); });
+        co_await std::move(writing);
     } catch (...) {
         error = std::current_exception();
     }

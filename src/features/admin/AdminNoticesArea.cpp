@@ -218,7 +218,8 @@ QCoro::Task<> AdminNoticesArea::sendMessage()
     std::optional<QString> failure;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->createAdminMessage(title, body, *links, lbu, productGroup);
+        auto writing = action.start([&] { return api->createAdminMessage(title, body, *links, lbu, productGroup); });
+        co_await std::move(writing);
         if (!self)
             co_return;
         resetForm();
@@ -258,7 +259,8 @@ QCoro::Task<> AdminNoticesArea::deleteMessage(std::int64_t id)
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->deleteAdminMessage(id);
+        auto writing = action.start([&] { return api->deleteAdminMessage(id); });
+        co_await std::move(writing);
         if (!self)
             co_return;
         co_await loadMessages(true);

@@ -292,9 +292,15 @@ QCoro::Task<> AdminUsersArea::saveUser()
     try {
         if (id) {
             const std::optional<QString> newPassword = password.isEmpty() ? std::nullopt : std::optional(password);
-            co_await api->updateUser(*id, name, email, newPassword, division, productGroup, level);
+            auto writing = action.start([&] {
+                return api->updateUser(*id, name, email, newPassword, division, productGroup, level);
+            });
+            co_await std::move(writing);
         } else {
-            co_await api->createUser(name, email, password, division, productGroup, level);
+            auto writing = action.start([&] {
+                return api->createUser(name, email, password, division, productGroup, level);
+            });
+            co_await std::move(writing);
         }
     } catch (const ApiException &error) {
         const QString text = text::trim(error.message());
@@ -328,7 +334,8 @@ QCoro::Task<> AdminUsersArea::deleteUser()
     bool deleted = false;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->deleteUser(id);
+        auto writing = action.start([&] { return api->deleteUser(id); });
+        co_await std::move(writing);
         deleted = true;
     } catch (...) {
     }

@@ -262,8 +262,11 @@ QCoro::Task<> CoursesAdminTabState::runUpload()
     try {
         // Read and encoded on the reader pool within the certificates' limit. The desktop's picker
         // gives no MIME type. The file name is the path's last part.
-        co_await api->createAdminCourseAccepted(path, CoursesApi::defaultContentType(), courseName,
-                                                CoursesApi::fileNameOf(path), userId);
+        auto writing = action.start([&] {
+            return api->createAdminCourseAccepted(path, CoursesApi::defaultContentType(), courseName,
+                                                  CoursesApi::fileNameOf(path), userId);
+        });
+        co_await std::move(writing);
     } catch (const upload::UploadRefused &refused) {
         ok = false;
         refusal = refused.message();
@@ -341,7 +344,8 @@ QCoro::Task<> CoursesAdminTabState::runRename(std::int64_t courseId, QString nam
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->renameAdminCourseAccepted(courseId, name);
+        auto writing = action.start([&] { return api->renameAdminCourseAccepted(courseId, name); });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }
@@ -365,7 +369,8 @@ QCoro::Task<> CoursesAdminTabState::runDelete(std::int64_t courseId)
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->deleteAdminCourse(courseId);
+        auto writing = action.start([&] { return api->deleteAdminCourse(courseId); });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }

@@ -253,9 +253,12 @@ QCoro::Task<> InstructionsAdminTabState::runSaveInstruction(QPointer<AdminCodeEd
     std::optional<QString> failure;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->saveInstructionLinkAccepted(editor->existingId(), editor->buCodes().join(u','),
-                                                  editor->productGroups().join(u','), title, url,
-                                                  admin::parseSortField(editor->sortText()), editor->active());
+        auto writing = action.start([&] {
+            return api->saveInstructionLinkAccepted(editor->existingId(), editor->buCodes().join(u','),
+                                                    editor->productGroups().join(u','), title, url,
+                                                    admin::parseSortField(editor->sortText()), editor->active());
+        });
+        co_await std::move(writing);
     } catch (const ApiException &error) {
         failure = error.message();
     } catch (...) {
@@ -286,9 +289,12 @@ QCoro::Task<> InstructionsAdminTabState::runSaveAccess(QPointer<AdminCodeEditorS
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->saveModuleAccessRuleAccepted(editor->existingId(), editor->buCodes().join(u','),
-                                                   editor->productGroups().join(u','),
-                                                   admin::parseSortField(editor->sortText()), editor->active());
+        auto writing = action.start([&] {
+            return api->saveModuleAccessRuleAccepted(editor->existingId(), editor->buCodes().join(u','),
+                                                     editor->productGroups().join(u','),
+                                                     admin::parseSortField(editor->sortText()), editor->active());
+        });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }
@@ -314,10 +320,8 @@ QCoro::Task<> InstructionsAdminTabState::runDelete(bool rule, std::int64_t id)
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        if (rule)
-            co_await api->deleteModuleAccessRule(id);
-        else
-            co_await api->deleteInstructionLink(id);
+        auto writing = action.start([&] { return rule ? api->deleteModuleAccessRule(id) : api->deleteInstructionLink(id); });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }

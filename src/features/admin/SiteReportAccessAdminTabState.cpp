@@ -117,8 +117,11 @@ QCoro::Task<> SiteReportAccessAdminTabState::runSave(QPointer<AdminCodeEditorSta
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->saveRuleAccepted(id, editor->buCodes().join(u','), editor->productGroups().join(u','),
-                                       admin::parseSortField(editor->sortText()), editor->active());
+        auto writing = action.start([&] {
+            return api->saveRuleAccepted(id, editor->buCodes().join(u','), editor->productGroups().join(u','),
+                                         admin::parseSortField(editor->sortText()), editor->active());
+        });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }
@@ -146,7 +149,8 @@ QCoro::Task<> SiteReportAccessAdminTabState::runDelete(std::int64_t ruleId)
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->deleteRule(ruleId);
+        auto writing = action.start([&] { return api->deleteRule(ruleId); });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }

@@ -204,8 +204,11 @@ QCoro::Task<> UsefulLinksAdminTabState::runSave(QPointer<AdminCodeEditorState> e
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->saveUsefulLinkAccepted(editor->existingId(), scope.buCode, scope.productGroup, scope.audience,
-                                             title, url, admin::parseSortField(editor->sortText()), editor->active());
+        auto writing = action.start([&] {
+            return api->saveUsefulLinkAccepted(editor->existingId(), scope.buCode, scope.productGroup, scope.audience,
+                                               title, url, admin::parseSortField(editor->sortText()), editor->active());
+        });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }
@@ -241,7 +244,8 @@ QCoro::Task<> UsefulLinksAdminTabState::runDelete(std::int64_t linkId)
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->deleteUsefulLink(linkId);
+        auto writing = action.start([&] { return api->deleteUsefulLink(linkId); });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }

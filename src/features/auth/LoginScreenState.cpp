@@ -214,8 +214,9 @@ QCoro::Task<> LoginScreenState::loadPreferences()
     m_loadingPreferences = false;
     emit loadingPreferencesChanged();
     // Once a sign-in has started (or an offline project opened) the session is its own: a late
-    // answer must never send the next request, with its token, to the remembered address.
-    if (!m_sessionTaken)
+    // answer must never send the next request, with its token, to the remembered address. A
+    // signed-in session is left alone too (another address would end it).
+    if (!m_sessionTaken && AuthSession::sessionId() == 0)
         AuthSession::setBaseUrl(ApiConfig::sanitizeUrl(m_serverUrl));
 }
 

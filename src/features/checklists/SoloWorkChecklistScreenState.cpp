@@ -509,7 +509,8 @@ QCoro::Task<> SoloWorkChecklistScreenState::activateMonitoringTask()
     QString failure;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        const SoloWorkSession session = co_await api->upsertSession(jobId, displayName, contactId, true, interval);
+        auto writing = action.start([&] { return api->upsertSession(jobId, displayName, contactId, true, interval); });
+        const SoloWorkSession session = co_await std::move(writing);
         if (!shown(self))
             co_return;
         applySession(session);
@@ -551,7 +552,8 @@ QCoro::Task<> SoloWorkChecklistScreenState::checkInTask()
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->checkIn(*m_sessionId);
+        auto writing = action.start([&] { return api->checkIn(*m_sessionId); });
+        co_await std::move(writing);
     } catch (...) {
         ok = false;
     }
@@ -641,7 +643,8 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
         storedSessionId ? storedSessionId : (found ? std::optional(found->id) : std::nullopt);
 
     try {
-        const SoloWorkSession ended = co_await api->deactivateSessionForJobChecklist(jobId, displayName, *userId);
+        auto writing = action.start([&] { return api->deactivateSessionForJobChecklist(jobId, displayName, *userId); });
+        const SoloWorkSession ended = co_await std::move(writing);
         co_return ended;
     } catch (const ApiException &error) {
         if (!solowork::isNotFoundError(error.message()))
@@ -650,10 +653,12 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
     // The server no longer knows the session under this checklist: end it by its id, or, without
     // one, send the checklist as inactive.
     if (sessionId) {
-        const SoloWorkSession ended = co_await api->deactivateSession(*sessionId);
+        auto writing = action.start([&] { return api->deactivateSession(*sessionId); });
+        const SoloWorkSession ended = co_await std::move(writing);
         co_return ended;
     }
-    const SoloWorkSession ended = co_await api->upsertSession(jobId, displayName, *userId, false);
+    auto writing = action.start([&] { return api->upsertSession(jobId, displayName, *userId, false); });
+    const SoloWorkSession ended = co_await std::move(writing);
     co_return ended;
 }
 

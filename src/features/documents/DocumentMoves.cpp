@@ -41,13 +41,17 @@ void requireWholeCopy(const JobDocumentBrowser &listing, const JobDocumentFile &
 QCoro::Task<> moveByCopy(std::shared_ptr<DocumentsApi> api, std::int64_t jobId, JobDocumentFile original,
                          std::optional<std::int64_t> target)
 {
+    // The copy and the removal are later steps of the caller's action.
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     // Only the server's own bytes are copied: a stale copy from the offline pack would silently
     // replace the stored file once the original is deleted.
     const QByteArray bytes = co_await api->downloadDocument(original.id);
     if (original.sizeBytes > 0 && bytes.size() != original.sizeBytes)
         throw std::runtime_error("Dokumentet ble ikke lastet ned helt, og ble ikke flyttet.");
-    const JobDocumentFile copy = co_await api->uploadDocument(jobId, bytes,
-                                                              original.contentType, original.filename, target);
+    QCoro::Task<JobDocumentFile> copying = PendingSaves::startFor(action, [&] {
+        return api->uploadDocument(jobId, bytes, original.contentType, original.filename, target);
+    });
+    const JobDocumentFile copy = co_await std::move(copying);
     // The original goes only when the copy holds all of its bytes: as the upload's answer says, or,
     // when it names no size (0), as the target folder lists the copy.
     if (copy.sizeBytes == 0 && !bytes.isEmpty()) {
@@ -56,7 +60,8 @@ QCoro::Task<> moveByCopy(std::shared_ptr<DocumentsApi> api, std::int64_t jobId, 
     } else if (copy.sizeBytes != bytes.size()) {
         throw std::runtime_error(incompleteCopyText);
     }
-    co_await api->deleteDocument(original.id);
+    QCoro::Task<> removing = PendingSaves::startFor(action, [&] { return api->deleteDocument(original.id); });
+    co_await std::move(removing);
 }
 
 QString folderLabel(const JobDocumentFolder &folder)
@@ -128,7 +133,8 @@ QCoro::Task<bool> moveWithFallback(std::shared_ptr<DocumentsApi> api, std::int64
     const PendingSaves::Hold action = PendingSaves::action();
     bool legacy = false;
     try {
-        co_await api->moveDocument(document.id, target);
+        auto writing = action.start([&] { return api->moveDocument(document.id, target); });
+        co_await std::move(writing);
     } catch (const ApiException &error) {
         if (!shouldUseLegacyMove(error.message()))
             throw;
@@ -139,7 +145,8 @@ QCoro::Task<bool> moveWithFallback(std::shared_ptr<DocumentsApi> api, std::int64
     // A page closed meanwhile starts no copy: the document simply stays where it was.
     if (!page)
         co_return false;
-    co_await moveByCopy(api, jobId, document, target);
+    QCoro::Task<> copying = action.start([&] { return moveByCopy(api, jobId, document, target); });
+    co_await std::move(copying);
     co_return true;
 }
 

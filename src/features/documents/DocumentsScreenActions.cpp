@@ -70,7 +70,8 @@ QCoro::Task<> DocumentsScreenState::runCreateFolder(QString name)
     bool created = false;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->createFolder(m_job->id, name, currentFolderId());
+        auto writing = action.start([&] { return api->createFolder(m_job->id, name, currentFolderId()); });
+        co_await std::move(writing);
         created = true;
     } catch (...) {
         failure = failureText();
@@ -149,10 +150,13 @@ QCoro::Task<> DocumentsScreenState::runRename(bool isFolder, std::int64_t id, QS
         BusyAction::Renaming, documents::entryKey(isFolder, id),
         [api, isFolder, id, name]() -> QCoro::Task<> {
             const PendingSaves::Hold action = PendingSaves::action();
-            if (isFolder)
-                co_await api->renameFolder(id, name);
-            else
-                co_await api->renameDocument(id, name);
+            if (isFolder) {
+                auto writing = action.start([&] { return api->renameFolder(id, name); });
+                co_await std::move(writing);
+            } else {
+                auto writing = action.start([&] { return api->renameDocument(id, name); });
+                co_await std::move(writing);
+            }
         },
         isFolder ? QStringLiteral("Mappenavn oppdatert.") : QStringLiteral("Dokumentnavn oppdatert."));
 }
@@ -173,10 +177,13 @@ QCoro::Task<> DocumentsScreenState::runDelete(bool isFolder, std::int64_t id)
         BusyAction::Deleting, documents::entryKey(isFolder, id),
         [api, isFolder, id]() -> QCoro::Task<> {
             const PendingSaves::Hold action = PendingSaves::action();
-            if (isFolder)
-                co_await api->deleteFolder(id);
-            else
-                co_await api->deleteDocument(id);
+            if (isFolder) {
+                auto writing = action.start([&] { return api->deleteFolder(id); });
+                co_await std::move(writing);
+            } else {
+                auto writing = action.start([&] { return api->deleteDocument(id); });
+                co_await std::move(writing);
+            }
         },
         isFolder ? QStringLiteral("Mappe slettet.") : QStringLiteral("Dokument slettet."));
 }
@@ -251,7 +258,10 @@ QCoro::Task<> DocumentsScreenState::runUpload()
             // Read and encoded on the reader pool within the documents' limit; a file over it
             // ends the run with its message, and the files before it stay uploaded.
             const QString name = documents::pickedUploadName(path);
-            co_await api->uploadDocumentFile(jobId, path, documents::guessContentType(name), name, target);
+            auto writing = action.start([&] {
+                return api->uploadDocumentFile(jobId, path, documents::guessContentType(name), name, target);
+            });
+            co_await std::move(writing);
             if (!self)
                 co_return;
             ++sent;

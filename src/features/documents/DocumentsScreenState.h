@@ -147,7 +147,7 @@ public:
     QCoro::Task<QList<PsiSignature>> loadPsiSignatures();
     QCoro::Task<PsiSignature> submitPsiSignature(QString signerName, QStringList checklistItems,
                                                  QList<SignaturePoint> signaturePoints);
-    QCoro::Task<JobDocumentFile> generatePsiPdf();
+    QCoro::Task<std::optional<JobDocumentFile>> generatePsiPdf();
 
     // Awaitable forms (tests and the invokables above).
     QCoro::Task<> loadDocuments(std::optional<std::int64_t> folderId);

@@ -85,7 +85,7 @@ void DocumentsScreenState::startPsiDialog(PsiChecklistDialogState *dialog)
                 throw std::runtime_error("documents page closed");
             return self->submitPsiSignature(std::move(signerName), std::move(items), std::move(points));
         },
-        [self]() -> QCoro::Task<JobDocumentFile> {
+        [self]() -> QCoro::Task<std::optional<JobDocumentFile>> {
             if (!self)
                 throw std::runtime_error("documents page closed");
             return self->generatePsiPdf();
@@ -105,8 +105,11 @@ QCoro::Task<PsiSignature> DocumentsScreenState::submitPsiSignature(QString signe
     QPointer self(this);
     const std::shared_ptr<DocumentsApi> api = m_documentsApi;
     const PendingSaves::Hold action = PendingSaves::action();
-    const PsiSignature stored = co_await api->createPsiSignature(m_job->id, std::move(signerName),
-                                                                 std::move(checklistItems), std::move(signaturePoints));
+    auto writing = action.start([&] {
+        return api->createPsiSignature(m_job->id, std::move(signerName),
+                                       std::move(checklistItems), std::move(signaturePoints));
+    });
+    const PsiSignature stored = co_await std::move(writing);
     if (self) {
         QList<PsiSignature> list = m_psiSignatures;
         list.prepend(stored);
@@ -115,17 +118,19 @@ QCoro::Task<PsiSignature> DocumentsScreenState::submitPsiSignature(QString signe
     co_return PsiSignature(stored);
 }
 
-QCoro::Task<JobDocumentFile> DocumentsScreenState::generatePsiPdf()
+QCoro::Task<std::optional<JobDocumentFile>> DocumentsScreenState::generatePsiPdf()
 {
     if (!m_job)
         throw ApiException(QStringLiteral("Ingen oppdrag valgt."));
     QPointer self(this);
     const std::shared_ptr<DocumentsApi> api = m_documentsApi;
-    const JobDocumentFile document = co_await api->generatePsiPdf(m_job->id);
+    const PendingSaves::Hold action = PendingSaves::action();
+    auto writing = action.start([&] { return api->generatePsiPdf(m_job->id); });
+    const std::optional<JobDocumentFile> document = co_await std::move(writing);
     // The listing shows the new file; the PDF itself is not opened.
     if (self)
         co_await self->loadDocuments(self->currentFolderId());
-    co_return JobDocumentFile(document);
+    co_return std::optional<JobDocumentFile>(document);
 }
 
 } // namespace vek

@@ -175,8 +175,9 @@ QCoro::Task<> PsiChecklistDialogState::runGeneratePdf()
     const PdfAction action = m_pdfAction;
     QString message;
     try {
-        const JobDocumentFile document = co_await action();
-        message = document.filename + QStringLiteral(" er lagt i VEK Plandokumenter.");
+        const std::optional<JobDocumentFile> document = co_await action();
+        message = document ? document->filename + QStringLiteral(" er lagt i VEK Plandokumenter.")
+                           : QStringLiteral("PSI-PDF-en er lagt i VEK Plandokumenter.");
     } catch (const ApiException &error) {
         message = error.message();
     } catch (...) {

@@ -42,7 +42,8 @@ class PsiChecklistDialogState : public QObject
 public:
     using SubmitAction = std::function<QCoro::Task<PsiSignature>(QString signerName, QStringList checklistItems,
                                                                  QList<SignaturePoint> signaturePoints)>;
-    using PdfAction = std::function<QCoro::Task<JobDocumentFile>()>;
+    // The PDF stored among the job's documents; the stored file when the server named it.
+    using PdfAction = std::function<QCoro::Task<std::optional<JobDocumentFile>>()>;
 
     explicit PsiChecklistDialogState(QObject *parent = nullptr);
 

@@ -579,7 +579,8 @@ QCoro::Task<> VekGeneratorScreenState::saveGeneratorStateRun()
     }
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await UserPreferencesApi(preferences).updateVekGeneratorState(std::move(state));
+        auto writing = action.start([&] { return UserPreferencesApi(preferences).updateVekGeneratorState(std::move(state)); });
+        co_await std::move(writing);
     } catch (...) {
         // The local file holds the work; the server keeps its older copy.
     }
@@ -653,7 +654,8 @@ QCoro::Task<> VekGeneratorScreenState::generate(QStringList documentKeys, VekGen
             if (!selection.job)
                 throw std::runtime_error("Velg et prosjekt først.");
             const PendingSaves::Hold action = PendingSaves::action();
-            const Json answer = co_await VekGeneratorApi(api).generateDocumentsToJob(selection.job->id, payload);
+            auto writing = action.start([&] { return VekGeneratorApi(api).generateDocumentsToJob(selection.job->id, payload); });
+            const Json answer = co_await std::move(writing);
             if (!self)
                 co_return;
             message = savedToJobText(deliveredCount(answer, chosen), selection.job->title);

@@ -362,7 +362,8 @@ QCoro::Task<> JobDetailScreenState::runDelete()
     try {
         const JobsApi api;
         const PendingSaves::Hold action = PendingSaves::action();
-        co_await api.deleteJob(job.id);
+        auto writing = action.start([&] { return api.deleteJob(job.id); });
+        co_await std::move(writing);
         deleted = true;
     } catch (...) {
         // The fixed sentence below, never the server's text.
@@ -396,7 +397,8 @@ QCoro::Task<> JobDetailScreenState::runArchive()
     try {
         const JobsApi api;
         const PendingSaves::Hold action = PendingSaves::action();
-        co_await api.archiveJobAccepted(job.id);
+        auto writing = action.start([&] { return api.archiveJobAccepted(job.id); });
+        co_await std::move(writing);
         archived = true;
     } catch (const ApiException &error) {
         refusal = error.message();

@@ -117,7 +117,8 @@ QCoro::Task<bool> JobsScreenState::runChangePassword(QString current, QString ne
     PendingSaves::Hold action = PendingSaves::action();
     setChangingPassword(true);
     setPasswordError(QString());
-    const jobsio::PasswordChange change = co_await jobsio::changePassword(m_apiClient, current, newPassword);
+    auto writing = action.start([&] { return jobsio::changePassword(m_apiClient, current, newPassword); });
+    const jobsio::PasswordChange change = co_await std::move(writing);
     action.release();
     if (!self)
         co_return change.accepted;

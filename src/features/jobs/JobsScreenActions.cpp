@@ -130,7 +130,8 @@ QCoro::Task<> JobsScreenState::runLeaveSharedJob(Job job)
     QString problem;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->leaveSharedJob(job.id);
+        auto writing = action.start([&] { return api->leaveSharedJob(job.id); });
+        co_await std::move(writing);
     } catch (...) {
         problem = failureText(std::current_exception(), leaveFailedText());
     }

@@ -165,10 +165,11 @@ QCoro::Task<> NewJobScreenState::runSave()
     try {
         const JobsApi api;
         const PendingSaves::Hold action = PendingSaves::action();
-        if (editing)
-            co_await api.updateJobAccepted(m_editingJob->id, title, customer, projectNumber);
-        else
-            co_await api.createJobAccepted(title, customer, projectNumber, title); // the title is also the location
+        auto writing = action.start([&] {
+            return editing ? api.updateJobAccepted(m_editingJob->id, title, customer, projectNumber)
+                           : api.createJobAccepted(title, customer, projectNumber, title); // the title is also the location
+        });
+        co_await std::move(writing);
         saved = true;
     } catch (const ApiException &error) {
         failure = error.message();
@@ -203,7 +204,10 @@ QCoro::Task<> NewJobScreenState::runRequestAccess()
     try {
         const MessagesApi api;
         const PendingSaves::Hold action = PendingSaves::action();
-        co_await api.sendMessageToAdmin(accessRequestTitle(editing), body, QStringLiteral("message"));
+        auto writing = action.start([&] {
+            return api.sendMessageToAdmin(accessRequestTitle(editing), body, QStringLiteral("message"));
+        });
+        co_await std::move(writing);
         message = QStringLiteral("Tilgangsforespørselen er sendt til admin.");
     } catch (const ApiException &error) {
         message = error.message();

@@ -197,7 +197,8 @@ QCoro::Task<> ShareJobState::runShare()
     try {
         const JobsApi api;
         const PendingSaves::Hold action = PendingSaves::action();
-        co_await api.shareJob(m_jobId, user.id);
+        auto writing = action.start([&] { return api.shareJob(m_jobId, user.id); });
+        co_await std::move(writing);
         message = sharedText(user.fullName);
     } catch (...) {
         message = vek::errorText(std::current_exception());
@@ -300,7 +301,8 @@ QCoro::Task<> InviteGuestDialogState::runSubmit()
     try {
         const JobsApi api;
         const PendingSaves::Hold action = PendingSaves::action();
-        co_await api.inviteGuest(m_jobId, name, company, email, days);
+        auto writing = action.start([&] { return api.inviteGuest(m_jobId, name, company, email, days); });
+        co_await std::move(writing);
         done = true;
     } catch (...) {
         failure = vek::errorText(std::current_exception());

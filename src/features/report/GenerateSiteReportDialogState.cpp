@@ -266,7 +266,10 @@ QCoro::Task<> GenerateSiteReportDialogState::saveWordReportToDocuments()
         if (!report || !self || !shown())
             co_return;
         DocumentsApi documents;
-        co_await documents.uploadDocument(jobId, report->bytes, sitereportexport::wordContentType(), report->filename);
+        auto writing = action.start([&] {
+            return documents.uploadDocument(jobId, report->bytes, sitereportexport::wordContentType(), report->filename);
+        });
+        co_await std::move(writing);
         if (!self || !shown())
             co_return;
         report->result.filename = report->filename;

@@ -109,7 +109,8 @@ QCoro::Task<> RiskReportExporter::continueAfterDialog(Job job, ReportGenerateRes
         const ReportApi reports;
         DocumentsApi documents;
         const PendingSaves::Hold action = PendingSaves::action();
-        const JobDocumentFile stored = co_await reports.saveGeneratedReportToDocuments(job.id);
+        auto writing = action.start([&] { return reports.saveGeneratedReportToDocuments(job.id); });
+        const JobDocumentFile stored = co_await std::move(writing);
         // An answer that names no document (any 2xx is a success) leaves nothing to look for.
         if (!text::isBlank(stored.filename))
             co_await riskreportexport::ensureDocumentVisibleInList(documents, job.id, stored.filename);

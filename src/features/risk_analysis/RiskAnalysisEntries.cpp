@@ -139,7 +139,10 @@ QCoro::Task<> RiskAnalysisScreenState::runRemoveSelectedChecklist(QString displa
             m_selectedChecklists, solowork::soloWorkEntriesFor(m_selectedChecklists, displayName));
         bool failed = false;
         try {
-            co_await riskio::stopSoloWork(m_soloWorkApi, m_job->id, displayName, std::move(contact), others);
+            auto writing = action.start([&] {
+                return riskio::stopSoloWork(m_soloWorkApi, m_job->id, displayName, std::move(contact), others);
+            });
+            co_await std::move(writing);
         } catch (...) {
             failed = true;
         }

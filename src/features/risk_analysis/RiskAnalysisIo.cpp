@@ -1,4 +1,5 @@
 #include "RiskAnalysisIo.h"
+#include "services/saves/PendingSaves.h"
 
 #include "models/SoloWorkNames.h"
 
@@ -53,6 +54,8 @@ QCoro::Task<> nothingToSend()
 QCoro::Task<> stopSoloWork(std::shared_ptr<SoloWorkApi> api, std::int64_t jobId, QString displayName, Json contact,
                            QStringList otherChecklistNames)
 {
+    // The look-up may come first: the write is a later step of the caller's action.
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     if (!contact.is_null() && !contact.is_number_integer())
         throw std::runtime_error("contact_user_id is not an integer");
     if (contact.is_number_integer()) {
@@ -70,7 +73,10 @@ QCoro::Task<> stopSoloWork(std::shared_ptr<SoloWorkApi> api, std::int64_t jobId,
         co_return;
     }
     const SoloWorkSession session = sessions.at(index);
-    co_await api->deactivateSessionForChecklist(jobId, session.checklistDisplayName, session.contactUserId);
+    QCoro::Task<> ending = PendingSaves::startFor(action, [&] {
+        return api->deactivateSessionForChecklist(jobId, session.checklistDisplayName, session.contactUserId);
+    });
+    co_await std::move(ending);
 }
 
 } // namespace vek::riskio

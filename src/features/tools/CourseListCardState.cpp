@@ -273,10 +273,13 @@ QCoro::Task<> CourseListCardState::runChange(bool isRename, QString newName)
     bool reloading = false;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        if (isRename)
-            co_await api->renameCurrentUserCourse(id, newName);
-        else
-            co_await api->deleteCurrentUserCourse(id);
+        if (isRename) {
+            auto writing = action.start([&] { return api->renameCurrentUserCourse(id, newName); });
+            co_await std::move(writing);
+        } else {
+            auto writing = action.start([&] { return api->deleteCurrentUserCourse(id); });
+            co_await std::move(writing);
+        }
         if (!self)
             co_return;
         showSnackBar(isRename ? QStringLiteral("Kursnavn oppdatert.") : QStringLiteral("Kursbevis slettet."));

@@ -333,8 +333,11 @@ QCoro::Task<> CoursesScreenState::runUpload(QString path, QString courseName)
     try {
         // Read and encoded on the reader pool within the certificates' limit; it goes on when the
         // page closes, as the user asked for it. The desktop's picker knows no MIME type.
-        co_await api->createCurrentUserCourse(path, CoursesApi::defaultContentType(), courseName,
-                                              CoursesApi::fileNameOf(path));
+        auto writing = action.start([&] {
+            return api->createCurrentUserCourse(path, CoursesApi::defaultContentType(), courseName,
+                                                CoursesApi::fileNameOf(path));
+        });
+        co_await std::move(writing);
         action.release();
         if (!self)
             co_return;

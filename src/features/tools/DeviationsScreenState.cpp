@@ -49,7 +49,8 @@ QCoro::Task<QList<UserMessage>> DeviationsScreenState::loadMessagesAndMarkUnread
     std::optional<QList<UserMessage>> marked;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        marked = co_await api.markMessagesAsRead(unread);
+        auto writing = action.start([&] { return api.markMessagesAsRead(unread); });
+        marked = co_await std::move(writing);
     } catch (...) {
         // Shown as they were, without a word: the messages stay unread with their buttons.
     }
@@ -159,7 +160,8 @@ QCoro::Task<> DeviationsScreenState::markAsReadTask(std::int64_t messageId)
     bool done = false;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api.markAsRead(messageId);
+        auto writing = action.start([&] { return api.markAsRead(messageId); });
+        co_await std::move(writing);
         done = true;
     } catch (...) {
     }
@@ -192,7 +194,8 @@ QCoro::Task<> DeviationsScreenState::checkInTask(std::int64_t sessionId, QString
     bool done = false;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api.checkIn(sessionId);
+        auto writing = action.start([&] { return api.checkIn(sessionId); });
+        co_await std::move(writing);
         done = true;
     } catch (...) {
     }
@@ -228,7 +231,8 @@ QCoro::Task<> DeviationsScreenState::sendTask(QString title, QString body)
     bool sent = false;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api.sendMessageToAdmin(title, body, QStringLiteral("feedback"));
+        auto writing = action.start([&] { return api.sendMessageToAdmin(title, body, QStringLiteral("feedback")); });
+        co_await std::move(writing);
         sent = true;
     } catch (...) {
     }

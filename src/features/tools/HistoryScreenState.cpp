@@ -341,7 +341,8 @@ QCoro::Task<> HistoryScreenState::restoreJob(Job job)
     QString failure;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
-        co_await api->unarchiveJobAccepted(job.id);
+        auto writing = action.start([&] { return api->unarchiveJobAccepted(job.id); });
+        co_await std::move(writing);
     } catch (const ApiException &error) {
         failure = error.message();
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "services/admin/AdminApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include "services/net/ApiException.h"
 #include "text/Text.h"
@@ -30,6 +31,8 @@ std::optional<QList<AiFeatureScope>> scopesOf(const Json &answer)
 
 QCoro::Task<> postThenPut(std::shared_ptr<ApiClient> api, QString path, Json body)
 {
+    // Both writes are steps of the caller's action.
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     bool notFound = false;
     try {
         co_await api->postJsonAccepted(path, body);
@@ -38,8 +41,10 @@ QCoro::Task<> postThenPut(std::shared_ptr<ApiClient> api, QString path, Json bod
             throw;
         notFound = true;
     }
-    if (notFound)
-        co_await api->putJsonAccepted(path, body);
+    if (notFound) {
+        QCoro::Task<std::optional<Json>> putting = PendingSaves::startFor(action, [&] { return api->putJsonAccepted(path, body); });
+        co_await std::move(putting);
+    }
 }
 
 // The user a write's answer carries, else the user as sent.

@@ -1,4 +1,5 @@
 #include "services/admin/CoursesApi.h"
+#include "services/saves/PendingSaves.h"
 
 namespace vek {
 
@@ -64,6 +65,8 @@ QCoro::Task<UserCourse> CoursesApi::createCurrentUserCourse(QString filePath, QS
                                                             upload::StopFlag stop) const
 {
     const std::shared_ptr<ApiClient> api = m_api;
+    // The file is read first: the write goes out later, as a step of the caller's action.
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     Json fields{
         {"course_name", json::toStd(courseName)},
         {"filename", json::toStd(fileNameOf(fileName))},
@@ -72,8 +75,10 @@ QCoro::Task<UserCourse> CoursesApi::createCurrentUserCourse(QString filePath, QS
     };
     PreparedJson body = co_await upload::readJsonWithBase64(upload::Kind::CourseCertificate, std::move(filePath),
                                                             std::move(fields), "content_base64", std::move(stop));
-    co_return co_await readCourse(api->postJsonAccepted(QStringLiteral("/courses"), std::move(body)),
-                                  sentCourse(0, courseName, fileName, contentType));
+    QCoro::Task<std::optional<Json>> posting = PendingSaves::startFor(action, [&] {
+        return api->postJsonAccepted(QStringLiteral("/courses"), std::move(body));
+    });
+    co_return co_await readCourse(std::move(posting), sentCourse(0, courseName, fileName, contentType));
 }
 
 QCoro::Task<UserCourse> CoursesApi::renameCurrentUserCourse(std::int64_t courseId, QString courseName) const
@@ -126,20 +131,27 @@ QCoro::Task<UserCourse> CoursesApi::createAdminCourse(QString filePath, QString 
                                                       QString fileName, std::int64_t userId, upload::StopFlag stop) const
 {
     const std::shared_ptr<ApiClient> api = m_api;
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     Json sent = sentCourse(0, courseName, fileName, contentType);
     PreparedJson body = co_await adminCourseBody(std::move(filePath), std::move(contentType), std::move(courseName),
                                                  std::move(fileName), userId, std::move(stop));
-    co_return co_await readCourse(api->postJsonAccepted(QStringLiteral("/admin/courses"), std::move(body)),
-                                  std::move(sent));
+    QCoro::Task<std::optional<Json>> posting = PendingSaves::startFor(action, [&] {
+        return api->postJsonAccepted(QStringLiteral("/admin/courses"), std::move(body));
+    });
+    co_return co_await readCourse(std::move(posting), std::move(sent));
 }
 
 QCoro::Task<> CoursesApi::createAdminCourseAccepted(QString filePath, QString contentType, QString courseName,
                                                     QString fileName, std::int64_t userId, upload::StopFlag stop) const
 {
     const std::shared_ptr<ApiClient> api = m_api;
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     PreparedJson body = co_await adminCourseBody(std::move(filePath), std::move(contentType), std::move(courseName),
                                                  std::move(fileName), userId, std::move(stop));
-    co_await api->postJsonAccepted(QStringLiteral("/admin/courses"), std::move(body));
+    QCoro::Task<std::optional<Json>> posting = PendingSaves::startFor(action, [&] {
+        return api->postJsonAccepted(QStringLiteral("/admin/courses"), std::move(body));
+    });
+    co_await std::move(posting);
 }
 
 QCoro::Task<> CoursesApi::renameAdminCourseAccepted(std::int64_t courseId, QString courseName) const

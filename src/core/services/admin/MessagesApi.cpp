@@ -1,4 +1,5 @@
 #include "services/admin/MessagesApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QScopeGuard>
 
@@ -69,12 +70,17 @@ QCoro::Task<> MessagesApi::markAsRead(std::int64_t messageId) const
 QCoro::Task<QList<UserMessage>> MessagesApi::markMessagesAsRead(QList<std::int64_t> messageIds) const
 {
     std::shared_ptr<ApiClient> api = m_api;
+    // Every mark is a step of the caller's action, also those after the first.
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     QSet<std::int64_t> sent;
     for (const std::int64_t id : messageIds) {
         if (sent.contains(id))
             continue;
         sent.insert(id);
-        co_await api->postEmpty(QStringLiteral("/messages/%1/read").arg(id), Json::object());
+        QCoro::Task<> marking = PendingSaves::startFor(action, [&] {
+            return api->postEmpty(QStringLiteral("/messages/%1/read").arg(id), Json::object());
+        });
+        co_await std::move(marking);
     }
     co_return co_await fetchInbox(api);
 }

@@ -28,15 +28,26 @@ constexpr std::chrono::milliseconds kTimeout = 30s;
 // status: exactly successStatus for a read, any 2xx for a write; any other status raises
 // failureText. Answers without a status (connection failures) and answers over the cap raise the
 // REST client's texts.
-QCoro::Task<QByteArray> sendOnce(QByteArray method, QString path, std::optional<Json> body, int successStatus,
-                                 QString failureText)
+// The request goes under session (the client's SessionBinding): to its address with its token, and
+// not at all once it has ended.
+QCoro::Task<QByteArray> sendOnce(quint64 session, QByteArray method, QString path, std::optional<Json> body,
+                                 int successStatus, QString failureText)
 {
-    const auto &token = AuthSession::token();
+    SessionBinding::Credentials credentials;
+    try {
+        credentials = SessionBinding::credentialsOf(session);
+    } catch (const SessionEndedException &ended) {
+        throw SiteReportAccessError(ended.message());
+    }
+    const auto &token = credentials.token;
     if (!token || token->isEmpty())
         throw SiteReportAccessError(SiteReportAccessApi::notSignedInText());
     const QByteArray authorization = "Bearer " + token->toUtf8();
 
-    const QString address = SiteReportAccessApi::uri(path);
+    QString address = credentials.baseUrl.value_or(QString());
+    if (address.endsWith(u'/'))
+        address.chop(1);
+    address += path;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid())
         throw std::invalid_argument("Serveradressen mangler et vertsnavn.");
@@ -87,16 +98,16 @@ Json ruleBody(const QString &buCode, const QString &productGroup, std::int64_t s
     };
 }
 
-QCoro::Task<bool> hasAccess()
+QCoro::Task<bool> hasAccess(quint64 session)
 {
-    const Json answer = decodeBody(co_await sendOnce("GET", QStringLiteral("/site-report-access"), std::nullopt, 200,
+    const Json answer = decodeBody(co_await sendOnce(session, "GET", QStringLiteral("/site-report-access"), std::nullopt, 200,
                                                      QStringLiteral("Kunne ikke hente anleggsrapport-tilgang")));
     co_return json::readBool(answer, "enabled", false);
 }
 
-QCoro::Task<QList<SiteReportAccessRule>> rules()
+QCoro::Task<QList<SiteReportAccessRule>> rules(quint64 session)
 {
-    const Json answer = decodeBody(co_await sendOnce("GET", QStringLiteral("/admin/site-report-access"), std::nullopt,
+    const Json answer = decodeBody(co_await sendOnce(session, "GET", QStringLiteral("/admin/site-report-access"), std::nullopt,
                                                      200, QStringLiteral("Kunne ikke hente anleggsrapport-regler")));
     json::requireArray(answer, "site report access rules");
     for (const Json &entry : answer)
@@ -109,10 +120,10 @@ QCoro::Task<QList<SiteReportAccessRule>> rules()
 
 // The rule the answer carries; the rule as sent when the answer carries none (any 2xx is a
 // success).
-QCoro::Task<SiteReportAccessRule> saveRule(QByteArray method, QString path, Json body, std::int64_t id,
+QCoro::Task<SiteReportAccessRule> saveRule(quint64 session, QByteArray method, QString path, Json body, std::int64_t id,
                                            int successStatus, QString failureText)
 {
-    const QByteArray bytes = co_await sendOnce(method, path, body, successStatus, failureText);
+    const QByteArray bytes = co_await sendOnce(session, method, path, body, successStatus, failureText);
     std::optional<Json> answer;
     try {
         answer = decodeBody(bytes);
@@ -126,14 +137,14 @@ QCoro::Task<SiteReportAccessRule> saveRule(QByteArray method, QString path, Json
     co_return SiteReportAccessRule::fromJson(body);
 }
 
-QCoro::Task<> sendRuleAccepted(QByteArray method, QString path, Json body, int successStatus, QString failureText)
+QCoro::Task<> sendRuleAccepted(quint64 session, QByteArray method, QString path, Json body, int successStatus, QString failureText)
 {
-    co_await sendOnce(method, path, std::move(body), successStatus, failureText);
+    co_await sendOnce(session, method, path, std::move(body), successStatus, failureText);
 }
 
-QCoro::Task<> removeRule(QString path)
+QCoro::Task<> removeRule(quint64 session, QString path)
 {
-    co_await sendOnce("DELETE", path, std::nullopt, 204, QStringLiteral("Kunne ikke slette anleggsrapport-regel"));
+    co_await sendOnce(session, "DELETE", path, std::nullopt, 204, QStringLiteral("Kunne ikke slette anleggsrapport-regel"));
 }
 
 } // namespace
@@ -148,18 +159,18 @@ QString SiteReportAccessApi::uri(const QString &path)
 
 QCoro::Task<bool> SiteReportAccessApi::fetchCurrentUserHasAccess() const
 {
-    return hasAccess();
+    return hasAccess(m_session.forRequest());
 }
 
 QCoro::Task<QList<SiteReportAccessRule>> SiteReportAccessApi::fetchRules() const
 {
-    return rules();
+    return rules(m_session.forRequest());
 }
 
 QCoro::Task<SiteReportAccessRule> SiteReportAccessApi::createRule(QString buCode, QString productGroup,
                                                                   std::int64_t sortOrder, bool isActive) const
 {
-    return saveRule("POST", QStringLiteral("/admin/site-report-access"),
+    return saveRule(m_session.forRequest(), "POST", QStringLiteral("/admin/site-report-access"),
                     ruleBody(buCode, productGroup, sortOrder, isActive), 0, 201,
                     QStringLiteral("Kunne ikke opprette anleggsrapport-regel"));
 }
@@ -168,7 +179,7 @@ QCoro::Task<SiteReportAccessRule> SiteReportAccessApi::updateRule(std::int64_t r
                                                                   QString productGroup, std::int64_t sortOrder,
                                                                   bool isActive) const
 {
-    return saveRule("PUT", QStringLiteral("/admin/site-report-access/%1").arg(ruleId),
+    return saveRule(m_session.forRequest(), "PUT", QStringLiteral("/admin/site-report-access/%1").arg(ruleId),
                     ruleBody(buCode, productGroup, sortOrder, isActive), ruleId, 200,
                     QStringLiteral("Kunne ikke oppdatere anleggsrapport-regel"));
 }
@@ -177,17 +188,17 @@ QCoro::Task<> SiteReportAccessApi::saveRuleAccepted(std::optional<std::int64_t> 
                                                      QString productGroup, std::int64_t sortOrder, bool isActive) const
 {
     if (!ruleId)
-        return sendRuleAccepted("POST", QStringLiteral("/admin/site-report-access"),
+        return sendRuleAccepted(m_session.forRequest(), "POST", QStringLiteral("/admin/site-report-access"),
                                 ruleBody(buCode, productGroup, sortOrder, isActive), 201,
                                 QStringLiteral("Kunne ikke opprette anleggsrapport-regel"));
-    return sendRuleAccepted("PUT", QStringLiteral("/admin/site-report-access/%1").arg(*ruleId),
+    return sendRuleAccepted(m_session.forRequest(), "PUT", QStringLiteral("/admin/site-report-access/%1").arg(*ruleId),
                             ruleBody(buCode, productGroup, sortOrder, isActive), 200,
                             QStringLiteral("Kunne ikke oppdatere anleggsrapport-regel"));
 }
 
 QCoro::Task<> SiteReportAccessApi::deleteRule(std::int64_t ruleId) const
 {
-    return removeRule(QStringLiteral("/admin/site-report-access/%1").arg(ruleId));
+    return removeRule(m_session.forRequest(), QStringLiteral("/admin/site-report-access/%1").arg(ruleId));
 }
 
 } // namespace vek

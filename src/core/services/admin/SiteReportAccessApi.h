@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AccessRule.h"
+#include "services/auth/AuthSession.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,7 +23,7 @@ public:
 // Whether the signed-in user may use the site report, and the rules that decide it. Makes its own
 // one-off requests (no REST client, but through net/HttpExchange.h like every request): its own
 // headers, address rule, exact success status for reads (any 2xx for writes) and fixed
-// error texts.
+// error texts. Its requests go under its session, as an ApiClient's do.
 class SiteReportAccessApi
 {
 public:
@@ -41,6 +42,9 @@ public:
     // Creates (no id) or updates a rule; the answer's body is not read.
     QCoro::Task<> saveRuleAccepted(std::optional<std::int64_t> ruleId, QString buCode, QString productGroup,
                                    std::int64_t sortOrder, bool isActive) const;
+
+private:
+    SessionBinding m_session;
 };
 
 } // namespace vek

@@ -26,11 +26,14 @@ QCoro::Task<UserProfile> AuthApi::run(std::shared_ptr<ApiClient> api, QString em
                                                {{QStringLiteral("username"), email},
                                                 {QStringLiteral("password"), password}});
     // The token and the address it belongs to go into the session together: the profile is asked
-    // of the server that issued the token, whatever changed the address meanwhile.
-    AuthSession::setBaseUrl(baseUrl);
-    AuthSession::setToken(json::readOptionalString(answer, "access_token"));
+    // of the server that issued the token, whatever changed the address meanwhile. A sign-in again
+    // of the signed-in account keeps its session (its pages' requests go on with the new token);
+    // another account's is a new one, and the old session's requests are never sent under it.
+    AuthSession::beginSession(baseUrl, email, json::readOptionalString(answer, "access_token"));
 
-    const Json me = co_await api->getObject(QStringLiteral("/auth/me"));
+    // A client of the session just begun (the one given may belong to the one before).
+    const auto session = std::make_shared<ApiClient>();
+    const Json me = co_await session->getObject(QStringLiteral("/auth/me"));
     UserProfile user = UserProfile::fromJson(me);
     AuthSession::setCurrentUser(user);
     co_return user;

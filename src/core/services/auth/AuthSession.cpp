@@ -1,5 +1,7 @@
 #include "services/auth/AuthSession.h"
 
+#include "text/Text.h"
+
 namespace vek {
 
 AuthSession &AuthSession::instance()
@@ -8,10 +10,43 @@ AuthSession &AuthSession::instance()
     return session;
 }
 
+void AuthSession::endSession()
+{
+    m_session = 0;
+    m_sessionBaseUrl.reset();
+    m_account.clear();
+}
+
+void AuthSession::newSession(std::optional<QString> baseUrl, QString account)
+{
+    m_session = ++m_lastSession;
+    m_sessionBaseUrl = std::move(baseUrl);
+    m_account = std::move(account);
+}
+
+void AuthSession::beginSession(const QString &baseUrl, const QString &account, std::optional<QString> token)
+{
+    auto &s = instance();
+    const QString who = text::trim(account).toLower();
+    const bool same = s.m_session != 0 && s.m_sessionBaseUrl == std::optional(baseUrl) && s.m_account == who;
+    s.m_baseUrl = baseUrl;
+    if (!token)
+        s.endSession();
+    else if (!same)
+        s.newSession(baseUrl, who);
+    s.m_token = std::move(token);
+    emit s.changed();
+}
+
 void AuthSession::setToken(std::optional<QString> value)
 {
-    instance().m_token = std::move(value);
-    emit instance().changed();
+    auto &s = instance();
+    if (!value)
+        s.endSession();
+    else if (s.m_session == 0)
+        s.newSession(s.m_baseUrl, QString());
+    s.m_token = std::move(value);
+    emit s.changed();
 }
 
 void AuthSession::setCurrentUser(std::optional<UserProfile> value)
@@ -22,8 +57,11 @@ void AuthSession::setCurrentUser(std::optional<UserProfile> value)
 
 void AuthSession::setBaseUrl(std::optional<QString> value)
 {
-    instance().m_baseUrl = std::move(value);
-    emit instance().changed();
+    auto &s = instance();
+    if (s.m_session != 0 && value != s.m_sessionBaseUrl)
+        s.endSession();
+    s.m_baseUrl = std::move(value);
+    emit s.changed();
 }
 
 void AuthSession::setPassword(std::optional<QString> value)
@@ -39,7 +77,17 @@ void AuthSession::reset()
     s.m_currentUser.reset();
     s.m_baseUrl.reset();
     s.m_password.reset();
+    s.endSession();
     emit s.changed();
+}
+
+SessionBinding::Credentials SessionBinding::credentialsOf(quint64 session)
+{
+    if (session == 0)
+        return {AuthSession::baseUrl(), std::nullopt};
+    if (session != AuthSession::sessionId())
+        throw SessionEndedException();
+    return {AuthSession::instance().m_sessionBaseUrl, AuthSession::token()};
 }
 
 } // namespace vek

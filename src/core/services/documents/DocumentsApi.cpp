@@ -1,5 +1,8 @@
 #include "services/documents/DocumentsApi.h"
 
+#include "services/saves/PendingSaves.h"
+#include "text/Text.h"
+
 #include <QFileInfo>
 
 namespace vek {
@@ -77,11 +80,16 @@ QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocument(std::int64_t jobId, QB
                                                           QString filename, std::optional<std::int64_t> folderId)
 {
     std::shared_ptr<ApiClient> client = m_client;
+    // Encoded first: the upload goes out later, as a step of the caller's action.
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     const JobDocumentFile sent = sentFile(jobId, filename, contentType, folderId);
     QCoro::Task<PreparedJson> encoding = upload::encodeJsonWithBase64(
         upload::Kind::JobDocument, uploadFields(filename, contentType, folderId), kUploadContentKey, std::move(bytes));
     PreparedJson body = co_await std::move(encoding);
-    co_return co_await sendUpload(std::move(client), jobId, std::move(body), sent);
+    QCoro::Task<JobDocumentFile> sending = PendingSaves::startFor(action, [&] {
+        return sendUpload(std::move(client), jobId, std::move(body), sent);
+    });
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocumentFile(std::int64_t jobId, QString path, QString contentType,
@@ -89,11 +97,14 @@ QCoro::Task<JobDocumentFile> DocumentsApi::uploadDocumentFile(std::int64_t jobId
                                                               upload::StopFlag stop)
 {
     std::shared_ptr<ApiClient> client = m_client;
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     PreparedJson body = co_await upload::readJsonWithBase64(upload::Kind::JobDocument, std::move(path),
                                                             uploadFields(filename, contentType, folderId),
                                                             kUploadContentKey, std::move(stop));
-    co_return co_await sendUpload(std::move(client), jobId, std::move(body),
-                                  sentFile(jobId, filename, contentType, folderId));
+    QCoro::Task<JobDocumentFile> sending = PendingSaves::startFor(action, [&] {
+        return sendUpload(std::move(client), jobId, std::move(body), sentFile(jobId, filename, contentType, folderId));
+    });
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::optional<JobDocumentFolder>> DocumentsApi::createFolder(std::int64_t jobId, QString name,
@@ -180,12 +191,15 @@ QCoro::Task<PsiSignature> DocumentsApi::createPsiSignature(std::int64_t jobId, Q
     co_return PsiSignature::fromJson(body);
 }
 
-QCoro::Task<JobDocumentFile> DocumentsApi::generatePsiPdf(std::int64_t jobId)
+QCoro::Task<std::optional<JobDocumentFile>> DocumentsApi::generatePsiPdf(std::int64_t jobId)
 {
     std::shared_ptr<ApiClient> client = m_client;
-    const Json answer = co_await client->postQuery(QStringLiteral("/jobs/%1/psi-signatures/pdf").arg(jobId),
-                                                   Json::object(), kPsiPdfTimeout);
-    co_return JobDocumentFile::fromJson(answer);
+    const std::optional<Json> answer = co_await client->postJsonAccepted(
+        QStringLiteral("/jobs/%1/psi-signatures/pdf").arg(jobId), Json::object(), kPsiPdfTimeout);
+    std::optional<JobDocumentFile> stored = ApiClient::recordOf<JobDocumentFile>(answer, "filename");
+    if (stored && text::trim(stored->filename).isEmpty())
+        stored.reset();
+    co_return stored;
 }
 
 } // namespace vek

@@ -47,7 +47,9 @@ public:
     QCoro::Task<QList<PsiSignature>> fetchPsiSignatures(std::int64_t jobId);
     QCoro::Task<PsiSignature> createPsiSignature(std::int64_t jobId, QString signerName, QStringList checklistItems,
                                                  QList<SignaturePoint> signaturePoints);
-    QCoro::Task<JobDocumentFile> generatePsiPdf(std::int64_t jobId);
+    // The PDF of the job's signatures, stored among its documents by the server: a write (any 2xx
+    // is a success), the stored file when the answer names one.
+    QCoro::Task<std::optional<JobDocumentFile>> generatePsiPdf(std::int64_t jobId);
 
 private:
     std::shared_ptr<ApiClient> m_client;

@@ -1,4 +1,5 @@
 #include "services/jobs/AbraApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include "config/Durations.h"
 #include "config/TimeLimit.h"
@@ -183,10 +184,14 @@ Json importFields(const QString &filename, const QString &lpg)
                 {"phase", ""}};
 }
 
-QCoro::Task<AbraImportResult> sendImport(std::shared_ptr<ApiClient> client, PreparedJson body)
+// The file is read or encoded first: the import goes out later, as a step of the caller's action.
+QCoro::Task<AbraImportResult> sendImport(std::shared_ptr<ApiClient> client, PreparedJson body,
+                                         PendingSaves::ActionId action)
 {
-    const std::optional<Json> answer =
-        co_await client->postJsonAccepted(QStringLiteral("/admin/abras/import-single"), std::move(body));
+    QCoro::Task<std::optional<Json>> posting = PendingSaves::startFor(action, [&] {
+        return client->postJsonAccepted(QStringLiteral("/admin/abras/import-single"), std::move(body));
+    });
+    const std::optional<Json> answer = co_await std::move(posting);
     co_return ApiClient::recordOf<AbraImportResult>(answer, "imported").value_or(AbraImportResult{});
 }
 
@@ -195,18 +200,20 @@ QCoro::Task<AbraImportResult> sendImport(std::shared_ptr<ApiClient> client, Prep
 QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFile(QString filename, QByteArray bytes, QString lpg)
 {
     std::shared_ptr<ApiClient> client = m_client;
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     QCoro::Task<PreparedJson> encoding = upload::encodeJsonWithBase64(upload::Kind::AbraImport, importFields(filename, lpg),
                                                                       kImportContentKey, std::move(bytes));
     PreparedJson body = co_await std::move(encoding);
-    co_return co_await sendImport(std::move(client), std::move(body));
+    co_return co_await sendImport(std::move(client), std::move(body), action);
 }
 
 QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFileAt(QString path, QString lpg, upload::StopFlag stop)
 {
     std::shared_ptr<ApiClient> client = m_client;
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     PreparedJson body = co_await upload::readJsonWithBase64(upload::Kind::AbraImport, path, importFields(path, lpg),
                                                             kImportContentKey, std::move(stop));
-    co_return co_await sendImport(std::move(client), std::move(body));
+    co_return co_await sendImport(std::move(client), std::move(body), action);
 }
 
 void AbraApi::clearCaches()

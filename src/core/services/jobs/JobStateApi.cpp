@@ -107,7 +107,10 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
     std::exception_ptr failure;
     try {
         answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
-                                             [api, jobId, body] { return sendDocument(api, statePath(jobId), body); });
+                                             [api, jobId, body, action = onTheWay.id()] {
+                                                 const PendingSaves::Current current(action);
+                                                 return sendDocument(api, statePath(jobId), body);
+                                             });
     } catch (...) {
         failure = std::current_exception();
     }
@@ -181,7 +184,10 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
     try {
         const Json body = JobStateModel::sanitizeSiteReportForServer(report);
         answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
-                                             [api, jobId, body] { return sendDocument(api, siteReportPath(jobId), body); });
+                                             [api, jobId, body, action = onTheWay.id()] {
+                                                 const PendingSaves::Current current(action);
+                                                 return sendDocument(api, siteReportPath(jobId), body);
+                                             });
         // An answer without a report: the server took the one sent.
         if (answer->is_null())
             answer = report;

@@ -285,7 +285,8 @@ QCoro::Task<OfflineSyncResult> OfflineJobStore::syncPendingChanges(std::int64_t 
 {
     // A sync sends saved edits, like a save: quitting waits for it (within the bound).
     const PendingSaves::Hold sending = PendingSaves::action();
-    co_return co_await offline::syncPack(m_api, jobId);
+    QCoro::Task<OfflineSyncResult> syncing = sending.start([&] { return offline::syncPack(m_api, jobId); });
+    co_return co_await std::move(syncing);
 }
 
 QSet<QString> OfflineJobStore::normalizedValues(const QStringList &texts)

@@ -8,11 +8,14 @@
 #include "services/jobs/OfflinePackLock.h"
 
 #include "services/net/ApiClient.h"
+#include "services/saves/PendingSaves.h"
 
 namespace vek::offline {
 
 QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int64_t jobId)
 {
+    // The files are read first: the writes go out later, as steps of the caller's action.
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
     std::optional<QByteArray> stateRead;
     std::optional<JobStateModel> state;
     std::optional<QByteArray> reportRead;
@@ -43,7 +46,10 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
 
     if (state) {
         const Json sent = state->toServerJson();
-        const std::optional<Json> accepted = co_await api->putJsonAccepted(base + QStringLiteral("/state"), sent);
+        QCoro::Task<std::optional<Json>> putting = PendingSaves::startFor(action, [&] {
+            return api->putJsonAccepted(base + QStringLiteral("/state"), sent);
+        });
+        const std::optional<Json> accepted = co_await std::move(putting);
         const std::optional<Json> answer = ApiClient::documentOf(accepted, sent);
         stateSent = true;
         PackLock lock = co_await lockPack(jobId);
@@ -61,8 +67,10 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
 
     if (report) {
         const Json sent = JobStateModel::sanitizeSiteReportForServer(*report);
-        const std::optional<Json> accepted =
-            co_await api->putJsonAccepted(base + QStringLiteral("/site-report"), sent);
+        QCoro::Task<std::optional<Json>> putting = PendingSaves::startFor(action, [&] {
+            return api->putJsonAccepted(base + QStringLiteral("/site-report"), sent);
+        });
+        const std::optional<Json> accepted = co_await std::move(putting);
         // Without a report in the answer the copies hold the report as it was sent.
         const Json answer = ApiClient::documentOf(accepted, sent).value_or(*report);
         reportSent = true;

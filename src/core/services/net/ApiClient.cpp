@@ -229,7 +229,9 @@ void ApiClient::requireServerAddress(const QUrl &url)
 
 QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessManager> http, Request request)
 {
-    const QString base = AuthSession::baseUrl().value_or(ApiConfig::defaultBaseUrl());
+    // A request of a session that has ended throws here, before anything is sent.
+    const SessionBinding::Credentials session = SessionBinding::credentialsOf(request.session);
+    const QString base = session.baseUrl.value_or(ApiConfig::defaultBaseUrl());
     const QString address = base + request.path;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || address.isEmpty())
@@ -243,8 +245,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
     } else {
         req.setRawHeader("Content-Type", "application/json; charset=utf-8");
         req.setRawHeader("Accept", "application/json");
-        if (const auto &token = AuthSession::token())
-            req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        if (session.token)
+            req.setRawHeader("Authorization", "Bearer " + session.token->toUtf8());
     }
 
     net::Exchange what;
@@ -266,7 +268,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
 }
 
 ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByteArray body, bool form,
-                                          milliseconds timeout, Transfer transfer)
+                                          milliseconds timeout, Transfer transfer) const
 {
     Request request;
     request.method = QByteArray(method);
@@ -276,6 +278,8 @@ ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByt
     request.timeout = timeout;
     request.transfer = transfer;
     request.answerCap = transfer == Transfer::Download ? net::kFileAnswerCap : net::kJsonAnswerCap;
+    // The sign-in's form carries no token and goes to the address being signed in to.
+    request.session = form ? 0 : m_session.forRequest();
     return request;
 }
 

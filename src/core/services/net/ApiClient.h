@@ -2,6 +2,7 @@
 
 #include "json/Json.h"
 #include "platform/ReaderPool.h"
+#include "services/auth/AuthSession.h"
 #include "services/net/ApiException.h"
 
 #include <QCoroTask>
@@ -34,6 +35,11 @@ struct PreparedJson
 // The REST client. Joins the session's base address and a path, adds the JSON headers and the
 // bearer token, bounds the whole exchange by a time-out (and aborts the request when it runs out,
 // so a late answer can never land after a newer request), and decodes the answer.
+//
+// A client belongs to a session (SessionBinding: the one signed in when it is made, else the first
+// one signed in at a request): its requests go to that session's address with its token, and once
+// that session has ended they fail with SessionEndedException before anything is sent. The sign-in's
+// form post belongs to no session (it carries no token).
 //
 // Every operation is a coroutine that copies what it needs before its first suspension: an
 // ApiClient may be destroyed while its requests are under way; they then finish on their own,
@@ -197,11 +203,12 @@ private:
         Transfer transfer = Transfer::None;
         std::shared_ptr<net::FileWriter> into;
         std::shared_ptr<std::atomic_bool> gone; // a read: raised once its client is destroyed
+        quint64 session = 0;                    // SessionBinding::forRequest() of its client
     };
     Request readRequest(QString path, std::optional<milliseconds> timeout) const;
     enum class Shape { Object, List, Any };
-    static Request makeRequest(const char *method, QString path, QByteArray body, bool form, milliseconds timeout,
-                               Transfer transfer = Transfer::None);
+    Request makeRequest(const char *method, QString path, QByteArray body, bool form, milliseconds timeout,
+                        Transfer transfer = Transfer::None) const;
     // The only coroutines of the client. They are static and take everything by value, so that a
     // destroyed ApiClient cannot be touched after a suspension.
     static QCoro::Task<Answer> send(std::shared_ptr<QNetworkAccessManager> http, Request request);
@@ -216,6 +223,7 @@ private:
     const std::shared_ptr<QNetworkAccessManager> &http() const;
     mutable std::shared_ptr<QNetworkAccessManager> m_http;
     const std::shared_ptr<std::atomic_bool> m_gone;
+    const SessionBinding m_session;
 };
 
 } // namespace vek

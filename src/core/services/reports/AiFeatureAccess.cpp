@@ -5,10 +5,7 @@
 
 namespace vek {
 
-AiFeatureAccess::AiFeatureAccess()
-    : m_api(std::make_shared<ApiClient>())
-{
-}
+AiFeatureAccess::AiFeatureAccess() = default;
 
 AiFeatureAccess::~AiFeatureAccess() = default;
 
@@ -22,7 +19,7 @@ AiFeatureAccess &AiFeatureAccess::instance()
 
 QCoro::Task<bool> AiFeatureAccess::isEnabled() const
 {
-    return ask(m_api);
+    return ask(std::make_shared<ApiClient>());
 }
 
 QCoro::Task<bool> AiFeatureAccess::ask(std::shared_ptr<ApiClient> api)

@@ -9,7 +9,8 @@ namespace vek {
 class ApiClient;
 
 // The process-wide switch that asks the server whether the AI feature is on for the signed-in
-// user. It caches nothing: every call asks anew.
+// user. It caches nothing: every call asks anew, with a client of the session signed in at the call
+// (one client for the whole process would belong to the first session only).
 class AiFeatureAccess
 {
 public:
@@ -22,7 +23,6 @@ private:
     AiFeatureAccess();
     ~AiFeatureAccess();
     static QCoro::Task<bool> ask(std::shared_ptr<ApiClient> api);
-    std::shared_ptr<ApiClient> m_api;
 };
 
 } // namespace vek

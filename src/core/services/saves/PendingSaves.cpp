@@ -11,14 +11,27 @@
 
 namespace vek {
 
+PendingSaves::Current::Current(ActionId action)
+    : m_previous(std::exchange(PendingSaves::instance().m_current, action))
+{
+}
+
+PendingSaves::Current::~Current()
+{
+    PendingSaves::instance().m_current = m_previous;
+}
+
 PendingSaves::Hold::Hold(Kind kind)
     : m_kind(kind), m_held(true)
 {
-    PendingSaves::instance().adjust(kind, 1);
+    PendingSaves &saves = PendingSaves::instance();
+    m_id = ++saves.m_lastAction;
+    saves.m_held.push_back(m_id);
+    saves.adjust(kind, 1);
 }
 
 PendingSaves::Hold::Hold(Hold &&other) noexcept
-    : m_kind(other.m_kind), m_held(std::exchange(other.m_held, false))
+    : m_kind(other.m_kind), m_held(std::exchange(other.m_held, false)), m_id(other.m_id)
 {
 }
 
@@ -28,14 +41,18 @@ PendingSaves::Hold &PendingSaves::Hold::operator=(Hold &&other) noexcept
         release();
         m_kind = other.m_kind;
         m_held = std::exchange(other.m_held, false);
+        m_id = other.m_id;
     }
     return *this;
 }
 
 void PendingSaves::Hold::release()
 {
-    if (std::exchange(m_held, false))
-        PendingSaves::instance().adjust(m_kind, -1);
+    if (std::exchange(m_held, false)) {
+        PendingSaves &saves = PendingSaves::instance();
+        std::erase(saves.m_held, m_id);
+        saves.adjust(m_kind, -1);
+    }
 }
 
 PendingSaves &PendingSaves::instance()
@@ -52,7 +69,9 @@ void PendingSaves::adjust(Kind kind, int delta)
 
 void PendingSaves::checkWriteHeld(const QByteArray &method, const QString &path) const
 {
-    if (count() == 0)
+    // Its own action, still held; what else is held (a page's save timer, another action) does
+    // not count.
+    if (m_current == 0 || std::find(m_held.begin(), m_held.end(), m_current) == m_held.end())
         qWarning("write outside an action hold: %s %s", method.constData(), qPrintable(path));
 }
 

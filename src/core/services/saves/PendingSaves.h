@@ -27,10 +27,27 @@ public:
     // pack's pending flag over an old file: quitting always waits for it to end.
     enum class Kind { Server, Pack };
 
+    // The action whose write starts now, for the span of one call (Hold::start): coroutines of
+    // many actions interleave on the one thread, so an action is current only while the call that
+    // begins its write runs (a client copies all it needs before its first suspension). 0: none.
+    using ActionId = quint64;
+    class Current
+    {
+    public:
+        explicit Current(ActionId action);
+        ~Current();
+        Current(const Current &) = delete;
+        Current &operator=(const Current &) = delete;
+
+    private:
+        ActionId m_previous;
+    };
+
     // Counts one save or action while it lives; movable, released on destruction or by release().
     // An action's coroutine takes it (PendingSaves::action()) before its first step and keeps it,
     // as a local, to its last: the action owns it, never the view, so a page that closes meanwhile
-    // leaves it held.
+    // leaves it held. Each write of the action starts through start(), so the write is checked
+    // against its own action's hold, not against whatever else is held.
     class Hold
     {
     public:
@@ -43,10 +60,21 @@ public:
         ~Hold() { release(); }
         bool held() const { return m_held; }
         void release();
+        ActionId id() const { return m_held ? m_id : 0; }
+
+        // Calls begin, the call that starts one of this action's writes (a client's write, or a
+        // service call that makes it before its first suspension), with this action current;
+        // gives back what begin gives (the write's task, awaited by the caller).
+        template <typename Begin>
+        auto start(Begin &&begin) const -> decltype(begin())
+        {
+            return startFor(id(), begin);
+        }
 
     private:
         Kind m_kind = Kind::Server;
         bool m_held = false;
+        ActionId m_id = 0;
     };
 
     static PendingSaves &instance();
@@ -55,9 +83,20 @@ public:
     [[nodiscard]] static Hold action(Kind kind = Kind::Server) { return Hold(kind); }
 
     // Called by every write as it is sent (ApiClient::write and the site-report access client): a
-    // write while nothing is held belongs to no action, and a close could cut it off. It is
-    // reported as a warning, which fails a page test.
+    // write started outside its action's start(), or whose action no longer holds, belongs to no
+    // action, and a close could cut it off, whatever else is held meanwhile. It is reported as a
+    // warning, which fails a page test.
     void checkWriteHeld(const QByteArray &method, const QString &path) const;
+    // The action current now (see Current): a service that suspends before its write takes it at
+    // its call and makes it current again around the write.
+    static ActionId currentAction() { return instance().m_current; }
+    // Calls begin with action current (Hold::start for an action taken by currentAction()).
+    template <typename Begin>
+    static auto startFor(ActionId action, Begin &&begin) -> decltype(begin())
+    {
+        const Current current(action);
+        return begin();
+    }
 
     // Something that keeps edits back for a while (a page's save timer): flush sends them at
     // once. The registration ends with owner.
@@ -69,7 +108,8 @@ public:
     // Has every waiting edit sent now.
     void flushAll();
     // Has every waiting edit sent now and waits until nothing is pending, or until bound (a time-out
-    // length) has passed. Signing out waits so: a save still queued reads the session as it is sent.
+    // length) has passed. Signing out waits so: a save still queued when the session ends is never
+    // sent (it belongs to the session that made it: ApiClient).
     static QCoro::Task<> settleAll(std::chrono::milliseconds bound);
 
 signals:
@@ -88,6 +128,9 @@ private:
     std::vector<Flusher> m_flushers;
     int m_server = 0;
     int m_pack = 0;
+    ActionId m_current = 0;
+    ActionId m_lastAction = 0;
+    std::vector<ActionId> m_held;
 };
 
 } // namespace vek

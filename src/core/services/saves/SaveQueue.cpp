@@ -186,8 +186,9 @@ QCoro::Task<> SaveQueue::drive(std::shared_ptr<SaveRun> first)
         try {
             // An earlier page's saves of the same document go first.
             co_await settleEarlierQueues();
-            // Built now, from the newest values.
-            co_await m_start();
+            // Built now, from the newest values; its write is the queue's (checkWriteHeld).
+            QCoro::Task<> saving = m_hold.start([this] { return m_start(); });
+            co_await std::move(saving);
         } catch (...) {
             ok = false;
             run->error = std::current_exception();
