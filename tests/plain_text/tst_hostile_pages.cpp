@@ -191,7 +191,8 @@ private slots:
         // the server before the user acts.
         const QHash<QString, QString> shownIn{
             {"/jobs", "jobList"}, {"/job-detail", "detailScroll"}, {"/jobs/new", "jobFormCard"},
-            {"/risk-analysis", "abraSection"}, {"/report", "siteReportCard"}, {"/report/risk", "reportBody"},
+            // The risk report: the signers' names.
+            {"/risk-analysis", "abraSection"}, {"/report", "siteReportCard"}, {"/report/risk", "signatureSection"},
             {"/site-report", "reportScroll"}, {"/documents", "documentsGrid"}, {"/courses", "ownCoursesList"},
             {"/deviations", "messageList"}, {"/history", "historyList"}, {"/admin", "adminAreaContent"}};
         for (const QString &route : routes) {
