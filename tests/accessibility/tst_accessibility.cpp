@@ -1,6 +1,7 @@
 // A screen reader reads what the pages show: every shown text is carried by a node of the
 // accessibility tree (its own, or that of the control or card around it). Drop-downs named by
-// their label also give the shown choice, and fields named by their label the hint they show.
+// their label also give the shown choice, and fields named by their label the hint they show: every
+// field and text area a tour opens is named, and described by its hint, as a screen reader is told.
 
 #include "AccessibilityProbe.h"
 #include "DemoData.h"
@@ -13,6 +14,7 @@
 #include "models/Job.h"
 #include "services/auth/AuthSession.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
 
@@ -81,6 +83,13 @@ private slots:
         QTest::newRow("risk analysis") << "/risk-analysis" << 1 << QVariant() << "RiskAnalysisScreen" << QStringList{"filterToggle"}
                                        << QStringList{"LBU1", "Alle faser"};
         QTest::newRow("history") << "/history" << 0 << QVariant() << "HistoryScreen" << QStringList() << QStringList{"Alle LBU"};
+        // The password dialog's three fields, each named by its label.
+        QTest::newRow("change password") << "/jobs" << 0 << QVariant() << "JobsScreen"
+                                         << QStringList{"avatarButton", "changePasswordButton"}
+                                         << QStringList{"Nåværende passord", "Nytt passord", "Bekreft nytt passord"};
+        // The generator's inputs, named by their labels and described by their hints.
+        QTest::newRow("generator") << "/tools/vek-generator" << 0 << QVariant() << "VekGeneratorScreen" << QStringList()
+                                   << QStringList();
     }
     void pagesAreReadWhole()
     {
@@ -118,6 +127,13 @@ private slots:
         QStringList missing;
         QTest::qWaitFor([&] { return (missing = textsMissingFromAccessibility(harness.window()->contentItem())).isEmpty(); }, 5'000);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'|')));
+        // Every field a user types into, also in an open dialog, is told apart by its name, as a
+        // screen reader finds it once it starts: Qt's fields then write their own name and
+        // description over the page's.
+        QAccessible::setActive(true);
+        const QStringList undescribed = textInputsNotDescribed(harness.window()->contentItem());
+        QAccessible::setActive(false);
+        QVERIFY2(undescribed.isEmpty(), qPrintable(undescribed.join(u'\n')));
     }
 };
 

@@ -135,7 +135,13 @@ inline bool literalsOnly(const QString &value)
     bool any = false;
     for (qsizetype i = 0; i <= value.size(); ++i) {
         const QChar c = i < value.size() ? value.at(i) : QChar(u'\0');
-        if (c == u'?') {
+        const QChar next = i + 1 < value.size() ? value.at(i + 1) : QChar();
+        if (c == u'?' && (next == u'?' || next == u'.')) {
+            // "name ?? "Ukjent"", "item?.name": the value may be the name's, not only a literal.
+            piece += c;
+            piece += next;
+            ++i;
+        } else if (c == u'?') {
             piece.clear(); // a condition: anything
         } else if (c == u':' || c == u'\0') {
             if (!literals.match(piece).hasMatch())
@@ -149,14 +155,34 @@ inline bool literalsOnly(const QString &value)
     return any;
 }
 
-// The value of the binding that starts at pos (just after its colon): to the end of the line, the
-// next ";" or the element's closing "}".
+// Whether an expression goes on past the end of a line: the line ends in an operator or the next
+// line starts with one ("x" + on one line, a server's value on the next).
+inline bool continuesPastLine(const QString &before, const QString &after)
+{
+    static const QRegularExpression endsInOperator(QStringLiteral(R"([-+*/%?:&|,=<>!(\[]\s*$)"));
+    static const QRegularExpression startsWithOperator(QStringLiteral(R"(^\s*([-+*/%?:&|.,\])]|instanceof\b|in\b))"));
+    return endsInOperator.match(before).hasMatch() || startsWithOperator.match(after).hasMatch();
+}
+
+// The value of the binding that starts at pos (just after its colon): to the end of its expression
+// (a line's end unless the expression goes on), the next ";" or the element's closing "}". Lines
+// joined are joined by a space.
 inline QString valueAt(const QString &code, qsizetype pos)
 {
-    qsizetype end = pos;
-    while (end < code.size() && code.at(end) != u'\n' && code.at(end) != u';' && code.at(end) != u'}')
-        ++end;
-    return code.mid(pos, end - pos);
+    QString value;
+    for (qsizetype end = pos; end < code.size() && code.at(end) != u';' && code.at(end) != u'}'; ++end) {
+        if (code.at(end) == u'\n') {
+            qsizetype lineEnd = code.indexOf(u'\n', end + 1);
+            if (lineEnd < 0)
+                lineEnd = code.size();
+            if (!continuesPastLine(value, code.mid(end + 1, lineEnd - end - 1)))
+                break;
+            value += u' ';
+            continue;
+        }
+        value += code.at(end);
+    }
+    return value;
 }
 
 struct Binding

@@ -18,6 +18,7 @@
 #include "services/auth/AuthSession.h"
 
 #include <QFile>
+#include <QHash>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <algorithm>
@@ -89,7 +90,13 @@ private slots:
         QTest::newRow("submenu title")
             << "Menu { id: menu; Menu { title: hostile } }\nComponent.onCompleted: menu.open()"
             << "QQuickOverlay/QQuickPopupItem/QQuickListView/QQuickItem/MenuItem/QQuickIconLabel/label";
+        QTest::newRow("text of the default format") << "Text { objectName: \"control\"; text: hostile }" << "control";
+        QTest::newRow("rich text area")
+            << "TextArea { objectName: \"control\"; text: hostile; textFormat: TextEdit.RichText }" << "control";
         QTest::newRow("plain text") << "Text { text: hostile; textFormat: Text.PlainText }" << "";
+        // Styled, yet every piece escaped: only the link's anchor is markup.
+        QTest::newRow("link text") << "PlainLinkText { runs: [{ text: hostile, link: false }, { text: hostile, link: true }] }"
+                                   << "";
     }
     void walkNamesEachControlReadingMarkup()
     {
@@ -99,7 +106,8 @@ private slots:
         ProbeListener probe;
         PageHarness harness;
         QQmlComponent component(&harness.engine());
-        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nItem {\nproperty string hostile\n%1\n}")
+        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport VekRezed.Widgets\n"
+                                         "Item {\nproperty string hostile\n%1\n}")
                               .arg(qml).toUtf8(),
                           QUrl(QStringLiteral("qrc:/walk/Fixture.qml")));
         // In the window before it completes: a tooltip or menu opened then has a window to open in.
@@ -145,7 +153,7 @@ private slots:
             // on a slow machine.
             QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("abraPhaseFilterBox"), false), 60'000);
             openPicker(harness, QStringLiteral("abraPhaseFilterBox"), QStringLiteral("Utf"));
-            checkShown(harness, server.probe);
+            checkShown(harness, server.probe, QStringLiteral("abraPhaseFilterBox"));
         }
     }
 
@@ -165,7 +173,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("usedAbraDropdown")), 60'000);
             QTRY_VERIFY_WITH_TIMEOUT(harness.find(QStringLiteral("usedAbraDropdown"))->property("count").toInt() > 1, 60'000);
             openPicker(harness, QStringLiteral("usedAbraDropdown"), QString());
-            checkShown(harness, server.probe);
+            checkShown(harness, server.probe, QStringLiteral("usedAbraDropdown"));
         }
     }
 
@@ -173,20 +181,24 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("argument"); // "job", a checklist's kind, or ""
-        QTest::addColumn<bool>("serverTexts"); // the page shows texts of the server once loaded
+        QTest::addColumn<QString>("shownIn");  // the page's item that shows texts of the server once loaded
         QStringList routes;
         for (const auto &[name, url] : VekRezedApp::routeTable())
             routes << name;
         const QStringList withJob{"/job-detail", "/jobs/new", "/risk-analysis", "/report", "/report/risk",
                                   "/site-report", "/documents"};
-        const QStringList withoutTexts{"/login", "/tools", "/checklists/stop-take-5", "/checklists/height-work",
-                                       "/checklists/hot-work", "/checklists/lift-operations",
-                                       "/checklists/electrical-work", "/checklists/confined-space",
-                                       "/checklists/solo-work", "/tools/vek-generator"};
+        // The other pages (the sign-in page, the tools, the checklists, the generator) show no texts of
+        // the server before the user acts.
+        const QHash<QString, QString> shownIn{
+            {"/jobs", "jobList"}, {"/job-detail", "detailScroll"}, {"/jobs/new", "jobFormCard"},
+            // The risk report: the signers' names.
+            {"/risk-analysis", "abraSection"}, {"/report", "siteReportCard"}, {"/report/risk", "signatureSection"},
+            {"/site-report", "reportScroll"}, {"/documents", "documentsGrid"}, {"/courses", "ownCoursesList"},
+            {"/deviations", "messageList"}, {"/history", "historyList"}, {"/admin", "adminAreaContent"}};
         for (const QString &route : routes) {
             const QString argument = withJob.contains(route) ? QStringLiteral("job")
                                      : route.startsWith(u"/checklists/") ? route.mid(12) : QString();
-            QTest::newRow(qPrintable(route)) << route << argument << !withoutTexts.contains(route);
+            QTest::newRow(qPrintable(route)) << route << argument << shownIn.value(route);
         }
         QCOMPARE(routes.size(), 22); // a new route is opened here as well
     }
@@ -194,12 +206,12 @@ private slots:
     {
         QFETCH(QString, route);
         QFETCH(QString, argument);
-        QFETCH(bool, serverTexts);
+        QFETCH(QString, shownIn);
         HostileServer server;
         PageHarness harness;
         harness.navigator()->openNamed(route, argumentFor(argument));
         QVERIFY(harness.waitForPage(pageOf(route)));
-        checkShown(harness, server.probe, serverTexts);
+        checkShown(harness, server.probe, shownIn);
     }
 
     // Everything a page opens from a row or a button: its dialogs, sheets, drawers, menus and
@@ -208,13 +220,19 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("argument");
-        QTest::addColumn<QStringList>("steps"); // see act()
-        QTest::addColumn<bool>("serverTexts");  // what is open at the end shows texts of the server
+        QTest::addColumn<QStringList>("steps"); // see act(); each is followed by a walk
+        QTest::addColumn<QString>("shownIn");   // the popup or item that shows texts of the server at the end
         QTest::addColumn<int>("user");          // the demo user signed in
+        // By default the popup the last "open" step waited for; "" when what is open shows no texts
+        // of the server.
         const auto row = [](const char *name, const char *route, const char *argument, const QStringList &steps,
-                            bool serverTexts = true, int user = 1) {
-            QTest::newRow(name) << QString::fromLatin1(route) << QString::fromLatin1(argument) << steps << serverTexts
-                                << user;
+                            const char *shownIn = "opened", int user = 1) {
+            QString shown = QString::fromLatin1(shownIn);
+            for (qsizetype i = steps.size() - 1; shown == u"opened" && i >= 0; --i) {
+                if (steps.at(i).startsWith(u"open "))
+                    shown = steps.at(i).mid(5);
+            }
+            QTest::newRow(name) << QString::fromLatin1(route) << QString::fromLatin1(argument) << steps << shown << user;
         };
         // The admin page's areas, each with the dialogs its rows open.
         const QString areas = QStringLiteral("users courses links abra statistics notices site-report guests "
@@ -224,8 +242,8 @@ private slots:
             const QString step = QStringLiteral("call adminState setTab %1").arg(area++);
             QTest::newRow(qPrintable(QStringLiteral("admin area ") + name))
                 << QStringLiteral("/admin") << QString() << QStringList{QStringLiteral("wait adminAreaDropdown"), step}
-                << (name != u"ai" && name != u"site-report") // the rules show codes, no texts
-                << 1;
+                // The rules show codes, no texts.
+                << (name != u"ai" && name != u"site-report" ? QStringLiteral("adminAreaContent") : QString()) << 1;
         }
         const QString admin = QStringLiteral("wait adminAreaDropdown");
         row("admin user delete", "/admin", "", {admin, "call adminState setTab 0", "tap userCard_3",
@@ -234,6 +252,8 @@ private slots:
                                                   "open adminCourseRename"});
         row("admin course delete", "/admin", "", {admin, "call adminState setTab 1", "tap adminCourse_0>deleteCourse",
                                                   "open courseDeleteQuestion"});
+        row("admin user picker", "/admin", "", {admin, "call adminState setTab 1", "idle", "tap courseUserSearch",
+                                                "open adminUserPicker"});
         row("admin link edit", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>editRecord", "open adminCodeEditor"});
         row("admin link delete", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>deleteRecord",
                                                 "open linksDeleteQuestion"});
@@ -246,9 +266,9 @@ private slots:
         row("admin notice delete", "/admin", "", {admin, "call adminState setTab 5", "tap deleteNoticeButton",
                                                   "open adminQuestion"});
         row("admin site report rule edit", "/admin", "", {admin, "call adminState setTab 6", "tap editSiteReportRule",
-                                                          "open adminCodeEditor"}, false);
+                                                          "open adminCodeEditor"}, "");
         row("admin site report rule delete", "/admin", "", {admin, "call adminState setTab 6", "tap deleteSiteReportRule",
-                                                            "open siteReportDeleteQuestion"}, false);
+                                                            "open siteReportDeleteQuestion"}, "");
         row("admin guest delete", "/admin", "", {admin, "call adminState setTab 7", "tap deleteInviteButton",
                                                  "open adminQuestion"});
         row("admin instruction edit", "/admin", "", {admin, "call adminState setTab 10", "tap instruction_0>editRecord",
@@ -260,27 +280,43 @@ private slots:
         // The job page: sharing, inviting, archiving, deleting.
         row("share choice", "/job-detail", "job", {"tap shareJobButton", "open shareChoiceDialog"});
         row("share internally", "/job-detail", "job", {"tap shareJobButton", "tap shareInternalCard",
-                                                       "open internalShareDialog", "pick shareUserBox"});
+                                                       "open internalShareDialog", "pick shareUserBox"}, "shareUserBox");
         row("invite guest", "/job-detail", "job", {"tap shareJobButton", "tap shareGuestCard", "open inviteGuestDialog"});
         row("archive job", "/job-detail", "job", {"tap archiveJobButton", "open archiveJobDialog"});
+        // The server's refusal, its detail shown in the snack bar.
+        row("archive job refused", "/job-detail", "job", {"refuse POST /jobs/1/archive", "tap archiveJobButton",
+                                                          "open archiveJobDialog", "tap confirmDialogConfirm", "wait snackBar"},
+            "snackBar");
         row("delete job", "/job-detail", "job", {"tap deleteJobButton", "open deleteJobDialog"});
         // Turning the offline pack off asks first: the pack is fetched, then the same button turns it off.
         row("offline confirmation", "/job-detail", "job", {"tap offlinePrimaryButton", "wait offlineDownloadedChip",
                                                            "tap offlinePrimaryButton", "open offlineConfirmDialog"});
         // The job list: leaving a job the demo worker was invited to, the password dialog from the drawer.
-        row("leave job", "/jobs", "", {"tap leaveJobButton", "open leaveJobDialog"}, true, 3);
+        row("leave job", "/jobs", "", {"tap leaveJobButton", "open leaveJobDialog"}, "opened", 3);
         row("change password", "/jobs", "", {"tap avatarButton", "open userDrawer", "tap changePasswordButton",
-                                             "open changePasswordDialog"});
+                                             "open changePasswordDialog"}, "");
+        // A wrong current password: the server's detail under the fields.
+        row("change password refused", "/jobs", "", {"tap avatarButton", "open userDrawer", "tap changePasswordButton",
+                                                     "open changePasswordDialog", "type currentPasswordInput feil-passord",
+                                                     "type newPasswordInput nyttpassord1",
+                                                     "type confirmPasswordInput nyttpassord1", "tap savePasswordButton",
+                                                     "wait passwordErrorText"},
+            "passwordErrorText");
         // The documents' rows: renaming, deleting, moving.
         row("document rename", "/documents", "job", {"tap renameButton", "open renameDialog"});
         row("document delete", "/documents", "job", {"tap deleteButton", "open deleteDialog"});
         row("document move", "/documents", "job", {"tap moveButton", "open moveDialog"});
-        // The risk analysis: its ABRA picker and the signature dialog.
-        row("risk analysis abra picker", "/risk-analysis", "job", {"pick abraPicker"});
+        // The risk analysis: its ABRA and phase pickers and the signature dialog.
+        row("risk analysis abra picker", "/risk-analysis", "job", {"pick abraPicker"}, "abraPicker");
+        row("risk analysis phase picker", "/risk-analysis", "job", {"tap filterToggle", "pick phasePickerBox"},
+            "phasePickerBox");
         row("risk analysis signature", "/risk-analysis", "job", {"tap addSignatureButton", "open signatureDialog"});
         // The reports' export dialogs.
         row("site report export", "/site-report", "job", {"tap generateReportButton", "open generateSiteReportDialog"});
         row("risk report export", "/report/risk", "job", {"tap generatePdfButton", "open generateRiskReportDialog"});
+        // Approving a checklist asks first (its question is opened as a filled-in checklist would).
+        row("checklist approval", "/checklists/solo-work", "solo-work", {"idle", "call approveDialog open",
+                                                                          "open approveDialog"}, "");
         // The PSI board, shown once the documents page is turned to the board.
         row("psi board", "/documents", "job", {"tap titleToggle", "tap psiBoardBar", "open psiDialog"});
         // Solo work: the contact search, with the server's matches.
@@ -301,9 +337,10 @@ private slots:
                                                    "open uploadNameDialog", "shows uploadNameDialog"});
         // The generator: a document's sheet (no server texts before an ABRA is chosen) and its ABRA menu.
         row("generator sheet", "/tools/vek-generator", "", {"tap documentTile_risk_assessment>documentTileArea",
-                                                            "open documentSheet"}, false);
+                                                            "open documentSheet"}, "");
         row("generator abra menu", "/tools/vek-generator", "", {"tap documentTile_risk_assessment>documentTileArea",
-                                                                "open documentSheet", "tap abraMenuSearch", "wait abraMenu"});
+                                                                "open documentSheet", "tap abraMenuSearch", "wait abraMenu"},
+            "abraMenu");
         // An ABRA chosen from the menu is added as a card, whose "Åpne" opens its point dialog.
         row("generator abra points", "/tools/vek-generator", "",
             {"tap documentTile_risk_assessment>documentTileArea", "open documentSheet", "tap abraMenuSearch",
@@ -320,7 +357,7 @@ private slots:
         QFETCH(QString, route);
         QFETCH(QString, argument);
         QFETCH(QStringList, steps);
-        QFETCH(bool, serverTexts);
+        QFETCH(QString, shownIn);
         QFETCH(int, user);
         HostileServer server(user);
         PageHarness harness;
@@ -330,8 +367,13 @@ private slots:
             act(harness, server, step);
             if (QTest::currentTestFailed())
                 return;
+            // What the step opened or changed (a drawer, a sheet, a snack bar after an action), as it
+            // is now: a fault that goes away later still counts.
+            walkOnce(harness, server.probe, step);
+            if (QTest::currentTestFailed())
+                return;
         }
-        checkShown(harness, server.probe, serverTexts);
+        checkShown(harness, server.probe, shownIn);
     }
 
 private:
@@ -440,8 +482,9 @@ private:
     // One step: "tap PATH" taps the item once it shows and takes taps (see shownItem); "open NAME"
     // waits for that popup to be open; "closed NAME" for it to have closed; "pick NAME" opens a picker's list; "wait NAME" waits for the
     // item to show; "shows NAME" waits for the open popup or the item of that name to show a text of
-    // the server; "type NAME TEXT" types into a field; "call OBJECT METHOD ARGUMENT" calls the
-    // page's object of that name or class with a number or a text; "choose FILE NAME" makes a file
+    // the server; "type NAME TEXT" types into a field; "refuse METHOD PATH" makes the server refuse
+    // that request once, with a detail; "idle" waits for no loading sign to show; "call OBJECT METHOD ARGUMENT" calls the
+    // page's object of that name or class with a number, a text or nothing; "choose FILE NAME" makes a file
     // of that name that the next file picker answers with.
     static void act(PageHarness &harness, HostileServer &server, const QString &step)
     {
@@ -454,14 +497,7 @@ private:
             QVERIFY2(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0, qPrintable(path));
             server.platform.pickedFiles.enqueue({path});
         } else if (verb == u"shows") {
-            // A popup's own item holds its header, content and footer.
-            const auto root = [&]() -> QQuickItem * {
-                if (QObject *popup = popupNamed(harness, target)) {
-                    auto *content = popup->property("contentItem").value<QQuickItem *>();
-                    return content ? content->parentItem() : nullptr;
-                }
-                return shownItem(harness, target);
-            };
+            const auto root = [&] { return shownRoot(harness, target); };
             QTRY_VERIFY2_WITH_TIMEOUT(root() && walkHostileTexts(root()).shown > 0,
                                       qPrintable(step + QStringLiteral(": no text of the server shown")), 60'000);
         } else if (verb == u"tap") {
@@ -482,6 +518,13 @@ private:
                                           && shownItem(harness, target)->isEnabled(),
                                       qPrintable(step), 60'000);
             openPicker(harness, target, QString());
+        } else if (verb == u"refuse") {
+            // The server's next answer to that request: a refusal whose detail is a text of the server.
+            server.fx.server.script(target.toLatin1(), words.value(2),
+                                    StandinResponse::detail(QStringLiteral("Forespørselen ble avvist."), 409));
+        } else if (verb == u"idle") {
+            QVERIFY2(QTest::qWaitFor([&] { return !loadingSign(harness.window()->contentItem()); }, 60'000),
+                     qPrintable(step));
         } else if (verb == u"wait") {
             QTRY_VERIFY2_WITH_TIMEOUT(shownItem(harness, target), qPrintable(step), 60'000);
         } else if (verb == u"type") {
@@ -500,44 +543,78 @@ private:
             bool number = false;
             const int value = words.value(3).toInt(&number);
             const QByteArray method = words.value(2).toLatin1();
-            QVERIFY2(number ? QMetaObject::invokeMethod(object, method.constData(), Q_ARG(int, value))
-                            : QMetaObject::invokeMethod(object, method.constData(), Q_ARG(QString, words.mid(3).join(u' '))),
+            QVERIFY2(words.size() == 3 ? QMetaObject::invokeMethod(object, method.constData())
+                     : number          ? QMetaObject::invokeMethod(object, method.constData(), Q_ARG(int, value))
+                                       : QMetaObject::invokeMethod(object, method.constData(),
+                                                                   Q_ARG(QString, words.mid(3).join(u' '))),
                      qPrintable(step));
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
     }
 
-    // Whether a busy indicator still runs: the page is still reading.
-    static bool stillReading(QQuickItem *item)
+    // Whether a loading sign shows (a running busy indicator, a progress bar): something is still read.
+    static bool loadingSign(QQuickItem *item)
     {
         if (!item->isVisible())
             return false;
         if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool())
             return true;
+        if (item->inherits("QQuickProgressBar"))
+            return true;
         const auto children = item->childItems();
-        return std::any_of(children.begin(), children.end(), [](QQuickItem *child) { return stillReading(child); });
+        return std::any_of(children.begin(), children.end(), [](QQuickItem *child) { return loadingSign(child); });
     }
 
-    // Waits for the server's texts to show (when serverTexts) or for the page to end reading, then
-    // walks every item of the window, popups included.
-    static void checkShown(PageHarness &harness, ProbeListener &probe, bool serverTexts = true)
+    // What the named popup or item shows: an open popup's own item (its header, content and footer),
+    // the open list of a picker of that name, or the shown item itself.
+    static QQuickItem *shownRoot(PageHarness &harness, const QString &name)
     {
-        if (serverTexts) {
-            QVERIFY2(QTest::qWaitFor([&] { return walkHostileTexts(harness.window()).shown > 0; }, 60'000),
-                     "no text of the server was shown: its data did not load");
+        const auto popupItem = [](QObject *popup) -> QQuickItem * {
+            auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+            return content ? content->parentItem() : nullptr;
+        };
+        if (QObject *popup = popupNamed(harness, name))
+            return popupItem(popup);
+        QQuickItem *item = shownItem(harness, name);
+        if (item) {
+            QObject *list = item->property("popup").value<QObject *>();
+            if (list && list->property("opened").toBool())
+                return popupItem(list);
         }
-        QVERIFY(QTest::qWaitFor([&] { return !stillReading(harness.window()->contentItem()); }, 60'000));
+        return item;
+    }
+
+    // One walk of the whole window as it is now: every text of the server drawn plain, no picture
+    // fetched.
+    static void walkOnce(PageHarness &harness, ProbeListener &probe, const QString &after)
+    {
+        const HostileTextWalk walked = walkHostileTexts(harness.window());
+        QVERIFY2(walked.faults.isEmpty(),
+                 qPrintable(QStringLiteral("after \"%1\":\n").arg(after) + walked.faults.join(u'\n')));
+        QCOMPARE(probe.connections(), 0);
+    }
+
+    // Waits for the named popup or item to show texts of the server (none named: for nothing) and
+    // for every loading sign to go, then walks the window once.
+    static void checkShown(PageHarness &harness, ProbeListener &probe, const QString &shownIn)
+    {
+        if (!shownIn.isEmpty()) {
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             QQuickItem *root = shownRoot(harness, shownIn);
+                             return root && walkHostileTexts(root).shown > 0;
+                         },
+                         60'000),
+                     qPrintable(shownIn + QStringLiteral(" shows no text of the server: its data did not load")));
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return !loadingSign(harness.window()->contentItem()); }, 60'000),
+                 "still loading");
         QVERIFY(harness.settle());
         // A picture named in a text would be asked for while the page lays out and draws.
         QVERIFY(harness.waitForFrame());
         QVERIFY(harness.waitForFrame());
-        // A delegate still being made (slow machines make them over several frames) may hold its
-        // text before its format: a fault must stay to count.
-        HostileTextWalk shown = walkHostileTexts(harness.window());
-        QTRY_VERIFY2_WITH_TIMEOUT((shown = walkHostileTexts(harness.window())).faults.isEmpty(),
-                                  qPrintable(shown.faults.join(u'\n')), 60'000);
-        QCOMPARE(probe.connections(), 0);
+        walkOnce(harness, probe, QStringLiteral("loaded"));
     }
 };
 

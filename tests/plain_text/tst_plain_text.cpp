@@ -69,6 +69,19 @@ private slots:
             << "";
         QTest::newRow("literals joined to a name are not fixed")
             << "Button { text: \"Slett \" + name }\nButton { text: busy ? name : \"Lagre\" }" << "1:Button.text 2:Button.text";
+        // "??" and "?." are no condition: the name's value is shown whenever it is there.
+        QTest::newRow("a literal after ?? or ?. is no fixed text")
+            << "Button { text: name ?? \"Ukjent\" }\nButton { text: item?.name ?? \"\" }\n"
+               "Label {\n    text: name ?? \"Ukjent\"\n}\nButton { text: busy ? \"Lagrer...\" : \"Lagre\" }"
+            << "1:Button.text 2:Button.text 3:Label";
+        // An expression goes on past its line's end after an operator, or when the next line starts
+        // with one.
+        QTest::newRow("a text over several lines")
+            << "Button {\n    text: \"Slett \" +\n          name\n}\nButton {\n    text: busy\n          ? name : \"Lagre\"\n}\n"
+               "TextField {\n    placeholderText: \"Søk i \" +\n        folder.name\n}\n"
+               "Button {\n    text: \"Slett \"\n          + \"alt\"\n    onClicked: name\n}\n"
+               "Button {\n    text: \"Lagre\"\n          + name\n}\nTextField { placeholderText: \"Søk\"\n    + folder.name }"
+            << "2:Button.text 6:Button.text 10:placeholderText 19:Button.text 22:placeholderText";
         QTest::newRow("controls that draw their text themselves")
             << "Button {\n    text: t\n    contentItem: PlainText { text: parent.text }\n}\nDialog { title: t; header: PlainLabel {} }\n"
                "GroupBox { title: t; label: PlainLabel {} }\nComboBox { contentItem: PlainText {} ; delegate: PickerDelegate {} }\n"

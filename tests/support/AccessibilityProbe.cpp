@@ -1,5 +1,7 @@
 #include "AccessibilityProbe.h"
 
+#include "PlainTextWalk.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -74,6 +76,40 @@ void collectMissing(QQuickItem *item, const QSet<QObject *> &nodes, QStringList 
         collectMissing(child, nodes, out);
 }
 
+// The hint drawn for the field: a child that names the field as its own (PlainPlaceholder).
+QString hintOf(const QQuickItem *field)
+{
+    const auto children = field->childItems();
+    for (const QQuickItem *child : children) {
+        if (child->property("field").value<QQuickItem *>() == field)
+            return child->property("text").toString();
+    }
+    return {};
+}
+
+void collectUndescribed(QQuickItem *item, QStringList &out)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) {
+        // What a screen reader is given, not what the QML says it should be.
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+        if (node && node->isValid() && node->role() == QAccessible::EditableText) {
+            const QString name = node->text(QAccessible::Name);
+            const QString description = node->text(QAccessible::Description);
+            const QString hint = hintOf(item);
+            if (name.trimmed().isEmpty())
+                out << QStringLiteral("%1: no name").arg(itemPath(item));
+            if (!hint.isEmpty() && description != hint && name != hint)
+                out << QStringLiteral("%1 (%2): description \"%3\", the hint \"%4\"")
+                           .arg(itemPath(item), name, description, hint);
+        }
+    }
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        collectUndescribed(child, out);
+}
+
 } // namespace
 
 QList<AccessibleNode> accessibleNodes(QQuickItem *root)
@@ -108,6 +144,14 @@ QStringList textsMissingFromAccessibility(QQuickItem *root)
     QSet<QObject *> nodes;
     reachable(QAccessible::queryAccessibleInterface(root->window()), nodes, 0);
     collectMissing(root, nodes, out);
+    return out;
+}
+
+QStringList textInputsNotDescribed(QQuickItem *root)
+{
+    QStringList out;
+    if (root)
+        collectUndescribed(root, out);
     return out;
 }
 

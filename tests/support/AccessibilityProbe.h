@@ -29,4 +29,10 @@ QList<AccessibleNode> accessibleNodes(QQuickItem *root, QAccessible::Role role);
 // node around them (a button, a card) carries in its name, description or value.
 QStringList textsMissingFromAccessibility(QQuickItem *root);
 
+// The shown text inputs under the item (fields and text areas a user types into, popups' too when
+// the item is the window's content item) that a screen reader cannot tell apart: one whose node has
+// no name, or whose node does not give the hint the field shows when empty (a PlainPlaceholder)
+// as its description. Each as "path: what is wrong".
+QStringList textInputsNotDescribed(QQuickItem *root);
+
 } // namespace vek::test

@@ -114,10 +114,11 @@ public:
     // not negative (a server that stops taking an upload). pieceBytes 0: read at once again.
     void setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter = -1);
 
-    // Hostile mode: every text of a 2xx JSON answer that people read (names, titles, customers,
-    // ABRA texts, messages, notices, ...; not ids, dates, addresses, codes of kind or level, nor
-    // encoded bytes) comes with hostileSuffix() appended (before a file name's extension). The
-    // image address is where a client that read the text as markup would fetch a picture from.
+    // Hostile mode: every text of a JSON answer that people read (names, titles, customers, an
+    // error's detail, ABRA texts, messages, notices, ...; not ids, dates, addresses, codes of kind
+    // or level, nor encoded bytes) comes with hostileSuffix() appended (before a file name's
+    // extension). The image address is where a client that read the text as markup would fetch a
+    // picture from.
     void setHostile(const QString &imageProbeUrl) { m_hostileProbe = imageProbeUrl; }
     bool hostile() const { return !m_hostileProbe.isEmpty(); }
     // " <img src=\"PROBE\"> <b>fet</b> &amp; " and a word of 2,000 letters.

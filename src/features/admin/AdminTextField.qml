@@ -35,6 +35,8 @@ ColumnLayout {
         selectByMouse: true
         color: "#FFFFFF"
         Accessible.name: field.label
+        // Its name reaches a screen reader also while it hides a password.
+        AccessibleField { field: input; name: field.label }
         leftPadding: field.prefixIcon !== "" ? 44 : 14
         rightPadding: suffixSlot.children.length > 0 ? suffixSlot.width + 12 : 14
         onTextEdited: field.edited(text)

@@ -202,6 +202,8 @@ FocusScope {
                         selectByMouse: true
                         text: screenState.password
                         onTextChanged: screenState.password = text
+                        // A password field's name reaches a screen reader only through this.
+                        AccessibleField { field: passwordField; name: passwordField.placeholderText }
                     }
 
                     CheckBox {

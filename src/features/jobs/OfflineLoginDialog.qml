@@ -103,6 +103,8 @@ PlainDialog {
             rightPadding: eyeButton.width + 8
             onAccepted: loginState.submit()
             Layout.fillWidth: true
+            // A password field's name reaches a screen reader only through this.
+            AccessibleField { field: passwordField; name: passwordField.placeholderText }
 
             ToolButton {
                 id: eyeButton

@@ -12,14 +12,17 @@ namespace vek::test {
 
 namespace {
 
-// Keys whose texts the client reads as data rather than shows: left alone.
+// Keys whose texts the client reads as data rather than shows: left alone. Drawn signatures and
+// sketches and encoded pictures are named exactly: the signatures' and documents' other texts (a
+// signer's name) are shown.
 bool isDataKey(std::string_view key)
 {
     static const std::string_view exact[] = {
         "id", "email", "password", "token", "url", "status", "ui_status", "version", "type", "kind",
         "role", "color", "file_extension", "extension", "mime_type", "content_type", "likelihood",
-        "consequence", "moment_value", "weight", "audience", "detail", "time", "date", "lbu", "lpg",
+        "consequence", "moment_value", "weight", "audience", "time", "date", "lbu", "lpg",
         "bu_code", "product_group", "target_lbu", "target_product_group", "division", "folder", "path",
+        "signature_data", "signature_points", "lift_sketch_data", "lift_sketch_image_data",
     };
     for (std::string_view name : exact) {
         if (key == name)
@@ -31,8 +34,7 @@ bool isDataKey(std::string_view key)
         if (key.size() > suffix.size() && key.ends_with(suffix))
             return true;
     }
-    static const std::string_view parts[] = {"phone", "email", "password", "token", "base64", "data", "bytes",
-                                             "valid_", "signature"};
+    static const std::string_view parts[] = {"phone", "email", "password", "token", "base64", "bytes", "valid_"};
     for (std::string_view part : parts) {
         if (key.find(part) != std::string_view::npos)
             return true;
@@ -83,10 +85,9 @@ void StandinServer::makeHostile(Json &value, const QString &imageProbeUrl, std::
     }
 }
 
+// Answers of every status: an error's `detail` is shown to the user as well.
 void StandinServer::hostileAnswer(StandinResponse &response) const
 {
-    if (response.status < 200 || response.status > 299)
-        return;
     bool json = false;
     for (const auto &[name, value] : response.headers) {
         if (name.compare("Content-Type", Qt::CaseInsensitive) == 0 && value.contains("json"))
