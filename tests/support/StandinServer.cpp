@@ -294,6 +294,8 @@ void StandinServer::readMore(QTcpSocket *socket)
         if (allowed > 0) {
             const QByteArray piece = socket->read(allowed);
             pace->taken += piece.size();
+            if (!piece.isEmpty())
+                m_pacedBytes.start();
             m_buffers[socket] += piece;
         }
     }
@@ -418,6 +420,7 @@ void StandinServer::sendPieces(QTcpSocket *socket, StandinResponse response, qin
     const qint64 piece = response.pieceBytes > 0 ? std::min(response.pieceBytes, end - sent) : end - sent;
     socket->write(response.body.constData() + sent, piece);
     sent += piece;
+    m_pacedBytes.start();
     QPointer<QTcpSocket> guard(socket);
     const auto next = [this, guard, response, sent] {
         if (guard && guard->state() == QAbstractSocket::ConnectedState)

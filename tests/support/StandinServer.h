@@ -9,6 +9,7 @@
 #include "json/Json.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -113,6 +114,9 @@ public:
     // (a slow line for what the client sends), and no further than stopAfter bytes when that is
     // not negative (a server that stops taking an upload). pieceBytes 0: read at once again.
     void setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter = -1);
+    // How long ago a piece of a paced body was last sent, or a paced read last took bytes (-1:
+    // never): when a transfer went silent, for a test of the silence's limit.
+    qint64 msSincePacedBytes() const { return m_pacedBytes.isValid() ? m_pacedBytes.elapsed() : -1; }
 
     // Hostile mode: every text of a 2xx JSON answer that people read (names, titles, customers,
     // ABRA texts, messages, notices, ...; not ids, dates, addresses, codes of kind or level, nor
@@ -188,6 +192,7 @@ private:
         qint64 taken = 0; // per socket: bytes read so far
     };
     ReadPace m_readPace;
+    QElapsedTimer m_pacedBytes;
     QHash<QTcpSocket *, ReadPace> m_paces;
 };
 
