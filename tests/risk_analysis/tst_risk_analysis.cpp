@@ -1225,13 +1225,17 @@ private slots:
         StandinResponse slow = StandinResponse::json(Json::object());
         slow.delayMs = 300;
         fx.server.script("PUT", "/jobs/1/state", slow, 1);
+        QVERIFY(harness.nothingHeld());
         state->editDescription(QStringLiteral("skrevet rett før lukking"));
         QVERIFY(state->savePending());
         QElapsedTimer clock;
         clock.start();
         harness.window()->close();
         QVERIFY(harness.window()->isVisible()); // waits for the save
-        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), 5000);
+        // Closed by the save's end, not by the quit bound.
+        const qint64 bound = durations::scaledTimeout(PendingSaves::kQuitBound).count();
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), int(bound) + 5000);
+        QVERIFY2(clock.elapsed() < bound, qPrintable(QStringLiteral("closed after %1 ms of %2").arg(clock.elapsed()).arg(bound)));
         if (!offline)
             QVERIFY(clock.elapsed() >= 300); // the answer came first
         if (offline) {
