@@ -14,6 +14,8 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QRegularExpression>
 #include <QString>
 #include <QUrlQuery>
@@ -60,6 +62,9 @@ struct StandinResponse
     // After this many bytes of the body nothing more is sent and the connection stays open: a
     // server gone silent.
     qint64 silentAfter = -1;
+    // Kept back until the test calls StandinServer::releaseHeld (after any delay): an answer that
+    // must still be on its way when the test looks, however slow the machine.
+    bool held = false;
     // A "Content-Length" among the headers is sent as it is, in place of the body's length; a body
     // shorter than it is followed by the connection's close (an answer cut short).
 
@@ -114,6 +119,10 @@ public:
     // (a slow line for what the client sends), and no further than stopAfter bytes when that is
     // not negative (a server that stops taking an upload). pieceBytes 0: read at once again.
     void setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter = -1);
+    // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them;
+    // the number of answers kept back so far.
+    void releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
     // How long ago a piece of a paced body was last sent, or a paced read last took bytes (-1:
     // never): when a transfer went silent, for a test of the silence's limit.
     qint64 msSincePacedBytes() const { return m_pacedBytes.isValid() ? m_pacedBytes.elapsed() : -1; }
@@ -193,6 +202,7 @@ private:
     };
     ReadPace m_readPace;
     QElapsedTimer m_pacedBytes;
+    QList<QPair<QPointer<QTcpSocket>, StandinResponse>> m_held;
     QHash<QTcpSocket *, ReadPace> m_paces;
 };
 
