@@ -260,6 +260,13 @@ void StandinServer::releaseHeld()
     }
 }
 
+void StandinServer::holdAnswers(bool on)
+{
+    m_holdAll = on;
+    if (!on)
+        releaseHeld();
+}
+
 void StandinServer::setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter)
 {
     m_readPace = ReadPace{pieceBytes, intervalMs, stopAfter, 0};
@@ -358,6 +365,7 @@ void StandinServer::handleBuffered(QTcpSocket *socket)
         if (hostile())
             hostileAnswer(response);
         const int delay = response.delayMs + m_globalDelay;
+        response.held = response.held || m_holdAll;
         if (delay > 0 || response.held) {
             // The client may give up meanwhile; the socket is then gone. Precise: a slow answer that
             // a test sets past a time-out must not come early (coarse timers may, by up to 5%).

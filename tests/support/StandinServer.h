@@ -122,6 +122,8 @@ public:
     // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them;
     // the number of answers kept back so far.
     void releaseHeld();
+    // While on, every answer is kept back as a held one; turned off, those kept back go out.
+    void holdAnswers(bool on);
     int heldCount() const { return int(m_held.size()); }
     // How long ago a piece of a paced body was last sent, or a paced read last took bytes (-1:
     // never): when a transfer went silent, for a test of the silence's limit.
@@ -203,6 +205,7 @@ private:
     ReadPace m_readPace;
     QElapsedTimer m_pacedBytes;
     QList<QPair<QPointer<QTcpSocket>, StandinResponse>> m_held;
+    bool m_holdAll = false;
     QHash<QTcpSocket *, ReadPace> m_paces;
 };
 
