@@ -119,11 +119,11 @@ public:
     // (a slow line for what the client sends), and no further than stopAfter bytes when that is
     // not negative (a server that stops taking an upload). pieceBytes 0: read at once again.
     void setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter = -1);
-    // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them;
-    // the number of answers kept back so far.
+    // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them.
     void releaseHeld();
     // While on, every answer is kept back as a held one; turned off, those kept back go out.
     void holdAnswers(bool on);
+    // How many answers are kept back now.
     int heldCount() const { return int(m_held.size()); }
     // How long ago a piece of a paced body was last sent, or a paced read last took bytes (-1:
     // never): when a transfer went silent, for a test of the silence's limit.
