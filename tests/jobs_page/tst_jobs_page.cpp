@@ -893,7 +893,7 @@ private slots:
         fx.signIn(3);
         PageHarness harness;
         openJobs(harness);
-        QVERIFY(stateOf(harness)->autoRefreshActive());
+        QTRY_VERIFY(stateOf(harness)->autoRefreshActive());
         QCOMPARE(harness.text(QStringLiteral("avatarLabel")), QStringLiteral("PA"));
         QTRY_COMPARE(harness.text(QStringLiteral("unreadBannerText")), QStringLiteral("Du har 3 nye uleste meldinger"));
         shot(harness, QStringLiteral("jobs-list"));
