@@ -591,6 +591,7 @@ void AdminAreasTest::closingTheWindowFinishesTheImport()
         reading.emplace();
     else
         fx.server.setGlobalDelay(300);
+    QVERIFY(h.nothingHeld());
     h.clickItem(h.find(QStringLiteral("abraImportRun"), false));
     QTRY_VERIFY(abra->importing());
     if (stage == QLatin1String("POST"))

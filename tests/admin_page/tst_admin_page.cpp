@@ -869,7 +869,7 @@ void AdminPageTest::pageFrame()
     ServerFixture fx;
     fx.signIn(1);
     StandinResponse slowUsers = StandinResponse::json(Json::array());
-    slowUsers.delayMs = 1500;
+    slowUsers.held = true; // until the test has looked, however slow the machine
     fx.server.script("GET", "/admin/users", slowUsers);
     PageHarness h;
     h.navigator()->openNamed(QStringLiteral("/admin"));
@@ -887,6 +887,8 @@ void AdminPageTest::pageFrame()
     QTRY_VERIFY(h.isShown(QStringLiteral("UsefulLinksAdminTab")));
     state->setTab(admin::CoursesArea);
     QTRY_VERIFY(h.isShown(QStringLiteral("adminBodySpinner")));
+    QTRY_COMPARE(fx.server.heldCount(), 1);
+    fx.server.releaseHeld();
     QTRY_VERIFY(h.isShown(QStringLiteral("CoursesAdminTab")));
     QCOMPARE(h.text(QStringLiteral("adminAreaTitle")), QStringLiteral("Kurs"));
 

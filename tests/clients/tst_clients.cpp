@@ -1398,13 +1398,21 @@ void ClientsTest::fileTransfersBoundSilence()
                                                          QByteArray(30 * 1024 * 1024, 'p'));
         return QString::number(await(ApiClient().postJsonAccepted(QStringLiteral("/jobs/5/documents/upload"), body)).has_value());
     });
+    const qint64 took = clock.elapsed();
     if (finishes) {
         QCOMPARE(seen, QStringLiteral("1"));
-        QVERIFY2(clock.elapsed() > limit.count(), "the transfer outlasted the limit it would have had as a whole");
-    } else {
-        QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::timeoutText());
-        QVERIFY(clock.elapsed() >= limit.count());
+        QVERIFY2(took > limit.count(), "the transfer outlasted the limit it would have had as a whole");
+        return;
     }
+    QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::timeoutText());
+    QVERIFY(took >= limit.count());
+    // The limit ends the exchange once it has passed, and not much later: counted from the last
+    // bytes that moved for a silent transfer, from the start for a list that keeps moving. Two
+    // seconds allow for a loaded machine.
+    const qint64 measured = silent ? fx.server.msSincePacedBytes() : took;
+    QVERIFY2(measured >= 0 && measured < limit.count() + 2'000,
+             qPrintable(QStringLiteral("the limit of %1 ms ended the exchange %2 ms after the last bytes moved")
+                            .arg(limit.count()).arg(measured)));
 }
 
 // A file is asked for as it is stored (no compression), and comes whole or not at all: an answer

@@ -348,6 +348,7 @@ private slots:
             reading.emplace();
         else
             fx->server.setGlobalDelay(300);
+        QVERIFY(harness->nothingHeld());
         harness->click(QStringLiteral("uploadNameConfirm"));
         QTRY_VERIFY(state->uploading());
         if (!whileReading)
@@ -357,6 +358,11 @@ private slots:
             if (reading)
                 reading->release();
         }), QString());
+        // The picked file, whole, under its name and the course name the dialog proposed.
+        const Json sent = fx->server.requestsTo("POST", "/courses").first().json();
+        QCOMPARE(json::toQString(sent.value("filename", "")), QStringLiteral("Hjertestarter.pdf"));
+        QCOMPARE(json::toQString(sent.value("course_name", "")), QStringLiteral("Hjertestarter"));
+        QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(sent.value("content_base64", ""))), QByteArray("%PDF-1.4"));
     }
 
     void shareFromCard()

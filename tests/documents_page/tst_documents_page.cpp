@@ -742,6 +742,7 @@ private slots:
             reading.emplace();
         else
             fx.server.setGlobalDelay(300);
+        QVERIFY(harness.nothingHeld());
         harness.click(QStringLiteral("uploadButton"));
         if (whileReading)
             QTRY_COMPARE(platform.pickCalls.size(), 1);
@@ -752,6 +753,15 @@ private slots:
             if (reading)
                 reading->release();
         }), QString());
+        // Both files, whole and in the order picked.
+        const QList<RecordedRequest> sent = fx.server.requestsTo("POST", uploads);
+        QCOMPARE(sent.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const Json body = sent.at(i).json();
+            QCOMPARE(json::toQString(body.value("filename", "")), QFileInfo(paths.at(i)).fileName());
+            QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body.value("content_base64", ""))),
+                     QFileInfo(paths.at(i)).fileName().toLatin1());
+        }
     }
 
     // The window closed at each stage of an upload, over and over: while the file is read and

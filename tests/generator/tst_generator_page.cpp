@@ -459,7 +459,8 @@ VEK_TEST_MAIN(GeneratorPageTest)
 void GeneratorPageTest::tilesShowTheLoadOfSavedWork()
 {
     m_fx->signIn(2);
-    m_fx->server.setGlobalDelay(1500);
+    // The reads are answered only when the test has looked, however slow the machine.
+    m_fx->server.holdAnswers(true);
     PageHarness h;
     h.navigator()->openNamed(QStringLiteral("/tools/vek-generator"));
     QVERIFY(h.waitForPage(QStringLiteral("VekGeneratorScreen")));
@@ -478,7 +479,7 @@ void GeneratorPageTest::tilesShowTheLoadOfSavedWork()
     QTest::qWait(100);
     QVERIFY(!sheetShown(h));
 
-    m_fx->server.setGlobalDelay(0);
+    m_fx->server.holdAnswers(false);
     QTRY_VERIFY_WITH_TIMEOUT(!state->isLoadingState(), 20000);
     QTRY_VERIFY(!h.isShown(QStringLiteral("documentsLoading")));
     QCOMPARE(tiles->opacity(), 1.0);

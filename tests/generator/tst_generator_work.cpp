@@ -388,9 +388,9 @@ void GeneratorWorkTest::inputsWaitForTheLoad()
 {
     noDefaults();
     putServerCopy(savedState());
-    // The saved work comes slowly; the ABRA list at once.
+    // The saved work comes once the test has looked; the ABRA list at once.
     StandinResponse slow = StandinResponse::json(Json{{"vek_generator_state", savedState()}});
-    slow.delayMs = 1500;
+    slow.held = true;
     m_fx->server.script("GET", QStringLiteral("/users/me/preferences"), slow);
     const auto s = std::make_unique<VekGeneratorScreenState>(vekGeneratorDocuments(), kToday);
     QTRY_VERIFY(!s->abrasLoading());
@@ -399,6 +399,8 @@ void GeneratorWorkTest::inputsWaitForTheLoad()
     s->addAbraToDocument(kRisk, 3);
     QVERIFY(!s->useDocument(QStringLiteral("vek_program")));
     s->saveGeneratorState();
+    QTRY_COMPARE(m_fx->server.heldCount(), 1);
+    m_fx->server.releaseHeld();
     QTRY_VERIFY(s->initialLoadDone());
     QCOMPARE(abraIds(*s), QList<std::int64_t>({2, 99, 1}));
     QVERIFY(!s->fields()->isUsed(QStringLiteral("vek_program")));

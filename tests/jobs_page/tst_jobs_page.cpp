@@ -886,10 +886,15 @@ private slots:
     // A tap on a card opens the job; "Forlat" and the solo-work banner do not.
     void cardTaps()
     {
+        // The list reads itself again every 5 minutes while solo work runs (3 s at the tests' usual
+        // scale): at the program's own pace no such read falls into this test, and each read it
+        // sees is one a step made (cleanup puts the scale back).
+        durations::setScale(1.0);
         ServerFixture fx;
         fx.signIn(3);
         PageHarness harness;
         openJobs(harness);
+        QTRY_VERIFY(stateOf(harness)->autoRefreshActive());
         QCOMPARE(harness.text(QStringLiteral("avatarLabel")), QStringLiteral("PA"));
         QTRY_COMPARE(harness.text(QStringLiteral("unreadBannerText")), QStringLiteral("Du har 3 nye uleste meldinger"));
         shot(harness, QStringLiteral("jobs-list"));
@@ -916,7 +921,7 @@ private slots:
         const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
-        QTRY_VERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > loads);
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), loads + 1);
         QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/2/state")).isEmpty());
 
         // "Forlat": a question; "Avbryt" sends nothing and opens nothing.
@@ -952,12 +957,10 @@ private slots:
         harness.clickItem(findItem(card(harness, QStringLiteral("Varmepumpe boligfelt")), QStringLiteral("infoCustomer")));
         QVERIFY(harness.waitForPage(QStringLiteral("JobDetailScreen")));
         QCOMPARE(harness.navigator()->current()->argument().value<Job>().id, 4);
-        // The list reads itself again every 5 minutes while solo work runs (3 s in tests): a loaded
-        // machine sees more reads than the ones a step makes, so each step looks for one more.
         const qsizetype beforeClosing = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
         harness.navigator()->pop();
         QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
-        QTRY_VERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > beforeClosing);
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size(), beforeClosing + 1);
     }
 
     // The unread banner follows the shared count and opens the messages page; the bottom bar opens
@@ -1377,6 +1380,7 @@ private slots:
             m_store->writeDelay = std::chrono::seconds(30);
         else
             fx.server.setGlobalDelay(300);
+        QVERIFY(harness.nothingHeld());
         harness.click(QStringLiteral("savePasswordButton"));
         const QString change = QStringLiteral("/auth/change-password");
         QTRY_COMPARE(fx.server.requestsTo("POST", change).size(), 1);

@@ -49,6 +49,10 @@ constexpr double kLimitScale = 3.0;
 constexpr double kLimitScale = 1.0;
 #endif
 constexpr double kMaxSeconds = 10.0;
+// The clock beside the work: a reader that waits while idle (a lock, a sleep, a read that never
+// returns) takes no processor time. Tests run many at once, on as few as two cores, so the clock
+// may run several times the work.
+constexpr double kMaxWallSeconds = 3 * kMaxSeconds;
 constexpr double kMaxPeakMb = 500.0;
 
 bool anyCut(const office::OfficePreviewData &data)
@@ -229,6 +233,8 @@ class OfficeHostileTest : public QObject
         QVERIFY(report.value(QStringLiteral("loaded")).toBool());
         // The work a read takes, not the clock: tests run many at once, on as few as two cores.
         QVERIFY2(report.value(QStringLiteral("cpuMs")).toDouble() < kMaxSeconds * 1000 * kLimitScale, "too slow");
+        QVERIFY2(report.value(QStringLiteral("ms")).toDouble() < kMaxWallSeconds * 1000 * kLimitScale,
+                 "too slow by the clock");
         QVERIFY2(report.value(QStringLiteral("peakMb")).toDouble() < kMaxPeakMb * kLimitScale, "too much memory");
     }
 

@@ -266,7 +266,7 @@ private slots:
         PageHarness harness;
         DocumentsScreenState *s = openPage(fx, harness, userId, 1, boardTitle);
         QVERIFY(s);
-        QCOMPARE(harness.isShown(QStringLiteral("psiBoardBar"), false), shown);
+        QTRY_COMPARE(harness.isShown(QStringLiteral("psiBoardBar"), false), shown);
         if (!shown && userId != 4) {
             // Switching the board title on shows the bar at once; in a window the cards overflow,
             // the grown header keeps the view at its top with the job line in sight.

@@ -776,10 +776,19 @@ private slots:
         h.click(QStringLiteral("deliveryDocuments"));
         server().clearRequests();
         server().setGlobalDelay(300);
+        QVERIFY(h.nothingHeld());
         h.click(QStringLiteral("generateActionButton"));
         QTRY_VERIFY(std::any_of(server().requests().begin(), server().requests().end(),
                                 [&](const RecordedRequest &request) { return request.path().startsWith(stage); }));
         QCOMPARE(h.closeDuringAction(server(), "POST", QStringLiteral("/jobs/1/documents/upload")), QString());
+        // The report the server made is what was stored, under its name.
+        const Json made = server().data()["reports"]["documents"];
+        QCOMPARE(made.size(), std::size_t(1));
+        const Json stored = posts(QStringLiteral("/jobs/1/documents/upload")).first().json();
+        QCOMPARE(json::toQString(stored.value("filename", "")), json::toQString(made.begin()->value("filename", "")));
+        QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(stored.value("content_base64", ""))),
+                 QByteArray::fromBase64(QByteArray::fromStdString(made.begin()->value("content_base64", ""))));
+        QVERIFY(!stored.value("content_base64", "").empty());
     }
 
     // ---- risk report PDF export ----------------------------------------------------------------

@@ -430,9 +430,9 @@ private slots:
 
     void riskReportOpensWhileTheCheckRuns()
     {
-        const TimeoutScale unhurried(1.0); // the slow answer stays far inside the time-out
+        const TimeoutScale unhurried(1.0); // the answer kept back stays far inside the time-out
         StandinResponse slow = StandinResponse::json(Json{{"enabled", true}});
-        slow.delayMs = 1500;
+        slow.held = true;
         server().script("GET", QStringLiteral("/site-report-access"), slow);
         const Job job = listedJob(1);
         PageHarness h;
@@ -446,6 +446,9 @@ private slots:
         QCOMPARE(h.navigator()->current()->argument().value<Job>().id, job.id);
         h.navigator()->pop();
         QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
+        QVERIFY(s->loading());
+        QTRY_COMPARE(server().heldCount(), 1);
+        server().releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(s->showSiteReport(), 8000);
     }
 
@@ -453,7 +456,7 @@ private slots:
     {
         const TimeoutScale unhurried(1.0);
         StandinResponse slow = StandinResponse::json(Json{{"enabled", true}});
-        slow.delayMs = 600;
+        slow.held = true;
         server().script("GET", QStringLiteral("/site-report-access"), slow);
         PageHarness h;
         QPointer<ReportScreenState> s = openMenu(h, QVariant::fromValue(listedJob(1)));
@@ -464,6 +467,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s.isNull(), 8000);
         // The answer arrives after the page is gone and is dropped.
         QTRY_COMPARE_WITH_TIMEOUT(accessRequests().size(), 1, 8000);
+        QTRY_COMPARE(server().heldCount(), 1);
+        server().releaseHeld();
         QTest::qWait(900);
         QCOMPARE(h.navigator()->current()->name(), QStringLiteral("/login"));
     }

@@ -22,6 +22,7 @@
 #include "services/net/DetachedTask.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -1122,7 +1123,7 @@ private slots:
         PageHarness harness;
         RiskAnalysisScreenState *state = openPage(harness, fx.server);
         QVERIFY(state);
-        QVERIFY(state->canGeneratePdf());
+        QTRY_VERIFY(state->canGeneratePdf());
         state->confirmRiskAnalysis();
         QVERIFY(state->savePending());
         harness.clickItem(reveal(harness, QStringLiteral("generatePdfButton")));
@@ -1224,13 +1225,17 @@ private slots:
         StandinResponse slow = StandinResponse::json(Json::object());
         slow.delayMs = 300;
         fx.server.script("PUT", "/jobs/1/state", slow, 1);
+        QVERIFY(harness.nothingHeld());
         state->editDescription(QStringLiteral("skrevet rett før lukking"));
         QVERIFY(state->savePending());
         QElapsedTimer clock;
         clock.start();
         harness.window()->close();
         QVERIFY(harness.window()->isVisible()); // waits for the save
-        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), 5000);
+        // Closed by the save's end, not by the quit bound.
+        const qint64 bound = durations::scaledTimeout(PendingSaves::kQuitBound).count();
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), int(bound) + 5000);
+        QVERIFY2(clock.elapsed() < bound, qPrintable(QStringLiteral("closed after %1 ms of %2").arg(clock.elapsed()).arg(bound)));
         if (!offline)
             QVERIFY(clock.elapsed() >= 300); // the answer came first
         if (offline) {
@@ -1253,6 +1258,8 @@ private slots:
     {
         ServerFixture fx;
         fx.signIn(1);
+        const Json kept = fx.server.data()["job_states"]["1"]["selected_checklists"];
+        QVERIFY(!kept.empty());
         fx.server.data()["job_states"]["1"]["selected_checklists"].push_back(
             Json{{"base_name", "Alenearbeid"}, {"display_name", "Alenearbeid - 1"}, {"contact_user_id", nullptr}});
         StandinResponse slow = StandinResponse::json(Json::array({Json{
@@ -1265,6 +1272,7 @@ private slots:
         RiskAnalysisScreenState *state = openPage(harness, fx.server);
         QVERIFY(state);
         fx.server.clearRequests();
+        QVERIFY(harness.nothingHeld());
         state->removeSelectedChecklist(QStringLiteral("Alenearbeid - 1"));
         QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).size(), 1);
         int putsAtClose = -1;
@@ -1275,10 +1283,17 @@ private slots:
         QCOMPARE(harness.closeDuringAction(fx.server, "POST", QStringLiteral("/jobs/1/solo-work-sessions")), QString());
         QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"))[0].json()["is_active"] == Json(false));
         QCOMPARE(putsAtClose, 1);
+        // The checklists the job keeps, by name and in order, without the solo work.
+        QStringList sent, expected;
+        for (const Json &checklist : putsTo(fx.server, 1).first()["selected_checklists"])
+            sent << json::toQString(checklist.value("display_name", std::string()));
+        for (const Json &checklist : kept)
+            expected << json::toQString(checklist.value("display_name", std::string()));
+        QCOMPARE(sent, expected);
     }
 
-    // A server that does not answer holds the close for the bound at most (10 s, a tenth of it
-    // here); a second close does not wait at all.
+    // A server that does not answer holds the close for the bound at most (10 s, scaled here as
+    // every page test's time-outs are); a second close does not wait at all.
     void quittingWithAnUnansweredSave_data()
     {
         QTest::addColumn<bool>("closeTwice");
@@ -1307,8 +1322,9 @@ private slots:
             QVERIFY(!harness.window()->isVisible());
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), 5000);
-        QVERIFY(clock.elapsed() >= 1000);
+        const qint64 bound = durations::scaledTimeout(PendingSaves::kQuitBound).count();
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), int(bound) + 5000);
+        QVERIFY2(clock.elapsed() >= bound, qPrintable(QStringLiteral("closed after %1 ms of %2").arg(clock.elapsed()).arg(bound)));
     }
 
     void noReportForAJobHeldOffline()
@@ -1321,7 +1337,7 @@ private slots:
         RiskAnalysisScreenState *state = openPage(harness, fx.server);
         QVERIFY(state);
         QVERIFY(state->isOfflineJob());
-        QVERIFY(state->canGeneratePdf()); // the demo analysis is confirmed
+        QTRY_VERIFY(state->canGeneratePdf()); // the demo analysis is confirmed
         QVERIFY(!harness.find(QStringLiteral("generatePdfButton"))->isEnabled());
         test::await(state->runOpenRiskReport());
         QCOMPARE(harness.navigator()->depth(), 2);

@@ -9,6 +9,7 @@
 #include "Navigator.h"
 #include "TestSupport.h"
 
+#include "config/Durations.h"
 #include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
@@ -16,7 +17,9 @@
 #include "services/auth/AuthSession.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
+#include "services/saves/PendingSaves.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -810,16 +813,22 @@ private slots:
         slow.delayMs = 300;
         fx.server.script("GET", QStringLiteral("/solo-work-sessions"), slow);
         const QString deactivate = QStringLiteral("/jobs/2/solo-work-sessions/deactivate");
+        QVERIFY(harness.nothingHeld());
         if (approve) {
             open.state.saveChecklist(true);
             open.state.answerApproval(true);
         } else {
             open.state.deactivateMonitoring();
         }
+        QElapsedTimer clock;
+        clock.start();
         harness.window()->close();
         QVERIFY(harness.window()->isVisible());
         QVERIFY(fx.server.requestsTo("POST", deactivate).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), 5000);
+        // Closed by the action's end, not by the quit bound.
+        const qint64 bound = durations::scaledTimeout(PendingSaves::kQuitBound).count();
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.window()->isVisible(), int(bound) + 5000);
+        QVERIFY2(clock.elapsed() < bound, qPrintable(QStringLiteral("closed after %1 ms of %2").arg(clock.elapsed()).arg(bound)));
         QCOMPARE(fx.server.requestsTo("POST", deactivate).size(), 1);
         QVERIFY(!(*serverSessionById(fx.server, 501))["is_active"].get<bool>());
     }

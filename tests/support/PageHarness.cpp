@@ -77,6 +77,10 @@ PageHarness::PageHarness()
         QTest::qWaitFor([login] { return !login->property("loadingPreferences").toBool(); }, 10'000);
     if (baseUrl)
         AuthSession::setBaseUrl(baseUrl);
+    // A hold an earlier test left would keep every close of this one open until the bound, and a
+    // "closing waits for the action" check would pass whatever the action does.
+    if (PendingSaves::instance().count() != 0)
+        QTest::qFail("saves or actions an earlier test started still hold the close", __FILE__, __LINE__);
 }
 
 PageHarness::~PageHarness()
@@ -89,8 +93,9 @@ PageHarness::~PageHarness()
     // The pages' last edits are sent now and every save ends here, against this test's server: a
     // save left waiting would otherwise land on the next test's server (same job, another test).
     PendingSaves::instance().flushAll();
+    // A save or action that never ends fails the test that started it, not a later one.
     if (!QTest::qWaitFor([] { return PendingSaves::instance().count() == 0; }, 20'000))
-        qWarning("saves still under way as the page test ends");
+        QTest::qFail("saves or actions still under way as the page test ends", __FILE__, __LINE__);
     m_engine.reset();
     if (m_ownTimeoutScale && durations::timeoutScale() == kPageTestTimeoutScale)
         durations::setTimeoutScale(kTestTimeoutScale);
@@ -104,10 +109,17 @@ QString PageHarness::closeDuringAction(const StandinServer &server, const QByteA
     const TimeoutScale unhurried(durations::timeoutScale() * 3);
     const auto bound = durations::scaledTimeout(PendingSaves::kQuitBound);
     int reachedAtClose = -1;
+    int heldAtClose = -1;
+    qint64 closedAfterMs = -1;
+    QElapsedTimer clock;
     const QMetaObject::Connection closing = QObject::connect(m_window, &QWindow::visibleChanged, m_window, [&](bool shown) {
-        if (!shown && reachedAtClose < 0)
+        if (!shown && reachedAtClose < 0) {
             reachedAtClose = int(server.requestsTo(method, path).size());
+            heldAtClose = PendingSaves::instance().count();
+            closedAfterMs = clock.elapsed();
+        }
     });
+    clock.start();
     m_window->close();
     const bool heldOpen = m_window->isVisible();
     if (letGo)
@@ -118,10 +130,20 @@ QString PageHarness::closeDuringAction(const StandinServer &server, const QByteA
         return QStringLiteral("the window closed at once");
     if (!closed)
         return QStringLiteral("the window stayed open");
+    // The window closes when the last hold ends, or when the bound has passed whatever still holds
+    // it: only the first is this action's end.
+    if (heldAtClose != 0 || closedAfterMs >= qint64(bound.count()))
+        return QStringLiteral("the window closed only at the bound (%1 ms of %2), %3 save(s) still held")
+            .arg(closedAfterMs).arg(bound.count()).arg(heldAtClose);
     if (reachedAtClose < count)
         return QStringLiteral("%1 of %2 %3 %4 had reached the server when the window closed")
             .arg(reachedAtClose).arg(count).arg(QString::fromLatin1(method), path);
     return QString();
+}
+
+bool PageHarness::nothingHeld() const
+{
+    return PendingSaves::instance().count() == 0;
 }
 
 Navigator *PageHarness::navigator() const

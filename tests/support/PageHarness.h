@@ -76,10 +76,15 @@ public:
     // (an item of an open dialog, say).
     bool snackBarShownAbove(const QString &text, const QQuickItem *covered) const;
 
+    // No action or save holds the close: what a test of closing during an action asserts before it
+    // starts the action, so that the close it measures waits for that action alone.
+    bool nothingHeld() const;
     // Closes the window while an action the user started is under way, as the user does: the
-    // window must stay open, and close (within the bound) only once `count` requests `method path`
-    // have reached the server. letGo lets a step the test holds back go on (a gated read) once
-    // the close has been asked for. Empty when so, else what went wrong.
+    // window must stay open, and close once `count` requests `method path` have reached the server
+    // and the last hold has ended, before the bound (the bound's close is no action's end). letGo
+    // lets a step the test holds back go on (a gated read) once the close has been asked for.
+    // Empty when so, else what went wrong. A save or action still under way when the harness goes
+    // fails the test, as does one an earlier test left when the harness opens.
     QString closeDuringAction(const StandinServer &server, const QByteArray &method, const QString &path,
                               int count = 1, const std::function<void()> &letGo = {});
 

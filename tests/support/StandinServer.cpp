@@ -1,5 +1,7 @@
 #include "StandinServer.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QPointer>
@@ -246,6 +248,25 @@ StandinResponse StandinServer::unauthorized()
     return StandinResponse::detail(QStringLiteral("Not authenticated"), 401);
 }
 
+void StandinServer::releaseHeld()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto &[guard, response] : held) {
+        if (guard && guard->state() == QAbstractSocket::ConnectedState) {
+            StandinResponse answer = response;
+            answer.held = false;
+            respond(guard, answer);
+        }
+    }
+}
+
+void StandinServer::holdAnswers(bool on)
+{
+    m_holdAll = on;
+    if (!on)
+        releaseHeld();
+}
+
 void StandinServer::setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter)
 {
     m_readPace = ReadPace{pieceBytes, intervalMs, stopAfter, 0};
@@ -294,6 +315,8 @@ void StandinServer::readMore(QTcpSocket *socket)
         if (allowed > 0) {
             const QByteArray piece = socket->read(allowed);
             pace->taken += piece.size();
+            if (!piece.isEmpty())
+                m_pacedBytes.start();
             m_buffers[socket] += piece;
         }
     }
@@ -342,11 +365,16 @@ void StandinServer::handleBuffered(QTcpSocket *socket)
         if (hostile())
             hostileAnswer(response);
         const int delay = response.delayMs + m_globalDelay;
-        if (delay > 0) {
+        response.held = response.held || m_holdAll;
+        if (delay > 0 || response.held) {
             // The client may give up meanwhile; the socket is then gone. Precise: a slow answer that
             // a test sets past a time-out must not come early (coarse timers may, by up to 5%).
             QPointer<QTcpSocket> guard(socket);
             QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, guard, response] {
+                if (response.held) {
+                    m_held.append({guard, response});
+                    return;
+                }
                 if (guard && guard->state() == QAbstractSocket::ConnectedState)
                     respond(guard, response);
             });
@@ -418,6 +446,7 @@ void StandinServer::sendPieces(QTcpSocket *socket, StandinResponse response, qin
     const qint64 piece = response.pieceBytes > 0 ? std::min(response.pieceBytes, end - sent) : end - sent;
     socket->write(response.body.constData() + sent, piece);
     sent += piece;
+    m_pacedBytes.start();
     QPointer<QTcpSocket> guard(socket);
     const auto next = [this, guard, response, sent] {
         if (guard && guard->state() == QAbstractSocket::ConnectedState)

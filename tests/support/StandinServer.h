@@ -9,10 +9,13 @@
 #include "json/Json.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QRegularExpression>
 #include <QString>
 #include <QUrlQuery>
@@ -59,6 +62,9 @@ struct StandinResponse
     // After this many bytes of the body nothing more is sent and the connection stays open: a
     // server gone silent.
     qint64 silentAfter = -1;
+    // Kept back until the test calls StandinServer::releaseHeld (after any delay): an answer that
+    // must still be on its way when the test looks, however slow the machine.
+    bool held = false;
     // A "Content-Length" among the headers is sent as it is, in place of the body's length; a body
     // shorter than it is followed by the connection's close (an answer cut short).
 
@@ -113,6 +119,15 @@ public:
     // (a slow line for what the client sends), and no further than stopAfter bytes when that is
     // not negative (a server that stops taking an upload). pieceBytes 0: read at once again.
     void setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter = -1);
+    // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them.
+    void releaseHeld();
+    // While on, every answer is kept back as a held one; turned off, those kept back go out.
+    void holdAnswers(bool on);
+    // How many answers are kept back now.
+    int heldCount() const { return int(m_held.size()); }
+    // How long ago a piece of a paced body was last sent, or a paced read last took bytes (-1:
+    // never): when a transfer went silent, for a test of the silence's limit.
+    qint64 msSincePacedBytes() const { return m_pacedBytes.isValid() ? m_pacedBytes.elapsed() : -1; }
 
     // Hostile mode: every text of a JSON answer that people read (names, titles, customers, an
     // error's detail, ABRA texts, messages, notices, ...; not ids, dates, addresses, codes of kind
@@ -189,6 +204,9 @@ private:
         qint64 taken = 0; // per socket: bytes read so far
     };
     ReadPace m_readPace;
+    QElapsedTimer m_pacedBytes;
+    QList<QPair<QPointer<QTcpSocket>, StandinResponse>> m_held;
+    bool m_holdAll = false;
     QHash<QTcpSocket *, ReadPace> m_paces;
 };
 
