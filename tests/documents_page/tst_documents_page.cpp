@@ -16,6 +16,7 @@
 #include "services/documents/DocumentsApi.h"
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/saves/PendingSaves.h"
 #include "standin/DemoBytes.h"
 
 #include <QDir>
@@ -777,6 +778,60 @@ private slots:
         QCOMPARE(posts.size(), 3);
         for (const RecordedRequest &post : posts)
             QCOMPARE(jsonText(post.json()["folder_id"]), jsonText(Json(1)));
+    }
+
+    // "Tilbake" while the first of three files is read or sent: every file still reaches the
+    // server with its name and bytes, and the page shown then tells the outcome.
+    void leavingThePageFinishesTheUpload_data()
+    {
+        QTest::addColumn<bool>("whileReading");
+        QTest::newRow("while the first is read") << true;
+        QTest::newRow("while the first is sent") << false;
+    }
+    void leavingThePageFinishesTheUpload()
+    {
+        QFETCH(bool, whileReading);
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        QPointer<DocumentsScreenState> s = openPage(fx, harness);
+        QVERIFY(s);
+        QStringList names{"første.pdf", "andre.docx", "tredje.jpg"};
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << m_home->path(name);
+            writeFile(paths.last(), name.toUtf8() + " innhold");
+        }
+        platform.pickedFiles.enqueue(paths);
+        const QString uploads = QStringLiteral("/jobs/1/documents/upload");
+        std::optional<ReaderPoolGate> reading;
+        if (whileReading)
+            reading.emplace();
+        else
+            fx.server.setGlobalDelay(300);
+        harness.click(QStringLiteral("uploadButton"));
+        if (whileReading)
+            QTRY_COMPARE(platform.pickCalls.size(), 1);
+        else
+            QTRY_COMPARE(fx.server.requestsTo("POST", uploads).size(), 1);
+        QTRY_VERIFY(s->uploading());
+        harness.click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!s);
+        if (reading)
+            reading->release();
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("3 filer lastet opp."));
+        QVERIFY(harness.waitForPage(QStringLiteral("LoginScreen")));
+        fx.server.setGlobalDelay(0);
+        const auto posts = fx.server.requestsTo("POST", uploads);
+        QCOMPARE(posts.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const Json body = posts.at(i).json();
+            QCOMPARE(json::toQString(body["filename"].get<std::string>()), names.at(i));
+            QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["content_base64"].get<std::string>())),
+                     names.at(i).toUtf8() + " innhold");
+        }
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
     }
 
     // A listing read again keeps the cards and the place the grid is scrolled to; another folder

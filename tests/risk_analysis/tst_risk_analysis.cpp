@@ -22,10 +22,12 @@
 #include "services/net/DetachedTask.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -1275,6 +1277,54 @@ private slots:
         QCOMPARE(harness.closeDuringAction(fx.server, "POST", QStringLiteral("/jobs/1/solo-work-sessions")), QString());
         QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"))[0].json()["is_active"] == Json(false));
         QCOMPARE(putsAtClose, 1);
+    }
+
+    // A solo-work checklist removed through its row, then "Tilbake" while its session is looked
+    // up: the page hands over its last save (the checklist still in it), the session is ended, and
+    // the removal is saved after that; a failed deactivation is told on the page shown.
+    void leavingThePageStillSavesTheRemoval_data()
+    {
+        QTest::addColumn<bool>("soloServerDown");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("session ended") << false << QString();
+        QTest::newRow("session not ended") << true << RiskAnalysisScreenState::soloWorkStopFailedText();
+    }
+    void leavingThePageStillSavesTheRemoval()
+    {
+        QFETCH(bool, soloServerDown);
+        QFETCH(QString, snack);
+        ServerFixture fx;
+        fx.signIn(1);
+        fx.server.data()["job_states"]["1"]["selected_checklists"].push_back(
+            Json{{"base_name", "Alenearbeid"}, {"display_name", "Alenearbeid - 1"}, {"contact_user_id", nullptr}});
+        StandinResponse slow = StandinResponse::json(Json::array({Json{
+            {"id", 40}, {"job_id", 1}, {"job_title", ""}, {"customer", ""}, {"project_number", ""},
+            {"checklist_display_name", "Alenearbeid - 1"}, {"owner_user_id", 1}, {"owner_name", ""},
+            {"contact_user_id", 3}, {"contact_name", ""}, {"is_active", true}, {"is_overdue", false}}}));
+        slow.delayMs = 300;
+        fx.server.script("GET", "/solo-work-sessions", slow);
+        if (soloServerDown)
+            fx.server.script("POST", "/jobs/1/solo-work-sessions", StandinResponse::detail(QStringLiteral("Feil"), 500), -1);
+        PageHarness harness;
+        QPointer<RiskAnalysisScreenState> state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QCOMPARE(state->selectedChecklists().size(), std::size_t(4));
+        fx.server.clearRequests();
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_3Delete")));
+        confirmDelete(harness);
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).size(), 1);
+        harness.click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!state);
+        const QStringList kept{"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"};
+        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
+        QTRY_COMPARE(displayNames(putsTo(fx.server, 1).last()["selected_checklists"]), kept);
+        QVERIFY(!fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions")).isEmpty());
+        if (!snack.isEmpty())
+            QTRY_COMPARE(harness.snackBarText(), snack);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QTest::qWait(100);
+        QCOMPARE(displayNames(putsTo(fx.server, 1).last()["selected_checklists"]), kept);
+        QCOMPARE(displayNames(fx.server.data()["job_states"]["1"]["selected_checklists"]), kept);
     }
 
     // A server that does not answer holds the close for the bound at most (10 s, a tenth of it

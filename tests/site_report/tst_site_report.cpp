@@ -387,6 +387,27 @@ private slots:
         QCOMPARE(s->signImageBase64(), base64Of(photo));
     }
 
+    // The window closed while "Lagre" still reads its photo: the save is held from that read on,
+    // so the window stays open until the report with the photo has reached the server.
+    void closingWhilePhotosAreReadFinishesTheSave()
+    {
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
+        pickedphotos::remember(pickedphotos::scopeFor(1), photo);
+        s->form().signImagePath = photo;
+        s->form().signImageBase64.reset();
+        server().clearRequests();
+        std::optional<ReaderPoolGate> gate(std::in_place);
+        tap(h, QStringLiteral("saveButton"));
+        QVERIFY(s->saving());
+        QCOMPARE(h.closeDuringAction(server(), "PUT", QStringLiteral("/jobs/1/site-report"), 1, [&] { gate->release(); }),
+                 QString());
+        QCOMPARE(puts().size(), 1);
+        QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
+    }
+
     void closingWhileLoadingDoesNothing()
     {
         server().setGlobalDelay(1000);
