@@ -1248,51 +1248,23 @@ private slots:
         }
     }
 
-    // A solo-work checklist removed without a stored contact, the window closed while its session
-    // is looked up: the window waits until the deactivation and the save without the checklist
-    // have reached the server, so the monitoring does not run on.
-    void closingTheWindowStillEndsTheRemovedSoloWork()
+    // A solo-work checklist without a stored contact removed through its row, then the window
+    // closed, or "Tilbake", while its session is looked up: the session is ended and the save
+    // without the checklist reaches the server after it, so the monitoring does not run on. A
+    // closed window waits for both; after "Tilbake" the page handed over its last values, the
+    // removal is saved on top of them, and a failed deactivation is told on the page shown.
+    void leavingStillEndsTheRemovedSoloWork_data()
     {
-        ServerFixture fx;
-        fx.signIn(1);
-        fx.server.data()["job_states"]["1"]["selected_checklists"].push_back(
-            Json{{"base_name", "Alenearbeid"}, {"display_name", "Alenearbeid - 1"}, {"contact_user_id", nullptr}});
-        StandinResponse slow = StandinResponse::json(Json::array({Json{
-            {"id", 40}, {"job_id", 1}, {"job_title", ""}, {"customer", ""}, {"project_number", ""},
-            {"checklist_display_name", "Alenearbeid - 1"}, {"owner_user_id", 1}, {"owner_name", ""},
-            {"contact_user_id", 3}, {"contact_name", ""}, {"is_active", true}, {"is_overdue", false}}}));
-        slow.delayMs = 300;
-        fx.server.script("GET", "/solo-work-sessions", slow);
-        PageHarness harness;
-        RiskAnalysisScreenState *state = openPage(harness, fx.server);
-        QVERIFY(state);
-        fx.server.clearRequests();
-        state->removeSelectedChecklist(QStringLiteral("Alenearbeid - 1"));
-        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).size(), 1);
-        int putsAtClose = -1;
-        QObject::connect(harness.window(), &QWindow::visibleChanged, harness.window(), [&](bool shown) {
-            if (!shown && putsAtClose < 0)
-                putsAtClose = int(putsTo(fx.server, 1).size());
-        });
-        QCOMPARE(harness.closeDuringAction(fx.server, "POST", QStringLiteral("/jobs/1/solo-work-sessions")), QString());
-        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"))[0].json()["is_active"] == Json(false));
-        QCOMPARE(putsAtClose, 1);
-    }
-
-    // A solo-work checklist removed through its row, then "Tilbake" while its session is looked
-    // up: the page hands over its last save (the checklist still in it), the session is ended, and
-    // the removal is saved after that; a failed deactivation is told on the page shown.
-    void leavingThePageStillSavesTheRemoval_data()
-    {
+        QTest::addColumn<bool>("closeWindow");
         QTest::addColumn<bool>("soloServerDown");
-        QTest::addColumn<QString>("snack");
-        QTest::newRow("session ended") << false << QString();
-        QTest::newRow("session not ended") << true << RiskAnalysisScreenState::soloWorkStopFailedText();
+        QTest::newRow("window closed") << true << false;
+        QTest::newRow("page left") << false << false;
+        QTest::newRow("page left, session not ended") << false << true;
     }
-    void leavingThePageStillSavesTheRemoval()
+    void leavingStillEndsTheRemovedSoloWork()
     {
+        QFETCH(bool, closeWindow);
         QFETCH(bool, soloServerDown);
-        QFETCH(QString, snack);
         ServerFixture fx;
         fx.signIn(1);
         fx.server.data()["job_states"]["1"]["selected_checklists"].push_back(
@@ -1313,16 +1285,26 @@ private slots:
         harness.clickItem(reveal(harness, QStringLiteral("checklistRow_3Delete")));
         confirmDelete(harness);
         QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).size(), 1);
-        harness.click(QStringLiteral("backButton"));
-        QTRY_VERIFY(!state);
         const QStringList kept{"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"};
-        QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
-        QTRY_COMPARE(displayNames(putsTo(fx.server, 1).last()["selected_checklists"]), kept);
-        QVERIFY(!fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions")).isEmpty());
-        if (!snack.isEmpty())
-            QTRY_COMPARE(harness.snackBarText(), snack);
-        QTRY_COMPARE(PendingSaves::instance().count(), 0);
-        QTest::qWait(100);
+        if (closeWindow) {
+            int putsAtClose = -1;
+            QObject::connect(harness.window(), &QWindow::visibleChanged, harness.window(), [&](bool shown) {
+                if (!shown && putsAtClose < 0)
+                    putsAtClose = int(putsTo(fx.server, 1).size());
+            });
+            QCOMPARE(harness.closeDuringAction(fx.server, "POST", QStringLiteral("/jobs/1/solo-work-sessions")), QString());
+            QCOMPARE(putsAtClose, 1);
+        } else {
+            harness.click(QStringLiteral("backButton"));
+            QTRY_VERIFY(!state);
+            QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
+            QTRY_COMPARE(displayNames(putsTo(fx.server, 1).last()["selected_checklists"]), kept);
+            if (soloServerDown)
+                QTRY_COMPARE(harness.snackBarText(), RiskAnalysisScreenState::soloWorkStopFailedText());
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+            QTest::qWait(100);
+        }
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"))[0].json()["is_active"] == Json(false));
         QCOMPARE(displayNames(putsTo(fx.server, 1).last()["selected_checklists"]), kept);
         QCOMPARE(displayNames(fx.server.data()["job_states"]["1"]["selected_checklists"]), kept);
     }

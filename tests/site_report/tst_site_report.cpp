@@ -92,6 +92,15 @@ private:
             return nullptr;
         return s;
     }
+    // A photo picked for the sign, not yet read.
+    QString pickSignPhoto(SiteReportScreenState *s)
+    {
+        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
+        pickedphotos::remember(pickedphotos::scopeFor(1), photo);
+        s->form().signImagePath = photo;
+        s->form().signImageBase64.reset();
+        return photo;
+    }
     static bool idle(SiteReportScreenState *s)
     {
         return QTest::qWaitFor([s] { return !s->saving(); }, 8000);
@@ -368,10 +377,7 @@ private slots:
         PageHarness h;
         SiteReportScreenState *s = open(h);
         QVERIFY(s && s->loaded());
-        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
-        pickedphotos::remember(pickedphotos::scopeFor(1), photo);
-        s->form().signImagePath = photo;
-        s->form().signImageBase64.reset();
+        const QString photo = pickSignPhoto(s);
         // Every reader thread busy: the photo can be read only once they are let go.
         ReaderPoolGate gate;
         s->saveReport();
@@ -394,10 +400,7 @@ private slots:
         PageHarness h;
         SiteReportScreenState *s = open(h);
         QVERIFY(s && s->loaded());
-        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
-        pickedphotos::remember(pickedphotos::scopeFor(1), photo);
-        s->form().signImagePath = photo;
-        s->form().signImageBase64.reset();
+        const QString photo = pickSignPhoto(s);
         server().clearRequests();
         std::optional<ReaderPoolGate> gate(std::in_place);
         tap(h, QStringLiteral("saveButton"));
