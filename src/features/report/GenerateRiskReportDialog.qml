@@ -25,7 +25,7 @@ PlainDialog {
     modal: true
     padding: 20
     // A delivery under way keeps the dialog open until it has ended and shown its outcome.
-    closePolicy: exportState.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: exportState.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     Overlay.modal: Rectangle { color: dialog.dimColor }
     onClosed: {
         exportState.markClosed()

@@ -22,7 +22,7 @@ PlainDialog {
     modal: true
     padding: 20
     // A delivery under way keeps the dialog open until it has ended and shown its outcome.
-    closePolicy: exportState.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: exportState.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.58) }
     onClosed: {
         exportState.markClosed()
