@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vek {
 
+class AbraApi;
 class AdminStatisticsArea;
 
 // The ABRA catalogue: the list with its search, the import of one ABRA file with its metadata, the
