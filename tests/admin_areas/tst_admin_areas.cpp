@@ -10,10 +10,12 @@
 #include "PageHarness.h"
 #include "TestSupport.h"
 #include "services/jobs/AbraApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -559,20 +561,25 @@ void AdminAreasTest::metadataAndDelete()
 void AdminAreasTest::closingTheWindowFinishesTheImport_data()
 {
     QTest::addColumn<QString>("stage");
-    QTest::newRow("while the file is read") << "read";
-    QTest::newRow("while the import is sent") << "POST";
-    QTest::newRow("while the list is read again") << "GET";
+    QTest::addColumn<bool>("leavePage"); // the admin page closed instead of the window
+    QTest::newRow("while the file is read") << "read" << false;
+    QTest::newRow("while the import is sent") << "POST" << false;
+    QTest::newRow("while the list is read again") << "GET" << false;
+    QTest::newRow("page left while the file is read") << "read" << true;
+    QTest::newRow("page left while the import is sent") << "POST" << true;
+    QTest::newRow("page left while the list is read again") << "GET" << true;
 }
 
 void AdminAreasTest::closingTheWindowFinishesTheImport()
 {
     QFETCH(QString, stage);
+    QFETCH(bool, leavePage);
     ServerFixture fx;
     fx.signIn(1);
     PageHarness h;
     h.navigator()->openNamed(QStringLiteral("/admin"));
     QVERIFY(h.waitForPage(QStringLiteral("AdminScreen")));
-    auto *state = h.currentPage()->findChild<AdminScreenState *>();
+    QPointer<AdminScreenState> state = h.currentPage()->findChild<AdminScreenState *>();
     QVERIFY(state);
     QTRY_VERIFY(!state->users()->loadingUsers());
     state->setTab(admin::AbraArea);
@@ -598,6 +605,22 @@ void AdminAreasTest::closingTheWindowFinishesTheImport()
         QTRY_COMPARE(writesSince(fx.server, before).size(), 1);
     if (stage == QLatin1String("GET"))
         QTRY_VERIFY(getsSince(fx.server, before).contains(QStringLiteral("/abras")));
+    if (leavePage) {
+        // The rest of the import runs without the page, and is told on the page shown then.
+        h.navigator()->pop();
+        QVERIFY(h.waitForPage(QStringLiteral("LoginScreen")));
+        QTRY_VERIFY(!state);
+        if (reading)
+            reading->release();
+        QTRY_COMPARE(h.snackBarText(), QStringLiteral("ABRA er importert og metadata lagret."));
+        const QStringList writes = writesSince(fx.server, before);
+        QCOMPARE(writes.size(), 2);
+        QVERIFY(writes.at(0).startsWith(QLatin1String("POST /admin/abras/import-single ")));
+        QCOMPARE(writes.at(1),
+                 QStringLiteral(R"x(PUT /admin/abras/101 {"title":"Stillas","activity":"","version":"1","lbu":"GRLU","lpg":"4101","phase":"De-/Montering (Dem)"})x"));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        return;
+    }
     QCOMPARE(h.closeDuringAction(fx.server, "PUT", QStringLiteral("/admin/abras/101"), 1, [&] {
         if (reading)
             reading->release();

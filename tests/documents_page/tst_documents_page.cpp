@@ -17,6 +17,7 @@
 #include "services/documents/DocumentsApi.h"
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/saves/PendingSaves.h"
 #include "standin/DemoBytes.h"
 
 #include <QDir>
@@ -135,6 +136,17 @@ private:
             return false;
         QTest::qWait(100);
         return true;
+    }
+    // One upload a file, in order, each with its name and the bytes "<name> innhold".
+    static void compareUploads(const QList<RecordedRequest> &posts, const QStringList &names)
+    {
+        QCOMPARE(posts.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const Json body = posts.at(i).json();
+            QCOMPARE(json::toQString(body["filename"].get<std::string>()), names.at(i));
+            QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["content_base64"].get<std::string>())),
+                     names.at(i).toUtf8() + " innhold");
+        }
     }
     static bool waitIdle(DocumentsScreenState *s)
     {
@@ -641,14 +653,11 @@ private slots:
         QCOMPARE(platform.pickCalls.first().nameFilters,
                  QStringList{"Dokumenter og bilder (*.pdf *.doc *.docx *.xls *.xlsx *.csv *.png *.jpg *.jpeg *.webp *.gif *.bmp *.heic *.heif)"});
         const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload"));
-        QCOMPARE(posts.size(), names.size());
-        for (int i = 0; i < names.size(); ++i) {
-            const Json body = posts.at(i).json();
-            QCOMPARE(json::toQString(body["filename"].get<std::string>()), names.at(i));
-            QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["content_base64"].get<std::string>())),
-                     names.at(i).toUtf8() + " innhold");
-            QCOMPARE(jsonText(body["folder_id"]), jsonText(inFolder ? Json(inFolder) : Json(nullptr)));
-        }
+        compareUploads(posts, names);
+        if (QTest::currentTestFailed())
+            return;
+        for (const RecordedRequest &post : posts)
+            QCOMPARE(jsonText(post.json()["folder_id"]), jsonText(inFolder ? Json(inFolder) : Json(nullptr)));
         if (names.size() == 3) {
             QCOMPARE(posts.at(1).json()["content_type"].get<std::string>(),
                      std::string("application/vnd.openxmlformats-officedocument.wordprocessingml.document"));
@@ -711,57 +720,6 @@ private slots:
         harness.click(QStringLiteral("uploadButton"));
         QTRY_COMPARE(s->errorText(), QStringLiteral("Filen er for stor."));
         QTRY_VERIFY(!s->uploading());
-    }
-
-    // Closing the window while the first of two files is read and encoded, or while it is sent:
-    // the window waits until both have reached the server.
-    void closingTheWindowFinishesTheUpload_data()
-    {
-        QTest::addColumn<bool>("whileReading");
-        QTest::newRow("while the file is read") << true;
-        QTest::newRow("while it is sent") << false;
-    }
-    void closingTheWindowFinishesTheUpload()
-    {
-        QFETCH(bool, whileReading);
-        ServerFixture fx;
-        fx.signIn(1);
-        FakePlatformServices platform;
-        PageHarness harness;
-        DocumentsScreenState *s = openPage(fx, harness);
-        QVERIFY(s);
-        QStringList paths;
-        for (const char *name : {"1.pdf", "2.pdf"}) {
-            paths << m_home->path(QString::fromLatin1(name));
-            writeFile(paths.last(), name);
-        }
-        platform.pickedFiles.enqueue(paths);
-        const QString uploads = QStringLiteral("/jobs/1/documents/upload");
-        std::optional<ReaderPoolGate> reading;
-        if (whileReading)
-            reading.emplace();
-        else
-            fx.server.setGlobalDelay(300);
-        QVERIFY(harness.nothingHeld());
-        harness.click(QStringLiteral("uploadButton"));
-        if (whileReading)
-            QTRY_COMPARE(platform.pickCalls.size(), 1);
-        else
-            QTRY_COMPARE(fx.server.requestsTo("POST", uploads).size(), 1);
-        QTRY_VERIFY(s->uploading());
-        QCOMPARE(harness.closeDuringAction(fx.server, "POST", uploads, 2, [&] {
-            if (reading)
-                reading->release();
-        }), QString());
-        // Both files, whole and in the order picked.
-        const QList<RecordedRequest> sent = fx.server.requestsTo("POST", uploads);
-        QCOMPARE(sent.size(), 2);
-        for (int i = 0; i < 2; ++i) {
-            const Json body = sent.at(i).json();
-            QCOMPARE(json::toQString(body.value("filename", "")), QFileInfo(paths.at(i)).fileName());
-            QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body.value("content_base64", ""))),
-                     QFileInfo(paths.at(i)).fileName().toLatin1());
-        }
     }
 
     // The window closed at each stage of an upload, over and over: while the file is read and
@@ -850,6 +808,65 @@ private slots:
         QCOMPARE(posts.size(), 3);
         for (const RecordedRequest &post : posts)
             QCOMPARE(jsonText(post.json()["folder_id"]), jsonText(Json(1)));
+    }
+
+    // The window closed, or "Tilbake", while the first of three files is read and encoded, or while
+    // it is sent: every file still reaches the server with its name and bytes; a closed window
+    // waits for them, and after "Tilbake" the page shown then tells the outcome.
+    void leavingDuringTheUploadFinishesIt_data()
+    {
+        QTest::addColumn<bool>("whileReading");
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("window closed while the first is read") << true << true;
+        QTest::newRow("window closed while the first is sent") << false << true;
+        QTest::newRow("page left while the first is read") << true << false;
+        QTest::newRow("page left while the first is sent") << false << false;
+    }
+    void leavingDuringTheUploadFinishesIt()
+    {
+        QFETCH(bool, whileReading);
+        QFETCH(bool, closeWindow);
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        QPointer<DocumentsScreenState> s = openPage(fx, harness);
+        QVERIFY(s);
+        const QStringList names{"første.pdf", "andre.docx", "tredje.jpg"};
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << m_home->path(name);
+            writeFile(paths.last(), name.toUtf8() + " innhold");
+        }
+        platform.pickedFiles.enqueue(paths);
+        const QString uploads = QStringLiteral("/jobs/1/documents/upload");
+        std::optional<ReaderPoolGate> reading;
+        if (whileReading)
+            reading.emplace();
+        else
+            fx.server.setGlobalDelay(300);
+        QVERIFY(harness.nothingHeld());
+        harness.click(QStringLiteral("uploadButton"));
+        if (whileReading)
+            QTRY_COMPARE(platform.pickCalls.size(), 1);
+        else
+            QTRY_COMPARE(fx.server.requestsTo("POST", uploads).size(), 1);
+        QTRY_VERIFY(s->uploading());
+        if (closeWindow) {
+            QCOMPARE(harness.closeDuringAction(fx.server, "POST", uploads, 3, [&] {
+                if (reading)
+                    reading->release();
+            }), QString());
+        } else {
+            harness.click(QStringLiteral("backButton"));
+            QTRY_VERIFY(!s);
+            if (reading)
+                reading->release();
+            QTRY_COMPARE(harness.snackBarText(), QStringLiteral("3 filer lastet opp."));
+            QVERIFY(harness.waitForPage(QStringLiteral("LoginScreen")));
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        }
+        compareUploads(fx.server.requestsTo("POST", uploads), names);
     }
 
     // A listing read again keeps the cards and the place the grid is scrolled to; another folder

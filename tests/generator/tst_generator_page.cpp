@@ -3,16 +3,21 @@
 // content scrolled with the wheel.
 
 #include "AccessibilityProbe.h"
+#include "FakePlatformServices.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
 #include "VekGeneratorScreenState.h"
 
 #include "services/auth/AuthSession.h"
+#include "services/saves/PendingSaves.h"
 
 #include "Icons.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
@@ -129,6 +134,7 @@ private slots:
     void riskAssessmentWithAnOtherRisk();
     void abraPickerInTheSheet();
     void generateThroughTheDeliveryDialog();
+    void leavingWhileGeneratingLocally();
     void deliveryListKeepsItsPlace();
     void savingFromThePage();
     void sheetScrollsWithTheWheel();
@@ -355,6 +361,36 @@ void GeneratorPageTest::generateThroughTheDeliveryDialog()
     QTRY_VERIFY(!h.isShown(QStringLiteral("deliveryContinue"), false));
     QCOMPARE(state->deliveryDialog(), nullptr);
     QCOMPARE(m_fx->server.requestsTo("POST", QStringLiteral("/vek-generator/generate-documents-to-job/1")).size(), 1);
+}
+
+// "Tilbake" while the server generates the file to be saved here: the file still reaches the
+// working copy and the place the user picks, and the page shown then tells it.
+void GeneratorPageTest::leavingWhileGeneratingLocally()
+{
+    m_fx->signIn(1);
+    FakePlatformServices platform;
+    const QString target = m_home->path(QStringLiteral("lagret/ut.docx"));
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    platform.savePaths.enqueue(target);
+    StandinResponse slow = StandinResponse::raw(QByteArray("PK\x03\x04 generert"), 200, "application/octet-stream");
+    slow.delayMs = 400;
+    m_fx->server.script("POST", QStringLiteral("/vek-generator/generate-documents"), slow);
+    PageHarness h;
+    QPointer<VekGeneratorScreenState> state = openDelivery(h);
+    QVERIFY(state);
+    QVERIFY(h.isEnabled(QStringLiteral("deliveryContinue"), false)); // saved here
+    h.click(QStringLiteral("deliveryContinue"));
+    QTRY_COMPARE(m_fx->server.requestsTo("POST", QStringLiteral("/vek-generator/generate-documents")).size(), 1);
+    QTRY_VERIFY(!h.isShown(QStringLiteral("deliveryContinue"), false));
+    h.click(QStringLiteral("backButton"));
+    QTRY_VERIFY(!state);
+    QTRY_COMPARE(h.snackBarText(), QStringLiteral("VEK Program er generert."));
+    QCOMPARE(platform.saveCalls.size(), 1);
+    QCOMPARE(platform.saveCalls.first().suggestedName, QStringLiteral("VEK Program_4711.docx"));
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("PK\x03\x04 generert"));
+    QTRY_COMPARE(PendingSaves::instance().count(), 0);
 }
 
 // Choosing a project far down the delivery list leaves the list where it is scrolled.

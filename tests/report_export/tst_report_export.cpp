@@ -20,9 +20,11 @@
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/reports/ReportApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -627,7 +629,7 @@ private slots:
         QCOMPARE(m_platform->saveCalls.size(), 0);
     }
 
-    // Closed while its request runs: the answer or failure is dropped.
+    // Marked closed while its request runs: nothing changes on the dialog.
     void closedWhileRunning_data()
     {
         QTest::addColumn<bool>("siteDialog");
@@ -789,6 +791,93 @@ private slots:
         QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(stored.value("content_base64", ""))),
                  QByteArray::fromBase64(QByteArray::fromStdString(made.begin()->value("content_base64", ""))));
         QVERIFY(!stored.value("content_base64", "").empty());
+    }
+
+    // A delivery to the documents or by e-mail, with Escape pressed, a tap outside the dialog or
+    // the page gone while it runs: the dialog stays open until the delivery has ended (unless its
+    // page went), every step reaches the server, and the outcome shows on the page shown then.
+    void deliveryRunsToItsEnd_data()
+    {
+        QTest::addColumn<bool>("site");
+        QTest::addColumn<bool>("toDocuments");
+        QTest::addColumn<QString>("leave"); // "escape", "outside" or "page"
+        QTest::addColumn<QString>("snack");
+        for (const char *leave : {"escape", "outside", "page"}) {
+            const QString how = QString::fromLatin1(leave);
+            QTest::addRow("site, documents, %s", leave)
+                << true << true << how << "Word-rapporten er lagret i Dokumenter: Anleggsrapport.docx";
+            QTest::addRow("site, e-mail, %s", leave) << true << false << how << "Word-rapporten er sendt på e-post.";
+            QTest::addRow("risk, documents, %s", leave)
+                << false << true << how << "Rapport lagret under Dokumenter: Risikorapport.pdf";
+            QTest::addRow("risk, e-mail, %s", leave)
+                << false << false << how << "Rapport generert og sendt: Risikorapport.pdf";
+        }
+    }
+    void deliveryRunsToItsEnd()
+    {
+        QFETCH(bool, site);
+        QFETCH(bool, toDocuments);
+        QFETCH(QString, leave);
+        QFETCH(QString, snack);
+        const Job job = listedJob(1);
+        PageHarness h;
+        h.navigator()->replaceNamed(QStringLiteral("/jobs"));
+        QVERIFY(h.waitForPage(QStringLiteral("JobsScreen")));
+        h.navigator()->openNamed(site ? QStringLiteral("/site-report") : QStringLiteral("/report/risk"),
+                                 QVariant::fromValue(job));
+        QVERIFY(h.waitForPage(site ? QStringLiteral("SiteReportScreen") : QStringLiteral("RiskReportScreen")));
+        if (site)
+            QTRY_VERIFY(h.currentPage()->findChild<SiteReportScreenState *>()->canSave());
+        h.click(site ? QStringLiteral("generateReportButton") : QStringLiteral("generatePdfButton"));
+        QPointer<QObject> dialog;
+        const QString dialogName = site ? QStringLiteral("generateSiteReportDialog") : QStringLiteral("generateRiskReportDialog");
+        QTRY_VERIFY((dialog = h.currentPage()->findChild<QObject *>(dialogName)) && dialog->property("opened").toBool());
+        QObject *exportState = dialog->property("exportState").value<QObject *>();
+        QTRY_VERIFY(!exportState->property("recipients").value<ReportRecipientsState *>()->loadingDirectory());
+        QVERIFY(h.waitForFrame());
+        if (site) {
+            h.click(toDocuments ? QStringLiteral("deliveryDocuments") : QStringLiteral("deliveryEmail"));
+            QVERIFY(h.waitForFrame());
+        }
+        server().clearRequests();
+        server().setGlobalDelay(300);
+        if (site)
+            h.click(QStringLiteral("generateActionButton"));
+        else
+            h.click(toDocuments ? QStringLiteral("riskSaveButton") : QStringLiteral("riskGenerateButton"));
+        const QString generation =
+            site ? QStringLiteral("/jobs/1/generate-site-report-docx") : QStringLiteral("/jobs/1/generate-report-pdf");
+        QTRY_COMPARE(posts(generation).size(), 1);
+        QVERIFY(exportState->property("busy").toBool());
+        if (leave == QLatin1String("escape")) {
+            QTest::keyClick(h.window(), Qt::Key_Escape);
+        } else if (leave == QLatin1String("outside")) {
+            h.tapAt(QPointF(5, 5));
+        } else {
+            h.navigator()->pop();
+            QVERIFY(h.waitForPage(QStringLiteral("JobsScreen")));
+            QTRY_VERIFY(!dialog);
+        }
+        if (dialog) {
+            QTest::qWait(100);
+            QVERIFY(dialog && dialog->property("opened").toBool());
+        }
+        QTRY_COMPARE(h.snackBarText(), snack);
+        QTRY_VERIFY(!dialog);
+        server().setGlobalDelay(0);
+        QCOMPARE(posts(generation).size(), 1);
+        if (site && toDocuments) {
+            const QList<RecordedRequest> uploads = posts(QStringLiteral("/jobs/1/documents/upload"));
+            QCOMPARE(uploads.size(), 1);
+            const Json body = uploads.at(0).json();
+            QCOMPARE(json::toQString(body.value("filename", "")), QStringLiteral("Anleggsrapport.docx"));
+            QVERIFY(QByteArray::fromBase64(QByteArray::fromStdString(body.value("content_base64", ""))).startsWith("PK\x03\x04"));
+        } else if (toDocuments) {
+            QCOMPARE(posts(QStringLiteral("/jobs/1/generate-report-pdf-to-documents")).size(), 1);
+        } else {
+            QCOMPARE(posts(generation).at(0).body, QByteArray(R"({"email_to":["ola@rezed.no"]})"));
+        }
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
     }
 
     // ---- risk report PDF export ----------------------------------------------------------------
@@ -1049,7 +1138,7 @@ private slots:
     }
 
     // A failure after the dialog: its text in the snack bar, and the page stays; once the user has
-    // left the risk report, nothing is shown and nobody is moved.
+    // left the risk report, it shows on the page shown then and nobody is moved.
     void riskStoreFailureStays_data()
     {
         QTest::addColumn<bool>("storeFails");
@@ -1059,7 +1148,8 @@ private slots:
         QTest::newRow("never listed")
             << false << false
             << "Kunne ikke lagre rapporten i Dokumenter: Rapporten ble lastet opp, men vises ikke i dokumentlisten ennå.";
-        QTest::newRow("storing fails after the risk report was left") << true << true << "";
+        QTest::newRow("storing fails after the risk report was left")
+            << true << true << "Kunne ikke lagre rapporten i Dokumenter: Lagring feilet";
     }
     void riskStoreFailureStays()
     {
@@ -1090,8 +1180,8 @@ private slots:
             QTRY_COMPARE(posts(store).size(), 1);
             h.navigator()->pop();
             QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
-            QTest::qWait(700); // the failure arrives after 300 ms
-            QCOMPARE(h.snackBarText(), QString());
+            // Told on the page shown, which stays.
+            QTRY_COMPARE(h.snackBarText(), snack);
             QCOMPARE(h.navigator()->depth(), depth - 1);
             QCOMPARE(h.currentPage()->objectName(), QStringLiteral("ReportScreen"));
             return;

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -1251,15 +1252,25 @@ private slots:
         }
     }
 
-    // A solo-work checklist removed without a stored contact, the window closed while its session
-    // is looked up: the window waits until the deactivation and the save without the checklist
-    // have reached the server, so the monitoring does not run on.
-    void closingTheWindowStillEndsTheRemovedSoloWork()
+    // A solo-work checklist without a stored contact removed through its row, then the window
+    // closed, or "Tilbake", while its session is looked up: the session is ended and the save
+    // without the checklist reaches the server after it, so the monitoring does not run on. A
+    // closed window waits for both; after "Tilbake" the page handed over its last values, the
+    // removal is saved on top of them, and a failed deactivation is told on the page shown.
+    void leavingStillEndsTheRemovedSoloWork_data()
     {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::addColumn<bool>("soloServerDown");
+        QTest::newRow("window closed") << true << false;
+        QTest::newRow("page left") << false << false;
+        QTest::newRow("page left, session not ended") << false << true;
+    }
+    void leavingStillEndsTheRemovedSoloWork()
+    {
+        QFETCH(bool, closeWindow);
+        QFETCH(bool, soloServerDown);
         ServerFixture fx;
         fx.signIn(1);
-        const Json kept = fx.server.data()["job_states"]["1"]["selected_checklists"];
-        QVERIFY(!kept.empty());
         fx.server.data()["job_states"]["1"]["selected_checklists"].push_back(
             Json{{"base_name", "Alenearbeid"}, {"display_name", "Alenearbeid - 1"}, {"contact_user_id", nullptr}});
         StandinResponse slow = StandinResponse::json(Json::array({Json{
@@ -1268,28 +1279,39 @@ private slots:
             {"contact_user_id", 3}, {"contact_name", ""}, {"is_active", true}, {"is_overdue", false}}}));
         slow.delayMs = 300;
         fx.server.script("GET", "/solo-work-sessions", slow);
+        if (soloServerDown)
+            fx.server.script("POST", "/jobs/1/solo-work-sessions", StandinResponse::detail(QStringLiteral("Feil"), 500), -1);
         PageHarness harness;
-        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QPointer<RiskAnalysisScreenState> state = openPage(harness, fx.server);
         QVERIFY(state);
+        QCOMPARE(state->selectedChecklists().size(), std::size_t(4));
         fx.server.clearRequests();
         QVERIFY(harness.nothingHeld());
-        state->removeSelectedChecklist(QStringLiteral("Alenearbeid - 1"));
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_3Delete")));
+        confirmDelete(harness);
         QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).size(), 1);
-        int putsAtClose = -1;
-        QObject::connect(harness.window(), &QWindow::visibleChanged, harness.window(), [&](bool shown) {
-            if (!shown && putsAtClose < 0)
-                putsAtClose = int(putsTo(fx.server, 1).size());
-        });
-        QCOMPARE(harness.closeDuringAction(fx.server, "POST", QStringLiteral("/jobs/1/solo-work-sessions")), QString());
+        const QStringList kept{"Stop Take 5 - 1", "Arbeid i Høyden - 1", "Varmearbeider - 1"};
+        if (closeWindow) {
+            int putsAtClose = -1;
+            QObject::connect(harness.window(), &QWindow::visibleChanged, harness.window(), [&](bool shown) {
+                if (!shown && putsAtClose < 0)
+                    putsAtClose = int(putsTo(fx.server, 1).size());
+            });
+            QCOMPARE(harness.closeDuringAction(fx.server, "POST", QStringLiteral("/jobs/1/solo-work-sessions")), QString());
+            QCOMPARE(putsAtClose, 1);
+        } else {
+            harness.click(QStringLiteral("backButton"));
+            QTRY_VERIFY(!state);
+            QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
+            QTRY_COMPARE(displayNames(putsTo(fx.server, 1).last()["selected_checklists"]), kept);
+            if (soloServerDown)
+                QTRY_COMPARE(harness.snackBarText(), RiskAnalysisScreenState::soloWorkStopFailedText());
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+            QTest::qWait(100);
+        }
         QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"))[0].json()["is_active"] == Json(false));
-        QCOMPARE(putsAtClose, 1);
-        // The checklists the job keeps, by name and in order, without the solo work.
-        QStringList sent, expected;
-        for (const Json &checklist : putsTo(fx.server, 1).first()["selected_checklists"])
-            sent << json::toQString(checklist.value("display_name", std::string()));
-        for (const Json &checklist : kept)
-            expected << json::toQString(checklist.value("display_name", std::string()));
-        QCOMPARE(sent, expected);
+        QCOMPARE(displayNames(putsTo(fx.server, 1).last()["selected_checklists"]), kept);
+        QCOMPARE(displayNames(fx.server.data()["job_states"]["1"]["selected_checklists"]), kept);
     }
 
     // A server that does not answer holds the close for the bound at most (10 s, scaled here as

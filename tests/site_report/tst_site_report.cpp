@@ -92,6 +92,15 @@ private:
             return nullptr;
         return s;
     }
+    // A photo picked for the sign, not yet read.
+    QString pickSignPhoto(SiteReportScreenState *s)
+    {
+        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
+        pickedphotos::remember(pickedphotos::scopeFor(1), photo);
+        s->form().signImagePath = photo;
+        s->form().signImageBase64.reset();
+        return photo;
+    }
     static bool idle(SiteReportScreenState *s)
     {
         return QTest::qWaitFor([s] { return !s->saving(); }, 8000);
@@ -368,10 +377,7 @@ private slots:
         PageHarness h;
         SiteReportScreenState *s = open(h);
         QVERIFY(s && s->loaded());
-        const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
-        pickedphotos::remember(pickedphotos::scopeFor(1), photo);
-        s->form().signImagePath = photo;
-        s->form().signImageBase64.reset();
+        const QString photo = pickSignPhoto(s);
         // Every reader thread busy: the photo can be read only once they are let go.
         ReaderPoolGate gate;
         s->saveReport();
@@ -432,6 +438,25 @@ private slots:
         }
         server().setGlobalDelay(0);
         qInfo("%d closes", rounds);
+    }
+
+    // The window closed while "Lagre" still reads its photo: the save is held from that read on,
+    // so the window stays open until the report with the photo has reached the server.
+    void closingWhilePhotosAreReadFinishesTheSave()
+    {
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        const QString photo = pickSignPhoto(s);
+        server().clearRequests();
+        std::optional<ReaderPoolGate> gate(std::in_place);
+        QVERIFY(h.nothingHeld());
+        tap(h, QStringLiteral("saveButton"));
+        QVERIFY(s->saving());
+        QCOMPARE(h.closeDuringAction(server(), "PUT", QStringLiteral("/jobs/1/site-report"), 1, [&] { gate->release(); }),
+                 QString());
+        QCOMPARE(puts().size(), 1);
+        QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
     }
 
     void closingWhileLoadingDoesNothing()

@@ -9,7 +9,7 @@
 #include "services/jobs/AbraApi.h"
 #include "services/net/DetachedTask.h"
 #include "text/Text.h"
-#include "services/saves/PendingSaves.h"
+#include "UserAction.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,20 +119,31 @@ QCoro::Task<> AdminAbraArea::loadAbras(bool force)
     emit busyChanged();
 }
 
-QCoro::Task<std::optional<QList<AbraSummary>>> AdminAbraArea::reloadFromServer()
+QCoro::Task<std::optional<QList<AbraSummary>>> AdminAbraArea::fetchFresh(std::shared_ptr<AbraApi> api)
 {
-    QPointer self(this);
-    const std::shared_ptr<AbraApi> api = screen()->abraApi();
     std::optional<QList<AbraSummary>> list;
     try {
         list = co_await api->fetchFreshAbras();
     } catch (...) {
     }
+    co_return list;
+}
+
+void AdminAbraArea::showList(const QList<AbraSummary> &list)
+{
+    ++m_listGeneration;
+    m_abras = list;
+    emit listChanged();
+}
+
+QCoro::Task<std::optional<QList<AbraSummary>>> AdminAbraArea::reloadFromServer()
+{
+    QPointer self(this);
+    const std::shared_ptr<AbraApi> api = screen()->abraApi();
+    std::optional<QList<AbraSummary>> list = co_await fetchFresh(api);
     if (!self || !list)
         co_return std::nullopt;
-    ++m_listGeneration;
-    m_abras = *list;
-    emit listChanged();
+    showList(*list);
     co_return list;
 }
 
@@ -243,8 +254,10 @@ QCoro::Task<> AdminAbraArea::importAbra()
         showImportMessage(QStringLiteral("Fant ikke ABRA-filen."));
         co_return;
     }
-    // The import, the reload that finds the new ABRA and its metadata are one action.
-    const PendingSaves::Hold action = PendingSaves::action();
+    // The import, the reload that finds the new ABRA and its metadata are one action: it runs to
+    // its end from the copies below also when the admin page has closed meanwhile, and then tells
+    // its outcome on the page shown.
+    const UserAction action(this);
     m_importing = true;
     m_importMessage.clear();
     emit importChanged();
@@ -270,8 +283,6 @@ QCoro::Task<> AdminAbraArea::importAbra()
         // hundred kilobytes; anything far larger is no ABRA file).
         auto writing = action.start([&] { return api->importSingleAbraFileAt(path, lpg); });
         result = co_await std::move(writing);
-        if (!self)
-            co_return;
     } catch (const upload::UploadRefused &refused) {
         ok = false;
         refusal = refused.message();
@@ -282,13 +293,11 @@ QCoro::Task<> AdminAbraArea::importAbra()
         // The metadata goes only to an ABRA of the server's own list as it is after the import:
         // a list held from before, or the client's last good one, may lack the new ABRA and offer
         // an older one of the same file name instead.
-        const std::optional<QList<AbraSummary>> fresh = co_await reloadFromServer();
-        if (!self)
-            co_return;
-        if (m_statistics)
+        const std::optional<QList<AbraSummary>> fresh = co_await fetchFresh(api);
+        if (self && fresh)
+            showList(*fresh);
+        if (self && m_statistics)
             co_await m_statistics->loadStatistics(true);
-        if (!self)
-            co_return;
         const std::optional<AbraSummary> target =
             fresh ? admin::abraImportTarget(*fresh, idsBefore, fileName) : std::nullopt;
         if (target) {
@@ -302,25 +311,35 @@ QCoro::Task<> AdminAbraArea::importAbra()
                 metadataSaved = true;
             } catch (...) {
             }
-            if (!self)
-                co_return;
-            if (metadataSaved)
+            if (self && metadataSaved)
                 co_await reloadFromServer();
         }
     }
-    if (!self)
+    if (!self) {
+        action.report(!ok ? (refusal.isEmpty() ? importFailedText() : refusal) : importedText(metadataSaved));
         co_return;
+    }
     m_importing = false;
     emit importChanged();
     if (!ok) {
-        showImportMessage(refusal.isEmpty() ? QStringLiteral("Kunne ikke importere ABRA.") : refusal);
+        showImportMessage(refusal.isEmpty() ? importFailedText() : refusal);
         co_return;
     }
     m_resultMessage = admin::importResultText(result);
     emit resultMessageChanged();
     emit importFinished();
-    emit message(metadataSaved ? QStringLiteral("ABRA er importert og metadata lagret.")
-                               : QStringLiteral("ABRA er importert, men metadata ble ikke lagret."));
+    emit message(importedText(metadataSaved));
+}
+
+QString AdminAbraArea::importFailedText()
+{
+    return QStringLiteral("Kunne ikke importere ABRA.");
+}
+
+QString AdminAbraArea::importedText(bool metadataSaved)
+{
+    return metadataSaved ? QStringLiteral("ABRA er importert og metadata lagret.")
+                         : QStringLiteral("ABRA er importert, men metadata ble ikke lagret.");
 }
 
 // ---- metadata -----------------------------------------------------------------------------------

@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vek {
 
+class AbraApi;
 class AdminStatisticsArea;
 
 // The ABRA catalogue: the list with its search, the import of one ABRA file with its metadata, the
@@ -129,6 +131,11 @@ private:
     QCoro::Task<> pickFile();
     // Reads the server's own list, whatever other load runs, and shows it; none when it failed.
     QCoro::Task<std::optional<QList<AbraSummary>>> reloadFromServer();
+    // The server's list as it is now (none when it cannot be read); touches nothing of the area.
+    static QCoro::Task<std::optional<QList<AbraSummary>>> fetchFresh(std::shared_ptr<AbraApi> api);
+    void showList(const QList<AbraSummary> &list);
+    static QString importFailedText();
+    static QString importedText(bool metadataSaved);
     QCoro::Task<> deleteThen(AbraSummary abra, std::function<void()> done);
 
     AdminStatisticsArea *m_statistics = nullptr;

@@ -9,6 +9,7 @@
 #include "DocumentRules.h"
 #include "Navigator.h"
 #include "OfficePreviewScreenState.h"
+#include "UserAction.h"
 
 #include "platform/PlatformServices.h"
 #include "platform/PrivateFiles.h"
@@ -244,8 +245,9 @@ QCoro::Task<> DocumentsScreenState::runUpload()
         emit statusChanged();
         co_return;
     }
-    // Held from the read of the first file to the end of the last upload.
-    PendingSaves::Hold action = PendingSaves::action();
+    // Held from the read of the first file to the end of the last upload; every file is sent also
+    // when the page has closed meanwhile, and the outcome is then told on the page shown.
+    UserAction action(this);
     const std::int64_t jobId = m_job->id;
     // Every file of the run goes to the folder shown when the run started, even when the user
     // browses elsewhere meanwhile.
@@ -262,18 +264,20 @@ QCoro::Task<> DocumentsScreenState::runUpload()
                 return api->uploadDocumentFile(jobId, path, documents::guessContentType(name), name, target);
             });
             co_await std::move(writing);
-            if (!self)
-                co_return;
             ++sent;
         }
     } catch (...) {
         failure = failureText();
     }
     action.release();
-    if (!self)
+    const QString doneText =
+        sent == 1 ? QStringLiteral("1 fil lastet opp.") : QStringLiteral("%1 filer lastet opp.").arg(sent);
+    if (!self) {
+        action.report(failure.isEmpty() ? doneText : failure);
         co_return;
+    }
     if (failure.isEmpty()) {
-        showSnack(sent == 1 ? QStringLiteral("1 fil lastet opp.") : QStringLiteral("%1 filer lastet opp.").arg(sent));
+        showSnack(doneText);
         reload();
     } else {
         setError(failure);

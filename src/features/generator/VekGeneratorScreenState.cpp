@@ -1,6 +1,7 @@
 #include "VekGeneratorScreenState.h"
 
 #include "Navigator.h"
+#include "UserAction.h"
 #include "VekGeneratorAbraRules.h"
 #include "VekGeneratorDeliveryRules.h"
 #include "VekGeneratorPayload.h"
@@ -645,32 +646,29 @@ QCoro::Task<> VekGeneratorScreenState::generate(QStringList documentKeys, VekGen
     if (m_isGenerating)
         co_return;
     setBusy(&m_isGenerating, true);
+    // From here on the generation runs from copies: the user may leave the page while it runs (a
+    // local generation takes minutes), and its file is still saved and its outcome told.
+    const UserAction action(this);
     const VekGeneratorApi api = m_generatorApi;
+    const qint64 chosen = documentKeys.size();
+    const VekGeneratorDocument *single = chosen == 1 ? findVekGeneratorDocument(documentKeys.first()) : nullptr;
+    const QString fileName = single ? documentOutputFilename(*single, m_projectId->text())
+                                    : archiveOutputFilename(m_projectId->text(), m_projectName->text());
+    const QString doneText =
+        single ? single->title + QStringLiteral(" er generert.") : QStringLiteral("VEK-dokumentene er generert.");
     QString message;
     try {
         const Json payload = buildVekGeneratorPayload(documentKeys);
-        const qint64 chosen = documentKeys.size();
         if (selection.mode == VekGeneratorDeliveryMode::Project) {
             if (!selection.job)
                 throw std::runtime_error("Velg et prosjekt først.");
-            const PendingSaves::Hold action = PendingSaves::action();
-            auto writing = action.start([&] { return VekGeneratorApi(api).generateDocumentsToJob(selection.job->id, payload); });
+            auto writing = action.start([&] { return api.generateDocumentsToJob(selection.job->id, payload); });
             const Json answer = co_await std::move(writing);
-            if (!self)
-                co_return;
             message = savedToJobText(deliveredCount(answer, chosen), selection.job->title);
         } else {
-            const QByteArray bytes = co_await VekGeneratorApi(api).generateDocuments(payload);
-            if (!self)
-                co_return;
-            const VekGeneratorDocument *single =
-                chosen == 1 ? findVekGeneratorDocument(documentKeys.first()) : nullptr;
-            const QString fileName = single ? documentOutputFilename(*single, m_projectId->text())
-                                            : archiveOutputFilename(m_projectId->text(), m_projectName->text());
+            const QByteArray bytes = co_await api.generateDocuments(payload);
             co_await saveGeneratedVekDocument(bytes, fileName);
-            if (!self)
-                co_return;
-            message = single ? single->title + QStringLiteral(" er generert.") : QStringLiteral("VEK-dokumentene er generert.");
+            message = doneText;
         }
     } catch (const ApiException &error) {
         message = error.message();
@@ -681,8 +679,10 @@ QCoro::Task<> VekGeneratorScreenState::generate(QStringList documentKeys, VekGen
     } catch (...) {
         message = QStringLiteral("Kunne ikke generere VEK-dokumenter akkurat nå.");
     }
-    if (!self)
+    if (!self) {
+        action.report(message);
         co_return;
+    }
     showSnackBar(message);
     setBusy(&m_isGenerating, false);
 }

@@ -194,7 +194,8 @@ private:
     QCoro::Task<> addAbra(QString documentKey, AbraSummary abra);
     void finishDelivery(bool withResult);
     QCoro::Task<> generate(QStringList documentKeys, VekGeneratorDeliverySelection selection);
-    QCoro::Task<> saveGeneratedVekDocument(QByteArray bytes, QString fileName);
+    // Touches nothing of the page: the generation may end after the page has gone.
+    static QCoro::Task<> saveGeneratedVekDocument(QByteArray bytes, QString fileName);
     void setBusy(bool *flag, bool value);
 
     QList<VekGeneratorDocument> m_documents;

@@ -24,7 +24,8 @@ PlainDialog {
     width: Math.min(420, parent ? parent.width - 32 : 420)
     modal: true
     padding: 20
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A delivery under way keeps the dialog open until it has ended and shown its outcome.
+    closePolicy: exportState.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     Overlay.modal: Rectangle { color: dialog.dimColor }
     onClosed: {
         exportState.markClosed()

@@ -3,7 +3,8 @@
 #include "services/net/ApiException.h"
 #include "services/reports/ReportApi.h"
 #include "text/Text.h"
-#include "services/saves/PendingSaves.h"
+#include "RiskReportExporter.h"
+#include "UserAction.h"
 
 #include <QPointer>
 
@@ -88,27 +89,39 @@ QCoro::Task<> GenerateRiskReportDialogState::run(Action action, QStringList emai
     if (busy() || !m_job)
         co_return;
     QPointer self(this);
-    const std::int64_t jobId = m_job->id;
-    // Stored among the documents or sent by e-mail: held until the server has taken it.
-    const PendingSaves::Hold hold = PendingSaves::action();
+    const Job job = *m_job;
+    // Stored among the documents or sent by e-mail: held until the server has taken it. When the
+    // dialog has gone meanwhile, the rest runs from copies and tells its outcome on the page shown.
+    const UserAction hold(this);
     m_submit = action;
     setErrorText(QString());
     emit busyChanged();
+    std::optional<ReportGenerateResult> generated;
+    QString failure;
     try {
         const ReportApi api;
-        ReportGenerateResult result = co_await api.generateReportPdf(jobId, std::move(emailTo));
-        if (!self || m_closed)
-            co_return;
-        m_result = std::move(result);
-        m_closed = true;
-        emit completed(int(action));
+        generated = co_await api.generateReportPdf(job.id, std::move(emailTo));
     } catch (...) {
-        if (!self || m_closed)
-            co_return;
-        setErrorText(text::withoutExceptionPrefix(vek::errorText(std::current_exception())));
-        m_submit.reset();
-        emit busyChanged();
+        failure = text::withoutExceptionPrefix(vek::errorText(std::current_exception()));
     }
+    if (self && !m_closed) {
+        if (generated) {
+            m_result = std::move(generated);
+            m_closed = true;
+            emit completed(int(action));
+        } else {
+            setErrorText(failure);
+            m_submit.reset();
+            emit busyChanged();
+        }
+        co_return;
+    }
+    if (!generated) {
+        hold.report(failure);
+        co_return;
+    }
+    QCoro::Task<> rest = RiskReportExporter::carryOn(nullptr, hold.page(), job, std::move(*generated), action);
+    co_await std::move(rest);
 }
 
 } // namespace vek

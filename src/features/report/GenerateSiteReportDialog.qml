@@ -21,7 +21,8 @@ PlainDialog {
     width: Math.min(340, parent ? parent.width - 32 : 340)
     modal: true
     padding: 20
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A delivery under way keeps the dialog open until it has ended and shown its outcome.
+    closePolicy: exportState.busy ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.58) }
     onClosed: {
         exportState.markClosed()

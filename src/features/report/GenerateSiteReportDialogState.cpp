@@ -7,7 +7,7 @@
 #include "services/documents/DocumentsApi.h"
 #include "services/reports/ReportApi.h"
 #include "text/Text.h"
-#include "services/saves/PendingSaves.h"
+#include "UserAction.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -209,17 +209,18 @@ QCoro::Task<ReportGenerateResult> GenerateSiteReportDialogState::generateWordRep
     co_return co_await api.generateSiteReportDocx(jobId, std::move(emailTo));
 }
 
-QCoro::Task<std::optional<GenerateSiteReportDialogState::WordReport>> GenerateSiteReportDialogState::fetchWordReport()
+QCoro::Task<std::optional<GenerateSiteReportDialogState::WordReport>>
+GenerateSiteReportDialogState::fetchWordReport(bool toTheEnd)
 {
     QPointer self(this);
     WordReport report;
     report.result = co_await generateWordReport({});
-    if (!self || !shown())
+    if (!toTheEnd && (!self || !shown()))
         co_return std::nullopt;
     report.filename = wordFilenameOf(report.result);
     const ReportApi api;
     report.bytes = co_await api.downloadReportDocument(report.result.documentId);
-    if (!self || !shown())
+    if (!toTheEnd && (!self || !shown()))
         co_return std::nullopt;
     co_return report;
 }
@@ -231,7 +232,7 @@ QCoro::Task<> GenerateSiteReportDialogState::downloadWordReport()
     QPointer self(this);
     startDelivery(m_downloading);
     try {
-        std::optional<WordReport> report = co_await fetchWordReport();
+        std::optional<WordReport> report = co_await fetchWordReport(false);
         if (!report || !self || !shown())
             co_return;
         const QString path = co_await PlatformServices::instance().pickSaveFile(
@@ -258,25 +259,27 @@ QCoro::Task<> GenerateSiteReportDialogState::saveWordReportToDocuments()
         co_return;
     QPointer self(this);
     const std::int64_t jobId = m_job->id;
-    // Generating, fetching and storing the report are one action.
-    const PendingSaves::Hold action = PendingSaves::action();
+    // Generating, fetching and storing the report are one action: it runs to its end also when
+    // the dialog has gone meanwhile, and then tells its outcome on the page shown.
+    const UserAction action(this);
     startDelivery(m_savingToDocuments);
     try {
-        std::optional<WordReport> report = co_await fetchWordReport();
-        if (!report || !self || !shown())
-            co_return;
+        std::optional<WordReport> report = co_await fetchWordReport(true);
         DocumentsApi documents;
         auto writing = action.start([&] {
             return documents.uploadDocument(jobId, report->bytes, sitereportexport::wordContentType(), report->filename);
         });
         co_await std::move(writing);
-        if (!self || !shown())
-            co_return;
         report->result.filename = report->filename;
-        finish(std::move(report->result));
+        if (self && shown())
+            finish(std::move(report->result));
+        else
+            action.report(sitereportexport::outcomeText(report->result, Mode::Documents));
     } catch (...) {
         if (self && shown())
             fail(m_savingToDocuments, std::current_exception());
+        else
+            action.report(failureText(std::current_exception()));
     }
 }
 
@@ -286,17 +289,21 @@ QCoro::Task<> GenerateSiteReportDialogState::generate()
         co_return;
     QPointer self(this);
     const QStringList emailTo = m_recipients->allRecipientEmails();
-    // The report is sent by e-mail: held until the server has taken it.
-    const PendingSaves::Hold action = PendingSaves::action();
+    // The report is sent by e-mail: held until the server has taken it, and its outcome told on
+    // the page shown when the dialog has gone meanwhile.
+    const UserAction action(this);
     startDelivery(m_sending);
     try {
         ReportGenerateResult result = co_await generateWordReport(emailTo);
-        if (!self || !shown())
-            co_return;
-        finish(std::move(result));
+        if (self && shown())
+            finish(std::move(result));
+        else
+            action.report(sitereportexport::outcomeText(result, Mode::Email));
     } catch (...) {
         if (self && shown())
             fail(m_sending, std::current_exception());
+        else
+            action.report(failureText(std::current_exception()));
     }
 }
 

@@ -37,8 +37,9 @@ QString outcomeText(const ReportGenerateResult &result, DeliveryMode mode);
 
 // The site report's Word export: one of three deliveries (save the file on this computer, store it
 // among the job's documents, have the server e-mail it), each after the page has saved the report
-// to the server. The dialog closes on completed(); a state that is dropped or marked closed while
-// a delivery runs lets its outcome go.
+// to the server. The dialog closes on completed(). A delivery to the documents or by e-mail runs
+// to its end also when the dialog has gone meanwhile and then tells its outcome on the page shown;
+// the file saved on this computer is let go with its dialog.
 class GenerateSiteReportDialogState : public QObject
 {
     Q_OBJECT
@@ -109,8 +110,8 @@ private:
 
     QCoro::Task<ReportGenerateResult> generateWordReport(QStringList emailTo);
     // The report built without e-mail, its file name and its bytes; none when the dialog closed
-    // meanwhile.
-    QCoro::Task<std::optional<WordReport>> fetchWordReport();
+    // meanwhile, unless the delivery runs toTheEnd.
+    QCoro::Task<std::optional<WordReport>> fetchWordReport(bool toTheEnd);
     // Marks the delivery busy (through its flag) and clears the last error.
     void startDelivery(bool &flag);
     void setErrorText(const QString &text);

@@ -70,18 +70,6 @@ void RiskReportExporter::dialogCompleted(GenerateRiskReportDialogState *dialog)
     continueAfterDialog(*dialog->job(), *dialog->result(), dialog->selectedAction());
 }
 
-Navigator *RiskReportExporter::navigator() const
-{
-    return Navigator::of(this);
-}
-
-void RiskReportExporter::notify(const QString &text)
-{
-    emit snackBarShown(text);
-    if (Navigator *navigator = this->navigator())
-        navigator->showSnackBar(text, 4000);
-}
-
 void RiskReportExporter::openRoute(Navigator *navigator, const QString &name, const Job &job)
 {
     if (!navigator)
@@ -94,38 +82,47 @@ void RiskReportExporter::openRoute(Navigator *navigator, const QString &name, co
 QCoro::Task<> RiskReportExporter::continueAfterDialog(Job job, ReportGenerateResult result,
                                                       riskreportexport::DialogAction action)
 {
-    using riskreportexport::DialogAction;
     // The way on replaces the pages above the job list: only while the risk report is still the
     // page the user looks at.
-    const OwnPage page(this);
+    return carryOn(this, OwnPage(this), std::move(job), std::move(result), action);
+}
+
+void RiskReportExporter::tell(const QPointer<RiskReportExporter> &exporter, const OwnPage &page, const QString &text)
+{
+    if (exporter)
+        emit exporter->snackBarShown(text);
+    if (Navigator *navigator = page.navigator())
+        navigator->showSnackBar(text, 4000);
+}
+
+QCoro::Task<> RiskReportExporter::carryOn(QPointer<RiskReportExporter> exporter, OwnPage page, Job job,
+                                          ReportGenerateResult result, riskreportexport::DialogAction action)
+{
+    using riskreportexport::DialogAction;
     if (action == DialogAction::Generate) {
-        notify(riskreportexport::generatedText(result));
+        tell(exporter, page, riskreportexport::generatedText(result));
         openRoute(page.navigatorIfCurrent(), QStringLiteral("/job-detail"), job);
         co_return;
     }
-    QPointer self(this);
+    // Copies only from here: the page and its exporter may go while the PDF is stored.
+    const PendingSaves::Hold hold = PendingSaves::action();
     try {
         // The dialog's generation made the PDF; this second request puts it among the documents.
         const ReportApi reports;
         DocumentsApi documents;
-        const PendingSaves::Hold action = PendingSaves::action();
-        auto writing = action.start([&] { return reports.saveGeneratedReportToDocuments(job.id); });
+        auto writing = hold.start([&] { return reports.saveGeneratedReportToDocuments(job.id); });
         const JobDocumentFile stored = co_await std::move(writing);
         // An answer that names no document (any 2xx is a success) leaves nothing to look for.
         if (!text::isBlank(stored.filename))
             co_await riskreportexport::ensureDocumentVisibleInList(documents, job.id, stored.filename);
     } catch (...) {
-        if (self)
-            notify(riskreportexport::storeFailedText(text::withoutExceptionPrefix(errorText(std::current_exception()))));
+        tell(exporter, page,
+             riskreportexport::storeFailedText(text::withoutExceptionPrefix(errorText(std::current_exception()))));
         co_return;
     }
     // A report stored after the user left the risk report is still announced; the pages the user
     // went to meanwhile stay.
-    const QString text = riskreportexport::storedText(result);
-    if (self)
-        emit snackBarShown(text);
-    if (Navigator *navigator = page.navigator())
-        navigator->showSnackBar(text, 4000);
+    tell(exporter, page, riskreportexport::storedText(result));
     openRoute(page.navigatorIfCurrent(), QStringLiteral("/documents"), job);
 }
 

@@ -3,9 +3,11 @@
 #include "GenerateRiskReportDialogState.h"
 #include "models/Job.h"
 #include "models/ReportGenerateResult.h"
+#include "Navigator.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,8 +37,8 @@ QCoro::Task<> ensureDocumentVisibleInList(DocumentsApi &documents, std::int64_t 
 // job's detail page after a generation; after "save only" the storing of the PDF among the job's
 // documents, the wait until it is listed, and the way to the documents page. Both ways keep the
 // route history up to the job list. Lives on the page; a report stored after the page has gone is
-// still announced but opens nothing (the way on is taken only while the risk report is the current
-// page), and a failure then shows nothing.
+// still announced, as is a failure, but opens nothing (the way on is taken only while the risk
+// report is the current page).
 class RiskReportExporter : public QObject
 {
     Q_OBJECT
@@ -49,14 +51,17 @@ public:
     Q_INVOKABLE void dialogCompleted(vek::GenerateRiskReportDialogState *dialog);
 
     QCoro::Task<> continueAfterDialog(Job job, ReportGenerateResult result, riskreportexport::DialogAction action);
+    // The same from copies only, also once the exporter (told while it lives) and its dialog have
+    // gone: page is the page the export was started on, whose navigator shows the messages.
+    static QCoro::Task<> carryOn(QPointer<RiskReportExporter> exporter, OwnPage page, Job job,
+                                 ReportGenerateResult result, riskreportexport::DialogAction action);
 
 signals:
     // Every snack bar of the flow, also when no navigator is there.
     void snackBarShown(const QString &text);
 
 private:
-    Navigator *navigator() const;
-    void notify(const QString &text);
+    static void tell(const QPointer<RiskReportExporter> &exporter, const OwnPage &page, const QString &text);
     static void openRoute(Navigator *navigator, const QString &name, const Job &job);
 };
 

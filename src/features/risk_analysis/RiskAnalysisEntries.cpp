@@ -10,7 +10,7 @@
 #include "json/JsonDocumentValue.h"
 #include "models/SoloWorkNames.h"
 #include "text/Text.h"
-#include "services/saves/PendingSaves.h"
+#include "UserAction.h"
 
 #include <utility>
 
@@ -124,8 +124,11 @@ QCoro::Task<> RiskAnalysisScreenState::runRemoveSelectedChecklist(QString displa
 {
     QPointer self(this);
     // Ending the follow-up (a look-up, then the write) and the save that drops the checklist are
-    // one action; the save's own hold takes over when it is scheduled.
-    const PendingSaves::Hold action = PendingSaves::action();
+    // one action; the save's own hold takes over when it is scheduled. When the page closes while
+    // the follow-up ends, the action saves the removal itself, after the page's last save.
+    const UserAction action(this);
+    const std::shared_ptr<std::optional<JobStateModel>> handedOver = m_handedOver;
+    const std::shared_ptr<JobStateApi> stateApi = m_jobStateApi;
     const Json *found = nullptr;
     for (const Json &entry : m_selectedChecklists) {
         if (entry.is_object() && textOf(entry, "display_name") == displayName) {
@@ -137,19 +140,31 @@ QCoro::Task<> RiskAnalysisScreenState::runRemoveSelectedChecklist(QString displa
         Json contact = found->value("contact_user_id", Json());
         const QStringList others = solowork::otherSoloWorkNames(
             m_selectedChecklists, solowork::soloWorkEntriesFor(m_selectedChecklists, displayName));
+        const std::int64_t jobId = m_job->id;
         bool failed = false;
         try {
             auto writing = action.start([&] {
-                return riskio::stopSoloWork(m_soloWorkApi, m_job->id, displayName, std::move(contact), others);
+                return riskio::stopSoloWork(m_soloWorkApi, jobId, displayName, std::move(contact), others);
             });
             co_await std::move(writing);
         } catch (...) {
             failed = true;
         }
-        if (!self)
+        if (self && !*handedOver) {
+            if (failed)
+                showSnackBar(soloWorkStopFailedText());
+        } else {
+            if (failed)
+                action.report(soloWorkStopFailedText());
+            if (!*handedOver)
+                co_return; // the page had nothing loaded to save
+            try {
+                co_await riskio::saveRemovalAfterClose(stateApi, jobId, **handedOver, displayName);
+            } catch (...) {
+                action.report(saveFailedText());
+            }
             co_return;
-        if (failed)
-            showSnackBar(soloWorkStopFailedText());
+        }
     }
     m_selectedChecklists = checklist::withoutDisplayName(m_selectedChecklists, displayName);
     emit documentChanged();

@@ -1,7 +1,9 @@
 #include "RiskAnalysisIo.h"
 #include "services/saves/PendingSaves.h"
 
+#include "ChecklistRules.h"
 #include "models/SoloWorkNames.h"
+#include "services/saves/SaveQueue.h"
 
 #include "services/jobs/AbraApi.h"
 #include "services/jobs/JobStateApi.h"
@@ -49,6 +51,20 @@ QCoro::Task<> sendState(std::shared_ptr<JobStateApi> api, std::int64_t jobId, Jo
 QCoro::Task<> nothingToSend()
 {
     co_return;
+}
+
+QCoro::Task<> saveRemovalAfterClose(std::shared_ptr<JobStateApi> api, std::int64_t jobId, JobStateModel document,
+                                    QString displayName)
+{
+    JobStateModel::Changes changes;
+    changes.selectedChecklists = checklist::withoutDisplayName(document.selectedChecklists(), displayName);
+    JobStateModel without = document.copyWith(std::move(changes));
+    // A queue of its own, made after the page's: its save goes after the one the page handed over.
+    const std::shared_ptr<SaveQueue> saves =
+        SaveQueue::create([api, jobId, without] { return sendState(api, jobId, without); });
+    saves->setDocument(JobStateApi::stateDocument(jobId));
+    std::shared_ptr<SaveRun> run = saves->request();
+    co_await SaveRun::finish(std::move(run));
 }
 
 QCoro::Task<> stopSoloWork(std::shared_ptr<SoloWorkApi> api, std::int64_t jobId, QString displayName, Json contact,

@@ -35,6 +35,11 @@ QCoro::Task<AbraDetail> loadAbraDetail(std::shared_ptr<AbraApi> api, std::shared
 // Sends one document; holds only copies, so the page may go meanwhile.
 QCoro::Task<> sendState(std::shared_ptr<JobStateApi> api, std::int64_t jobId, JobStateModel document);
 QCoro::Task<> nothingToSend();
+// Saves document, the page's last values as it handed them over when it closed, without the
+// checklists named displayName: after every save of the job's state made before it. Throws when
+// the save failed.
+QCoro::Task<> saveRemovalAfterClose(std::shared_ptr<JobStateApi> api, std::int64_t jobId, JobStateModel document,
+                                    QString displayName);
 // Ends the follow-up of the solo-work checklist displayName; throws when it could not be ended
 // (a contact that is neither empty nor an integer included). Without a contact the session is
 // found by name (models/SoloWorkNames); a session that may be the checklist's but cannot be told

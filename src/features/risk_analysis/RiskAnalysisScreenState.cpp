@@ -98,10 +98,12 @@ RiskAnalysisScreenState::~RiskAnalysisScreenState()
 void RiskAnalysisScreenState::handOverLastSave()
 {
     // A save still waiting (for its timer or behind a running save) sends the page's last values.
-    if (m_loaded && m_job)
-        m_saves->close([api = m_jobStateApi, jobId = m_job->id, document = buildDocument()] {
+    if (m_loaded && m_job) {
+        *m_handedOver = buildDocument();
+        m_saves->close([api = m_jobStateApi, jobId = m_job->id, document = **m_handedOver] {
             return riskio::sendState(api, jobId, document);
         });
+    }
 }
 
 void RiskAnalysisScreenState::start(const QVariant &routeArgument)

@@ -293,6 +293,9 @@ private:
     std::shared_ptr<OfflineJobStore> m_offlineStore;
     std::shared_ptr<SoloWorkApi> m_soloWorkApi;
     std::shared_ptr<SaveQueue> m_saves;
+    // The page's last values as it handed them over when it was popped (none before): an action
+    // that ends after that saves its own change on top of them.
+    std::shared_ptr<std::optional<JobStateModel>> m_handedOver = std::make_shared<std::optional<JobStateModel>>();
 
     std::optional<Job> m_job;
     bool m_initialized = false;
