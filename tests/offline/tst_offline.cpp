@@ -1066,8 +1066,9 @@ private slots:
         scriptPackResources(fx.server);
         fx.server.data()["job_states"]["1"] = stateWithDescription(QStringLiteral("før")).toJson();
         fx.server.route("GET", "/jobs/1/state", [](StandinServer &server, const RecordedRequest &, const auto &) {
+            // Long enough for the save started as it arrived to end first.
             StandinResponse slow = StandinResponse::json(server.data()["job_states"]["1"]);
-            slow.delayMs = 150;
+            slow.delayMs = 300;
             return slow;
         });
         auto api = std::make_shared<JobStateApi>();

@@ -764,7 +764,7 @@ private slots:
         harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Beholdt."));
         harness.navigator()->pop();
         QTRY_COMPARE(harness.snackBarText(), KeptSaves::noticeText());
-        QTRY_VERIFY(saves.refused >= 2); // sent again while the server is away
+        QTRY_VERIFY(saves.refused >= 3); // sent again while the server is away
 
         // The page opened again shows the kept edit, not the server's older copy.
         auto *reopened = openPage(harness, fx.server);
@@ -1256,7 +1256,8 @@ private slots:
         QTRY_VERIFY(!state->openingReport());
         QTest::qWait(100);
         QCOMPARE(harness.navigator()->depth(), depth);
-        QCOMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), 2);
+        // Both attempts went; the failed save, kept, may have been sent again since.
+        QVERIFY(fx.server.requestsTo("PUT", "/jobs/1/state").size() >= 2);
         // Pressed again: the save is tried anew, and the report opens once the server has it.
         harness.clickItem(button);
         QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));

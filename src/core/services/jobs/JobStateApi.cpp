@@ -141,7 +141,11 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
 {
     // Counted until it ends, so that quitting waits for it; a write into the pack always to its end.
     const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
-    const SaveQueue::Sending sending(JobStateApi::stateDocument(jobId));
+    // A read waits for a page's save. Not for a kept one sent again: until it has got through the
+    // read answers the kept file, which holds what it sends.
+    std::optional<SaveQueue::Sending> sending;
+    if (edit)
+        sending.emplace(JobStateApi::stateDocument(jobId));
     PendingSaves::Hold intoThePack(PendingSaves::Kind::Pack);
     // A page's save and a kept one sent again never overtake each other, so the kept file always
     // holds the newest edit that has not got through.
@@ -178,7 +182,8 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
     offline::noteServerSaveEnded(jobId);
     if (failure) {
         if (!account.isEmpty() && worthKeeping(failure)) {
-            co_await KeptSaves::keepState(account, jobId, edit->toJson());
+            Json kept = edit->toJson();
+            co_await KeptSaves::keepState(account, jobId, std::move(kept));
             KeptSaves::instance().noteKept(account, jobId);
         }
         std::rethrow_exception(failure);
@@ -352,8 +357,10 @@ QCoro::Task<JobStateModel> JobStateApi::saveJobState(std::int64_t jobId, JobStat
 
 QCoro::Task<bool> JobStateApi::sendKeptState(QString account, std::int64_t jobId) const
 {
+    QCoro::Task<std::optional<JobStateModel>> sending =
+        saveStateImpl(m_api, m_store, jobId, std::nullopt, std::move(account));
     try {
-        co_await saveStateImpl(m_api, m_store, jobId, std::nullopt, std::move(account));
+        co_await std::move(sending);
         co_return true;
     } catch (...) {
         co_return false;

@@ -8,6 +8,7 @@
 #include "services/net/DetachedTask.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -126,10 +127,11 @@ void KeptSaves::resume(const QString &account)
 
 QCoro::Task<> KeptSaves::resumeFrom(QString account)
 {
+    const QPointer<KeptSaves> self(this);
     const int generation = m_generation;
     const QList<std::int64_t> jobs = co_await keptJobs(account);
-    // The instance is never destroyed; forget() ends what began before it.
-    if (generation != m_generation || jobs.isEmpty())
+    // forget() ends what began before it.
+    if (!self || generation != m_generation || jobs.isEmpty())
         co_return;
     for (const std::int64_t jobId : jobs)
         m_kept[account].insert(jobId);
@@ -149,6 +151,8 @@ QCoro::Task<> KeptSaves::sendRound()
         m_again = true;
         co_return;
     }
+    // The instance is never destroyed; the pointer is checked all the same after every wait.
+    const QPointer<KeptSaves> self(this);
     const int generation = m_generation;
     m_sending = true;
     // Only the signed-in account's saves: another account's wait for its own sign-in.
@@ -161,12 +165,10 @@ QCoro::Task<> KeptSaves::sendRound()
         for (const std::int64_t jobId : jobs) {
             if (account.isEmpty() || AppFolders::currentAccount() != account)
                 break;
-            bool delivered = false;
-            try {
-                delivered = co_await JobStateApi().sendKeptState(account, jobId);
-            } catch (...) {
-            }
-            if (generation != m_generation)
+            const JobStateApi api;
+            QCoro::Task<bool> sending = api.sendKeptState(account, jobId);
+            const bool delivered = co_await std::move(sending);
+            if (!self || generation != m_generation)
                 co_return;
             failed = failed || !delivered;
         }
