@@ -1541,6 +1541,7 @@ private slots:
         harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral("skrevet"));
         harness.clickItem(reveal(harness, QStringLiteral("addRiskButton")));
         QVERIFY(state->loading());
+        QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(), QString());
         QVERIFY(state->otherRisks().empty());
         QTRY_VERIFY(state->loaded());
         QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(), QStringLiteral("Lagret"));

@@ -91,8 +91,9 @@ QCoro::Task<QList<std::int64_t>> KeptSaves::keptJobs(QString account)
 void KeptSaves::noteKept(const QString &account, std::int64_t jobId)
 {
     m_kept[account].insert(jobId);
+    // Told to the account whose edit it is, while it is signed in.
     const QString key = toldKey(account, jobId);
-    if (!m_told.contains(key)) {
+    if (account == AppFolders::currentAccount() && !m_told.contains(key)) {
         m_told.insert(key);
         emit noticeRequested(noticeText());
     }
