@@ -4,6 +4,7 @@
 
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
+#include "services/jobs/KeptSaves.h"
 
 #include "platform/Wakeup.h"
 
@@ -43,6 +44,9 @@ void Navigator::setRouteGenerator(RouteGenerator g)
 Navigator::Navigator(QObject *parent)
     : QObject(parent)
 {
+    // A save the server did not take is kept and sent later; the user hears of it on whatever page
+    // is current, also when the page that saved is gone.
+    connect(&KeptSaves::instance(), &KeptSaves::noticeRequested, this, [this](const QString &text) { showSnackBar(text); });
 }
 
 Navigator::~Navigator()

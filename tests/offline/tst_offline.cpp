@@ -15,6 +15,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/OfflinePackDownload.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vek;
@@ -1053,6 +1055,43 @@ private slots:
         }
         const OfflineJobStatus status = await(store.getStatus(1));
         QVERIFY(!status.pendingJobStateSync() && !status.pendingSiteReportSync());
+    }
+
+    // Saves that reach the server during every round of the copies: the download gives up with a
+    // "try again" instead of writing copies older than the last save.
+    void downloadGivesUpWhenSavesKeepLanding()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        fx.server.data()["job_states"]["1"] = stateWithDescription(QStringLiteral("før")).toJson();
+        fx.server.route("GET", "/jobs/1/state", [](StandinServer &server, const RecordedRequest &, const auto &) {
+            // Long enough for the save started as it arrived to end first.
+            StandinResponse slow = StandinResponse::json(server.data()["job_states"]["1"]);
+            slow.delayMs = 300;
+            return slow;
+        });
+        auto api = std::make_shared<JobStateApi>();
+        std::vector<std::shared_ptr<Background<bool>>> saves;
+        QObject context;
+        connect(&fx.server, &StandinServer::requestReceived, &context, [&](const RecordedRequest &request) {
+            if (request.method != "GET" || request.path() != QStringLiteral("/jobs/1/state"))
+                return;
+            saves.push_back(std::make_shared<Background<bool>>());
+            runInBackground(saveEdit(api, false), saves.back());
+        });
+
+        OfflineJobStore store;
+        try {
+            await(store.enableOfflineForJob(Job::fromJson(jobJson(1))));
+            QFAIL("the download succeeded");
+        } catch (const ApiException &error) {
+            QCOMPARE(error.message(), offline::changedWhileDownloadingText());
+        }
+        QCOMPARE(saves.size(), size_t(10));
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("job_state.json"))));
+        QVERIFY(QTest::qWaitFor([&] { return std::ranges::all_of(saves, [](const auto &save) { return save->done; }); }, 5000));
     }
 
     void downloadFailuresAndPendingEdits()

@@ -18,6 +18,9 @@
 #include "models/Job.h"
 #include "platform/AppFolders.h"
 #include "services/jobs/AbraApi.h"
+#include "services/auth/AuthApi.h"
+#include "services/jobs/KeptSaves.h"
+#include "services/net/ApiClient.h"
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
 #include "services/jobs/OfflineJobStore.h"
@@ -29,6 +32,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -122,6 +126,27 @@ Json &bareState(StandinServer &server)
 }
 
 const char *const kDrawnPoint = R"(draw:[{"x":12.0,"y":20.0},{"x":30.5,"y":24.0},null])";
+
+// The saves of demo job 1's state: refused (answer) while the server is away, taken once it is up.
+struct ServerSwitch
+{
+    ServerSwitch(StandinServer &server, StandinResponse answer)
+    {
+        server.route("PUT", "/jobs/1/state", [this, answer](StandinServer &, const RecordedRequest &request, const auto &) {
+            if (!up) {
+                ++refused;
+                return answer;
+            }
+            landed.append(request.json());
+            landedRequests.append(request);
+            return StandinResponse::empty(204);
+        });
+    }
+    bool up = false;
+    int refused = 0;
+    QList<Json> landed;
+    QList<RecordedRequest> landedRequests;
+};
 
 // Opens the risk analysis of demo job 1 and waits for its load.
 RiskAnalysisScreenState *openPage(PageHarness &harness, StandinServer &server)
@@ -716,6 +741,83 @@ private slots:
         QCOMPARE(state->statusMessage(), QStringLiteral("Kunne ikke lagre endringene akkurat nå."));
     }
 
+    // ---------------------------------------------------------------------------------------
+    // A save the server did not take is kept for its account and sent again
+
+    void failedSaveIsKeptUntilTheServerTakesIt_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("server down") << true;
+        QTest::newRow("server error") << false;
+    }
+    void failedSaveIsKeptUntilTheServerTakesIt()
+    {
+        QFETCH(bool, dropped);
+        ServerFixture fx;
+        fx.signIn(1);
+        KeptSaves::instance().forget();
+        ServerSwitch saves(fx.server, dropped ? StandinResponse::dropped() : StandinResponse::detail(QStringLiteral("Feil"), 503));
+        PageHarness harness;
+        QSignalSpy snacks(harness.navigator(), &Navigator::snackBarRequested);
+        QVERIFY(openPage(harness, fx.server));
+
+        // An edit handed over as the page is left ("Tilbake") fails: the user hears once, on the
+        // page now shown, that it is kept.
+        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Beholdt."));
+        harness.navigator()->pop();
+        QTRY_COMPARE(harness.snackBarText(), KeptSaves::noticeText());
+        QTRY_VERIFY(saves.refused >= 3); // sent again while the server is away
+
+        // The page opened again shows the kept edit, not the server's older copy.
+        auto *reopened = openPage(harness, fx.server);
+        QVERIFY(reopened);
+        QVERIFY(reopened->description().endsWith(QStringLiteral(" Beholdt.")));
+        QVERIFY(harness.find(QStringLiteral("descriptionField"))->property("text").toString().endsWith(QStringLiteral(" Beholdt.")));
+        harness.navigator()->pop();
+
+        // The server back: the edit arrives, once, and nothing is kept any more.
+        saves.up = true;
+        QTRY_COMPARE(saves.landed.size(), 1);
+        QVERIFY(saves.landed.first()["sja_description"].get<std::string>().ends_with(" Beholdt."));
+        QCOMPARE(fx.server.userFor(saves.landedRequests.first())->value("id", 0), 1);
+        QTest::qWait(200);
+        QCOMPARE(saves.landed.size(), 1);
+        QVERIFY(test::await(KeptSaves::keptJobs(AppFolders::currentAccount())).isEmpty());
+        int notices = 0;
+        for (const QList<QVariant> &snack : snacks)
+            notices += snack.first().toString() == KeptSaves::noticeText() ? 1 : 0;
+        QCOMPARE(notices, 1);
+    }
+
+    // After a restart the kept save goes at its account's sign-in, and never under another account.
+    void keptSaveIsSentAtItsAccountsSignIn()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        KeptSaves::instance().forget();
+        ServerSwitch saves(fx.server, StandinResponse::dropped());
+        {
+            PageHarness harness;
+            QVERIFY(openPage(harness, fx.server));
+            harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Etter omstart."));
+            harness.navigator()->pop();
+            QTRY_COMPARE(harness.snackBarText(), KeptSaves::noticeText());
+        }
+        // The program ends; the server comes back; another account signs in first.
+        KeptSaves::instance().forget();
+        AuthSession::reset();
+        saves.up = true;
+        const QString address = fx.server.baseUrl();
+        test::await(AuthApi(std::make_shared<ApiClient>()).login(QStringLiteral("kari@rezed.no"), QStringLiteral("demo123"), address));
+        QTest::qWait(300);
+        QVERIFY(saves.landed.isEmpty());
+        // Signed in as that account while the other's session is still open elsewhere: it sends.
+        test::await(AuthApi(std::make_shared<ApiClient>()).login(QStringLiteral("ola@rezed.no"), QStringLiteral("demo123"), address));
+        QTRY_COMPARE(saves.landed.size(), 1);
+        QVERIFY(saves.landed.first()["sja_description"].get<std::string>().ends_with(" Etter omstart."));
+        QCOMPARE(fx.server.userFor(saves.landedRequests.first())->value("id", 0), 1);
+    }
+
     void offlineJobSavesIntoThePack_data()
     {
         QTest::addColumn<bool>("packListEmpty");
@@ -1156,7 +1258,8 @@ private slots:
         QTRY_VERIFY(!state->openingReport());
         QTest::qWait(100);
         QCOMPARE(harness.navigator()->depth(), depth);
-        QCOMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), 2);
+        // Both attempts went; the failed save, kept, may have been sent again since.
+        QVERIFY(fx.server.requestsTo("PUT", "/jobs/1/state").size() >= 2);
         // Pressed again: the save is tried anew, and the report opens once the server has it.
         harness.clickItem(button);
         QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
@@ -1457,6 +1560,31 @@ private slots:
         QCOMPARE(harness.find(QStringLiteral("lbuPickerBox"))->property("displayText").toString(), QStringLiteral("LBU1"));
         QCOMPARE(harness.find(QStringLiteral("lpgPickerBox"))->property("displayText").toString(), QStringLiteral("Elektro"));
         QCOMPARE(harness.find(QStringLiteral("phasePickerBox"))->property("displayText").toString(), QStringLiteral("Alle faser"));
+    }
+
+    // On a slow line the page takes no input until the job state is in it: the load would replace it.
+    void pageTakesNoInputWhileLoading()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        bareState(fx.server)["sja_description"] = "Lagret";
+        StandinResponse slow = StandinResponse::json(fx.server.data()["job_states"]["1"]);
+        slow.delayMs = 1500;
+        fx.server.script("GET", "/jobs/1/state", slow);
+        PageHarness harness;
+        harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        auto *state = harness.currentPage()->findChild<RiskAnalysisScreenState *>(QStringLiteral("riskAnalysisState"));
+        QVERIFY(state && state->loading());
+        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral("skrevet"));
+        harness.clickItem(reveal(harness, QStringLiteral("addRiskButton")));
+        QVERIFY(state->loading());
+        QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(), QString());
+        QVERIFY(state->otherRisks().empty());
+        QTRY_VERIFY(state->loaded());
+        QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(), QStringLiteral("Lagret"));
+        QVERIFY(state->otherRisks().empty());
+        QVERIFY(putsTo(fx.server, 1).isEmpty());
     }
 
     void pickerShowsAnUnlistedAutomaticValue()

@@ -229,6 +229,39 @@ private slots:
         }
     }
 
+    // On a slow line the form takes no input while the report loads: the load would replace what
+    // was typed, picked or added meanwhile.
+    void formTakesNoInputWhileLoading()
+    {
+        stored(1) = Json{{"job_name", "Lagret navn"}, {"serial_number", "LAGRET"}};
+        StandinResponse slow = StandinResponse::json(stored(1));
+        slow.delayMs = 1500;
+        server().script("GET", QStringLiteral("/jobs/1/site-report"), slow);
+        PageHarness h;
+        h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
+        SiteReportScreenState *s = state(h);
+        QVERIFY(s);
+        QTRY_VERIFY(h.isShown(QStringLiteral("serialNumberField")));
+        QVERIFY(s->loading());
+        const int activities = int(s->form().activities.size());
+
+        h.typeInto(QStringLiteral("serialNumberField"), QStringLiteral("skrevet"));
+        tap(h, QStringLiteral("signImageBox"));
+        tap(h, QStringLiteral("addActivityButton"));
+        QVERIFY(s->loading());
+        QCOMPARE(h.text(QStringLiteral("serialNumberField")), QString());
+        QVERIFY(m_platform->pickCalls.isEmpty());
+        QCOMPARE(int(s->form().activities.size()), activities);
+
+        QTRY_VERIFY(s->loaded());
+        QTRY_COMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("LAGRET"));
+        QCOMPARE(h.text(QStringLiteral("jobNameField")), QStringLiteral("Lagret navn"));
+        // Once loaded the form takes input.
+        h.typeInto(QStringLiteral("serialNumberField"), QStringLiteral("-2"));
+        QTRY_COMPARE(s->serialNumber(), QStringLiteral("LAGRET-2"));
+    }
+
     void failedLoadCanBeRetriedAndNeverSaves()
     {
         server().script("GET", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 500));

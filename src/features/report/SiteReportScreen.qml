@@ -221,8 +221,12 @@ Item {
             clip: true
 
             ColumnLayout {
+                objectName: "reportForm"
                 width: scroll.availableWidth
                 spacing: 0
+                // The form takes input only once the stored report is in it: the load replaces
+                // every field, so nothing typed or picked before would stay.
+                enabled: screenState.loaded
 
                 Rectangle {
                     Layout.fillWidth: true

@@ -1,6 +1,8 @@
 #include "services/auth/AuthApi.h"
 
 #include "json/Json.h"
+#include "platform/AppFolders.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/net/ApiClient.h"
 #include "services/auth/AuthSession.h"
 
@@ -36,6 +38,8 @@ QCoro::Task<UserProfile> AuthApi::run(std::shared_ptr<ApiClient> api, QString em
     const Json me = co_await session->getObject(QStringLiteral("/auth/me"));
     UserProfile user = UserProfile::fromJson(me);
     AuthSession::setCurrentUser(user);
+    // Saves of this account that the server never took (before a restart too) are sent now.
+    KeptSaves::instance().resume(AppFolders::currentAccount());
     co_return user;
 }
 

@@ -5,6 +5,8 @@
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/net/ApiStatusException.h"
+#include "platform/AppFolders.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/OfflinePackLock.h"
 #include "services/saves/PendingSaves.h"
@@ -68,6 +70,15 @@ QCoro::Task<JobStateModel> fetchJobStateImpl(std::shared_ptr<ApiClient> api, std
     // Read after every save of it that waits or runs, wherever it was made.
     const QString document = JobStateApi::stateDocument(jobId);
     co_await SaveQueue::settleDocument(document);
+    // A save of this account's that the server has not taken yet is the newest copy: answered,
+    // and sent again now.
+    const QString account = AppFolders::currentAccount();
+    if (!account.isEmpty()) {
+        if (auto kept = co_await KeptSaves::readState(account, jobId)) {
+            KeptSaves::instance().sendSoon(account, jobId);
+            co_return JobStateModel::fromJson(*kept);
+        }
+    }
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     if (status.isAvailable()) {
         if (auto cached = co_await store->readCachedJobState(jobId))
@@ -89,25 +100,81 @@ QCoro::Task<JobStateModel> fetchJobStateImpl(std::shared_ptr<ApiClient> api, std
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
-                                            std::int64_t jobId, JobStateModel model)
+// A failed save worth keeping: everything but the server refusing the document (a 4xx answer other
+// than 401, 408 and 429), which it would refuse again.
+bool worthKeeping(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiStatusException &api) {
+        const int status = api.status();
+        return status < 400 || status >= 500 || status == 401 || status == 408 || status == 429;
+    } catch (...) {
+        return true;
+    }
+}
+
+// The job's state of account reached the server or the pack: what was kept goes. Tidying up: a
+// copy left behind is sent again and changes nothing.
+QCoro::Task<> forgetKept(QString account, std::int64_t jobId)
+{
+    if (account.isEmpty())
+        co_return;
+    try {
+        co_await KeptSaves::dropState(account, jobId);
+    } catch (...) {
+    }
+    KeptSaves::instance().noteDelivered(account, jobId);
+}
+
+QString otherAccountText()
+{
+    return QStringLiteral("En annen bruker er logget inn. Endringene sendes når du logger inn igjen.");
+}
+
+// Saves edit, or (none) the kept save of account, one save of the job's state at a time. A save
+// the server does not take is kept for account (KeptSaves) and still fails; one that reaches the
+// server or the pack removes what was kept. Answers the saved state; none when nothing was kept.
+QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClient> api,
+                                                        std::shared_ptr<OfflineJobStore> store, std::int64_t jobId,
+                                                        std::optional<JobStateModel> edit, QString account)
 {
     // Counted until it ends, so that quitting waits for it; a write into the pack always to its end.
     const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
-    const SaveQueue::Sending sending(JobStateApi::stateDocument(jobId));
+    // A read waits for a page's save. Not for a kept one sent again: until it has got through the
+    // read answers the kept file, which holds what it sends.
+    std::optional<SaveQueue::Sending> sending;
+    if (edit)
+        sending.emplace(JobStateApi::stateDocument(jobId));
     PendingSaves::Hold intoThePack(PendingSaves::Kind::Pack);
+    // A page's save and a kept one sent again never overtake each other, so the kept file always
+    // holds the newest edit that has not got through.
+    const offline::PackLock saving = co_await offline::lockStateSave(jobId);
+    if (!edit) {
+        const std::optional<Json> kept = co_await KeptSaves::readState(account, jobId);
+        if (!kept) {
+            KeptSaves::instance().noteDelivered(account, jobId);
+            co_return std::nullopt;
+        }
+        edit = JobStateModel::fromJson(*kept);
+    }
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     // A pack removed since the status was read takes nothing: the save then goes to the server
     // like that of any job not held offline.
-    if (status.isAvailable() && co_await store->cacheJobState(jobId, model, true))
-        co_return model;
+    if (status.isAvailable() && co_await store->cacheJobState(jobId, *edit, true)) {
+        co_await forgetKept(account, jobId);
+        co_return edit;
+    }
     intoThePack.release();
-    const Json body = model.toServerJson();
+    const Json body = edit->toServerJson();
     Json answer;
     std::exception_ptr failure;
     try {
         answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
-                                             [api, jobId, body, action = onTheWay.id()] {
+                                             [api, jobId, body, account, action = onTheWay.id()] {
+                                                 // Only the account that made the edit sends it.
+                                                 if (AppFolders::currentAccount() != account)
+                                                     throw ApiException(otherAccountText());
                                                  const PendingSaves::Current current(action);
                                                  return sendDocument(api, statePath(jobId), body);
                                              });
@@ -115,10 +182,17 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
         failure = std::current_exception();
     }
     offline::noteServerSaveEnded(jobId);
-    if (failure)
+    if (failure) {
+        if (!account.isEmpty() && worthKeeping(failure)) {
+            Json kept = edit->toJson();
+            co_await KeptSaves::keepState(account, jobId, std::move(kept));
+            KeptSaves::instance().noteKept(account, jobId);
+        }
         std::rethrow_exception(failure);
+    }
+    co_await forgetKept(account, jobId);
     // An answer without a state: the server took the one sent.
-    JobStateModel saved = answer.is_null() ? model : JobStateModel::fromJson(answer);
+    JobStateModel saved = answer.is_null() ? *edit : JobStateModel::fromJson(answer);
     // A pack made while the save was on its way takes the server's copy (nothing when there is
     // none, or it holds an edit of its own). Tidying up: the save has succeeded all the same.
     try {
@@ -126,6 +200,16 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
     } catch (...) {
     }
     co_return saved;
+}
+
+QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
+                                            std::int64_t jobId, JobStateModel model)
+{
+    // The account is the one signed in as the save is made.
+    QString account = AppFolders::currentAccount();
+    std::optional<JobStateModel> saved =
+        co_await saveStateImpl(std::move(api), std::move(store), jobId, std::move(model), std::move(account));
+    co_return std::move(*saved);
 }
 
 QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
@@ -274,6 +358,18 @@ QCoro::Task<JobStateModel> JobStateApi::fetchJobState(std::int64_t jobId) const
 QCoro::Task<JobStateModel> JobStateApi::saveJobState(std::int64_t jobId, JobStateModel model) const
 {
     return saveJobStateImpl(m_api, m_store, jobId, std::move(model));
+}
+
+QCoro::Task<bool> JobStateApi::sendKeptState(QString account, std::int64_t jobId) const
+{
+    QCoro::Task<std::optional<JobStateModel>> sending =
+        saveStateImpl(m_api, m_store, jobId, std::nullopt, std::move(account));
+    try {
+        co_await std::move(sending);
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
 }
 
 QCoro::Task<Json> JobStateApi::fetchSiteReport(std::int64_t jobId) const

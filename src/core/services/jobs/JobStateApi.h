@@ -2,7 +2,8 @@
 
 // Reads and saves a job's state document and its site report, and reads a finished job's state for
 // the history. For a job held offline the pack is read first and edits go into the pack with a
-// pending flag; for every job the site report keeps a local copy and an unsent draft. Reads make up
+// pending flag; for every job the site report keeps a local copy and an unsent draft, and a failed
+// save of the job state is kept for its account and sent again (KeptSaves). Reads make up
 // to three attempts and saves up to two when the errors are transient.
 
 #include "json/Json.h"
@@ -56,8 +57,14 @@ public:
     static QString stateDocument(std::int64_t jobId);
     static QString siteReportDocument(std::int64_t jobId);
 
+    // The job's state: a save of the signed-in account's the server has not taken (KeptSaves),
+    // sent again now; else the pack's copy of a job held offline, the server's, the pack's.
     QCoro::Task<JobStateModel> fetchJobState(std::int64_t jobId) const;
+    // Into the pack of a job held offline, else to the server. A save to the server that fails is
+    // kept for the signed-in account until a save gets through, and fails all the same.
     QCoro::Task<JobStateModel> saveJobState(std::int64_t jobId, JobStateModel model) const;
+    // Sends account's kept save of the job's state again; true when nothing is kept any more.
+    QCoro::Task<bool> sendKeptState(QString account, std::int64_t jobId) const;
     // The pack's copy, the unsent draft, the server, then the local copies; a server that knows no
     // report for the job (404) and no copy: an empty report.
     QCoro::Task<Json> fetchSiteReport(std::int64_t jobId) const;

@@ -15,6 +15,7 @@
 #include "services/admin/SiteReportAccessApi.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
 #include "services/net/FileWriter.h"
 
 #include <QHash>
@@ -157,8 +158,9 @@ OfflineJobStatus writePack(const PackContents &contents, QStringList staged)
 
 // Fetches the job state and the site report and writes the pack with them. When a save of either
 // ended (and so may have reached the server) after they were asked for, they are fetched again:
-// a pack never holds a copy older than the server's. A save that ends after the pack is written
-// stores the server's copy in it itself (JobStateApi).
+// a pack never holds a copy older than the server's. When saves still ended during the last round
+// the download fails (the user tries again later) rather than write copies that may be old. A save
+// that ends after the pack is written stores the server's copy in it itself (JobStateApi).
 QCoro::Task<OfflineJobStatus> writeWithServerCopies(std::shared_ptr<ApiClient> api,
                                                     std::shared_ptr<PackContents> contents, QStringList staged)
 {
@@ -167,14 +169,22 @@ QCoro::Task<OfflineJobStatus> writeWithServerCopies(std::shared_ptr<ApiClient> a
         const std::uint64_t saves = serverSavesEnded(jobId);
         co_await fetchServerCopies(api, contents);
         PackLock lock = co_await lockPack(jobId);
-        if (serverSavesEnded(jobId) != saves && round < kCopyRounds)
-            continue;
+        if (serverSavesEnded(jobId) != saves) {
+            if (round < kCopyRounds)
+                continue;
+            throw ApiException(changedWhileDownloadingText());
+        }
         QCoro::Task<OfflineJobStatus> writing = awaitOnReaderPool([contents, staged] { return writePack(*contents, staged); });
         co_return co_await std::move(writing);
     }
 }
 
 } // namespace
+
+QString changedWhileDownloadingText()
+{
+    return QStringLiteral("Oppdraget ble endret mens det ble lastet ned. Prøv igjen om litt.");
+}
 
 QCoro::Task<OfflineJobStatus> downloadPack(std::shared_ptr<ApiClient> api, std::shared_ptr<DocumentsApi> documents,
                                            Job job)

@@ -106,6 +106,11 @@ QCoro::Task<PackLock> lockPackDownload(std::int64_t jobId)
     return lock(PackLock::Scope::Download, jobId);
 }
 
+QCoro::Task<PackLock> lockStateSave(std::int64_t jobId)
+{
+    return lock(PackLock::Scope::StateSave, jobId);
+}
+
 void noteServerSaveEnded(std::int64_t jobId)
 {
     ++serverSaves()[jobId];

@@ -15,9 +15,10 @@ namespace vek::offline {
 class PackLock
 {
 public:
-    // What is locked: the pack's files, or the download of the pack (which holds the files' lock
-    // only while it writes them).
-    enum class Scope { Files, Download };
+    // What is locked: the pack's files, the download of the pack (which holds the files' lock
+    // only while it writes them), or the saves of the job's state (JobStateApi: a page's save and
+    // a kept one sent again go one at a time).
+    enum class Scope { Files, Download, StateSave };
 
     PackLock() = default;
     PackLock(Scope scope, std::int64_t jobId) : m_scope(scope), m_jobId(jobId), m_owns(true) {}
@@ -39,6 +40,8 @@ private:
 QCoro::Task<PackLock> lockPack(std::int64_t jobId);
 // Waits until no other download of the job's pack runs.
 QCoro::Task<PackLock> lockPackDownload(std::int64_t jobId);
+// Waits until no other save of the job's state runs.
+QCoro::Task<PackLock> lockStateSave(std::int64_t jobId);
 
 // Saves of a job's state or site report sent to the server, counted as they end, whatever their
 // outcome (one may have landed although its answer never came). A download fetches those

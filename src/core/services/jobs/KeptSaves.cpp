@@ -1,0 +1,194 @@
+#include "services/jobs/KeptSaves.h"
+
+#include "config/Durations.h"
+#include "platform/AppFolders.h"
+#include "platform/ReaderPool.h"
+#include "services/jobs/JobStateApi.h"
+#include "services/jobs/OfflinePackFiles.h"
+#include "services/net/DetachedTask.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
+
+namespace vek {
+
+namespace {
+
+QString stateFile(const QString &account, std::int64_t jobId)
+{
+    return QDir(account).filePath(QStringLiteral("unsent_saves/job_%1_state.json").arg(jobId));
+}
+
+QString toldKey(const QString &account, std::int64_t jobId)
+{
+    return account + QLatin1Char('\n') + QString::number(jobId);
+}
+
+} // namespace
+
+KeptSaves &KeptSaves::instance()
+{
+    static auto *kept = new KeptSaves; // never destroyed: a round may end at exit
+    return *kept;
+}
+
+KeptSaves::KeptSaves()
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { detached(sendRound()); });
+}
+
+QString KeptSaves::noticeText()
+{
+    return QStringLiteral("Endringene er ikke lagret på serveren ennå. De sendes når serveren svarer.");
+}
+
+QCoro::Task<> KeptSaves::keepState(QString account, std::int64_t jobId, Json state)
+{
+    QCoro::Task<bool> writing = awaitOnReaderPool([path = stateFile(account, jobId), state = std::move(state)] {
+        offline::writeJsonObject(path, state);
+        return true;
+    });
+    co_await std::move(writing);
+}
+
+QCoro::Task<std::optional<Json>> KeptSaves::readState(QString account, std::int64_t jobId)
+{
+    QCoro::Task<std::optional<Json>> reading = awaitOnReaderPool([path = stateFile(account, jobId)] {
+        return offline::readJsonObject(path);
+    });
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<> KeptSaves::dropState(QString account, std::int64_t jobId)
+{
+    QCoro::Task<bool> removing = awaitOnReaderPool([path = stateFile(account, jobId)] {
+        offline::removeFileOnce(path);
+        return true;
+    });
+    co_await std::move(removing);
+}
+
+QCoro::Task<QList<std::int64_t>> KeptSaves::keptJobs(QString account)
+{
+    QCoro::Task<QList<std::int64_t>> listing = awaitOnReaderPool([folder = QFileInfo(stateFile(account, 0)).path()] {
+        static const QRegularExpression name(QStringLiteral("^job_(\\d{1,18})_state\\.json$"));
+        QList<std::int64_t> jobs;
+        for (const QString &entry : QDir(folder).entryList(QDir::Files)) {
+            const QRegularExpressionMatch match = name.match(entry);
+            if (match.hasMatch())
+                jobs.append(match.captured(1).toLongLong());
+        }
+        return jobs;
+    });
+    co_return co_await std::move(listing);
+}
+
+void KeptSaves::noteKept(const QString &account, std::int64_t jobId)
+{
+    m_kept[account].insert(jobId);
+    // Told to the account whose edit it is, while it is signed in.
+    const QString key = toldKey(account, jobId);
+    if (account == AppFolders::currentAccount() && !m_told.contains(key)) {
+        m_told.insert(key);
+        emit noticeRequested(noticeText());
+    }
+    // A round under way arms the timer itself when it ends.
+    if (!m_sending && !m_timer.isActive())
+        arm(m_pause);
+}
+
+void KeptSaves::noteDelivered(const QString &account, std::int64_t jobId)
+{
+    m_told.remove(toldKey(account, jobId));
+    const auto it = m_kept.find(account);
+    if (it == m_kept.end())
+        return;
+    it->remove(jobId);
+    if (it->isEmpty())
+        m_kept.erase(it);
+}
+
+void KeptSaves::sendSoon(const QString &account, std::int64_t jobId)
+{
+    m_kept[account].insert(jobId);
+    m_timer.stop();
+    detached(sendRound());
+}
+
+void KeptSaves::resume(const QString &account)
+{
+    if (!account.isEmpty())
+        detached(resumeFrom(account));
+}
+
+QCoro::Task<> KeptSaves::resumeFrom(QString account)
+{
+    const QPointer<KeptSaves> self(this);
+    const int generation = m_generation;
+    const QList<std::int64_t> jobs = co_await keptJobs(account);
+    // forget() ends what began before it.
+    if (!self || generation != m_generation || jobs.isEmpty())
+        co_return;
+    for (const std::int64_t jobId : jobs)
+        m_kept[account].insert(jobId);
+    m_pause = kFirstPause;
+    m_timer.stop();
+    co_await sendRound();
+}
+
+void KeptSaves::arm(std::chrono::milliseconds pause)
+{
+    durations::start(m_timer, pause);
+}
+
+QCoro::Task<> KeptSaves::sendRound()
+{
+    if (m_sending) {
+        m_again = true;
+        co_return;
+    }
+    // The instance is never destroyed; the pointer is checked all the same after every wait.
+    const QPointer<KeptSaves> self(this);
+    const int generation = m_generation;
+    m_sending = true;
+    // Only the signed-in account's saves: another account's wait for its own sign-in.
+    const QString account = AppFolders::currentAccount();
+    bool failed = false;
+    do {
+        m_again = false;
+        QList<std::int64_t> jobs = m_kept.value(account).values();
+        std::sort(jobs.begin(), jobs.end());
+        for (const std::int64_t jobId : jobs) {
+            if (account.isEmpty() || AppFolders::currentAccount() != account)
+                break;
+            const JobStateApi api;
+            QCoro::Task<bool> sending = api.sendKeptState(account, jobId);
+            const bool delivered = co_await std::move(sending);
+            if (!self || generation != m_generation)
+                co_return;
+            failed = failed || !delivered;
+        }
+    } while (m_again && !failed);
+    m_sending = false;
+    m_pause = failed ? std::min(m_pause * 2, kLongestPause) : kFirstPause;
+    if (failed && !account.isEmpty() && AppFolders::currentAccount() == account && m_kept.contains(account))
+        arm(m_pause);
+}
+
+void KeptSaves::forget()
+{
+    ++m_generation;
+    m_timer.stop();
+    m_kept.clear();
+    m_told.clear();
+    m_pause = kFirstPause;
+    m_sending = false;
+    m_again = false;
+}
+
+} // namespace vek
