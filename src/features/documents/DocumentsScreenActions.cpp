@@ -265,6 +265,10 @@ QCoro::Task<> DocumentsScreenState::runUpload()
     if (failure.isEmpty()) {
         showSnack(sent == 1 ? QStringLiteral("1 fil lastet opp.") : QStringLiteral("%1 filer lastet opp.").arg(sent));
         reload();
+    } else if (sent > 0) {
+        // The files before the refused one are stored: say so, and list them.
+        showSnack(documents::partialUploadText(sent, int(paths.size()), failure));
+        reload();
     } else {
         setError(failure);
     }
