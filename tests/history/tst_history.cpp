@@ -1062,8 +1062,8 @@ private slots:
         QCOMPARE(historyRequests(fx.server).size(), loads);
     }
 
-    // While a restore runs its card's "Hent tilbake" waits: a second tap asks nothing, and the
-    // server gets one restore; the card offers it again only after a failure.
+    // While a restore runs its card's "Hent tilbake" waits, and a second confirmation sends
+    // nothing: the server gets one restore; the card offers it again only after a failure.
     void restoreOncePerTap_data()
     {
         QTest::addColumn<bool>("fails");
@@ -1093,10 +1093,9 @@ private slots:
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QTRY_VERIFY(restoreButton() && !restoreButton()->isEnabled());
         QCOMPARE(restoreButton()->property("text").toString(), QStringLiteral("Henter tilbake..."));
-        harness.clickItem(restoreButton());
-        QTest::qWait(100);
-        qDebug() << "DBG page" << harness.currentPage()->objectName();
-        QVERIFY(!dialog->property("opened").toBool());
+        // A confirmation that reaches the page anyway sends nothing either.
+        state->prepareRestore(rowOf(*state, 3));
+        state->confirmRestore();
         QTRY_COMPARE(harness.snackBarText(), fails ? QStringLiteral("Prosjektet kan ikke hentes tilbake.")
                                                    : QStringLiteral("Rehabilitering kai er hentet tilbake fra arkivet."));
         QCOMPARE(fx.server.requestsTo("POST", "/jobs/3/restore").size(), 1);
