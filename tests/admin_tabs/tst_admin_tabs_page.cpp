@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 using namespace vek;
@@ -243,6 +244,66 @@ private slots:
         h.click(QStringLiteral("confirmDialogConfirm"));
         QTRY_COMPARE(h.snackBarText(), QStringLiteral("Kurs slettet."));
         QTRY_VERIFY(h.isShown(QStringLiteral("noCourses")));
+    }
+
+    // Two rows deleted in a row on a slow server: each stays busy until its own answer, so the
+    // first cannot be deleted a second time meanwhile; each row gets one request.
+    void twoRowsDeletedInARow_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("courses") << int(admin::CoursesArea) << QStringList{"adminCourse_0", "adminCourse_1"}
+                                 << "deleteCourse";
+        QTest::newRow("ABRAs") << int(admin::AbraArea) << QStringList{"abraRow_2", "abraRow_3"} << "deleteAbraButton";
+    }
+    void twoRowsDeletedInARow()
+    {
+        QFETCH(int, area);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, button);
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness h;
+        QVERIFY(openArea(h, area));
+        QTRY_VERIFY(h.isShown(rows.last()));
+        h.waitForFrame();
+        const auto deleteButton = [&](const QString &row) {
+            QQuickItem *item = findShown(h.currentPage(), row);
+            return item ? findItem(item, button) : nullptr;
+        };
+        const auto confirm = [&] {
+            QQuickItem *dialog = nullptr;
+            for (QQuickItem *item : h.currentPage()->findChildren<QQuickItem *>(QStringLiteral("confirmDialogConfirm"))) {
+                if (item->isVisible())
+                    dialog = item;
+            }
+            return dialog;
+        };
+        fx.server.setGlobalDelay(1500);
+        for (const QString &row : rows) {
+            QVERIFY(deleteButton(row));
+            h.clickItem(deleteButton(row));
+            QTRY_VERIFY(confirm());
+            h.clickItem(confirm());
+            QTRY_VERIFY(!confirm());
+            QTRY_VERIFY(!deleteButton(row)->isEnabled());
+        }
+        QVERIFY(!deleteButton(rows.first())->isEnabled());
+        // A tap on the busy row asks nothing and sends nothing.
+        h.clickItem(deleteButton(rows.first()));
+        QTest::qWait(100);
+        QVERIFY(!confirm());
+        fx.server.setGlobalDelay(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!findShown(h.currentPage(), rows.last()) || deleteButton(rows.last())->isEnabled(), 10'000);
+        QTest::qWait(200);
+        QStringList deletes;
+        for (const RecordedRequest &request : fx.server.requests()) {
+            if (request.method == "DELETE")
+                deletes << request.path();
+        }
+        QCOMPARE(deletes.size(), 2);
+        QCOMPARE(QSet<QString>(deletes.begin(), deletes.end()).size(), 2);
     }
 };
 

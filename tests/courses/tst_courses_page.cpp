@@ -114,6 +114,16 @@ class CoursesPageTest : public QObject
         return state;
     }
 
+    // A small PDF in the home folder to upload; "" when it could not be written.
+    QString writeCertificate()
+    {
+        const QString path = home->path(QStringLiteral("Hjertestarter.pdf"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4") != 8)
+            return QString();
+        return path;
+    }
+
     QQuickItem *button(QQuickItem *card, const char *name)
     {
         QQuickItem *item = card ? findItem(card, QString::fromLatin1(name)) : nullptr;
@@ -299,11 +309,8 @@ private slots:
     // The name dialog proposes the file's name; Enter sends nothing, "Last opp" does.
     void uploadDialog()
     {
-        const QString path = home->path(QStringLiteral("Hjertestarter.pdf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4");
-        file.close();
+        const QString path = writeCertificate();
+        QVERIFY(!path.isEmpty());
         QVERIFY(openPage(3));
         platform->pickedFiles.enqueue({path});
         harness->click(QStringLiteral("uploadCourse"));
@@ -333,11 +340,8 @@ private slots:
     void closingTheWindowFinishesTheUpload()
     {
         QFETCH(bool, whileReading);
-        const QString path = home->path(QStringLiteral("Hjertestarter.pdf"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4");
-        file.close();
+        const QString path = writeCertificate();
+        QVERIFY(!path.isEmpty());
         CoursesScreenState *state = openPage(3);
         QVERIFY(state);
         platform->pickedFiles.enqueue({path});
@@ -472,6 +476,69 @@ private slots:
         QCOMPARE(cardNamed(list, QStringLiteral("Varme arbeider")), card);
         QVERIFY(opened(card, "courseEditDialog"));
         QCOMPARE(harness->text(QStringLiteral("courseNameField")), QStringLiteral("Varme arbeider ny"));
+    }
+
+    // A change the server stored while the list read after it fails: the change reads as done,
+    // once; the list's failure is the page's card with "Prøv igjen", which shows the change.
+    void storedChangeWithFailedReload_data()
+    {
+        QTest::addColumn<QString>("action"); // "upload", "rename" or "delete"
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<QStringList>("afterRetry");
+        QTest::newRow("upload") << "upload" << "Kursbevis lastet opp."
+                                << QStringList{"Stillasmontør", "Hjertestarter"};
+        QTest::newRow("rename") << "rename" << "Kursnavn oppdatert." << QStringList{"Stillasmontør 2"};
+        QTest::newRow("delete") << "delete" << "Kursbevis slettet." << QStringList{};
+    }
+    void storedChangeWithFailedReload()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, done);
+        QFETCH(QStringList, afterRetry);
+        const QString path = writeCertificate();
+        QVERIFY(!path.isEmpty());
+        CoursesScreenState *state = openPage(3);
+        QVERIFY(state);
+        QSignalSpy messages(harness->navigator(), &Navigator::snackBarRequested);
+        QQuickItem *card = cardNamed(harness->find(QStringLiteral("ownCoursesList")), QStringLiteral("Stillasmontør"));
+        QVERIFY(card);
+        const qint64 id = cardStateOf(card)->course().value<UserCourse>().id;
+        fx->server.script("GET", "/courses", StandinResponse::detail(QStringLiteral("Feil."), 500));
+        QString method;
+        QString target;
+        if (action == QLatin1String("upload")) {
+            platform->pickedFiles.enqueue({path});
+            harness->click(QStringLiteral("uploadCourse"));
+            QTRY_VERIFY(opened(harness->currentPage(), "uploadNameDialog"));
+            harness->click(QStringLiteral("uploadNameConfirm"));
+            method = QStringLiteral("POST");
+            target = QStringLiteral("/courses");
+        } else {
+            harness->clickItem(button(card, "courseEdit"));
+            QTRY_VERIFY(opened(card, "courseEditDialog"));
+            if (action == QLatin1String("rename")) {
+                harness->typeInto(QStringLiteral("courseNameField"), QStringLiteral(" 2"));
+                harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditSave"));
+                method = QStringLiteral("PATCH");
+            } else {
+                harness->clickItem(dialogButton(card, "courseEditDialog", "courseEditDelete"));
+                QTRY_VERIFY(opened(card, "courseDeleteDialog"));
+                harness->clickItem(dialogButton(card, "courseDeleteDialog", "confirmDialogConfirm"));
+                method = QStringLiteral("DELETE");
+            }
+            target = QStringLiteral("/courses/%1").arg(id);
+        }
+        QTRY_VERIFY(harness->isShown(QStringLiteral("coursesFailed")));
+        QTRY_VERIFY(!state->uploading());
+        QTest::qWait(100);
+        QStringList told;
+        for (const QVariantList &args : messages)
+            told << args.first().toString();
+        QCOMPARE(told, QStringList{done});
+        QCOMPARE(fx->server.requestsTo(method.toLatin1(), target).size(), 1);
+        harness->click(QStringLiteral("coursesRetry"));
+        QTRY_VERIFY(!harness->isShown(QStringLiteral("coursesFailed")));
+        QTRY_COMPARE(cardTitles(harness->find(QStringLiteral("ownCoursesList"))), afterRetry);
     }
 
     void failedLoadOffersRetry()

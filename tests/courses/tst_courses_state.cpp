@@ -253,7 +253,8 @@ private slots:
         QTest::newRow("uploaded") << "  Førstehjelp 2024 " << "" << "Kursbevis lastet opp." << true << qint64(0);
         QTest::newRow("empty name") << "   " << "" << "" << false << qint64(0);
         QTest::newRow("post fails") << "Kurs" << "post" << "Kunne ikke laste opp kursbevis akkurat nå." << false << qint64(0);
-        QTest::newRow("reload fails") << "Kurs" << "reload" << "Kunne ikke laste opp kursbevis akkurat nå." << true << qint64(0);
+        // The certificate is stored: the failed list read is the page's failure card, not the upload's.
+        QTest::newRow("reload fails") << "Kurs" << "reload" << "Kursbevis lastet opp." << true << qint64(0);
         // Refused before anything is read: the message names the limit and no request is made.
         QTest::newRow("over the limit") << "Kurs" << "" << "Filen er større enn 50 MB og kan ikke lastes opp." << false
                                         << limit + 1;
@@ -354,9 +355,7 @@ private slots:
         QTest::newRow("same name with blanks") << "  Arbeid i høyden " << "" << QStringList{} << false;
         QTest::newRow("request fails") << "Høydekurs" << "patch"
                                        << QStringList{"Kunne ikke endre kursnavn akkurat nå."} << true;
-        QTest::newRow("reload fails") << "Høydekurs" << "reload"
-                                      << QStringList{"Kursnavn oppdatert.", "Kunne ikke endre kursnavn akkurat nå."}
-                                      << true;
+        QTest::newRow("reload fails") << "Høydekurs" << "reload" << QStringList{"Kursnavn oppdatert."} << true;
     }
     void rename()
     {
@@ -399,8 +398,7 @@ private slots:
         QTest::addColumn<QStringList>("snacks");
         QTest::newRow("deleted") << "" << QStringList{"Kursbevis slettet."};
         QTest::newRow("request fails") << "delete" << QStringList{"Kunne ikke slette kursbevis akkurat nå."};
-        QTest::newRow("reload fails") << "reload"
-                                      << QStringList{"Kursbevis slettet.", "Kunne ikke slette kursbevis akkurat nå."};
+        QTest::newRow("reload fails") << "reload" << QStringList{"Kursbevis slettet."};
     }
     void remove()
     {
@@ -423,7 +421,8 @@ private slots:
         QCOMPARE(namesOf(page->courses()).contains(QStringLiteral("Arbeid i høyden")), failing == QLatin1String("delete"));
     }
 
-    // The reload replaces the page's cards: its failure is told by the page once the card is gone.
+    // The reload replaces the page's cards: a delete whose list read fails after the card went
+    // is still told as done, once, and the page shows its own failure card.
     void reloadFailureAfterTheCardWentAway()
     {
         const auto page = openPage(1);
@@ -435,9 +434,12 @@ private slots:
         fx->server.script("GET", "/courses", slowFailure);
         card->remove();
         QVERIFY(cardSnacks.wait(10'000));
+        QCOMPARE(cardSnacks.first().first().toString(), QStringLiteral("Kursbevis slettet."));
         card.reset();
-        QVERIFY(pageSnacks.wait(10'000));
-        QCOMPARE(pageSnacks.first().first().toString(), QStringLiteral("Kunne ikke slette kursbevis akkurat nå."));
+        QTRY_VERIFY_WITH_TIMEOUT(page->failed(), 10'000);
+        QTest::qWait(100);
+        QVERIFY(pageSnacks.isEmpty());
+        QCOMPARE(cardSnacks.size(), 1);
     }
 
     void download_data()

@@ -686,19 +686,15 @@ private slots:
         QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).isEmpty());
         QVERIFY(harness.snackBarText().isEmpty());
 
-        // The second of three cannot be read: the first stays, the third is not sent, no reload.
-        const QString first = m_home->path(QStringLiteral("a.pdf"));
+        // The first file cannot be read: nothing went up, the error line says why, no reload.
         const QString third = m_home->path(QStringLiteral("c.pdf"));
-        writeFile(first, "a");
         writeFile(third, "c");
-        platform.pickedFiles.enqueue({first, m_home->path(QStringLiteral("borte.pdf")), third});
+        platform.pickedFiles.enqueue({m_home->path(QStringLiteral("borte.pdf")), third});
         fx.server.clearRequests();
         harness.click(QStringLiteral("uploadButton"));
         QTRY_COMPARE(s->errorText(), QStringLiteral("Kunne ikke lese filen borte.pdf."));
         QTRY_VERIFY(!s->uploading());
-        const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload"));
-        QCOMPARE(posts.size(), 1);
-        QCOMPARE(posts.first().json()["filename"].get<std::string>(), std::string("a.pdf"));
+        QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).isEmpty());
         QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
         QVERIFY(harness.isShown(QStringLiteral("errorLine"), false));
 
@@ -720,6 +716,54 @@ private slots:
         harness.click(QStringLiteral("uploadButton"));
         QTRY_COMPARE(s->errorText(), QStringLiteral("Filen er for stor."));
         QTRY_VERIFY(!s->uploading());
+    }
+
+    // The second of three files is refused (it cannot be read, or the server refuses it): the
+    // first is stored and said to be, with the reason; the list is read again and shows it; the
+    // third is not sent.
+    void uploadStopsAtARefusedFile_data()
+    {
+        QTest::addColumn<bool>("serverRefuses");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unreadable file") << false << "1 av 3 filer lastet opp. Kunne ikke lese filen b.pdf.";
+        QTest::newRow("server refuses") << true << "1 av 3 filer lastet opp. Filen er for stor.";
+    }
+    void uploadStopsAtARefusedFile()
+    {
+        QFETCH(bool, serverRefuses);
+        QFETCH(QString, message);
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        QStringList paths;
+        for (const char *name : {"a.pdf", "b.pdf", "c.pdf"}) {
+            paths << m_home->path(QString::fromLatin1(name));
+            if (serverRefuses || paths.size() != 2)
+                writeFile(paths.last(), name);
+        }
+        platform.pickedFiles.enqueue(paths);
+        fx.server.clearRequests();
+        const QString upload = QStringLiteral("/jobs/1/documents/upload");
+        if (serverRefuses)
+            fx.server.setGlobalDelay(300);
+        harness.click(QStringLiteral("uploadButton"));
+        if (serverRefuses) {
+            // The first is being answered; the next is refused.
+            QTRY_COMPARE(fx.server.requestsTo("POST", upload).size(), 1);
+            fx.server.script("POST", upload, StandinResponse::detail(QStringLiteral("Filen er for stor."), 413));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(harness.snackBarText(), message, 10'000);
+        QTRY_VERIFY(!s->uploading());
+        fx.server.setGlobalDelay(0);
+        const auto posts = fx.server.requestsTo("POST", upload);
+        QCOMPARE(posts.size(), serverRefuses ? 2 : 1);
+        QCOMPARE(posts.first().json()["filename"].get<std::string>(), std::string("a.pdf"));
+        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
+        QTRY_COMPARE(s->entryName(false, s->browser()->documents.last().id), QStringLiteral("a.pdf"));
+        QVERIFY(s->errorText().isEmpty());
     }
 
     // The window closed at each stage of an upload, over and over: while the file is read and
@@ -1021,32 +1065,40 @@ private slots:
     }
 
     // The copy's size is compared only when the upload's answer names one; else the target folder's
-    // listing tells whether the copy is there and whole.
+    // listing tells whether the copy is there and whole. Without an id in the answer only an entry
+    // that was not in the target before the upload is the copy: an older document of the same name
+    // never lets the original go.
     void moveFallbackChecksTheCopy_data()
     {
         QTest::addColumn<int>("uploadStatus");
         QTest::addColumn<QByteArray>("uploadAnswer");
-        QTest::addColumn<int>("listedSize"); // the copy in the target's listing; -1: not listed, -2: without size
+        QTest::addColumn<int>("listedSize"); // the copy the upload adds to the target; -1: none, -2: without size
+        QTest::addColumn<bool>("olderSameName"); // the target already holds a document of that name
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("deleted");
         const QByteArray noSize = R"({"id":900,"job_id":1,"folder_id":4,"filename":"Flytt.pdf"})";
         const QString moved = QStringLiteral("Dokument flyttet til valgt mappe.");
         const QString incomplete = QStringLiteral("Kopien av dokumentet er ufullstendig; originalen ble beholdt.");
         const QString missing = QStringLiteral("Kopien av dokumentet vises ikke i målmappen; originalen ble beholdt.");
-        QTest::newRow("record without size, listed whole") << 200 << noSize << 23 << moved << true;
-        QTest::newRow("record without size, listed without size") << 200 << noSize << -2 << moved << true;
-        QTest::newRow("record without size, listed short") << 200 << noSize << 5 << incomplete << false;
-        QTest::newRow("record without size, not listed") << 200 << noSize << -1 << missing << false;
-        QTest::newRow("no record, listed whole") << 204 << QByteArray() << 23 << moved << true;
-        QTest::newRow("no record, not listed") << 204 << QByteArray() << -1 << missing << false;
+        QTest::newRow("record without size, listed whole") << 200 << noSize << 23 << false << moved << true;
+        QTest::newRow("record without size, listed without size") << 200 << noSize << -2 << false << moved << true;
+        QTest::newRow("record without size, listed short") << 200 << noSize << 5 << false << incomplete << false;
+        QTest::newRow("record without size, not listed") << 200 << noSize << -1 << false << missing << false;
+        QTest::newRow("no record, listed whole") << 204 << QByteArray() << 23 << false << moved << true;
+        QTest::newRow("no record, not listed") << 204 << QByteArray() << -1 << false << missing << false;
+        QTest::newRow("no record, only an older one of that name") << 204 << QByteArray() << -1 << true << missing
+                                                                   << false;
+        QTest::newRow("no record, listed beside an older one") << 204 << QByteArray() << 23 << true << moved << true;
         QTest::newRow("record with a short size")
-            << 200 << QByteArray(R"({"id":900,"filename":"Flytt.pdf","size_bytes":5})") << 23 << incomplete << false;
+            << 200 << QByteArray(R"({"id":900,"filename":"Flytt.pdf","size_bytes":5})") << 23 << false << incomplete
+            << false;
     }
     void moveFallbackChecksTheCopy()
     {
         QFETCH(int, uploadStatus);
         QFETCH(QByteArray, uploadAnswer);
         QFETCH(int, listedSize);
+        QFETCH(bool, olderSameName);
         QFETCH(QString, message);
         QFETCH(bool, deleted);
         ServerFixture fx;
@@ -1055,23 +1107,33 @@ private slots:
         QCOMPARE(bytes.size(), 23);
         const JobDocumentFile stored = await(DocumentsApi().uploadDocument(1, bytes, QStringLiteral("application/pdf"),
                                                                            QStringLiteral("Flytt.pdf")));
-        // What the server stored of the copy, as its listing of the target shows it.
-        if (listedSize != -1) {
-            Json copy{{"id", 900}, {"job_id", 1}, {"folder_id", 4}, {"filename", "Flytt.pdf"},
+        const auto entry = [](int id, std::optional<int> size) {
+            Json file{{"id", id}, {"job_id", 1}, {"folder_id", 4}, {"filename", "Flytt.pdf"},
                       {"content_type", "application/pdf"}, {"file_extension", ".pdf"},
                       {"created_at", "2024-03-01T10:00:00Z"}, {"uploaded_by_name", "Ola Nordmann"}};
-            if (listedSize >= 0)
-                copy["size_bytes"] = listedSize;
-            fx.server.data()["documents"]["files"].push_back(copy);
-        }
+            if (size)
+                file["size_bytes"] = *size;
+            return file;
+        };
+        // Whole, as an earlier move left it.
+        if (olderSameName)
+            fx.server.data()["documents"]["files"].push_back(entry(899, 23));
         PageHarness harness;
         DocumentsScreenState *s = openPage(fx, harness);
         QVERIFY(s);
         fx.server.script("PUT", QStringLiteral("/job-documents/%1/move").arg(stored.id), StandinResponse::json(Json::object(), 404));
-        fx.server.script("POST", QStringLiteral("/jobs/1/documents/upload"), acceptedAnswer(uploadStatus, uploadAnswer));
+        // What the server stores of the copy, as its listing of the target shows it afterwards.
+        fx.server.route("POST", QStringLiteral("/jobs/1/documents/upload"),
+                        [&](StandinServer &server, const RecordedRequest &, const QRegularExpressionMatch &) {
+                            if (listedSize != -1)
+                                server.data()["documents"]["files"].push_back(
+                                    entry(900, listedSize >= 0 ? std::optional<int>(listedSize) : std::nullopt));
+                            return acceptedAnswer(uploadStatus, uploadAnswer);
+                        });
         s->moveDocument(stored.id, 4);
         QTRY_COMPARE(harness.snackBarText(), message);
         QTRY_VERIFY(!s->isBusy(false, stored.id));
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).size(), 1);
         QCOMPARE(fx.server.requestsTo("DELETE", QStringLiteral("/job-documents/%1").arg(stored.id)).size(), deleted ? 1 : 0);
     }
 

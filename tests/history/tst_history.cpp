@@ -172,6 +172,14 @@ int rowOf(const HistoryScreenState &state, std::int64_t id)
     return -1;
 }
 
+// The shown "Hent tilbake" of the job's card, or none.
+QQuickItem *restoreButtonOf(PageHarness &harness, const HistoryScreenState &state, std::int64_t id)
+{
+    const int row = rowOf(state, id);
+    QQuickItem *card = row < 0 ? nullptr : findShown(harness.currentPage(), QStringLiteral("historyJobCard_%1").arg(row));
+    return card ? findShown(card, QStringLiteral("historyRestoreButton")) : nullptr;
+}
+
 // Opens the history page through the route table; gives its state once the first load has ended.
 HistoryScreenState *openHistory(PageHarness &harness)
 {
@@ -1034,11 +1042,7 @@ private slots:
         QVERIFY(state);
         state->selectYear(allYearsLabel());
         QTRY_VERIFY(rowOf(*state, 3) >= 0);
-        harness.tap([&] {
-            const int row = rowOf(*state, 3);
-            QQuickItem *card = row < 0 ? nullptr : findShown(harness.currentPage(), QStringLiteral("historyJobCard_%1").arg(row));
-            return card ? findShown(card, QStringLiteral("historyRestoreButton")) : nullptr;
-        });
+        harness.tap([&] { return restoreButtonOf(harness, *state, 3); });
         QObject *dialog = harness.currentPage()->findChild<QObject *>("historyRestoreDialog");
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
@@ -1056,6 +1060,47 @@ private slots:
         QTest::qWait(900);
         QCOMPARE(harness.snackBarText(), QString());
         QCOMPARE(historyRequests(fx.server).size(), loads);
+    }
+
+    // While a restore runs its card's "Hent tilbake" waits, and a second confirmation sends
+    // nothing: the server gets one restore; the card offers it again only after a failure.
+    void restoreOncePerTap_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("restored") << false;
+        QTest::newRow("refused") << true;
+    }
+    void restoreOncePerTap()
+    {
+        QFETCH(bool, fails);
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        HistoryScreenState *state = openHistory(harness);
+        QVERIFY(state);
+        state->selectYear(allYearsLabel());
+        QTRY_VERIFY(rowOf(*state, 3) >= 0);
+        const auto restoreButton = [&] { return restoreButtonOf(harness, *state, 3); };
+        QObject *dialog = harness.currentPage()->findChild<QObject *>("historyRestoreDialog");
+        QVERIFY(dialog);
+        StandinResponse slow = fails ? StandinResponse::detail(QStringLiteral("Prosjektet kan ikke hentes tilbake."), 409)
+                                     : StandinResponse::json(Json{{"id", 3}});
+        slow.delayMs = 800;
+        fx.server.script("POST", "/jobs/3/restore", slow);
+        harness.tap(restoreButton);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        harness.click("confirmDialogConfirm");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(restoreButton() && !restoreButton()->isEnabled());
+        QCOMPARE(restoreButton()->property("text").toString(), QStringLiteral("Henter tilbake..."));
+        // A confirmation that reaches the page anyway sends nothing either.
+        state->prepareRestore(rowOf(*state, 3));
+        state->confirmRestore();
+        QTRY_COMPARE(harness.snackBarText(), fails ? QStringLiteral("Prosjektet kan ikke hentes tilbake.")
+                                                   : QStringLiteral("Rehabilitering kai er hentet tilbake fra arkivet."));
+        QCOMPARE(fx.server.requestsTo("POST", "/jobs/3/restore").size(), 1);
+        if (fails)
+            QTRY_VERIFY(restoreButton() && restoreButton()->isEnabled());
     }
 
     // A choice in a field narrows the list; the field keeps following the page's selection.

@@ -729,6 +729,39 @@ private slots:
         QCOMPARE(json::compact(stored.selectedChecklists()[0]), json::compact(twoSoloEntries().selectedChecklists()[0]));
     }
 
+    // The job state's read is tried again after a passing server failure, told by the answer's
+    // status whatever message the server gave with it.
+    void jobStateReadRetriesByStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("503 with the server's own words") << 503 << "Vedlikehold pågår" << 2 << true;
+        QTest::newRow("429 with the server's own words") << 429 << "Rolig nå" << 2 << true;
+        QTest::newRow("400 naming a retried status") << 400 << "Serverfeil (503) hos leverandør" << 1 << false;
+    }
+    void jobStateReadRetriesByStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, detail);
+        QFETCH(int, reads);
+        QFETCH(bool, read);
+        ServerFixture fx;
+        fx.signIn(3);
+        await(JobStateApi().saveJobState(2, twoSoloEntries(QStringLiteral("Alenearbeid - 2"))));
+        fx.server.clearRequests();
+        const QString path = QStringLiteral("/jobs/2/state");
+        fx.server.script("GET", path, StandinResponse::detail(detail, status));
+        bool ok = false;
+        thrownText<std::exception>([&] {
+            await(JobStateApi().fetchJobState(2));
+            ok = true;
+        });
+        QCOMPARE(ok, read);
+        QCOMPARE(fx.server.requestsTo("GET", path).size(), reads);
+    }
+
     // A failing read of the job state still opens the checklist, with the session's values.
     void soloWorkReadFails()
     {
@@ -1131,6 +1164,46 @@ private slots:
         QCOMPARE(harness.find(QStringLiteral("jobCard_%1").arg(row)), shownCard.data());
         QCOMPARE(shownCard->property("title").toString(), changedTitle);
         QCOMPARE(shownCard->property("customer").toString(), QStringLiteral("Endret kunde"));
+    }
+
+    // A reload that fails while the list is shown: the automatic one (solo work runs) keeps the
+    // list and tells the failure in a snack bar; the user's own refresh shows the error card.
+    void failedReloadWithTheListShown_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<bool>("keepsList");
+        QTest::newRow("automatic reload") << "automatic" << true;
+        QTest::newRow("refresh button") << "button" << false;
+    }
+    void failedReloadWithTheListShown()
+    {
+        QFETCH(QString, by);
+        QFETCH(bool, keepsList);
+        ServerFixture fx;
+        fx.signIn(3);
+        PageHarness harness;
+        openJobs(harness);
+        JobsScreenState *state = stateOf(harness);
+        QTRY_COMPARE(state->listState(), QStringLiteral("list"));
+        QVERIFY(state->autoRefreshActive());
+        const QStringList titles = titlesOf(state->jobs());
+        const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
+        fx.server.script("GET", QStringLiteral("/jobs"), StandinResponse::detail(QStringLiteral("Tjenesten er nede."), 500));
+        if (by == QLatin1String("button"))
+            harness.click(QStringLiteral("refreshButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > loads, 15'000);
+        QTRY_VERIFY(!state->isRefreshingJobs());
+        QVERIFY(harness.waitForFrame());
+        if (keepsList) {
+            QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Tjenesten er nede."));
+            QCOMPARE(state->listState(), QStringLiteral("list"));
+            QCOMPARE(titlesOf(state->jobs()), titles);
+            QVERIFY(harness.isShown(QStringLiteral("jobList")));
+            QVERIFY(!harness.isShown(QStringLiteral("jobsMessageTitle"), false));
+        } else {
+            QCOMPARE(state->listState(), QStringLiteral("error"));
+            QTRY_COMPARE(harness.text(QStringLiteral("jobsMessageTitle")), QStringLiteral("Noe gikk galt"));
+        }
     }
 
     // The list area's cards for empty lists, searches and errors, and their buttons.

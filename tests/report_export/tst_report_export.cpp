@@ -984,49 +984,57 @@ private slots:
         QCOMPARE(h.currentPage()->objectName(), QStringLiteral("RiskReportScreen"));
     }
 
-    // The stored report is looked for in the root listing up to four times, with growing waits.
+    // The stored report is looked for in its folder's listing up to four times, with growing
+    // waits; a miss or a failing read only ends the wait (the report is stored either way).
     void documentVisibleWait_data()
     {
         QTest::addColumn<int>("misses");       // listings scripted without the file first
         QTest::addColumn<QString>("listedAs"); // "" when the file is never stored
+        QTest::addColumn<bool>("inFolder");    // stored in folder 4, not the root
         QTest::addColumn<bool>("readFails");
         QTest::addColumn<QList<qint64>>("waits");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("listed");
         QTest::addColumn<int>("reads");
-        const QString never = riskreportexport::notListedText();
-        QTest::newRow("found on read 1") << 0 << "Risikorapport.pdf" << false << QList<qint64>() << "" << 1;
-        QTest::newRow("found on read 3") << 2 << "Risikorapport.pdf" << false << QList<qint64>{350, 700} << "" << 3;
-        QTest::newRow("found on read 4") << 3 << "Risikorapport.pdf" << false << QList<qint64>{350, 700, 1050} << ""
-                                         << 4;
-        QTest::newRow("never") << 0 << "" << false << QList<qint64>{350, 700, 1050, 1400} << never << 4;
+        QTest::newRow("found on read 1") << 0 << "Risikorapport.pdf" << false << false << QList<qint64>() << true << 1;
+        QTest::newRow("found on read 3") << 2 << "Risikorapport.pdf" << false << false << QList<qint64>{350, 700} << true
+                                         << 3;
+        QTest::newRow("found on read 4") << 3 << "Risikorapport.pdf" << false << false << QList<qint64>{350, 700, 1050}
+                                         << true << 4;
+        QTest::newRow("never") << 0 << "" << false << false << QList<qint64>{350, 700, 1050, 1400} << false << 4;
         QTest::newRow("other letter case does not count")
-            << 0 << "risikorapport.PDF" << false << QList<qint64>{350, 700, 1050, 1400} << never << 4;
-        QTest::newRow("failing read ends it") << 0 << "Risikorapport.pdf" << true << QList<qint64>() << "Liste feilet"
+            << 0 << "risikorapport.PDF" << false << false << QList<qint64>{350, 700, 1050, 1400} << false << 4;
+        QTest::newRow("failing read ends it") << 0 << "Risikorapport.pdf" << false << true << QList<qint64>() << false
                                               << 1;
+        QTest::newRow("found in its folder") << 0 << "Risikorapport.pdf" << true << false << QList<qint64>() << true << 1;
     }
     void documentVisibleWait()
     {
         QFETCH(int, misses);
         QFETCH(QString, listedAs);
+        QFETCH(bool, inFolder);
         QFETCH(bool, readFails);
         QFETCH(QList<qint64>, waits);
-        QFETCH(QString, error);
+        QFETCH(bool, listed);
         QFETCH(int, reads);
         const QString path = QStringLiteral("/jobs/1/documents");
         if (!listedAs.isEmpty())
             addRootDocument(server(), 1, listedAs.toStdString());
+        if (inFolder)
+            server().data()["documents"]["files"].back()["folder_id"] = 4;
         if (misses > 0)
             server().script("GET", path, emptyListing(), misses);
         if (readFails)
             server().script("GET", path, StandinResponse::detail(QStringLiteral("Liste feilet"), 500));
         WaitRecorder recorder;
         DocumentsApi documents;
-        const QString outcome = thrownText<std::exception>([&] {
-            await(riskreportexport::ensureDocumentVisibleInList(documents, 1, QStringLiteral("Risikorapport.pdf")));
-        });
-        QCOMPARE(outcome, error);
+        const std::optional<std::int64_t> folder = inFolder ? std::optional<std::int64_t>(4) : std::nullopt;
+        QCOMPARE(await(riskreportexport::ensureDocumentVisibleInList(documents, 1, QStringLiteral("Risikorapport.pdf"), folder)),
+                 listed);
         QCOMPARE(recorder.waits, waits);
-        QCOMPARE(server().requestsTo("GET", path).size(), reads);
+        const QList<RecordedRequest> listings = server().requestsTo("GET", path);
+        QCOMPARE(listings.size(), reads);
+        for (const RecordedRequest &listing : listings)
+            QCOMPARE(listing.target.contains("folder_id=4"), inFolder);
     }
 
     // After the dialog: the snack bar, then the job's page or its documents, keeping the history
@@ -1137,6 +1145,56 @@ private slots:
         QTRY_COMPARE(routeNames(h.navigator()), (QStringList{"/jobs", "/documents"}));
     }
 
+    // A report the server answered with its record is stored, whatever the documents listing
+    // shows meanwhile: it lags, its read fails, or the report was filed in a folder. Told once as
+    // stored, the documents open, and the server got one request to store it.
+    void riskStoreRecordCountsAsStored_data()
+    {
+        QTest::addColumn<QString>("listing"); // "lags", "fails" or "folder"
+        QTest::addColumn<int>("reads");       // listings read by the wait
+        QTest::newRow("listing lags") << "lags" << 4;
+        QTest::newRow("listing read fails") << "fails" << 1;
+        QTest::newRow("filed in a folder") << "folder" << 1;
+    }
+    void riskStoreRecordCountsAsStored()
+    {
+        QFETCH(QString, listing);
+        QFETCH(int, reads);
+        const QString store = QStringLiteral("/jobs/1/generate-report-pdf-to-documents");
+        const QString documents = QStringLiteral("/jobs/1/documents");
+        if (listing == QLatin1String("lags")) {
+            server().script("GET", documents, emptyListing(), reads);
+        } else if (listing == QLatin1String("fails")) {
+            server().script("GET", documents, StandinResponse::detail(QStringLiteral("Liste feilet"), 500));
+        } else {
+            addRootDocument(server(), 1, "Risikorapport.pdf");
+            Json &filed = server().data()["documents"]["files"].back();
+            filed["folder_id"] = 4;
+            server().script("POST", store, StandinResponse::json(filed));
+        }
+        PageHarness h;
+        h.navigator()->replaceNamed(QStringLiteral("/jobs"));
+        QVERIFY(h.waitForPage(QStringLiteral("JobsScreen")));
+        h.navigator()->openNamed(QStringLiteral("/report/risk"), QVariant::fromValue(listedJob(1)));
+        QVERIFY(h.waitForPage(QStringLiteral("RiskReportScreen")));
+        auto *exporter = h.currentPage()->findChild<RiskReportExporter *>();
+        QSignalSpy shown(exporter, &RiskReportExporter::snackBarShown);
+        QSignalSpy messages(h.navigator(), &Navigator::snackBarRequested);
+        h.click(QStringLiteral("generatePdfButton"));
+        QTRY_VERIFY(h.isShown(QStringLiteral("riskSaveButton"), false));
+        QVERIFY(h.waitForFrame());
+        const qsizetype listingsBefore = server().requestsTo("GET", documents).size();
+        h.click(QStringLiteral("riskSaveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(routeNames(h.navigator()), (QStringList{"/jobs", "/documents"}), 10'000);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).at(0).toString(), QStringLiteral("Rapport lagret under Dokumenter: Risikorapport.pdf"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(posts(store).size(), 1);
+        const QList<RecordedRequest> read = server().requestsTo("GET", documents).mid(listingsBefore, reads);
+        QCOMPARE(read.size(), reads);
+        QCOMPARE(read.first().target.contains("folder_id=4"), listing == QLatin1String("folder"));
+    }
+
     // A failure after the dialog: its text in the snack bar, and the page stays; once the user has
     // left the risk report, it shows on the page shown then and nobody is moved.
     void riskStoreFailureStays_data()
@@ -1145,9 +1203,6 @@ private slots:
         QTest::addColumn<bool>("leaveWhileStoring");
         QTest::addColumn<QString>("snack");
         QTest::newRow("storing fails") << true << false << "Kunne ikke lagre rapporten i Dokumenter: Lagring feilet";
-        QTest::newRow("never listed")
-            << false << false
-            << "Kunne ikke lagre rapporten i Dokumenter: Rapporten ble lastet opp, men vises ikke i dokumentlisten ennå.";
         QTest::newRow("storing fails after the risk report was left")
             << true << true << "Kunne ikke lagre rapporten i Dokumenter: Lagring feilet";
     }
@@ -1157,13 +1212,10 @@ private slots:
         QFETCH(bool, leaveWhileStoring);
         QFETCH(QString, snack);
         const QString store = QStringLiteral("/jobs/1/generate-report-pdf-to-documents");
-        if (storeFails) {
-            StandinResponse failure = StandinResponse::detail(QStringLiteral("Exception: Lagring feilet"), 500);
-            failure.delayMs = leaveWhileStoring ? 300 : 0;
-            server().script("POST", store, failure);
-        } else {
-            server().script("GET", QStringLiteral("/jobs/1/documents"), emptyListing(), -1);
-        }
+        QVERIFY(storeFails);
+        StandinResponse failure = StandinResponse::detail(QStringLiteral("Exception: Lagring feilet"), 500);
+        failure.delayMs = leaveWhileStoring ? 300 : 0;
+        server().script("POST", store, failure);
         PageHarness h;
         h.navigator()->openNamed(QStringLiteral("/report"), QVariant::fromValue(listedJob(1)));
         QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));

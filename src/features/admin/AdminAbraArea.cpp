@@ -439,16 +439,30 @@ QCoro::Task<> AdminAbraArea::deleteThen(AbraSummary abra, std::function<void()> 
         done();
 }
 
-void AdminAbraArea::setDeletingId(std::optional<std::int64_t> id)
+QVariantList AdminAbraArea::deletingIdValues() const
 {
-    m_deletingId = id;
+    QVariantList ids;
+    for (const std::int64_t id : m_deletingIds)
+        ids.append(qint64(id));
+    return ids;
+}
+
+void AdminAbraArea::setDeleting(std::int64_t id, bool on)
+{
+    if (on)
+        m_deletingIds.insert(id);
+    else
+        m_deletingIds.remove(id);
     emit busyChanged();
 }
 
 QCoro::Task<> AdminAbraArea::deleteAbra(AbraSummary abra)
 {
+    // One request per ABRA: a second yes while its delete runs sends nothing.
+    if (m_deletingIds.contains(abra.id))
+        co_return;
     QPointer self(this);
-    setDeletingId(abra.id);
+    setDeleting(abra.id, true);
     const std::shared_ptr<AbraApi> api = screen()->abraApi();
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
@@ -470,7 +484,7 @@ QCoro::Task<> AdminAbraArea::deleteAbra(AbraSummary abra)
     } else {
         emit message(QStringLiteral("Kunne ikke slette valgt ABRA."));
     }
-    setDeletingId(std::nullopt);
+    setDeleting(abra.id, false);
 }
 
 } // namespace vek

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -34,7 +35,8 @@ class AdminAbraArea : public AdminArea
     Q_PROPERTY(bool loading READ loading NOTIFY busyChanged)
     Q_PROPERTY(QString search READ search NOTIFY listChanged)
     Q_PROPERTY(QString resultMessage READ resultMessage NOTIFY resultMessageChanged)
-    Q_PROPERTY(qint64 deletingId READ deletingIdValue NOTIFY busyChanged)
+    // The ABRAs whose delete runs, each marked until its own answer.
+    Q_PROPERTY(QVariantList deletingIds READ deletingIdValues NOTIFY busyChanged)
     Q_PROPERTY(bool deleting READ deleting NOTIFY busyChanged)
     Q_PROPERTY(bool savingMetadata READ savingMetadata NOTIFY busyChanged)
     Q_PROPERTY(QStringList phases READ phases CONSTANT)
@@ -65,9 +67,9 @@ public:
     // As typed; the list is filtered by it trimmed.
     QString search() const { return m_searchText; }
     QString resultMessage() const { return m_resultMessage; }
-    std::optional<std::int64_t> deletingId() const { return m_deletingId; }
-    qint64 deletingIdValue() const { return m_deletingId.value_or(-1); }
-    bool deleting() const { return m_deletingId.has_value(); }
+    bool isDeleting(std::int64_t id) const { return m_deletingIds.contains(id); }
+    QVariantList deletingIdValues() const;
+    bool deleting() const { return !m_deletingIds.isEmpty(); }
     bool savingMetadata() const { return m_savingMetadata; }
     QStringList phases() const;
     QStringList buChoices() const;
@@ -127,7 +129,7 @@ signals:
 
 private:
     void showImportMessage(const QString &text);
-    void setDeletingId(std::optional<std::int64_t> id);
+    void setDeleting(std::int64_t id, bool on);
     QCoro::Task<> pickFile();
     // Reads the server's own list, whatever other load runs, and shows it; none when it failed.
     QCoro::Task<std::optional<QList<AbraSummary>>> reloadFromServer();
@@ -145,7 +147,7 @@ private:
     int m_listGeneration = 0;
     QString m_search;
     QString m_searchText;
-    std::optional<std::int64_t> m_deletingId;
+    QSet<std::int64_t> m_deletingIds;
     bool m_savingMetadata = false;
     QString m_resultMessage;
 

@@ -158,7 +158,7 @@ AdminSectionCard {
             delegate: Rectangle {
                 id: row
                 required property var modelData
-                readonly property bool deletingThis: card.abra.deletingId === modelData.id
+                readonly property bool deletingThis: card.abra.deletingIds.indexOf(modelData.id) >= 0
                 objectName: "abraRow_" + modelData.id
                 Layout.fillWidth: true
                 implicitHeight: rowColumn.implicitHeight + 24

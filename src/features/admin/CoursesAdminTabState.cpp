@@ -70,8 +70,8 @@ QVariantList CoursesAdminTabState::courseRows() const
             {QStringLiteral("userName"), course.userName},
             {QStringLiteral("canOpen"), opensInline(course)},
             {QStringLiteral("opening"), m_openingCourseId == course.id},
-            {QStringLiteral("renaming"), m_renamingCourseId == course.id},
-            {QStringLiteral("deleting"), m_deletingCourseId == course.id},
+            {QStringLiteral("renaming"), m_renamingCourseIds.contains(course.id)},
+            {QStringLiteral("deleting"), m_deletingCourseIds.contains(course.id)},
         });
     }
     return rows;
@@ -162,6 +162,15 @@ void CoursesAdminTabState::setError(const QString &text)
 void CoursesAdminTabState::setMark(std::optional<std::int64_t> &mark, std::optional<std::int64_t> value)
 {
     mark = value;
+    emit coursesChanged();
+}
+
+void CoursesAdminTabState::setRowMark(QSet<std::int64_t> &marks, std::int64_t courseId, bool on)
+{
+    if (on)
+        marks.insert(courseId);
+    else
+        marks.remove(courseId);
     emit coursesChanged();
 }
 
@@ -336,10 +345,10 @@ QCoro::Task<> CoursesAdminTabState::runRename(std::int64_t courseId, QString nam
         say(QStringLiteral("Kursnavn kan ikke være tomt."));
         co_return;
     }
-    if (name == course->courseName)
+    if (name == course->courseName || m_renamingCourseIds.contains(courseId))
         co_return;
     QPointer self(this);
-    setMark(m_renamingCourseId, courseId);
+    setRowMark(m_renamingCourseIds, courseId, true);
     const std::shared_ptr<CoursesApi> api = m_coursesApi;
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
@@ -351,7 +360,7 @@ QCoro::Task<> CoursesAdminTabState::runRename(std::int64_t courseId, QString nam
     }
     if (!self)
         co_return;
-    setMark(m_renamingCourseId, std::nullopt);
+    setRowMark(m_renamingCourseIds, courseId, false);
     if (!ok) {
         say(QStringLiteral("Kunne ikke oppdatere kurs akkurat nå."));
         co_return;
@@ -363,8 +372,11 @@ QCoro::Task<> CoursesAdminTabState::runRename(std::int64_t courseId, QString nam
 
 QCoro::Task<> CoursesAdminTabState::runDelete(std::int64_t courseId)
 {
+    // One request per row: a second tap while its delete runs sends nothing.
+    if (m_deletingCourseIds.contains(courseId))
+        co_return;
     QPointer self(this);
-    setMark(m_deletingCourseId, courseId);
+    setRowMark(m_deletingCourseIds, courseId, true);
     const std::shared_ptr<CoursesApi> api = m_coursesApi;
     bool ok = true;
     const PendingSaves::Hold action = PendingSaves::action();
@@ -376,7 +388,7 @@ QCoro::Task<> CoursesAdminTabState::runDelete(std::int64_t courseId)
     }
     if (!self)
         co_return;
-    setMark(m_deletingCourseId, std::nullopt);
+    setRowMark(m_deletingCourseIds, courseId, false);
     if (!ok) {
         say(QStringLiteral("Kunne ikke slette kurs akkurat nå."));
         co_return;

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -88,6 +89,7 @@ private:
     const UserCourse *courseById(std::int64_t courseId) const;
     void setError(const QString &text);
     void setMark(std::optional<std::int64_t> &mark, std::optional<std::int64_t> value);
+    void setRowMark(QSet<std::int64_t> &marks, std::int64_t courseId, bool on);
 
     std::shared_ptr<AdminApi> m_adminApi;
     std::shared_ptr<CoursesApi> m_coursesApi;
@@ -100,8 +102,9 @@ private:
     bool m_loadingCourses = false;
     int m_courseLoadSerial = 0;
     bool m_uploading = false;
-    std::optional<std::int64_t> m_deletingCourseId;
-    std::optional<std::int64_t> m_renamingCourseId;
+    // Per row: two rows deleted or renamed in a row each keep their mark until their own answer.
+    QSet<std::int64_t> m_deletingCourseIds;
+    QSet<std::int64_t> m_renamingCourseIds;
     std::optional<std::int64_t> m_openingCourseId;
     QString m_error;
 };

@@ -19,14 +19,16 @@ namespace {
 constexpr const char *incompleteCopyText = "Kopien av dokumentet er ufullstendig; originalen ble beholdt.";
 
 // The copy among the target folder's documents: by the id the upload's answer gave, else by its
-// name. It is whole when such an entry lists all the bytes, or no size (0).
-void requireWholeCopy(const JobDocumentBrowser &listing, const JobDocumentFile &copy, const QString &originalName,
-                      qint64 size)
+// name among the entries that were not there before the upload (an older document of the same
+// name is never taken for the copy). It is whole when such an entry lists all the bytes, or no
+// size (0).
+void requireWholeCopy(const JobDocumentBrowser &listing, const QSet<std::int64_t> &before,
+                      const JobDocumentFile &copy, const QString &originalName, qint64 size)
 {
     const QString name = copy.filename.isEmpty() ? originalName : copy.filename;
     bool listed = false;
     for (const JobDocumentFile &file : listing.documents) {
-        if (copy.id != 0 ? file.id != copy.id : file.filename != name)
+        if (copy.id != 0 ? file.id != copy.id : (file.filename != name || before.contains(file.id)))
             continue;
         if (file.sizeBytes == 0 || file.sizeBytes == size)
             return;
@@ -48,6 +50,11 @@ QCoro::Task<> moveByCopy(std::shared_ptr<DocumentsApi> api, std::int64_t jobId, 
     const QByteArray bytes = co_await api->downloadDocument(original.id);
     if (original.sizeBytes > 0 && bytes.size() != original.sizeBytes)
         throw std::runtime_error("Dokumentet ble ikke lastet ned helt, og ble ikke flyttet.");
+    // What the target held before: an answer without an id is found by name among the rest.
+    const JobDocumentBrowser held = co_await api->fetchDocuments(jobId, target);
+    QSet<std::int64_t> before;
+    for (const JobDocumentFile &file : held.documents)
+        before.insert(file.id);
     QCoro::Task<JobDocumentFile> copying = PendingSaves::startFor(action, [&] {
         return api->uploadDocument(jobId, bytes, original.contentType, original.filename, target);
     });
@@ -56,7 +63,7 @@ QCoro::Task<> moveByCopy(std::shared_ptr<DocumentsApi> api, std::int64_t jobId, 
     // when it names no size (0), as the target folder lists the copy.
     if (copy.sizeBytes == 0 && !bytes.isEmpty()) {
         const JobDocumentBrowser listing = co_await api->fetchDocuments(jobId, target);
-        requireWholeCopy(listing, copy, original.filename, bytes.size());
+        requireWholeCopy(listing, before, copy, original.filename, bytes.size());
     } else if (copy.sizeBytes != bytes.size()) {
         throw std::runtime_error(incompleteCopyText);
     }

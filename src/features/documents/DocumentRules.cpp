@@ -132,6 +132,11 @@ QVariantList breadcrumbRows(const JobDocumentBrowser &listing)
     return rows;
 }
 
+QString partialUploadText(int sent, int picked, const QString &failure)
+{
+    return QStringLiteral("%1 av %2 filer lastet opp. %3").arg(sent).arg(picked).arg(failure);
+}
+
 QString guessContentType(const QString &name)
 {
     static const std::array<std::pair<const char *, const char *>, 14> table{{

@@ -38,6 +38,10 @@ QVariantList listingEntries(const JobDocumentBrowser &listing);
 // [{id, name}] from the top folder down to the current one.
 QVariantList breadcrumbRows(const JobDocumentBrowser &listing);
 
+// An upload run that stopped at a refused file: how many of the picked files went up, and why the
+// next did not ("2 av 3 filer lastet opp. <failure>").
+QString partialUploadText(int sent, int picked, const QString &failure);
+
 // MIME type from the name's ending (14 known endings), "application/octet-stream" otherwise.
 QString guessContentType(const QString &name);
 

@@ -279,6 +279,10 @@ QCoro::Task<> DocumentsScreenState::runUpload()
     if (failure.isEmpty()) {
         showSnack(doneText);
         reload();
+    } else if (sent > 0) {
+        // The files before the refused one are stored: say so, and list them.
+        showSnack(documents::partialUploadText(sent, int(paths.size()), failure));
+        reload();
     } else {
         setError(failure);
     }

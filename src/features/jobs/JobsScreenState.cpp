@@ -270,16 +270,17 @@ bool JobsScreenState::showsFallbackBanner() const
 
 // ---- Reloads and timers -------------------------------------------------------------------------
 
-QCoro::Task<> JobsScreenState::refreshJobsInternal()
+QCoro::Task<> JobsScreenState::refreshJobsInternal(bool byUser)
 {
     QPointer self(this);
     if (m_isRefreshingJobs)
         co_return;
     m_isRefreshingJobs = true;
     const int serial = ++m_loadSerial;
+    const bool listShown = listState() == QLatin1String("list");
     // A list on screen stays, with its cards and the place it is scrolled to, until the new one
     // is applied by id; only an empty or failed list gives way to the progress.
-    if (listState() != QLatin1String("list")) {
+    if (!listShown) {
         m_listStatus = ListStatus::Loading;
         rebuildCards();
     } else {
@@ -292,7 +293,16 @@ QCoro::Task<> JobsScreenState::refreshJobsInternal()
         const std::exception_ptr error = std::current_exception();
         if (self) {
             m_isRefreshingJobs = false;
-            applyFailure(serial, failureText(error, loadFailedText()));
+            const QString text = failureText(error, loadFailedText());
+            // A reload the user did not ask for keeps the list shown: the failure is a message,
+            // told while the list is the page in view.
+            if (listShown && !byUser && serial == m_loadSerial) {
+                emit listChanged();
+                if (OwnPage(this).isCurrent())
+                    showSnackBar(text);
+            } else {
+                applyFailure(serial, text);
+            }
         }
         std::rethrow_exception(error);
     }
@@ -308,7 +318,7 @@ QCoro::Task<> JobsScreenState::refreshJobsInternal()
 QCoro::Task<> JobsScreenState::refreshJobs()
 {
     QPointer self(this);
-    co_await refreshJobsInternal();
+    co_await refreshJobsInternal(true);
     if (!self)
         co_return;
     detached(refreshUnreadMessages());

@@ -160,7 +160,10 @@ public:
 
     // The work itself, for tests.
     QCoro::Task<JobsScreenData> loadJobsData() const;
-    QCoro::Task<> refreshJobsInternal();
+    // byUser: the user asked for it (a failure then replaces a list on screen with the error card);
+    // any other reload that fails keeps the list shown and tells the failure in a snack bar while
+    // the list is the page in view.
+    QCoro::Task<> refreshJobsInternal(bool byUser = false);
     QCoro::Task<> refreshJobs();
     QCoro::Task<> refreshUnreadMessages() const;
     QCoro::Task<> refreshOfflineJobs();

@@ -16,11 +16,6 @@ namespace vek {
 
 namespace riskreportexport {
 
-QString notListedText()
-{
-    return QStringLiteral("Rapporten ble lastet opp, men vises ikke i dokumentlisten ennå.");
-}
-
 QString generatedText(const ReportGenerateResult &result)
 {
     if (result.emailTo.isEmpty())
@@ -42,18 +37,24 @@ QString storeFailedText(const QString &failure)
     return QStringLiteral("Kunne ikke lagre rapporten i Dokumenter: ") + failure;
 }
 
-QCoro::Task<> ensureDocumentVisibleInList(DocumentsApi &documents, std::int64_t jobId, QString filename)
+QCoro::Task<bool> ensureDocumentVisibleInList(DocumentsApi &documents, std::int64_t jobId, QString filename,
+                                              std::optional<std::int64_t> folderId)
 {
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        const JobDocumentBrowser listing = co_await documents.fetchDocuments(jobId);
+        JobDocumentBrowser listing;
+        try {
+            listing = co_await documents.fetchDocuments(jobId, folderId);
+        } catch (...) {
+            co_return false;
+        }
         for (const JobDocumentFile &file : listing.documents) {
             if (file.filename == filename)
-                co_return;
+                co_return true;
         }
         // The server may list a stored file a moment after it answered; each wait is longer.
         co_await durations::sleep(std::chrono::milliseconds(350 * attempt));
     }
-    throw std::runtime_error(notListedText().toStdString());
+    co_return false;
 }
 
 } // namespace riskreportexport
@@ -112,9 +113,11 @@ QCoro::Task<> RiskReportExporter::carryOn(QPointer<RiskReportExporter> exporter,
         DocumentsApi documents;
         auto writing = hold.start([&] { return reports.saveGeneratedReportToDocuments(job.id); });
         const JobDocumentFile stored = co_await std::move(writing);
-        // An answer that names no document (any 2xx is a success) leaves nothing to look for.
+        // The report is stored once the server answered: the wait only lets the documents page
+        // opened next list it. An answer that names no document (any 2xx is a success) leaves
+        // nothing to look for.
         if (!text::isBlank(stored.filename))
-            co_await riskreportexport::ensureDocumentVisibleInList(documents, job.id, stored.filename);
+            co_await riskreportexport::ensureDocumentVisibleInList(documents, job.id, stored.filename, stored.folderId);
     } catch (...) {
         tell(exporter, page,
              riskreportexport::storeFailedText(text::withoutExceptionPrefix(errorText(std::current_exception()))));

@@ -12,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace vek {
 
@@ -20,16 +21,17 @@ class Navigator;
 
 namespace riskreportexport {
 
-QString notListedText();
 // The snack bar after a generation with e-mail.
 QString generatedText(const ReportGenerateResult &result);
 QString storedText(const ReportGenerateResult &result);
 QString storeFailedText(const QString &failure);
 
-// Waits until a document of exactly this file name is listed in the job's root folder: up to four
-// reads, each miss followed by a wait of 350 ms times the attempt. A failing read ends it with that
-// failure; four misses with notListedText().
-QCoro::Task<> ensureDocumentVisibleInList(DocumentsApi &documents, std::int64_t jobId, QString filename);
+// Waits until a document of exactly this file name is listed in the job's folder where it was
+// stored (none: the root): up to four reads, each miss followed by a wait of 350 ms times the
+// attempt. True when it was listed; a failing read ends it with false. The document is stored
+// either way: this only says whether the documents page will show it yet.
+QCoro::Task<bool> ensureDocumentVisibleInList(DocumentsApi &documents, std::int64_t jobId, QString filename,
+                                              std::optional<std::int64_t> folderId);
 
 } // namespace riskreportexport
 

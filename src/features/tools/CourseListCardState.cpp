@@ -261,16 +261,21 @@ void CourseListCardState::remove()
 QCoro::Task<> CourseListCardState::runChange(bool isRename, QString newName)
 {
     QPointer self(this);
-    // The page's reload replaces its cards, this one included; its failure is still told while
-    // the page is shown.
+    // The page's reload replaces its cards, this one included: the outcome is told by the card,
+    // else by the page, else on whatever page is shown then.
     const QPointer<CoursesScreenState> page = m_page;
+    const QPointer<Navigator> navigator = Navigator::of(this);
+    const auto tell = [self, page, navigator](const QString &text) {
+        if (self)
+            self->showSnackBar(text);
+        else if (page)
+            page->showSnackBar(text);
+        else if (navigator)
+            navigator->showSnackBar(text, kSnackBarMs);
+    };
     setBusy(&CourseListCardState::m_editing, true);
     const std::shared_ptr<CoursesApi> api = m_api;
     const std::int64_t id = m_course.id;
-    const QString failure = isRename ? QStringLiteral("Kunne ikke endre kursnavn akkurat nå.")
-                                     : QStringLiteral("Kunne ikke slette kursbevis akkurat nå.");
-    bool ok = true;
-    bool reloading = false;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
         if (isRename) {
@@ -280,23 +285,25 @@ QCoro::Task<> CourseListCardState::runChange(bool isRename, QString newName)
             auto writing = action.start([&] { return api->deleteCurrentUserCourse(id); });
             co_await std::move(writing);
         }
-        if (!self)
-            co_return;
-        showSnackBar(isRename ? QStringLiteral("Kursnavn oppdatert.") : QStringLiteral("Kursbevis slettet."));
-        reloading = true;
-        if (page)
-            co_await page->refreshTask();
     } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
+        const QString failure = isRename ? QStringLiteral("Kunne ikke endre kursnavn akkurat nå.")
+                                         : QStringLiteral("Kunne ikke slette kursbevis akkurat nå.");
+        tell(failure);
         if (self)
-            self->showSnackBar(failure);
-        else if (page && reloading)
-            page->showSnackBar(failure);
+            self->setBusy(&CourseListCardState::m_editing, false);
+        co_return;
+    }
+    tell(isRename ? QStringLiteral("Kursnavn oppdatert.") : QStringLiteral("Kursbevis slettet."));
+    // The change is stored whatever the reload meets: a failed list read is the page's own
+    // failure card, not a failure of this change.
+    if (page) {
+        try {
+            co_await page->refreshTask();
+        } catch (...) {
+        }
     }
     if (self)
-        setBusy(&CourseListCardState::m_editing, false);
+        self->setBusy(&CourseListCardState::m_editing, false);
 }
 
 void CourseListCardState::showSnackBar(const QString &text)

@@ -323,6 +323,8 @@ QCoro::Task<> CoursesScreenState::runUpload(QString path, QString courseName)
     if (m_uploading || courseName.isEmpty() || path.isEmpty())
         co_return;
     QPointer self(this);
+    // An upload that ends after the page has gone is still told, on the page then shown.
+    const QPointer<Navigator> navigator = Navigator::of(this);
     // Held from the read of the file to the end of its upload.
     PendingSaves::Hold action = PendingSaves::action();
     m_uploading = true;
@@ -339,20 +341,29 @@ QCoro::Task<> CoursesScreenState::runUpload(QString path, QString courseName)
         });
         co_await std::move(writing);
         action.release();
-        if (!self)
-            co_return;
-        // A stored certificate whose reload fails still counts as a failed upload.
-        co_await self->refreshTask();
     } catch (const upload::UploadRefused &refused) {
         ok = false;
         refusal = refused.message();
     } catch (...) {
         ok = false;
     }
-    if (!self)
+    if (ok && self) {
+        // The certificate is stored whatever the reload meets: a failed list read shows the
+        // page's own failure card, and the upload still reads as done.
+        try {
+            co_await self->refreshTask();
+        } catch (...) {
+        }
+    }
+    const QString text = ok                  ? QStringLiteral("Kursbevis lastet opp.")
+                         : !refusal.isEmpty() ? refusal
+                                              : QStringLiteral("Kunne ikke laste opp kursbevis akkurat nå.");
+    if (!self) {
+        if (navigator)
+            navigator->showSnackBar(text, kSnackBarMs);
         co_return;
-    showSnackBar(ok ? QStringLiteral("Kursbevis lastet opp.")
-                    : !refusal.isEmpty() ? refusal : QStringLiteral("Kunne ikke laste opp kursbevis akkurat nå."));
+    }
+    showSnackBar(text);
     m_uploading = false;
     emit uploadingChanged();
 }

@@ -18,6 +18,7 @@ Rectangle {
     property string createdByName: ""
     property string lastModifiedText: ""
     property bool archived: false
+    property bool restoring: false // its restore runs: the button waits
     signal opened()
     signal restoreRequested()
 
@@ -69,7 +70,9 @@ Rectangle {
             id: restore
             objectName: "historyRestoreButton"
             visible: card.archived
-            text: "Hent tilbake"
+            enabled: !card.restoring
+            opacity: enabled ? 1 : 0.6
+            text: card.restoring ? "Henter tilbake..." : "Hent tilbake"
             Accessible.role: Accessible.Button
             Accessible.name: text
             implicitHeight: 40

@@ -183,6 +183,7 @@ UtilityScreen {
             delegate: HistoryJobCard {
                 required property int index
                 required property bool isArchived
+                required property bool isRestoring
                 required title
                 required customer
                 required projectNumber
@@ -194,6 +195,7 @@ UtilityScreen {
                 required lastModifiedText
                 objectName: "historyJobCard_" + index
                 archived: isArchived
+                restoring: isRestoring
                 onOpened: screenState.openJob(index)
                 onRestoreRequested: {
                     restoreDialog.message = screenState.prepareRestore(index)

@@ -52,6 +52,20 @@ void HistoryJobModel::setJobs(QList<Job> jobs)
         emit countChanged();
 }
 
+void HistoryJobModel::setRestoring(std::int64_t jobId, bool on)
+{
+    if (on == m_restoring.contains(jobId))
+        return;
+    if (on)
+        m_restoring.insert(jobId);
+    else
+        m_restoring.remove(jobId);
+    for (int row = 0; row < count(); ++row) {
+        if (m_jobs.at(row).id == jobId)
+            emit dataChanged(index(row), index(row), {RestoringRole});
+    }
+}
+
 int HistoryJobModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -77,6 +91,7 @@ QVariant HistoryJobModel::data(const QModelIndex &index, int role) const
         return text.isEmpty() ? QString() : QStringLiteral("Sist endret ") + text;
     }
     case ArchivedRole: return job.isArchived;
+    case RestoringRole: return m_restoring.contains(job.id);
     default: return {};
     }
 }
@@ -93,7 +108,8 @@ QHash<int, QByteArray> HistoryJobModel::roleNames() const
             {YearRole, "year"},
             {CreatorRole, "createdByName"},
             {LastModifiedRole, "lastModifiedText"},
-            {ArchivedRole, "isArchived"}};
+            {ArchivedRole, "isArchived"},
+            {RestoringRole, "isRestoring"}};
 }
 
 // ---- HistoryScreenState -------------------------------------------------------------------------
@@ -330,6 +346,9 @@ void HistoryScreenState::confirmRestore()
     if (!m_pendingRestore)
         return;
     const Job job = *std::exchange(m_pendingRestore, std::nullopt);
+    // One restore per job: a second confirmation while its request runs sends nothing.
+    if (m_cards.isRestoring(job.id))
+        return;
     detached(restoreJob(job));
 }
 
@@ -340,6 +359,7 @@ QCoro::Task<> HistoryScreenState::restoreJob(Job job)
     const std::shared_ptr<JobsApi> api = m_jobsApi;
     QString failure;
     const PendingSaves::Hold action = PendingSaves::action();
+    m_cards.setRestoring(job.id, true);
     try {
         auto writing = action.start([&] { return api->unarchiveJobAccepted(job.id); });
         co_await std::move(writing);
@@ -351,11 +371,15 @@ QCoro::Task<> HistoryScreenState::restoreJob(Job job)
     if (!self)
         co_return;
     if (!failure.isNull()) {
+        self->m_cards.setRestoring(job.id, false);
         self->showSnackBar(failure);
         co_return;
     }
     self->showSnackBar(history::restoredText(job.title));
+    // The mark stays until the list read again shows the job restored.
     co_await self->reloadJobs();
+    if (self)
+        self->m_cards.setRestoring(job.id, false);
 }
 
 void HistoryScreenState::openJob(int row)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -41,6 +42,7 @@ public:
         CreatorRole,
         LastModifiedRole, // "Sist endret ..." or ""
         ArchivedRole,
+        RestoringRole, // its restore runs
     };
 
     explicit HistoryJobModel(QObject *parent = nullptr);
@@ -48,6 +50,8 @@ public:
     void setJobs(QList<Job> jobs);
     const QList<Job> &jobs() const { return m_jobs; }
     int count() const { return int(m_jobs.size()); }
+    bool isRestoring(std::int64_t jobId) const { return m_restoring.contains(jobId); }
+    void setRestoring(std::int64_t jobId, bool on);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -58,6 +62,7 @@ signals:
 
 private:
     QList<Job> m_jobs;
+    QSet<std::int64_t> m_restoring;
 };
 
 // The state of the history page ("/history"): earlier jobs loaded page by page from the history

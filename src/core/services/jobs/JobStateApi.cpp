@@ -311,14 +311,15 @@ bool JobStateApi::isRetryable(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const AttemptTimeoutError &) {
         return true;
-    } catch (const ApiException &api) {
-        static const char *const kTransient[] = {"Serverfeil (408)", "Serverfeil (429)", "Serverfeil (500)",
-                                                 "Serverfeil (502)", "Serverfeil (503)", "Serverfeil (504)"};
-        for (const char *text : kTransient) {
-            if (api.message().contains(QLatin1String(text)))
-                return true;
+    } catch (const ApiStatusException &api) {
+        // By the answer's status: a server's own message in place of "Serverfeil (503)." is retried
+        // too, and a message that only names such a status is not.
+        switch (api.status()) {
+        case 408: case 429: case 500: case 502: case 503: case 504:
+            return true;
+        default:
+            return false;
         }
-        return false;
     } catch (...) {
         return false;
     }
