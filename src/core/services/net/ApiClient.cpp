@@ -256,6 +256,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
     what.answerCap = request.answerCap;
     what.fileTransfer = request.transfer != Transfer::None;
     what.fileAnswer = request.transfer == Transfer::Download;
+    what.write = request.write;
     what.into = std::move(request.into);
     const net::RawAnswer raw = co_await net::exchange(std::move(http), std::move(req), std::move(what));
     Answer answer;
@@ -277,6 +278,16 @@ ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByt
     request.transfer = transfer;
     request.answerCap = transfer == Transfer::Download ? net::kFileAnswerCap : net::kJsonAnswerCap;
     return request;
+}
+
+QCoro::Task<> ApiClient::throwFailure(Answer answer)
+{
+    // decode always throws for a status that is not 2xx; on the reader pool, as every answer is read.
+    QCoro::Task<bool> decoding = awaitOnReaderPool([answer = std::move(answer)] {
+        decode(answer);
+        return true;
+    });
+    co_await std::move(decoding);
 }
 
 void ApiClient::checkGoing(const std::shared_ptr<std::atomic_bool> &gone)
@@ -309,17 +320,21 @@ QCoro::Task<Json> ApiClient::sendForJson(std::shared_ptr<QNetworkAccessManager> 
 
 QCoro::Task<QByteArray> ApiClient::sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request)
 {
-    const Answer answer = co_await send(std::move(http), std::move(request));
-    if (answer.status < 200 || answer.status > 299)
-        decode(answer); // always throws for a status that is not 2xx
+    Answer answer = co_await send(std::move(http), std::move(request));
+    if (answer.status < 200 || answer.status > 299) {
+        QCoro::Task<> failing = throwFailure(std::move(answer));
+        co_await std::move(failing);
+    }
     co_return answer.body;
 }
 
 QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<QNetworkAccessManager> http, Request request)
 {
-    const Answer answer = co_await send(std::move(http), std::move(request));
-    if (answer.status < 200 || answer.status > 299)
-        decode(answer); // always throws for a status that is not 2xx
+    Answer answer = co_await send(std::move(http), std::move(request));
+    if (answer.status < 200 || answer.status > 299) {
+        QCoro::Task<> failing = throwFailure(std::move(answer));
+        co_await std::move(failing);
+    }
     co_return bodyUtf8(answer.contentType, answer.body);
 }
 
@@ -327,9 +342,11 @@ QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QN
                                                               Request request)
 {
     PendingSaves::instance().checkWriteHeld(request.method, request.path);
+    request.write = true;
     Answer answer = co_await send(std::move(http), std::move(request));
     if (answer.status < 200 || answer.status > 299) {
-        decode(answer); // always throws for a status that is not 2xx
+        QCoro::Task<> failing = throwFailure(std::move(answer));
+        co_await std::move(failing);
         co_return std::nullopt;
     }
     QCoro::Task<std::optional<Json>> reading = awaitOnReaderPool([answer = std::move(answer)]() -> std::optional<Json> {
