@@ -7,6 +7,7 @@
 
 #include "BenchStats.h"
 #include "EventLoopGap.h"
+#include "FixedAnswerServer.h"
 #include "ProcessMemory.h"
 
 #include "TestSupport.h"
@@ -15,11 +16,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
-#include <atomic>
 #include <cstdio>
 
 using namespace vek;
@@ -31,56 +29,6 @@ constexpr qint64 kAnswerBytes = 256ll * 1024 * 1024;
 constexpr double kGapGoalMs = 100;
 constexpr double kPeakGoalMb = 64;
 
-// Answers every request with the same status and body, a megabyte at a time (so the socket never
-// holds a second copy of it); blocking, on its own thread.
-class FixedAnswerServer : public QThread
-{
-public:
-    FixedAnswerServer(QByteArray statusLine, QByteArray contentType, QByteArray body)
-        : m_head(statusLine + "\r\nContent-Type: " + contentType + "\r\nContent-Length: "
-                 + QByteArray::number(body.size()) + "\r\n\r\n"),
-          m_body(std::move(body))
-    {
-    }
-    quint16 port() const { return m_port.load(); }
-    void finish() { m_done = true; }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        m_port = server.serverPort();
-        while (!m_done) {
-            if (!server.waitForNewConnection(50))
-                continue;
-            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            while (!m_done && socket->state() == QAbstractSocket::ConnectedState) {
-                QByteArray request;
-                while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(100))
-                    request += socket->readAll();
-                if (!request.contains("\r\n\r\n"))
-                    continue;
-                socket->write(m_head);
-                constexpr qint64 kPiece = 1024 * 1024;
-                for (qint64 at = 0; at < m_body.size() && socket->state() == QAbstractSocket::ConnectedState; at += kPiece) {
-                    socket->write(m_body.constData() + at, std::min(kPiece, m_body.size() - at));
-                    while (socket->bytesToWrite() > kPiece && socket->waitForBytesWritten(1000)) {
-                    }
-                }
-                while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(1000)) {
-                }
-            }
-        }
-    }
-
-private:
-    QByteArray m_head;
-    QByteArray m_body;
-    std::atomic<quint16> m_port{0};
-    std::atomic_bool m_done{false};
-};
-
 struct Figures
 {
     test::Samples ms, peakMb, gapMs;
@@ -89,10 +37,8 @@ struct Figures
 
 Figures download(const QByteArray &statusLine, const QByteArray &contentType, char fill)
 {
-    FixedAnswerServer server(statusLine, contentType, QByteArray(kAnswerBytes, fill));
-    server.start();
-    while (server.port() == 0)
-        QThread::msleep(5);
+    test::FixedAnswerServer server(QByteArray(kAnswerBytes, fill), contentType, statusLine);
+    server.startListening();
     AuthSession::setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
     Figures figures;
     for (int round = 0; round < kRounds; ++round) {

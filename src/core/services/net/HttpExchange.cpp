@@ -725,7 +725,10 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
     // Only an answer that may have no body may name a coding and have none.
     const bool mayBeEmpty = answer.status == 204 || answer.status == 304 || method == "HEAD";
     if (coding == Coding::Identity || (hop.received == 0 && mayBeEmpty)) {
-        QCoro::Task<QByteArray> joining = joined(std::move(body), hop.received);
+        qint64 kept = 0; // of an error answer, only its start
+        for (const QByteArray &piece : std::as_const(body))
+            kept += piece.size();
+        QCoro::Task<QByteArray> joining = joined(std::move(body), kept);
         answer.body = co_await std::move(joining);
         co_return answer;
     }
