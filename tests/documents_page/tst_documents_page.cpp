@@ -670,7 +670,7 @@ private slots:
         writeFile(path, "plan innhold");
         const QByteArray packed = gzipped(R"({"id":77,"filename":"plan.pdf"})");
         StandinResponse cut = StandinResponse::raw(packed.left(packed.size() - 6), 201, "application/json");
-        cut.headers.append({"Content-Encoding", "gzip"});
+        cut.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
         fx.server.script("POST", QStringLiteral("/jobs/1/documents/upload"), cut);
         platform.pickedFiles.enqueue({path});
         fx.server.clearRequests();
