@@ -335,7 +335,11 @@ QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<QNetworkAccessMan
         QCoro::Task<> failing = throwFailure(std::move(answer));
         co_await std::move(failing);
     }
-    co_return bodyUtf8(answer.contentType, answer.body);
+    // Checked (and converted when it is not UTF-8) on the reader pool, as every answer is read.
+    QCoro::Task<QByteArray> checking = awaitOnReaderPool([answer = std::move(answer)] {
+        return bodyUtf8(answer.contentType, answer.body);
+    });
+    co_return co_await std::move(checking);
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
