@@ -156,10 +156,11 @@ void replacePack(std::int64_t jobId, const QStringList &paths, const Json &manif
             replaced.insert(QDir::cleanPath(path));
         replaced.insert(QDir::cleanPath(jobFile(jobId, kManifest)));
         // What the download does not replace stays: the local copies, drafts, documents.
-        QDirIterator files(live, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator files(live, QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = QDir::cleanPath(files.next());
-            if (!replaced.contains(path) && !path.endsWith(QLatin1String(".part")))
+            if (files.fileInfo().isFile() && !replaced.contains(path) && !path.endsWith(QLatin1String(".part")))
                 keepFile(path, inNext(path));
         }
         QStringList written;
