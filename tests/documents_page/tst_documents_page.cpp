@@ -573,6 +573,8 @@ private slots:
         QVERIFY(s);
         const QByteArray bytes = await(DocumentsApi().downloadDocument(1));
 
+        const auto copies = [] { return QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files); };
+        const QStringList copiesBefore = copies();
         const QString target = m_home->path(QStringLiteral("Nedlastet.pdf"));
         platform.savePaths.enqueue(target);
         tapCard(harness, "document-1", "downloadButton");
@@ -583,10 +585,10 @@ private slots:
         QTRY_VERIFY(!s->isBusy(false, 1));
 
         // A download the user saves needs no working copy; cancelled: the message, and nothing written.
-        QVERIFY(QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(copies(), copiesBefore);
         tapCard(harness, "document-1", "downloadButton");
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Nedlasting ble avbrutt."));
-        QVERIFY(QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(copies(), copiesBefore);
 
         // Server down, bytes in the pack: the download works and the page enters the reduced mode.
         fx.server.script("GET", QStringLiteral("/job-documents/2/download"), StandinResponse::dropped(), -1);
