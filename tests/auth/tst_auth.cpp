@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "AiRewriteButtonState.h"
+#include "NoNetworkFactory.h"
 #include "config/SettingsFolder.h"
 #include "models/AiFeatureScope.h"
 #include "models/UserProfile.h"
@@ -910,6 +911,7 @@ private slots:
         fx.server.data()["ai"]["enabled"] = enabled;
 
         QQmlEngine engine;
+        NoNetworkFactory::install(engine);
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
         component.setData("\n"

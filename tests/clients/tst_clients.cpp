@@ -22,6 +22,9 @@
 #include "services/documents/VekGeneratorApi.h"
 #include "services/jobs/AbraApi.h"
 #include "services/net/UploadBody.h"
+#include "services/net/FileWriter.h"
+#include "services/net/HttpExchange.h"
+#include "ProcessMemory.h"
 
 #include "DemoData.h"
 #include "services/admin/AdminApi.h"
@@ -38,6 +41,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -480,6 +484,10 @@ private slots:
     void fileTransfersBoundSilence();
     void fileAnswersAreWhole_data();
     void fileAnswersAreWhole();
+    void slowDiskHoldsNoTransfer_data();
+    void slowDiskHoldsNoTransfer();
+    void errorAnswersAreKeptInPart_data();
+    void errorAnswersAreKeptInPart();
 };
 
 // What each operation sends (method, target exactly as sent, body with its key order) and how the
@@ -1357,6 +1365,9 @@ void ClientsTest::fileTransfersBoundSilence_data()
     QTest::newRow("document upload, slow and steady") << "upload" << false << true;
     QTest::newRow("document upload no longer taken") << "upload" << true << false;
     QTest::newRow("a list, slow and steady") << "list" << false << false;
+    // Bytes that keep coming, too few for the transfer to end by its ceiling (a least rate).
+    QTest::newRow("document download dribbling") << "download, dribbling" << false << false;
+    QTest::newRow("document upload's answer dribbling") << "upload, answer dribbling" << false << false;
 }
 
 void ClientsTest::fileTransfersBoundSilence()
@@ -1373,29 +1384,38 @@ void ClientsTest::fileTransfersBoundSilence()
     QByteArray content(200 * 16 * 1024, 'x');
     for (qsizetype i = 0; i < content.size(); i += 997)
         content[i] = char('a' + i % 26);
+    const bool dribbling = transfer.endsWith(", dribbling") || transfer.endsWith("answer dribbling");
+    if (dribbling) // 64 KB, 8 KB a second: its ceiling is its 3 s and one
+        content.truncate(64 * 1024);
     StandinResponse paced = transfer == "list" ? StandinResponse::raw("[\"" + content + "\"]", 200, "application/json")
                                                : StandinResponse::raw(content, 200, "application/pdf");
-    paced.pieceBytes = 16 * 1024;
-    paced.pieceIntervalMs = 25;
+    paced.pieceBytes = dribbling ? 8 * 1024 : 16 * 1024;
+    paced.pieceIntervalMs = dribbling ? 1000 : 25;
     if (silent)
         paced.silentAfter = content.size() / 3;
     fx.server.script("GET", "/job-documents/7/download", paced);
     fx.server.script("GET", "/jobs/5/documents", paced);
     // An upload of 40 MB read at 8 MB/s, or no further than 2 MB.
-    fx.server.setReadPace(200 * 1024, 25, silent ? 2 * 1024 * 1024 : -1);
-    fx.server.script("POST", "/jobs/5/documents/upload", StandinResponse::json(Json{{"id", 9}}));
+    if (!dribbling)
+        fx.server.setReadPace(200 * 1024, 25, silent ? 2 * 1024 * 1024 : -1);
+    StandinResponse accepted = StandinResponse::json(Json{{"id", 9}, {"pad", std::string(content.size(), 'p')}});
+    if (dribbling) {
+        accepted.pieceBytes = paced.pieceBytes;
+        accepted.pieceIntervalMs = paced.pieceIntervalMs;
+    }
+    fx.server.script("POST", "/jobs/5/documents/upload", accepted);
 
     QElapsedTimer clock;
     clock.start();
     const QString seen = clientOutcome([&] {
         DocumentsApi documents;
-        if (transfer == "download")
+        if (transfer.startsWith("download"))
             return QString::number(await(documents.downloadDocument(7)) == content);
         if (transfer == "list")
             return QString::number(await(documents.fetchDocuments(5)).documents.size());
         // 30 MB of file, 40 MB as Base64.
         const PreparedJson body = upload::jsonWithBase64(Json{{"content_base64", nullptr}}, "content_base64",
-                                                         QByteArray(30 * 1024 * 1024, 'p'));
+                                                         QByteArray(dribbling ? 1024 : 30 * 1024 * 1024, 'p'));
         return QString::number(await(ApiClient().postJsonAccepted(QStringLiteral("/jobs/5/documents/upload"), body)).has_value());
     });
     const qint64 took = clock.elapsed();
@@ -1406,6 +1426,10 @@ void ClientsTest::fileTransfersBoundSilence()
     }
     QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::timeoutText());
     QVERIFY(took >= limit.count());
+    if (dribbling) { // its ceiling, seconds before the last byte would have come
+        QVERIFY2(took < 6000, qPrintable(QString::number(took)));
+        return;
+    }
     // The limit ends the exchange once it has passed, and not much later: counted from the last
     // bytes that moved for a silent transfer, from the start for a list that keeps moving. Two
     // seconds allow for a loaded machine.
@@ -1455,6 +1479,88 @@ void ClientsTest::fileAnswersAreWhole()
     });
     const QString seen = clientOutcome([] { return QString::number(await(DocumentsApi().downloadDocument(7)).size()); });
     QCOMPARE(seen, expected == "whole" ? QString::number(content.size()) : expected);
+}
+
+// A file on its way to disk while the disk does not take it: the server's bytes wait in the
+// network, which is not silence; a write that never returns holds the transfer only to its
+// ceiling, and nothing waits for it after the cut.
+void ClientsTest::slowDiskHoldsNoTransfer_data()
+{
+    QTest::addColumn<int>("diskMs"); // -1: until the transfer has ended
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("disk slower than the silence") << 1500 << "whole";
+    QTest::newRow("disk that never returns") << -1 << QString(QStringLiteral("ApiException: ") + ApiClient::timeoutText());
+}
+
+void ClientsTest::slowDiskHoldsNoTransfer()
+{
+    QFETCH(int, diskMs);
+    QFETCH(QString, expected);
+    // Silence 300 ms; the ceiling of 24 MB at the least rate: 4.1 s.
+    TimeoutScale shortTimeouts(0.01);
+    ServerFixture fx;
+    fx.signIn(1);
+    QTemporaryDir folder;
+    const QByteArray content(24 * 1024 * 1024, 'd');
+    StandinResponse file = StandinResponse::raw(content, 200, "application/pdf");
+    file.pieceBytes = 1024 * 1024;
+    fx.server.script("GET", "/job-documents/7/download", file);
+    auto writer = std::make_shared<net::FileWriter>(folder.filePath(QStringLiteral("doc.pdf")));
+    std::optional<ReaderPoolGate> disk;
+    disk.emplace();
+    QTimer opening;
+    opening.setSingleShot(true);
+    QObject::connect(&opening, &QTimer::timeout, [&] { disk.reset(); });
+    opening.start(diskMs >= 0 ? diskMs : 20'000);
+    QElapsedTimer clock;
+    clock.start();
+    const QString seen = clientOutcome([&] {
+        return QString::number(await(ApiClient().getFile(QStringLiteral("/job-documents/7/download"), writer)));
+    });
+    const qint64 took = clock.elapsed();
+    disk.reset();
+    await(writer->discard());
+    if (expected == "whole") {
+        QCOMPARE(seen, QString::number(content.size()));
+    } else {
+        QCOMPARE(seen, expected);
+        QVERIFY2(took < 15'000, qPrintable(QString::number(took)));
+    }
+}
+
+// Of an answer that is not a success only its start is kept, what its message needs; the rest is
+// dropped as it arrives, to memory or on its way to disk alike.
+void ClientsTest::errorAnswersAreKeptInPart_data()
+{
+    QTest::addColumn<bool>("toDisk");
+    QTest::newRow("a file held in memory") << false;
+    QTest::newRow("a file on its way to disk") << true;
+}
+
+void ClientsTest::errorAnswersAreKeptInPart()
+{
+    QFETCH(bool, toDisk);
+    if (kSanitizerAllocator)
+        QSKIP("the sanitizers' allocator keeps freed memory");
+    const TimeoutScale unhurried(1.0);
+    ServerFixture fx;
+    fx.signIn(1);
+    QTemporaryDir folder;
+    StandinResponse failed = StandinResponse::raw(QByteArray(96 * 1024 * 1024, 'x'), 404, "text/plain");
+    failed.pieceBytes = 1024 * 1024;
+    fx.server.script("GET", "/job-documents/7/download", failed);
+    failed = {};
+    resetPeakMemory();
+    const qint64 startKb = statusKb("VmHWM:");
+    const QString seen = clientOutcome([&] {
+        if (!toDisk)
+            return QString::number(await(DocumentsApi().downloadDocument(7)).size());
+        auto writer = std::make_shared<net::FileWriter>(folder.filePath(QStringLiteral("doc.pdf")));
+        return QString::number(await(ApiClient().getFile(QStringLiteral("/job-documents/7/download"), writer)));
+    });
+    const qint64 grewKb = statusKb("VmHWM:") - startKb;
+    QCOMPARE(seen, QStringLiteral("ApiException: ") + QString(220, 'x') + QStringLiteral("..."));
+    QVERIFY2(grewKb < 32 * 1024, qPrintable(QStringLiteral("the peak grew by %1 MB").arg(grewKb / 1024)));
 }
 
 #include "tst_clients.moc"

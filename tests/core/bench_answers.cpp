@@ -8,6 +8,7 @@
 #include "AnswerTexts.h"
 #include "BenchStats.h"
 #include "EventLoopGap.h"
+#include "FixedAnswerServer.h"
 #include "ProcessMemory.h"
 
 #include "TestSupport.h"
@@ -17,8 +18,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -33,53 +32,11 @@ constexpr int kRounds = 3;
 constexpr qsizetype kAnswerBytes = 32 * 1024 * 1024 - 64;
 constexpr double kGapGoalMs = 100;
 
-// Answers every request on its connection with the same JSON body; blocking, on its own thread.
-class FixedAnswerServer : public QThread
-{
-public:
-    explicit FixedAnswerServer(QByteArray body) : m_body(std::move(body)) {}
-    quint16 port() const { return m_port.load(); }
-    void finish() { m_done = true; }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        m_port = server.serverPort();
-        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                + QByteArray::number(m_body.size()) + "\r\n\r\n";
-        while (!m_done) {
-            if (!server.waitForNewConnection(50))
-                continue;
-            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            while (!m_done && socket->state() == QAbstractSocket::ConnectedState) {
-                QByteArray request;
-                while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(100))
-                    request += socket->readAll();
-                if (!request.contains("\r\n\r\n"))
-                    continue;
-                socket->write(head);
-                socket->write(m_body);
-                while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(1000)) {
-                }
-            }
-        }
-    }
-
-private:
-    QByteArray m_body;
-    std::atomic<quint16> m_port{0};
-    std::atomic_bool m_done{false};
-};
-
 bool report(const char *what, const QByteArray &body)
 {
     std::printf("%s (%.1f MB)\n", what, double(body.size()) / (1024 * 1024));
-    FixedAnswerServer server(body);
-    server.start();
-    while (server.port() == 0)
-        QThread::msleep(5);
+    test::FixedAnswerServer server(body);
+    server.startListening();
     AuthSession::setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
 
     test::Samples baselineGap, readMs, readGap, peakMb;

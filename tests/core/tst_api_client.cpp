@@ -123,6 +123,7 @@ private slots:
     void valueBound_data();
     void valueBound();
     void readingLeavesTheWindowFree();
+    void readStopsWithItsClient_data();
     void readStopsWithItsClient();
     void parseStopsPartWay_data();
     void parseStopsPartWay();
@@ -697,8 +698,25 @@ void ApiClientTest::compressedAnswers_data()
                                     << packedFile.left(packedFile.size() * 2 / 3) << broken;
     QTest::newRow("list cut short") << "getList" << 200 << QByteArray("gzip")
                                     << packedList.left(packedList.size() - 9) << broken;
+    // A write the server took is a success whatever its body: one that does not unpack carries no record.
     QTest::newRow("write's answer cut short") << "putWrite" << 200 << QByteArray("gzip") << small.left(small.size() - 4)
-                                              << broken;
+                                              << "0";
+    QTest::newRow("write's answer not gzip") << "putWrite" << 201 << QByteArray("gzip") << QByteArray("{\"id\":1}") << "0";
+    QTest::newRow("write's answer in an unknown coding") << "putWrite" << 200 << QByteArray("br") << small << "0";
+    QTest::newRow("write's answer whole") << "putWrite" << 200 << QByteArray("gzip") << small << "1";
+    QTest::newRow("write refused, answer cut short") << "putWrite" << 409 << QByteArray("gzip")
+                                                     << small.left(small.size() - 4) << broken;
+    // "deflate" with its zlib wrapper, and raw as some servers send it.
+    const QByteArray detail = R"({"detail":"Fant ikke jobben."})";
+    QTest::newRow("deflate, zlib") << "getObject" << 200 << QByteArray("deflate") << gzipped(detail, MAX_WBITS)
+                                   << QString::fromUtf8(detail);
+    QTest::newRow("deflate, raw") << "getObject" << 200 << QByteArray("deflate") << gzipped(detail, -MAX_WBITS)
+                                  << QString::fromUtf8(detail);
+    QTest::newRow("deflate, raw, cut short") << "getObject" << 200 << QByteArray("deflate")
+                                             << gzipped(detail, -MAX_WBITS).chopped(3) << broken;
+    // Only an answer that may have no body may name a coding without one.
+    QTest::newRow("empty body naming gzip") << "getObject" << 200 << QByteArray("gzip") << QByteArray() << broken;
+    QTest::newRow("204 naming gzip") << "delete" << 204 << QByteArray("gzip") << QByteArray() << "ok";
     QTest::newRow("not gzip") << "getObject" << 200 << QByteArray("gzip") << QByteArray("{\"a\":1}") << broken;
     QTest::newRow("not gzip, error status") << "getObject" << 404 << QByteArray("gzip") << QByteArray("not packed")
                                             << broken;
@@ -708,6 +726,9 @@ void ApiClientTest::compressedAnswers_data()
                                          << "ApiException: Fant ikke jobben.";
     QTest::newRow("unpacks past the cap") << "getObject" << 200 << QByteArray("gzip") << bomb
                                           << "ApiException: Svaret fra serveren er for stort (over 32 MB).";
+    // An error answer's message needs its start only: what it unpacks to past that is not read.
+    QTest::newRow("error answer unpacks past the cap") << "getObject" << 500 << QByteArray("gzip") << bomb
+                                                       << "ApiException: Serverfeil (500).";
 }
 
 void ApiClientTest::compressedAnswers()
@@ -721,9 +742,14 @@ void ApiClientTest::compressedAnswers()
     ServerFixture fx;
     StandinResponse answer = StandinResponse::raw(body, status, "application/json");
     answer.headers.append({"Content-Encoding", encoding});
-    fx.server.script(kind == "putWrite" ? "PUT" : "GET", "/probe", answer);
+    fx.server.script(kind == "putWrite" ? "PUT" : kind == "delete" ? "DELETE" : "GET", "/probe", answer);
     ApiClient api;
+    const PendingSaves::Hold action = PendingSaves::action();
     const QString seen = outcome([&] {
+        if (kind == "delete") {
+            await(api.del(QStringLiteral("/probe")));
+            return QStringLiteral("ok");
+        }
         if (kind == "getList")
             return QString::number(json::compact(await(api.getList(QStringLiteral("/probe")))).size());
         if (kind == "getBytes")
@@ -802,9 +828,29 @@ void ApiClientTest::readingLeavesTheWindowFree()
 }
 
 // A read whose client is destroyed before its answer is parsed is not parsed for nobody: it ends
-// with a text of its own and touches nothing of the client.
+// with a text of its own and touches nothing of the client. The same for the JSON-row readers.
+void ApiClientTest::readStopsWithItsClient_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("tree") << "tree";
+    QTest::newRow("job rows") << "job rows";
+}
+
 void ApiClientTest::readStopsWithItsClient()
 {
+    QFETCH(QString, reader);
+    if (reader == "job rows") {
+        auto api = std::make_unique<ApiClient>();
+        std::optional<QCoro::Task<JobRows>> reading;
+        {
+            ReaderPoolGate gate;
+            reading.emplace(api->readAnswerOffThread(jobRowsText(64 * 1024), readJobList));
+            api.reset();
+        }
+        const QString seen = outcome([&] { return QString::number(await(std::move(*reading)).rowCount); });
+        QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::readStoppedText());
+        return;
+    }
     ServerFixture fx;
     StandinResponse late = StandinResponse::json(Json::array({1, 2, 3}));
     late.delayMs = 100;
@@ -917,6 +963,22 @@ void ApiClientTest::requestsAreMadeInOnePlace()
     QFile app(QStringLiteral(VEK_SOURCE_DIR "/src/app/VekRezedApp.cpp"));
     QVERIFY(app.open(QIODevice::ReadOnly));
     QVERIFY(app.readAll().contains("NoNetworkFactory::install(engine);"));
+    // So is every engine a test makes itself.
+    const QRegularExpression engineMade(QStringLiteral(R"(\bQQmlEngine\s+\w+\s*[;({])"));
+    QStringList bare;
+    QDirIterator tests(QStringLiteral(VEK_SOURCE_DIR "/tests"), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (tests.hasNext()) {
+        const QString path = tests.next();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        qsizetype made = 0;
+        for (auto it = engineMade.globalMatch(text); it.hasNext(); it.next())
+            ++made;
+        if (made > text.count(QLatin1String("NoNetworkFactory::install(")))
+            bare << path;
+    }
+    QVERIFY2(bare.isEmpty(), qPrintable(bare.join(u'\n')));
 }
 
 VEK_TEST_MAIN(ApiClientTest)

@@ -482,10 +482,8 @@ private slots:
             return;
         }
         QCOMPARE(platform->saveCalls.first().suggestedName, QStringLiteral("a_b_.pdf"));
-        // The working copy stays, also when the dialog was cancelled.
-        QFile copy(QDir(courses::workingCopyFolder()).filePath(QStringLiteral("%1_a_b_.pdf").arg(course.id)));
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), fileOf(fx->server, course));
+        // A download the user saves needs no working copy.
+        QVERIFY(!QFile::exists(QDir(courses::workingCopyFolder()).filePath(QStringLiteral("%1_a_b_.pdf").arg(course.id))));
         if (snack == QLatin1String("Kursbevis lastet ned.")) {
             QFile saved(home->path(savePath));
             QVERIFY(saved.open(QIODevice::ReadOnly));

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "json/Json.h"
+#include "NoNetworkFactory.h"
 
 #include <QGuiApplication>
 #include <QJSValue>
@@ -100,6 +101,7 @@ private slots:
             "rows": [{"step": "Rigg", "count": 2, "hours": 0.5}], "done": false, "activities_b64": ""})");
 
         QQmlEngine engine;
+        NoNetworkFactory::install(engine);
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQml

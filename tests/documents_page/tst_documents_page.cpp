@@ -9,6 +9,7 @@
 #include "PageHarness.h"
 #include "PageOpeners.h"
 #include "TestSupport.h"
+#include "AnswerTexts.h"
 
 #include "config/Durations.h"
 #include "models/Job.h"
@@ -589,6 +590,8 @@ private slots:
         QVERIFY(s);
         const QByteArray bytes = await(DocumentsApi().downloadDocument(1));
 
+        const auto copies = [] { return QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files); };
+        const QStringList copiesBefore = copies();
         const QString target = m_home->path(QStringLiteral("Nedlastet.pdf"));
         platform.savePaths.enqueue(target);
         tapCard(harness, "document-1", "downloadButton");
@@ -598,13 +601,11 @@ private slots:
         QCOMPARE(platform.saveCalls.first().suggestedName, QStringLiteral("Risikovurdering.pdf"));
         QTRY_VERIFY(!s->isBusy(false, 1));
 
-        // Cancelled: the message, and nothing written but the working copy.
-        QDir(DocumentsScreenState::workingCopyFolder()).removeRecursively();
+        // A download the user saves needs no working copy; cancelled: the message, and nothing written.
+        QCOMPARE(copies(), copiesBefore);
         tapCard(harness, "document-1", "downloadButton");
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Nedlasting ble avbrutt."));
-        const QStringList copies = QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files);
-        QCOMPARE(copies.size(), 1);
-        QVERIFY(copies.first().endsWith(QStringLiteral("_Risikovurdering.pdf")));
+        QCOMPARE(copies(), copiesBefore);
 
         // Server down, bytes in the pack: the download works and the page enters the reduced mode.
         fx.server.script("GET", QStringLiteral("/job-documents/2/download"), StandinResponse::dropped(), -1);
@@ -669,6 +670,30 @@ private slots:
         QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
         QTRY_COMPARE(s->entryName(false, s->browser()->documents.last().id), names.last());
         QTRY_VERIFY(!s->uploading());
+    }
+
+    // The server took the file, but its answer does not unpack (cut short): the upload landed, so
+    // it counts as done and is sent once.
+    void uploadWithACutAnswer()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        const QString path = m_home->path(QStringLiteral("valgt/plan.pdf"));
+        writeFile(path, "plan innhold");
+        const QByteArray packed = gzipped(R"({"id":77,"filename":"plan.pdf"})");
+        StandinResponse cut = StandinResponse::raw(packed.left(packed.size() - 6), 201, "application/json");
+        cut.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        fx.server.script("POST", QStringLiteral("/jobs/1/documents/upload"), cut);
+        platform.pickedFiles.enqueue({path});
+        fx.server.clearRequests();
+        harness.click(QStringLiteral("uploadButton"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("1 fil lastet opp."));
+        QTRY_VERIFY(!s->uploading());
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).size(), 1);
     }
 
     void uploadCancelledAndFailed()

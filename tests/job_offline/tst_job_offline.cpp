@@ -309,8 +309,8 @@ private slots:
         QVERIFY(s);
         if (serverRefuses)
             w.fx.server.script("GET", QStringLiteral("/jobs/1/state"), StandinResponse::detail(QStringLiteral("Serverfeil"), 500));
-        else // a folder where the job's file goes
-            QVERIFY(QDir(OfflineJobStore::jobFolderPath(job.id)).mkpath(QStringLiteral("job.json")));
+        else // a folder where the job's file is written before it goes into the pack
+            QVERIFY(QDir(OfflineJobStore::jobFolderPath(job.id)).mkpath(QStringLiteral("job.json.part")));
         h.click(QStringLiteral("offlinePrimaryButton"));
         QTRY_VERIFY(!s->processing());
         const QString text = h.text(QStringLiteral("offlineSectionError"));

@@ -865,6 +865,48 @@ private slots:
         QCOMPARE(await(store.readCachedDocumentBytes(1, 101)), std::optional<QByteArray>("innhold 101"));
     }
 
+    // A download over a pack cut off at any file leaves the old pack whole: never new files beside
+    // its manifest, nor a stray file.
+    void redownloadCutOffKeepsTheOldPack_data()
+    {
+        QTest::addColumn<QString>("cutAt");
+        QTest::newRow("a document") << "101.bin";
+        QTest::newRow("the document index") << "documents.json";
+        QTest::newRow("the manifest") << "manifest.json";
+    }
+
+    void redownloadCutOffKeepsTheOldPack()
+    {
+        QFETCH(QString, cutAt);
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        OfflineJobStore store;
+        QVERIFY(await(store.enableOfflineForJob(Job::fromJson(jobJson(1, "Før")))).isAvailable());
+        const QStringList names{"manifest.json", "job.json", "documents.json", "documents/101.bin"};
+        QList<QByteArray> before;
+        for (const QString &name : names)
+            before.append(readAll(file(1, name)));
+        offline::testing::setBeforeCommitHook([cutAt](const QString &path) {
+            if (path.endsWith(QLatin1Char('/') + cutAt))
+                throw std::runtime_error("cut off");
+        });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(store.enableOfflineForJob(Job::fromJson(jobJson(1, "Etter")))));
+        offline::testing::setBeforeCommitHook({});
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QVERIFY2(readAll(file(1, names[i])) == before[i], qPrintable(names[i]));
+        QCOMPARE(await(store.readAvailableJobs()).at(0).job.title, QStringLiteral("Før"));
+        QDirIterator left(QDir(file(1, QString())).absolutePath() + QStringLiteral("/.."), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        while (left.hasNext()) {
+            const QString path = left.next();
+            QVERIFY2(!path.endsWith(QLatin1String(".part")) && !path.contains(QLatin1String(".next")), qPrintable(path));
+        }
+        // The next download replaces it whole.
+        QVERIFY(await(store.enableOfflineForJob(Job::fromJson(jobJson(1, "Etter")))).isAvailable());
+        QCOMPARE(await(store.readAvailableJobs()).at(0).job.title, QStringLiteral("Etter"));
+    }
+
     // A document is written into the pack as it arrives, never held whole, and the pack's files are
     // written and flushed off the window's thread.
     void documentsStreamIntoThePack()

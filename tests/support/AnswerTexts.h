@@ -44,11 +44,11 @@ inline QByteArray jobRowsText(qint64 bytes, qint64 *rows = nullptr)
     return text + ']';
 }
 
-// bytes as one gzip member.
-inline QByteArray gzipped(const QByteArray &bytes)
+// bytes as one gzip member; windowBits MAX_WBITS: a zlib stream, -MAX_WBITS: raw deflate.
+inline QByteArray gzipped(const QByteArray &bytes, int windowBits = 16 + MAX_WBITS)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
     QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));

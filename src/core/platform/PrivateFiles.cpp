@@ -1,6 +1,7 @@
 #include "platform/PrivateFiles.h"
 
 #include "platform/AppFolders.h"
+#include "platform/ReaderPool.h"
 #include "text/Text.h"
 
 #include <QDir>
@@ -68,6 +69,15 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(writeFailedText(path, file.errorString()).toStdString());
+}
+
+QCoro::Task<> writeWholeFileOffThread(QString path, QByteArray bytes)
+{
+    QCoro::Task<bool> writing = awaitOnReaderPool([path = std::move(path), bytes = std::move(bytes)] {
+        writeWholeFile(path, bytes);
+        return true;
+    });
+    co_await std::move(writing);
 }
 
 QString writeFailedText(const QString &path, const QString &systemReason)

@@ -4,6 +4,7 @@
 // enter, and whole-file writes that replace a file only once the new content is complete.
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 
 namespace vek::privatefiles {
@@ -16,6 +17,8 @@ QString privateTempFolder(const QString &name, const QString &failureText);
 // Writes the whole file (replacing one there, flushed). On failure throws std::runtime_error with
 // writeFailedText: a Norwegian sentence that names the file, the system's reason after it.
 void writeWholeFile(const QString &path, const QByteArray &bytes);
+// The same on the reader pool: a file of hundreds of megabytes never stops the window.
+QCoro::Task<> writeWholeFileOffThread(QString path, QByteArray bytes);
 // "Kunne ikke lagre filen NAME (REASON)." (without the parentheses when there is no reason).
 QString writeFailedText(const QString &path, const QString &systemReason);
 

@@ -206,12 +206,14 @@ QCoro::Task<> DocumentsScreenState::runDownload(JobDocumentFile document)
         const QByteArray bytes = co_await readDocumentBytes(document);
         if (!self)
             co_return;
-        documents::writeWorkingCopy(documents::workingCopyName(document.filename, QDateTime::currentMSecsSinceEpoch()), bytes);
+        // Straight to the file the user chose (a working copy is for opening, not for this),
+        // written off the window's thread.
         const QString path = co_await PlatformServices::instance().pickSaveFile(
             QStringLiteral("Lagre dokument"), documents::safeFileName(document.filename), {});
         if (path.isEmpty())
             throw std::runtime_error("Nedlasting ble avbrutt.");
-        privatefiles::writeWholeFile(path, bytes);
+        QCoro::Task<> saving = privatefiles::writeWholeFileOffThread(path, bytes);
+        co_await std::move(saving);
         if (self)
             showSnack(QStringLiteral("Dokument lastet ned."));
     } catch (...) {

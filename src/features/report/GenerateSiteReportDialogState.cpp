@@ -245,7 +245,10 @@ QCoro::Task<> GenerateSiteReportDialogState::downloadWordReport()
             emit busyChanged();
             co_return;
         }
-        privatefiles::writeWholeFile(path, report->bytes);
+        QCoro::Task<> saving = privatefiles::writeWholeFileOffThread(path, report->bytes);
+        co_await std::move(saving);
+        if (!self || !shown())
+            co_return;
         finish(std::move(report->result));
     } catch (...) {
         if (self && shown())

@@ -6,6 +6,7 @@
 
 #include "platform/Handover.h"
 #include "platform/PlatformServices.h"
+#include "platform/PrivateFiles.h"
 #include "services/net/ApiException.h"
 #include "services/admin/CoursesApi.h"
 #include "services/net/DetachedTask.h"
@@ -181,14 +182,15 @@ QCoro::Task<> CourseListCardState::runDownload()
         const QByteArray bytes = co_await api->downloadCourseFile(course.id);
         if (!self)
             co_return;
-        courses::writeWorkingCopy(course.id, course.filename, bytes);
+        // Straight to the file the user chose, off the window's thread.
         const QString target = co_await PlatformServices::instance().pickSaveFile(
             QStringLiteral("Lagre kursbevis"), courses::safeFileName(course.filename), {});
         if (!self)
             co_return;
         if (target.isEmpty())
             throw std::runtime_error("Nedlasting ble avbrutt.");
-        courses::writeWholeFile(target, bytes);
+        QCoro::Task<> saving = privatefiles::writeWholeFileOffThread(target, bytes);
+        co_await std::move(saving);
     } catch (const std::exception &error) {
         failure = errorText(error);
         if (failure.isEmpty())

@@ -6,6 +6,7 @@
 
 #include "services/net/HttpExchange.h"
 #include "services/saves/PendingSaves.h"
+#include "platform/ReaderPool.h"
 
 #include <QNetworkRequest>
 #include <QStringDecoder>
@@ -62,6 +63,7 @@ QCoro::Task<QByteArray> sendOnce(quint64 session, QByteArray method, QString pat
     what.body = body ? json::compact(*body) : QByteArray();
     what.timeout = kTimeout;
     const bool isWrite = method != "GET";
+    what.write = isWrite;
     if (isWrite)
         PendingSaves::instance().checkWriteHeld(method, path);
     std::optional<net::RawAnswer> answer;
@@ -98,24 +100,30 @@ Json ruleBody(const QString &buCode, const QString &productGroup, std::int64_t s
     };
 }
 
+// Every answer is read on the reader pool, never on the window's thread.
 QCoro::Task<bool> hasAccess(quint64 session)
 {
-    const Json answer = decodeBody(co_await sendOnce(session, "GET", QStringLiteral("/site-report-access"), std::nullopt, 200,
-                                                     QStringLiteral("Kunne ikke hente anleggsrapport-tilgang")));
-    co_return json::readBool(answer, "enabled", false);
+    const QByteArray bytes = co_await sendOnce(session, "GET", QStringLiteral("/site-report-access"), std::nullopt, 200,
+                                               QStringLiteral("Kunne ikke hente anleggsrapport-tilgang"));
+    QCoro::Task<bool> reading = awaitOnReaderPool([bytes] { return json::readBool(decodeBody(bytes), "enabled", false); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<SiteReportAccessRule>> rules(quint64 session)
 {
-    const Json answer = decodeBody(co_await sendOnce(session, "GET", QStringLiteral("/admin/site-report-access"), std::nullopt,
-                                                     200, QStringLiteral("Kunne ikke hente anleggsrapport-regler")));
-    json::requireArray(answer, "site report access rules");
-    for (const Json &entry : answer)
-        json::requireObject(entry, "site report access rule");
-    QList<SiteReportAccessRule> result;
-    for (const Json &entry : answer)
-        result.append(SiteReportAccessRule::fromJson(entry));
-    co_return result;
+    const QByteArray bytes = co_await sendOnce(session, "GET", QStringLiteral("/admin/site-report-access"), std::nullopt, 200,
+                                               QStringLiteral("Kunne ikke hente anleggsrapport-regler"));
+    QCoro::Task<QList<SiteReportAccessRule>> reading = awaitOnReaderPool([bytes] {
+        const Json answer = decodeBody(bytes);
+        json::requireArray(answer, "site report access rules");
+        for (const Json &entry : answer)
+            json::requireObject(entry, "site report access rule");
+        QList<SiteReportAccessRule> result;
+        for (const Json &entry : answer)
+            result.append(SiteReportAccessRule::fromJson(entry));
+        return result;
+    });
+    co_return co_await std::move(reading);
 }
 
 // The rule the answer carries; the rule as sent when the answer carries none (any 2xx is a
@@ -124,13 +132,16 @@ QCoro::Task<SiteReportAccessRule> saveRule(quint64 session, QByteArray method, Q
                                            int successStatus, QString failureText)
 {
     const QByteArray bytes = co_await sendOnce(session, method, path, body, successStatus, failureText);
-    std::optional<Json> answer;
-    try {
-        answer = decodeBody(bytes);
-    } catch (const nlohmann::json::exception &) {
-    } catch (const FormatError &) {
-    }
-    const std::optional<SiteReportAccessRule> rule = ApiClient::recordOf<SiteReportAccessRule>(answer);
+    QCoro::Task<std::optional<SiteReportAccessRule>> reading = awaitOnReaderPool([bytes] {
+        std::optional<Json> answer;
+        try {
+            answer = decodeBody(bytes);
+        } catch (const nlohmann::json::exception &) {
+        } catch (const FormatError &) {
+        }
+        return ApiClient::recordOf<SiteReportAccessRule>(answer);
+    });
+    const std::optional<SiteReportAccessRule> rule = co_await std::move(reading);
     if (rule)
         co_return *rule;
     body["id"] = id;

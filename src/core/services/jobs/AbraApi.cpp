@@ -63,14 +63,14 @@ QCoro::Task<T> withRetry(std::function<QCoro::Task<T>()> attempt)
 QCoro::Task<QList<AbraSummary>> attemptList(std::shared_ptr<ApiClient> client)
 {
     const QByteArray text = co_await guarded(client->getText(QStringLiteral("/abras")));
-    QCoro::Task<QList<AbraSummary>> reading = ApiClient::readAnswerOffThread(text, readAbraList);
+    QCoro::Task<QList<AbraSummary>> reading = client->readAnswerOffThread(text, readAbraList);
     co_return co_await std::move(reading);
 }
 
 QCoro::Task<AbraDetail> attemptDetail(std::shared_ptr<ApiClient> client, std::int64_t id)
 {
     const QByteArray text = co_await guarded(client->getText(QStringLiteral("/abras/%1").arg(id)));
-    QCoro::Task<AbraDetail> reading = ApiClient::readAnswerOffThread(text, readAbraDetail);
+    QCoro::Task<AbraDetail> reading = client->readAnswerOffThread(text, readAbraDetail);
     co_return co_await std::move(reading);
 }
 

@@ -153,7 +153,7 @@ QCoro::Task<JobRows> JobsApi::fetchRowsWithRetry(std::shared_ptr<ApiClient> api,
     for (int attempt = 1;; ++attempt) {
         try {
             const QByteArray text = co_await api->getText(path, kListTimeout);
-            QCoro::Task<JobRows> reading = ApiClient::readAnswerOffThread(text, readJobList);
+            QCoro::Task<JobRows> reading = api->readAnswerOffThread(text, readJobList);
             co_return co_await std::move(reading);
         } catch (const ApiException &error) {
             if (attempt >= kListAttempts || !isRetryableListError(error.message()))

@@ -135,20 +135,16 @@ OfflineJobStatus writePack(const PackContents &contents, QStringList staged)
         if (contents.siteReportAccess)
             stage(kSiteReportAccess, Json{{"enabled", *contents.siteReportAccess}});
 
-        // Everything the manifest vouches for is on disk before the manifest is: a pack with a
-        // manifest is complete, and a download cut off before this point leaves none (or, over an
-        // earlier pack, the earlier one as it was).
-        flushToDisk(stagedPaths(staged));
-        putInPlace(staged);
-        flushToDisk({documentsFolder(jobId), jobFolder(jobId), rootFolder()});
-
+        // Everything the manifest vouches for is on disk before the manifest is, and the pack is
+        // swapped in one step: a pack with a manifest is complete, and a download cut off before
+        // the swap leaves none (or, over an earlier pack, the earlier one as it was).
         const DateTime now = DateTime::nowLocal();
         const OfflineJobStatus status = current.copyWith({.isAvailable = true,
                                                           .pendingSiteReportSync = pendingSiteReport,
                                                           .cachedAbraCount = contents.chosen.size(),
                                                           .downloadedAt = now,
                                                           .lastSyncedAt = current.lastSyncedAt().value_or(now)});
-        writeStatus(jobId, status);
+        replacePack(jobId, staged, status.toJson());
         return status;
     } catch (...) {
         discardStaged(staged);

@@ -11,6 +11,8 @@
 #include "text/Text.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -23,6 +25,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 #endif
 
@@ -88,17 +91,100 @@ void stageJsonObject(const QString &path, const Json &value)
 #endif
 }
 
-void putInPlace(const QStringList &paths)
+namespace {
+
+// The folder a new pack is built in, beside the pack it replaces.
+QString nextPackFolder(const QString &live)
 {
-    for (const QString &path : paths) {
-        if (const auto &hook = beforeCommitHook())
-            hook(path);
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(stagedPath(path).toStdU16String()),
-                                std::filesystem::path(path.toStdU16String()), error);
-        if (error)
-            throwWriteError(path, QString::fromStdString(error.message()));
+    return live + QStringLiteral(".next");
+}
+
+// A file that stays as it is in the new pack: linked, so nothing is copied (copied where the
+// system cannot link).
+void keepFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return;
+#endif
+    if (!QFile::copy(from, to))
+        throwWriteError(to, QString());
+}
+
+void renameFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), error);
+    if (error)
+        throwWriteError(to, QString::fromStdString(error.message()));
+}
+
+// The two folders trade places in one step; where the system cannot do that, one after the other.
+void exchangeFolders(const QString &next, const QString &live)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray from = QFile::encodeName(next);
+    const QByteArray to = QFile::encodeName(live);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        throwWriteError(live, QString::fromLocal8Bit(std::strerror(errno)));
+#endif
+    const QString old = live + QStringLiteral(".old");
+    QDir(old).removeRecursively();
+    renameFile(live, old);
+    renameFile(next, live);
+    renameFile(old, next);
+}
+
+} // namespace
+
+void replacePack(std::int64_t jobId, const QStringList &paths, const Json &manifest)
+{
+    const QString live = QDir::cleanPath(jobFolder(jobId));
+    const QString next = nextPackFolder(live);
+    QDir(next).removeRecursively(); // left by a crash
+    const auto inNext = [&](const QString &path) {
+        const QString target = QDir(next).filePath(QDir(live).relativeFilePath(path));
+        ensureFolder(QFileInfo(target).absolutePath());
+        return target;
+    };
+    try {
+        ensureFolder(next);
+        QSet<QString> replaced;
+        for (const QString &path : paths)
+            replaced.insert(QDir::cleanPath(path));
+        replaced.insert(QDir::cleanPath(jobFile(jobId, kManifest)));
+        // What the download does not replace stays: the local copies, drafts, documents.
+        QDirIterator files(live, QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = QDir::cleanPath(files.next());
+            if (files.fileInfo().isFile() && !replaced.contains(path) && !path.endsWith(QLatin1String(".part")))
+                keepFile(path, inNext(path));
+        }
+        QStringList written;
+        for (const QString &path : paths) {
+            if (const auto &hook = beforeCommitHook())
+                hook(path);
+            written.append(inNext(path));
+            renameFile(stagedPath(path), written.constLast());
+        }
+        flushToDisk(written);
+        QStringList folders{QDir(next).filePath(kDocumentsFolder), next};
+        if (!QFileInfo(folders.first()).isDir())
+            folders.removeFirst();
+        flushToDisk(folders);
+        // Written last, flushed: a pack with a manifest is complete.
+        writeJsonObject(QDir(next).filePath(kManifest), manifest);
+        exchangeFolders(next, live);
+        flushToDisk({rootFolder()});
+    } catch (...) {
+        QDir(next).removeRecursively();
+        throw;
     }
+    // The old pack, now under the other name.
+    QDir(next).removeRecursively();
 }
 
 void discardStaged(const QStringList &paths)

@@ -2,8 +2,7 @@
 
 // Reading and writing the files of an offline pack. Every write replaces a file as a whole: single
 // writes through QSaveFile (flushed); the download's files written under a ".part" name beside
-// their place (staged), flushed together, then put in place together before the manifest is
-// written. A failed write throws PackFileError with the sentence every file the program writes
+// their place (staged), then the new pack built beside the old and swapped in (replacePack). A failed write throws PackFileError with the sentence every file the program writes
 // fails with (privatefiles::writeFailedText).
 
 #include "services/jobs/OfflineJobStore.h"
@@ -28,9 +27,11 @@ void writeJsonObject(const QString &path, const Json &value);
 QString stagedPath(const QString &path);
 QStringList stagedPaths(const QStringList &paths);
 void stageJsonObject(const QString &path, const Json &value);
-// Each staged file renamed into its place, in order: a crash leaves either the old file or the
-// new one, never a part of it.
-void putInPlace(const QStringList &paths);
+// The new pack put in place in one step: built beside the old one (its files that stay linked,
+// the staged files moved in, all flushed, the manifest written last) and swapped with it, so a
+// failure or a crash on the way leaves the old pack whole (or none), never new files beside an
+// old manifest. The old pack is removed afterwards.
+void replacePack(std::int64_t jobId, const QStringList &paths, const Json &manifest);
 // The staged files of those paths removed (those not put in place); never fails.
 void discardStaged(const QStringList &paths);
 // Flushes files and folders (their entries) to disk; a failure is a write failure.

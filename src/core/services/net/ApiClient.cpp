@@ -258,6 +258,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
     what.answerCap = request.answerCap;
     what.fileTransfer = request.transfer != Transfer::None;
     what.fileAnswer = request.transfer == Transfer::Download;
+    what.write = request.write;
     what.into = std::move(request.into);
     const net::RawAnswer raw = co_await net::exchange(std::move(http), std::move(req), std::move(what));
     Answer answer;
@@ -281,6 +282,16 @@ ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByt
     // The sign-in's form carries no token and goes to the address being signed in to.
     request.session = form ? 0 : m_session.forRequest();
     return request;
+}
+
+QCoro::Task<> ApiClient::throwFailure(Answer answer)
+{
+    // decode always throws for a status that is not 2xx; on the reader pool, as every answer is read.
+    QCoro::Task<bool> decoding = awaitOnReaderPool([answer = std::move(answer)] {
+        decode(answer);
+        return true;
+    });
+    co_await std::move(decoding);
 }
 
 void ApiClient::checkGoing(const std::shared_ptr<std::atomic_bool> &gone)
@@ -313,27 +324,37 @@ QCoro::Task<Json> ApiClient::sendForJson(std::shared_ptr<QNetworkAccessManager> 
 
 QCoro::Task<QByteArray> ApiClient::sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request)
 {
-    const Answer answer = co_await send(std::move(http), std::move(request));
-    if (answer.status < 200 || answer.status > 299)
-        decode(answer); // always throws for a status that is not 2xx
+    Answer answer = co_await send(std::move(http), std::move(request));
+    if (answer.status < 200 || answer.status > 299) {
+        QCoro::Task<> failing = throwFailure(std::move(answer));
+        co_await std::move(failing);
+    }
     co_return answer.body;
 }
 
 QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<QNetworkAccessManager> http, Request request)
 {
-    const Answer answer = co_await send(std::move(http), std::move(request));
-    if (answer.status < 200 || answer.status > 299)
-        decode(answer); // always throws for a status that is not 2xx
-    co_return bodyUtf8(answer.contentType, answer.body);
+    Answer answer = co_await send(std::move(http), std::move(request));
+    if (answer.status < 200 || answer.status > 299) {
+        QCoro::Task<> failing = throwFailure(std::move(answer));
+        co_await std::move(failing);
+    }
+    // Checked (and converted when it is not UTF-8) on the reader pool, as every answer is read.
+    QCoro::Task<QByteArray> checking = awaitOnReaderPool([answer = std::move(answer)] {
+        return bodyUtf8(answer.contentType, answer.body);
+    });
+    co_return co_await std::move(checking);
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
                                                               Request request)
 {
     PendingSaves::instance().checkWriteHeld(request.method, request.path);
+    request.write = true;
     Answer answer = co_await send(std::move(http), std::move(request));
     if (answer.status < 200 || answer.status > 299) {
-        decode(answer); // always throws for a status that is not 2xx
+        QCoro::Task<> failing = throwFailure(std::move(answer));
+        co_await std::move(failing);
         co_return std::nullopt;
     }
     QCoro::Task<std::optional<Json>> reading = awaitOnReaderPool([answer = std::move(answer)]() -> std::optional<Json> {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/Json.h"
+#include "json/ParseStop.h"
 #include "platform/ReaderPool.h"
 #include "services/auth/AuthSession.h"
 #include "services/net/ApiException.h"
@@ -177,17 +178,24 @@ public:
             throw ApiException(unexpectedAnswerText());
         return std::move(*value);
     }
-    // The same on the reader pool: the window's thread never parses an answer.
+    // The same on the reader pool: the window's thread never parses an answer. As getList's
+    // answer, it is not read once this client is gone, and a read under way stops part-way.
     template <typename Reader>
-    static auto readAnswerOffThread(QByteArray utf8, Reader reader)
+    auto readAnswerOffThread(QByteArray utf8, Reader reader) const
         -> QCoro::Task<typename decltype(reader(utf8))::value_type>
     {
-        return awaitOnReaderPool([utf8 = std::move(utf8), reader] { return readAnswer(utf8, reader); });
+        return awaitOnReaderPool([utf8 = std::move(utf8), reader, gone = m_gone] {
+            checkGoing(gone);
+            const json::StopWhen stopping(gone.get());
+            return readAnswer(utf8, reader);
+        });
     }
 
 private:
     [[noreturn]] static void throwUnreadable(const nlohmann::json::parse_error &error);
     static void checkGoing(const std::shared_ptr<std::atomic_bool> &gone);
+    // The ApiException a failed answer stands for, decoded on the reader pool.
+    static QCoro::Task<> throwFailure(Answer answer);
 
     // A file sent (its time-out bounds silence) or fetched (also asked for plain, within the
     // files' cap, and checked against its announced length): net::Exchange.
@@ -204,6 +212,7 @@ private:
         std::shared_ptr<net::FileWriter> into;
         std::shared_ptr<std::atomic_bool> gone; // a read: raised once its client is destroyed
         quint64 session = 0;                    // SessionBinding::forRequest() of its client
+        bool write = false; // a 2xx answer whose body does not unpack reads as none
     };
     Request readRequest(QString path, std::optional<milliseconds> timeout) const;
     enum class Shape { Object, List, Any };

@@ -4,10 +4,12 @@
 #include "platform/ReaderPool.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
@@ -17,13 +19,18 @@
 
 namespace vek::net {
 
-// Touched only by the pool's work, one piece of work at a time (each is awaited before the next).
+// Touched only by the pool's work, one piece of work at a time (each is awaited before the next),
+// except that a transfer cut off leaves its last write to end on its own: a discard meanwhile is
+// done by that write as it ends, so that a write that never returns holds up nobody.
 struct FileWriter::State
 {
     QString path;
     QString part;
     std::unique_ptr<QFile> file;
     std::atomic<qint64> size{0};
+    std::mutex mutex;
+    bool writing = false;
+    bool discarded = false;
 
     [[noreturn]] void fail(const QString &reason) const
     {
@@ -107,6 +114,18 @@ QCoro::Task<> FileWriter::write(QByteArrayList pieces)
 {
     std::shared_ptr<State> state = m_state;
     QCoro::Task<bool> writing = awaitOnReaderPool([state, pieces = std::move(pieces)] {
+        {
+            const std::lock_guard lock(state->mutex);
+            if (state->discarded)
+                return true;
+            state->writing = true;
+        }
+        const auto ended = qScopeGuard([&state] {
+            const std::lock_guard lock(state->mutex);
+            state->writing = false;
+            if (state->discarded)
+                state->remove();
+        });
         state->append(pieces);
         return true;
     });
@@ -127,7 +146,10 @@ QCoro::Task<> FileWriter::discard()
 {
     std::shared_ptr<State> state = m_state;
     QCoro::Task<bool> removing = awaitOnReaderPool([state] {
-        state->remove();
+        const std::lock_guard lock(state->mutex);
+        state->discarded = true;
+        if (!state->writing)
+            state->remove();
         return true;
     });
     co_await std::move(removing);

@@ -108,12 +108,44 @@ QCoro::Task<Failure> failureOf(QCoro::Task<> task)
     co_return failure;
 }
 
-// An answer's body as it came, in the pieces the reply gave it in.
+// An answer's body as it came, in the pieces the reply gave it in; of an error answer only its
+// first kErrorAnswerKeep bytes (received counts all).
 struct Pieces
 {
     QByteArrayList list;
     qint64 size = 0;
+    qint64 received = 0;
 };
+
+// What is kept of an answer that is not a success: enough for its message. The rest is dropped as
+// it arrives, so a large error answer is never held.
+constexpr qint64 kErrorAnswerKeep = 1024 * 1024;
+
+bool isFailedStatus(const QVariant &status)
+{
+    return status.isValid() && !isSuccess(status);
+}
+
+// Takes all the reply holds of an error answer: kept up to kErrorAnswerKeep, the rest dropped.
+// The reply holds at most kReplyBufferBytes meanwhile (set the first time).
+void takeErrorAnswer(QNetworkReply *raw, Pieces &pieces)
+{
+    if (raw->readBufferSize() != kReplyBufferBytes)
+        raw->setReadBufferSize(kReplyBufferBytes);
+    for (qint64 available = raw->bytesAvailable(); available > 0; available = raw->bytesAvailable()) {
+        const qint64 room = kErrorAnswerKeep - pieces.size;
+        if (room > 0) {
+            pieces.list.append(raw->read(std::min(available, room)));
+            pieces.size += pieces.list.constLast().size();
+            pieces.received += pieces.list.constLast().size();
+        } else {
+            const qint64 skipped = raw->skip(available);
+            if (skipped <= 0)
+                break;
+            pieces.received += skipped;
+        }
+    }
+}
 
 // The most taken from a reply in one turn of the event loop: a reply that gathered much meanwhile
 // is never copied at once on the window's thread.
@@ -129,10 +161,23 @@ QCoro::Task<> collectAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::s
     for (;;) {
         if (*cut != Cut::None)
             co_return;
+        if (isFailedStatus(raw->attribute(QNetworkRequest::HttpStatusCodeAttribute))) {
+            takeErrorAnswer(raw, *pieces);
+            if (pieces->received > cap) {
+                stop(Cut::TooLarge);
+                co_return;
+            }
+            if (raw->isFinished() && raw->bytesAvailable() == 0)
+                co_return;
+            waker->arm();
+            co_await qCoro(waker, &ReplyWaker::woke);
+            continue;
+        }
         const qint64 available = raw->bytesAvailable();
         if (available > 0) {
             pieces->list.append(raw->read(std::min(available, kTakeBytes)));
             pieces->size += pieces->list.constLast().size();
+            pieces->received = pieces->size;
             if (pieces->size > cap) {
                 stop(Cut::TooLarge);
                 co_return;
@@ -183,15 +228,47 @@ QCoro::Task<> writeAndWake(std::shared_ptr<FileWriter> into, QByteArrayList piec
         std::rethrow_exception(ended.error);
 }
 
-// A 2xx answer's body into the writer until the reply ends; any other answer (a redirect, a
-// failure) is left in the reply, read whole. What arrives is taken from the reply as it comes (a
-// piece the reply holds alone without a copy) while the pieces before it are written, one run at
-// a time and in order, so the network and the disk work side by side; at most kWaitingBytes wait,
-// and the reply holds no more than kReplyBufferBytes meanwhile. A 2xx answer that names a coding
-// is not the file as stored: cut off before any of it is written. Each run counts as the transfer
-// moving.
+// The silence a file transfer may keep, counted only while the seam reads: while the pieces
+// before wait for the disk, the reply fills and the server's bytes stay in the network, which is
+// not the server gone silent.
+class Silence
+{
+public:
+    Silence(QTimer *timer, std::chrono::milliseconds timeout) : m_timer(timer), m_timeout(timeout) {}
+    // A byte moved: counted anew, unless the seam is not reading.
+    void moved()
+    {
+        if (!m_paused)
+            durations::startTimeout(*m_timer, m_timeout);
+    }
+    void pause()
+    {
+        m_paused = true;
+        m_timer->stop();
+    }
+    void resume()
+    {
+        if (std::exchange(m_paused, false))
+            durations::startTimeout(*m_timer, m_timeout);
+    }
+
+private:
+    QPointer<QTimer> m_timer;
+    std::chrono::milliseconds m_timeout;
+    bool m_paused = false;
+};
+
+// A 2xx answer's body into the writer until the reply ends; of any other answer (a redirect, a
+// failure) the first kErrorAnswerKeep bytes are kept and the rest dropped as it arrives. What
+// arrives is taken from the reply as it comes (a piece the reply holds alone without a copy)
+// while the pieces before it are written, one run at a time and in order, so the network and the
+// disk work side by side; at most kWaitingBytes wait, and the reply holds no more than
+// kReplyBufferBytes meanwhile. While the waiting pieces are full the seam does not read, and
+// silence is not counted. A 2xx answer that names a coding is not the file as stored: cut off
+// before any of it is written. Each run counts as the transfer moving. After a cut, a run still on
+// its way to disk is left to end on its own (a write that never returns holds nothing).
 QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::shared_ptr<FileWriter> into,
-                           std::function<void()> moved)
+                           std::shared_ptr<Pieces> error, std::shared_ptr<Silence> silence)
 {
     raw->setReadBufferSize(kReplyBufferBytes);
     auto *waker = new ReplyWaker(raw);
@@ -202,9 +279,9 @@ QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::sh
         if (*cut != Cut::None)
             break;
         const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && !isSuccess(status)) {
-            raw->setReadBufferSize(0);
-            if (raw->isFinished())
+        if (isFailedStatus(status)) {
+            takeErrorAnswer(raw, *error);
+            if (raw->isFinished() && raw->bytesAvailable() == 0)
                 break;
         } else if (status.isValid() && codingOf(raw->rawHeader("Content-Encoding")) != Coding::Identity) {
             *cut = Cut::Packed;
@@ -225,12 +302,16 @@ QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::sh
             }
             if (!writing && waiting.size > 0) {
                 writing.emplace(writeAndWake(into, std::exchange(waiting, {}).list, waker));
-                if (moved)
-                    moved();
+                if (silence) {
+                    silence->resume();
+                    silence->moved();
+                }
                 continue;
             }
             if (!writing && raw->isFinished() && raw->bytesAvailable() == 0)
                 break;
+            if (silence && waiting.size >= kWaitingBytes)
+                silence->pause();
         } else if (raw->isFinished()) {
             break;
         }
@@ -239,7 +320,7 @@ QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::sh
         woken.on(waker, &ReplyWaker::woke);
         co_await woken;
     }
-    if (writing && !failure) {
+    if (writing && !failure && *cut == Cut::None) {
         QCoro::Task<Failure> ending = failureOf(std::move(*writing));
         const Failure ended = co_await std::move(ending);
         failure = ended.error;
@@ -256,14 +337,39 @@ struct Unpacked
     QByteArray bytes;
 };
 
-// A gzip (one member or several in a row) or zlib stream, given in pieces, unpacked whole: a
-// stream that ends early, bytes that are not such a stream, or anything after its end is Broken;
-// more than cap bytes is TooLarge, found as soon as they are unpacked.
-Unpacked inflateWhole(const QByteArrayList &packed, Coding coding, qint64 cap)
+// Whether a "deflate" body starts with the zlib wrapper (RFC 1950) or is the raw stream some
+// servers send under that name.
+bool hasZlibHeader(const QByteArrayList &packed)
+{
+    QByteArray head;
+    for (const QByteArray &piece : packed) {
+        head += piece.left(2 - head.size());
+        if (head.size() == 2)
+            break;
+    }
+    if (head.size() < 2)
+        return false;
+    const unsigned first = static_cast<unsigned char>(head[0]);
+    const unsigned second = static_cast<unsigned char>(head[1]);
+    return (first & 0x0F) == 8 && (first >> 4) <= 7 && ((first << 8) | second) % 31 == 0;
+}
+
+// How inflateWhole takes what it is given: Whole, a stream that ends with the bytes given and
+// unpacks to at most cap (else Broken or TooLarge); Start, what an error answer's message needs:
+// what the stream unpacks to is cut at cap; StartOfPart, the same of bytes that are only the start
+// of a stream (an error answer kept in part), which may end early.
+enum class Ending { Whole, Start, StartOfPart };
+
+// A gzip (one member or several in a row), zlib or raw deflate stream, given in pieces, unpacked
+// whole: a stream that ends early, bytes that are not such a stream, or anything after its end is
+// Broken; more than cap bytes is TooLarge, found as soon as they are unpacked. The output never
+// takes more than cap (and one byte) of memory.
+Unpacked inflateWhole(const QByteArrayList &packed, Coding coding, qint64 cap, Ending ending = Ending::Whole)
 {
     Unpacked result;
     z_stream stream{};
-    if (inflateInit2(&stream, coding == Coding::Gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK)
+    const int windowBits = coding == Coding::Gzip ? 16 + MAX_WBITS : hasZlibHeader(packed) ? MAX_WBITS : -MAX_WBITS;
+    if (inflateInit2(&stream, windowBits) != Z_OK)
         return result;
     qsizetype nextPiece = 0;
     const auto feed = [&] {
@@ -274,22 +380,25 @@ Unpacked inflateWhole(const QByteArrayList &packed, Coding coding, qint64 cap)
         }
     };
     constexpr qsizetype kStep = 256 * 1024;
+    const qsizetype most = qsizetype(cap) + 1; // one byte past the cap tells it is passed
     QByteArray out;
     bool ended = false;
+    bool broken = false;
     for (;;) {
         if (out.size() > cap) {
             result.outcome = Unpacked::TooLarge;
             break;
         }
         const qsizetype used = out.size();
-        if (used + kStep > out.capacity())
-            out.reserve(std::max(2 * out.capacity(), used + kStep));
-        out.resize(used + kStep);
+        const qsizetype step = std::min(kStep, most - used);
+        if (used + step > out.capacity())
+            out.reserve(std::min(std::max(2 * out.capacity(), used + step), most));
+        out.resize(used + step);
         feed();
         stream.next_out = reinterpret_cast<Bytef *>(out.data() + used);
-        stream.avail_out = uInt(kStep);
+        stream.avail_out = uInt(step);
         const int status = inflate(&stream, Z_NO_FLUSH);
-        out.resize(used + (kStep - qsizetype(stream.avail_out)));
+        out.resize(used + (step - qsizetype(stream.avail_out)));
         if (status == Z_STREAM_END) {
             ended = true;
             // Another gzip member may follow; anything else after the end is broken.
@@ -301,10 +410,23 @@ Unpacked inflateWhole(const QByteArrayList &packed, Coding coding, qint64 cap)
                 break;
             continue;
         }
-        if (status != Z_OK)
-            break; // a broken stream, or one that ends early (Z_BUF_ERROR: no input left)
+        if (status != Z_OK) {
+            // a broken stream, or one that ends early (Z_BUF_ERROR: no input left)
+            broken = status != Z_BUF_ERROR || stream.avail_in != 0 || nextPiece < packed.size();
+            break;
+        }
     }
     inflateEnd(&stream);
+    if (ending != Ending::Whole) {
+        const bool passedCap = out.size() > cap;
+        const bool endedWell = ended ? stream.avail_in == 0 : passedCap || ending == Ending::StartOfPart;
+        if (!broken && endedWell) {
+            result.outcome = Unpacked::Whole;
+            result.bytes = std::move(out);
+            result.bytes.truncate(qsizetype(cap));
+        }
+        return result;
+    }
     if (result.outcome == Unpacked::TooLarge || out.size() > cap) {
         result.outcome = Unpacked::TooLarge;
         return result;
@@ -372,6 +494,11 @@ QString answerTooLargeText(qint64 cap)
     return QStringLiteral("Svaret fra serveren er for stort (over %1 MB).").arg(cap / (1024 * 1024));
 }
 
+std::chrono::milliseconds transferCeiling(std::chrono::milliseconds timeout, qint64 bytes)
+{
+    return timeout + std::chrono::milliseconds(std::max<qint64>(bytes, 0) * 1000 / kLeastTransferRate);
+}
+
 std::shared_ptr<QNetworkAccessManager> newHttpClient()
 {
     std::shared_ptr<QNetworkAccessManager> http(new QNetworkAccessManager, DeleteLater{});
@@ -403,16 +530,18 @@ struct Hop
     QByteArray location;
     bool announced = false;
     qint64 length = 0;
-    QByteArrayList body; // as it came, in pieces
+    QByteArrayList body; // as it came, in pieces; of an error answer its start
     bool streamed = false; // the body went to the writer
     qint64 received = 0;
+    bool kept = true; // the body is all that came (an error answer may be kept in part)
 };
 
-// A file transfer's time-out bounds silence: every byte in or out starts it again. A writer takes
-// a 2xx answer's body as it arrives.
+// A file transfer's time-out bounds silence: every byte in or out starts it again, while the seam
+// reads. The whole transfer is bounded by its ceiling (transferCeiling). A writer takes a 2xx
+// answer's body as it arrives.
 struct Transfer
 {
-    bool silence = false;
+    bool file = false;
     std::shared_ptr<FileWriter> into;
 };
 
@@ -422,7 +551,7 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
     std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isNull() ? http->sendCustomRequest(request, method)
                                                                     : http->sendCustomRequest(request, method, body));
 
-    // The timer and the connections belong to the reply, which is only ever deleted later: the
+    // The timers and the connections belong to the reply, which is only ever deleted later: the
     // coroutine may resume (and finish) inside one of their signals when the abort ends the reply
     // at once.
     auto cut = std::make_shared<Cut>(Cut::None);
@@ -451,25 +580,48 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
             stop(Cut::TooLarge);
     });
     auto pieces = std::make_shared<Pieces>();
-    const std::function<void()> moved = [timer, timeout] { durations::startTimeout(*timer, timeout); };
-    if (transfer.silence) {
-        QObject::connect(raw, &QNetworkReply::uploadProgress, timer, moved);
-        QObject::connect(raw, &QNetworkReply::downloadProgress, timer, moved);
-        QObject::connect(raw, &QNetworkReply::readyRead, timer, moved);
+    std::shared_ptr<Silence> silence;
+    if (transfer.file) {
+        silence = std::make_shared<Silence>(timer, timeout);
+        QObject::connect(raw, &QNetworkReply::uploadProgress, timer, [silence] { silence->moved(); });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, timer, [silence] { silence->moved(); });
+        QObject::connect(raw, &QNetworkReply::readyRead, timer, [silence] { silence->moved(); });
+        // The whole transfer's ceiling: what is sent and the largest answer to start with, the
+        // announced answer once its length is known.
+        auto *ceiling = new QTimer(raw);
+        ceiling->setSingleShot(true);
+        QObject::connect(ceiling, &QTimer::timeout, raw, [stop] { stop(Cut::TimedOut); });
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        const qint64 sent = body.size();
+        const auto arm = [ceiling, clock, timeout, sent](qint64 answer) {
+            const auto left = transferCeiling(timeout, sent + answer)
+                              - std::chrono::milliseconds(qint64(double(clock->elapsed()) / durations::timeoutScale()));
+            durations::startTimeout(*ceiling, std::max(left, std::chrono::milliseconds(0)));
+        };
+        arm(cap);
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, ceiling, [raw, cap, arm] {
+            bool known = false;
+            const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && announced >= 0 && announced <= cap)
+                arm(announced);
+        });
     }
     durations::startTimeout(*timer, timeout);
     if (transfer.into) {
-        QCoro::Task<> streaming = streamAnswer(raw, cut, transfer.into, transfer.silence ? moved : nullptr);
+        QCoro::Task<> streaming = streamAnswer(raw, cut, transfer.into, pieces, silence);
         co_await std::move(streaming);
     } else {
         QCoro::Task<> collecting = collectAnswer(raw, cut, pieces, cap, stop);
         co_await std::move(collecting);
     }
     timer->stop();
+    for (QTimer *each : raw->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+        each->stop();
 
     Hop hop;
     hop.cut = *cut;
-    if (hop.cut == Cut::None && raw->bytesAvailable() + pieces->size > cap)
+    if (hop.cut == Cut::None && raw->bytesAvailable() + pieces->received > cap)
         hop.cut = Cut::TooLarge;
     if (hop.cut != Cut::None)
         co_return hop;
@@ -479,13 +631,17 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
     hop.contentEncoding = raw->rawHeader("Content-Encoding");
     hop.location = raw->rawHeader("Location");
     hop.length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&hop.announced);
-    if (raw->bytesAvailable() > 0) { // an answer left in the reply
+    if (isFailedStatus(hop.status)) {
+        takeErrorAnswer(raw, *pieces);
+    } else if (raw->bytesAvailable() > 0) { // an answer left in the reply
         pieces->list.append(raw->readAll());
         pieces->size += pieces->list.constLast().size();
+        pieces->received += pieces->list.constLast().size();
     }
     hop.body = std::move(pieces->list);
     hop.streamed = transfer.into && isSuccess(hop.status);
-    hop.received = hop.streamed ? transfer.into->size() : pieces->size;
+    hop.received = hop.streamed ? transfer.into->size() : pieces->received;
+    hop.kept = hop.streamed || pieces->received == pieces->size;
     co_return hop;
 }
 
@@ -570,19 +726,36 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
         throw ApiException(ApiClient::unreachableText());
 
     const Coding coding = codingOf(contentEncoding);
-    // A file on disk is taken as it came: one compressed all the same is not the file.
-    if (coding == Coding::Unknown || (hop.streamed && coding != Coding::Identity))
-        throw ApiException(brokenAnswerText());
-    if (coding == Coding::Identity || hop.received == 0) {
-        QCoro::Task<QByteArray> joining = joined(std::move(body), hop.received);
+    // Only an answer that may have no body may name a coding and have none.
+    const bool mayBeEmpty = answer.status == 204 || answer.status == 304 || method == "HEAD";
+    if (coding == Coding::Identity || (hop.received == 0 && mayBeEmpty)) {
+        qint64 kept = 0; // of an error answer, only its start
+        for (const QByteArray &piece : std::as_const(body))
+            kept += piece.size();
+        QCoro::Task<QByteArray> joining = joined(std::move(body), kept);
         answer.body = co_await std::move(joining);
         co_return answer;
     }
+    // The body of a write the server took is read as none when it does not unpack: the write has
+    // landed, and a retry would make it twice.
+    const bool landedWrite = what.write && ok;
+    // A file on disk is taken as it came: one compressed all the same is not the file.
+    if (coding == Coding::Unknown || (hop.streamed && coding != Coding::Identity)) {
+        if (landedWrite)
+            co_return answer;
+        throw ApiException(brokenAnswerText());
+    }
     // Unpacked off the window's thread, whatever the status: an answer that does not unpack whole
-    // fails, and what it unpacks to is held to the same cap as the bytes that came.
-    QCoro::Task<Unpacked> unpacking =
-        awaitOnReaderPool([body = std::move(body), coding, cap] { return inflateWhole(body, coding, cap); });
+    // fails, and what it unpacks to is held to the same cap as the bytes that came. An error
+    // answer kept in part unpacks as far as it goes, to what its message needs.
+    const Ending ending = ok ? Ending::Whole : hop.kept ? Ending::Start : Ending::StartOfPart;
+    const qint64 unpackCap = ok ? cap : std::min(cap, kErrorAnswerKeep);
+    QCoro::Task<Unpacked> unpacking = awaitOnReaderPool([body = std::move(body), coding, unpackCap, ending] {
+        return inflateWhole(body, coding, unpackCap, ending);
+    });
     Unpacked unpacked = co_await std::move(unpacking);
+    if (unpacked.outcome != Unpacked::Whole && landedWrite)
+        co_return answer;
     if (unpacked.outcome == Unpacked::TooLarge)
         throw ApiException(answerTooLargeText(cap));
     if (unpacked.outcome != Unpacked::Whole)
