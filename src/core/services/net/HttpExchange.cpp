@@ -170,7 +170,9 @@ QCoro::Task<> collectAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::s
             if (raw->isFinished() && raw->bytesAvailable() == 0)
                 co_return;
             waker->arm();
-            co_await qCoro(waker, &ReplyWaker::woke);
+            Wakeup woken;
+            woken.on(waker, &ReplyWaker::woke);
+            co_await woken;
             continue;
         }
         const qint64 available = raw->bytesAvailable();
