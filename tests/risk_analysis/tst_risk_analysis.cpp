@@ -179,6 +179,8 @@ private slots:
         AppFolders::setDocuments(m_home->path(QStringLiteral("documents")));
         AbraApi::clearCaches();
         AuthSession::reset();
+        // Each test starts as a new run of the program: no kept save of an earlier one is sent.
+        KeptSaves::instance().forget();
     }
     void cleanup()
     {
