@@ -1073,8 +1073,11 @@ void ClientsTest::siteReportAccessRequests()
     QCOMPARE(first.header("Authorization"), std::optional<QByteArray>("Bearer " + AuthSession::token()->toUtf8()));
     QVERIFY(!first.header("Accept"));
 
+    // Signed in at the address with a trailing "/" (another address is another session).
     AuthSession::setBaseUrl(fx.server.baseUrl() + QStringLiteral("/"));
-    QVERIFY(await(api.fetchCurrentUserHasAccess()));
+    fx.signIn(1);
+    const SiteReportAccessApi slashed;
+    QVERIFY(await(slashed.fetchCurrentUserHasAccess()));
     QCOMPARE(fx.server.lastRequest().target, QByteArray("/site-report-access"));
 
     // Only one "/" is removed (the network layer itself then folds the pair on the wire).
@@ -1085,7 +1088,7 @@ void ClientsTest::siteReportAccessRequests()
     AuthSession::setBaseUrl(std::nullopt);
     QCOMPARE(SiteReportAccessApi::uri(QStringLiteral("/site-report-access")), QStringLiteral("/site-report-access"));
     const qsizetype sent = fx.server.requests().size();
-    QVERIFY(clientOutcome([&] { return QString::number(await(api.fetchCurrentUserHasAccess())); }).startsWith("other: "));
+    QVERIFY(clientOutcome([&] { return QString::number(await(slashed.fetchCurrentUserHasAccess())); }).startsWith("other: "));
     QCOMPARE(fx.server.requests().size(), sent);
 }
 
