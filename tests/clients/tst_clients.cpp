@@ -1084,11 +1084,13 @@ void ClientsTest::siteReportAccessRequests()
     AuthSession::setBaseUrl(QStringLiteral("https://vek.rezed.no//"));
     QCOMPARE(SiteReportAccessApi::uri(QStringLiteral("/site-report-access")),
              QStringLiteral("https://vek.rezed.no//site-report-access"));
-    // Without an address there is no fallback: the request fails before anything is sent.
+    // Without an address there is no fallback; taking the address away ends the session, and the
+    // request fails before anything is sent.
     AuthSession::setBaseUrl(std::nullopt);
     QCOMPARE(SiteReportAccessApi::uri(QStringLiteral("/site-report-access")), QStringLiteral("/site-report-access"));
     const qsizetype sent = fx.server.requests().size();
-    QVERIFY(clientOutcome([&] { return QString::number(await(slashed.fetchCurrentUserHasAccess())); }).startsWith("other: "));
+    QCOMPARE(clientOutcome([&] { return QString::number(await(slashed.fetchCurrentUserHasAccess())); }),
+             QStringLiteral("Error: ") + SessionEndedException::text());
     QCOMPARE(fx.server.requests().size(), sent);
 }
 
