@@ -1405,6 +1405,9 @@ private slots:
             QCOMPARE(harness.closeDuringAction(fx.server, "POST", QStringLiteral("/jobs/1/solo-work-sessions")), QString());
             QCOMPARE(putsAtClose, 1);
         } else {
+            // Once the delete dialog has gone: its closing veil takes the tap otherwise.
+            QTRY_VERIFY(!harness.isShown(QStringLiteral("confirmDialogConfirm"), false));
+            QTest::qWait(250);
             harness.click(QStringLiteral("backButton"));
             QTRY_VERIFY(!state);
             QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
