@@ -1182,10 +1182,12 @@ void AbraDocumentsTest::downloadErrorAndBytes()
     fx.server.script("GET", "/job-documents/4/download", StandinResponse::empty(500));
     QCOMPARE(outcome([&] { return QString::fromUtf8(await(api.downloadDocument(4))); }),
              QStringLiteral("ApiException: Serverfeil (500)."));
-    // Signed out: the server's refusal comes through.
+    // Signed out: the client's session has ended, and nothing goes out without its token.
     AuthSession::setToken(std::nullopt);
+    const qsizetype sent = fx.server.requests().size();
     QCOMPARE(outcome([&] { return QString::fromUtf8(await(api.downloadDocument(1))); }),
-             QStringLiteral("ApiException: Not authenticated"));
+             QStringLiteral("ApiException: ") + SessionEndedException::text());
+    QCOMPARE(fx.server.requests().size(), sent);
 }
 
 void AbraDocumentsTest::psiPdfHasLongerTimeOut()

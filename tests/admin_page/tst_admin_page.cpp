@@ -698,11 +698,9 @@ void AdminPageTest::guestActions()
     QCOMPARE(guests->inviteList().size(), 4);
     QVERIFY(!guests->isBusy(2));
     // A failure that is no answer of the server shows its own text.
-    const std::optional<QString> address = AuthSession::baseUrl();
-    AuthSession::setBaseUrl(QStringLiteral("ftp://127.0.0.1"));
+    fx.server.script("POST", "/admin/guest-invites/2/delete", StandinResponse::dropped(), 2); // also the toolkit's own retry
     await(guests->deleteGuestInvite(2));
-    AuthSession::setBaseUrl(address);
-    QVERIFY2(messages.list.last().startsWith(QStringLiteral("Serveradressen må starte med http://")), qPrintable(messages.list.last()));
+    QCOMPARE(messages.list.last(), QStringLiteral("Kunne ikke kontakte serveren."));
     QVERIFY(!guests->isBusy(2));
 
     await(guests->deleteGuestInvite(2));

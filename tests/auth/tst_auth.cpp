@@ -17,6 +17,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/auth/LoginPreferences.h"
 #include "services/admin/SiteReportAccessApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDir>
 #include <QFile>
@@ -295,12 +296,15 @@ private slots:
         there.clearRequests();
 
         const QString path = QStringLiteral("/admin/site-report-access/1");
+        const PendingSaves::Hold action = PendingSaves::action();
         const QString result = outcome([&] {
-            if (rest) {
-                await(rest->putJsonAccepted(path, Json{{"is_active", true}}));
-                return QStringLiteral("sent");
-            }
-            await(access->deleteRule(1));
+            QCoro::Task<> writing = action.start([&]() -> QCoro::Task<> {
+                if (rest)
+                    co_await rest->putJsonAccepted(path, Json{{"is_active", true}});
+                else
+                    co_await access->deleteRule(1);
+            });
+            await(std::move(writing));
             return QStringLiteral("sent");
         });
         QList<RecordedRequest> requests = fx.server.requests();

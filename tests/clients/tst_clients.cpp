@@ -1081,19 +1081,24 @@ void ClientsTest::siteReportAccessRequests()
     QCOMPARE(first.header("Authorization"), std::optional<QByteArray>("Bearer " + AuthSession::token()->toUtf8()));
     QVERIFY(!first.header("Accept"));
 
+    // Signed in at the address with a trailing "/" (another address is another session).
     AuthSession::setBaseUrl(fx.server.baseUrl() + QStringLiteral("/"));
-    QVERIFY(await(api.fetchCurrentUserHasAccess()));
+    fx.signIn(1);
+    const SiteReportAccessApi slashed;
+    QVERIFY(await(slashed.fetchCurrentUserHasAccess()));
     QCOMPARE(fx.server.lastRequest().target, QByteArray("/site-report-access"));
 
     // Only one "/" is removed (the network layer itself then folds the pair on the wire).
     AuthSession::setBaseUrl(QStringLiteral("https://vek.rezed.no//"));
     QCOMPARE(SiteReportAccessApi::uri(QStringLiteral("/site-report-access")),
              QStringLiteral("https://vek.rezed.no//site-report-access"));
-    // Without an address there is no fallback: the request fails before anything is sent.
+    // Without an address there is no fallback; taking the address away ends the session, and the
+    // request fails before anything is sent.
     AuthSession::setBaseUrl(std::nullopt);
     QCOMPARE(SiteReportAccessApi::uri(QStringLiteral("/site-report-access")), QStringLiteral("/site-report-access"));
     const qsizetype sent = fx.server.requests().size();
-    QVERIFY(clientOutcome([&] { return QString::number(await(api.fetchCurrentUserHasAccess())); }).startsWith("other: "));
+    QCOMPARE(clientOutcome([&] { return QString::number(await(slashed.fetchCurrentUserHasAccess())); }),
+             QStringLiteral("Error: ") + SessionEndedException::text());
     QCOMPARE(fx.server.requests().size(), sent);
 }
 

@@ -363,7 +363,7 @@ void GeneratorPageTest::generateThroughTheDeliveryDialog()
     QCOMPARE(m_fx->server.requestsTo("POST", QStringLiteral("/vek-generator/generate-documents-to-job/1")).size(), 1);
 }
 
-// "Tilbake" while the server generates the file to be saved here: the file still reaches the
+// The page left while the server generates the file to be saved here: the file still reaches the
 // working copy and the place the user picks, and the page shown then tells it.
 void GeneratorPageTest::leavingWhileGeneratingLocally()
 {
@@ -382,7 +382,7 @@ void GeneratorPageTest::leavingWhileGeneratingLocally()
     h.click(QStringLiteral("deliveryContinue"));
     QTRY_COMPARE(m_fx->server.requestsTo("POST", QStringLiteral("/vek-generator/generate-documents")).size(), 1);
     QTRY_VERIFY(!h.isShown(QStringLiteral("deliveryContinue"), false));
-    h.click(QStringLiteral("backButton"));
+    h.navigator()->pop(); // the page has no back arrow of its own: leaving it as the bottom bar does
     QTRY_VERIFY(!state);
     QTRY_COMPARE(h.snackBarText(), QStringLiteral("VEK Program er generert."));
     QCOMPARE(platform.saveCalls.size(), 1);

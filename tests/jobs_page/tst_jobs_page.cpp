@@ -1021,9 +1021,9 @@ private slots:
         MessagesApi api;
         const QList<UserMessage> inbox = await(api.fetchCurrentUserMessages());
         QCOMPARE(inbox.size(), 3);
-        await(api.markMessagesAsRead({inbox.at(0).id, inbox.at(1).id}));
+        await(elsewhere.start([&] { return api.markMessagesAsRead({inbox.at(0).id, inbox.at(1).id}); }));
         QTRY_COMPARE(harness.text(QStringLiteral("unreadBannerText")), QStringLiteral("Du har 1 ny ulest melding"));
-        await(api.markMessagesAsRead({inbox.at(2).id}));
+        await(elsewhere.start([&] { return api.markMessagesAsRead({inbox.at(2).id}); }));
         elsewhere.release();
         QTRY_VERIFY(!harness.isShown(QStringLiteral("unreadBanner"), false));
 

@@ -266,9 +266,9 @@ void MessagesSoloTest::inboxAgainstServer()
     QCOMPARE(marks.size(), 1);
     QCOMPARE(marks.at(0).header("Authorization").value_or(QByteArray()).startsWith("Bearer token-1-"), true);
 
-    // Without a token the server refuses and the count stays.
+    // Signed out: the client's session has ended, nothing is sent and the count stays.
     AuthSession::setToken(std::nullopt);
-    QCOMPARE(apiError([&] { await(api.fetchCurrentUserMessages()); }), QStringLiteral("Not authenticated"));
+    QCOMPARE(apiError([&] { await(api.fetchCurrentUserMessages()); }), SessionEndedException::text());
     QCOMPARE(MessagesApi::unreadCountNotifier().value(), 0);
 }
 

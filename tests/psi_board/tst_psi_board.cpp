@@ -16,6 +16,7 @@
 #include "services/net/ApiClient.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobsApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QTest>
 

@@ -179,6 +179,8 @@ private slots:
         AppFolders::setDocuments(m_home->path(QStringLiteral("documents")));
         AbraApi::clearCaches();
         AuthSession::reset();
+        // Each test starts as a new run of the program: no kept save of an earlier one is sent.
+        KeptSaves::instance().forget();
     }
     void cleanup()
     {
@@ -1403,6 +1405,9 @@ private slots:
             QCOMPARE(harness.closeDuringAction(fx.server, "POST", QStringLiteral("/jobs/1/solo-work-sessions")), QString());
             QCOMPARE(putsAtClose, 1);
         } else {
+            // Once the delete dialog has gone: its closing veil takes the tap otherwise.
+            QTRY_VERIFY(!harness.isShown(QStringLiteral("confirmDialogConfirm"), false));
+            QTest::qWait(250);
             harness.click(QStringLiteral("backButton"));
             QTRY_VERIFY(!state);
             QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());

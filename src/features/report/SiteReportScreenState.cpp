@@ -10,7 +10,6 @@
 #include "platform/Wakeup.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/saves/PendingSaves.h"
-#include "services/saves/SaveQueue.h"
 #include "text/Text.h"
 
 #include <QCoroFuture>
@@ -709,10 +708,9 @@ QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportS
 {
     QPointer self(this);
     const std::shared_ptr<JobStateApi> api = m_jobStateApi;
-    // Held and counted as a save of the report from its first step, the read of its photos: a
-    // close, a sign-out or the page opened again meanwhile waits for it.
+    // Held from its first step, the read of its photos: a close or a sign-out meanwhile waits
+    // for it.
     const PendingSaves::Hold action = PendingSaves::action();
-    const SaveQueue::Sending sending(JobStateApi::siteReportDocument(jobId));
     try {
         // The report as it stood when the save started: the page may change or go meanwhile.
         const std::shared_ptr<std::atomic_bool> toTheEnd;
