@@ -447,6 +447,9 @@ private slots:
         for (; rounds < 20 && (rounds < 5 || clock.elapsed() < 40'000); ++rounds) {
             server().setGlobalDelay(0);
             server().clearRequests();
+            // The last round's sign-in page, opened as its window went, took the session's address.
+            AuthSession::setBaseUrl(server().baseUrl());
+            m_fx->signIn(1);
             PageHarness h;
             SiteReportScreenState *s = open(h);
             QVERIFY(s && s->loaded());

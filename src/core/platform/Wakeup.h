@@ -17,8 +17,9 @@
 //     woken.on(&deadline, &QTimer::timeout);
 //     co_await woken; // the first of them, from the event loop
 //
-// value() gives the first argument of the emission that woke it. A call is dropped with its sender (as for any queued connection): a coroutine whose sender goes
-// before it emits waits on. Signals are connected on the window's thread.
+// value() gives the first argument of the emission that woke it. A call is dropped with its
+// sender (as for any queued connection): a coroutine whose sender goes before it emits waits on.
+// Signals are connected on the window's thread.
 
 #include <QMetaObject>
 #include <QObject>
@@ -26,6 +27,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -49,10 +51,18 @@ public:
     template<typename Sender, typename Signal>
     void on(Sender *sender, Signal signal)
     {
-        m_connections.push_back(QObject::connect(
-            sender, signal, sender,
-            [state = m_state](const auto &...arguments) { state->fire(firstOf(arguments...)); },
-            Qt::QueuedConnection));
+        using First = typename FirstArgument<Signal>::type;
+        // A signal only its class may emit (QTimer::timeout) ends in an empty tag, which a queued
+        // call cannot copy: it is not asked for.
+        if constexpr (std::is_void_v<First> || std::is_empty_v<First>) {
+            m_connections.push_back(QObject::connect(
+                sender, signal, sender, [state = m_state] { state->fire({}); }, Qt::QueuedConnection));
+        } else {
+            m_connections.push_back(QObject::connect(
+                sender, signal, sender,
+                [state = m_state](const First &first) { state->fire(QVariant::fromValue(first)); },
+                Qt::QueuedConnection));
+        }
     }
 
     // Ready when one of the signals has already been delivered since on().
@@ -79,12 +89,16 @@ private:
                 resumed.resume();
         }
     };
-    static QVariant firstOf() { return {}; }
-    template<typename First, typename... Rest>
-    static QVariant firstOf(const First &first, const Rest &...)
+    template<typename>
+    struct FirstArgument
     {
-        return QVariant::fromValue(first);
-    }
+        using type = void;
+    };
+    template<typename Class, typename Result, typename Argument, typename... Rest>
+    struct FirstArgument<Result (Class::*)(Argument, Rest...)>
+    {
+        using type = std::decay_t<Argument>;
+    };
     std::shared_ptr<State> m_state;
     std::vector<QMetaObject::Connection> m_connections;
 };
