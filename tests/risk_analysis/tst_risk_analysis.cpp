@@ -1284,8 +1284,9 @@ private slots:
         QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/solo-work-sessions"))[0].json()["is_active"] == Json(false));
         QCOMPARE(putsAtClose, 1);
         // The checklists the job keeps, by name and in order, without the solo work.
+        const Json body = putsTo(fx.server, 1).first();
         QStringList sent, expected;
-        for (const Json &checklist : putsTo(fx.server, 1).first()["selected_checklists"])
+        for (const Json &checklist : body.value("selected_checklists", Json::array()))
             sent << json::toQString(checklist.value("display_name", std::string()));
         for (const Json &checklist : kept)
             expected << json::toQString(checklist.value("display_name", std::string()));
