@@ -232,9 +232,9 @@ class OfficeHostileTest : public QObject
         qInfo().noquote() << name << QJsonDocument(report).toJson(QJsonDocument::Compact);
         QVERIFY(report.value(QStringLiteral("loaded")).toBool());
         // The work a read takes, not the clock: tests run many at once, on as few as two cores.
-        QVERIFY2(report.value(QStringLiteral("cpuMs")).toDouble() < kMaxSeconds * 1000 * kLimitScale, "too slow");
         QVERIFY2(report.value(QStringLiteral("ms")).toDouble() < kMaxWallSeconds * 1000 * kLimitScale,
                  "too slow by the clock");
+        QVERIFY2(report.value(QStringLiteral("cpuMs")).toDouble() < kMaxSeconds * 1000 * kLimitScale, "too slow");
         QVERIFY2(report.value(QStringLiteral("peakMb")).toDouble() < kMaxPeakMb * kLimitScale, "too much memory");
     }
 
