@@ -192,7 +192,7 @@ private slots:
         const QHash<QString, QString> shownIn{
             {"/jobs", "jobList"}, {"/job-detail", "detailScroll"}, {"/jobs/new", "jobFormCard"},
             // The risk report: the signers' names.
-            {"/risk-analysis", "abraSection"}, {"/report", "siteReportCard"}, {"/report/risk", "signatureSection"},
+            {"/risk-analysis", "riskAnalysisScroll"}, {"/report/risk", "signatureSection"},
             {"/site-report", "reportScroll"}, {"/documents", "documentsGrid"}, {"/courses", "ownCoursesList"},
             {"/deviations", "messageList"}, {"/history", "historyList"}, {"/admin", "adminAreaContent"}};
         for (const QString &route : routes) {
