@@ -254,7 +254,8 @@ private slots:
                                                   "open courseDeleteQuestion"});
         row("admin user picker", "/admin", "", {admin, "call adminState setTab 1", "idle", "tap courseUserSearch",
                                                 "open adminUserPicker"});
-        row("admin link edit", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>editRecord", "open adminCodeEditor"});
+        row("admin link edit", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>editRecord", "open adminCodeEditor"},
+            ""); // codes and an address, no texts
         row("admin link delete", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>deleteRecord",
                                                 "open linksDeleteQuestion"});
         row("admin abra import", "/admin", "", {admin, "call adminState setTab 3", "tap newAbraButton",
