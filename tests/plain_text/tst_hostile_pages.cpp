@@ -259,7 +259,7 @@ private slots:
         row("admin link delete", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>deleteRecord",
                                                 "open linksDeleteQuestion"});
         row("admin abra import", "/admin", "", {admin, "call adminState setTab 3", "tap newAbraButton",
-                                                "open abraImportDialog"});
+                                                "open abraImportDialog"}, "");
         row("admin abra metadata", "/admin", "", {admin, "call adminState setTab 3", "tap editAbraButton",
                                                   "open abraMetadataDialog"});
         row("admin abra delete", "/admin", "", {admin, "call adminState setTab 3", "tap deleteAbraButton",
@@ -273,11 +273,11 @@ private slots:
         row("admin guest delete", "/admin", "", {admin, "call adminState setTab 7", "tap deleteInviteButton",
                                                  "open adminQuestion"});
         row("admin instruction edit", "/admin", "", {admin, "call adminState setTab 10", "tap instruction_0>editRecord",
-                                                     "open adminCodeEditor"});
+                                                     "open adminCodeEditor"}, "");
         row("admin instruction delete", "/admin", "", {admin, "call adminState setTab 10",
                                                        "tap instruction_0>deleteRecord", "open instructionsDeleteQuestion"});
         // The job list: the user's drawer.
-        row("job list drawer", "/jobs", "", {"tap avatarButton", "open userDrawer"});
+        row("job list drawer", "/jobs", "", {"tap avatarButton", "open userDrawer"}, "");
         // The job page: sharing, inviting, archiving, deleting.
         row("share choice", "/job-detail", "job", {"tap shareJobButton", "open shareChoiceDialog"});
         row("share internally", "/job-detail", "job", {"tap shareJobButton", "tap shareInternalCard",
