@@ -279,10 +279,10 @@ private slots:
         // The job list: the user's drawer.
         row("job list drawer", "/jobs", "", {"tap avatarButton", "open userDrawer"}, "");
         // The job page: sharing, inviting, archiving, deleting.
-        row("share choice", "/job-detail", "job", {"tap shareJobButton", "open shareChoiceDialog"});
+        row("share choice", "/job-detail", "job", {"tap shareJobButton", "open shareChoiceDialog"}, "");
         row("share internally", "/job-detail", "job", {"tap shareJobButton", "tap shareInternalCard",
                                                        "open internalShareDialog", "pick shareUserBox"}, "shareUserBox");
-        row("invite guest", "/job-detail", "job", {"tap shareJobButton", "tap shareGuestCard", "open inviteGuestDialog"});
+        row("invite guest", "/job-detail", "job", {"tap shareJobButton", "tap shareGuestCard", "open inviteGuestDialog"}, "");
         row("archive job", "/job-detail", "job", {"tap archiveJobButton", "open archiveJobDialog"});
         // The server's refusal, its detail shown in the snack bar.
         row("archive job refused", "/job-detail", "job", {"refuse POST /jobs/1/archive", "tap archiveJobButton",
