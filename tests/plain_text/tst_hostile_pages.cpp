@@ -291,7 +291,7 @@ private slots:
         row("delete job", "/job-detail", "job", {"tap deleteJobButton", "open deleteJobDialog"});
         // Turning the offline pack off asks first: the pack is fetched, then the same button turns it off.
         row("offline confirmation", "/job-detail", "job", {"tap offlinePrimaryButton", "wait offlineDownloadedChip",
-                                                           "tap offlinePrimaryButton", "open offlineConfirmDialog"});
+                                                           "tap offlinePrimaryButton", "open offlineConfirmDialog"}, "");
         // The job list: leaving a job the demo worker was invited to, the password dialog from the drawer.
         row("leave job", "/jobs", "", {"tap leaveJobButton", "open leaveJobDialog"}, "opened", 3);
         row("change password", "/jobs", "", {"tap avatarButton", "open userDrawer", "tap changePasswordButton",
