@@ -192,7 +192,7 @@ private slots:
         const QHash<QString, QString> shownIn{
             {"/jobs", "jobList"}, {"/job-detail", "detailScroll"}, {"/jobs/new", "jobFormCard"},
             // The risk report: the signers' names.
-            {"/risk-analysis", "abraSection"}, {"/report", "siteReportCard"}, {"/report/risk", "signatureSection"},
+            {"/risk-analysis", "riskAnalysisScroll"}, {"/report/risk", "signatureSection"},
             {"/site-report", "reportScroll"}, {"/documents", "documentsGrid"}, {"/courses", "ownCoursesList"},
             {"/deviations", "messageList"}, {"/history", "historyList"}, {"/admin", "adminAreaContent"}};
         for (const QString &route : routes) {
@@ -254,11 +254,12 @@ private slots:
                                                   "open courseDeleteQuestion"});
         row("admin user picker", "/admin", "", {admin, "call adminState setTab 1", "idle", "tap courseUserSearch",
                                                 "open adminUserPicker"});
-        row("admin link edit", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>editRecord", "open adminCodeEditor"});
+        row("admin link edit", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>editRecord", "open adminCodeEditor"},
+            ""); // codes and an address, no texts
         row("admin link delete", "/admin", "", {admin, "call adminState setTab 2", "tap link_0>deleteRecord",
                                                 "open linksDeleteQuestion"});
         row("admin abra import", "/admin", "", {admin, "call adminState setTab 3", "tap newAbraButton",
-                                                "open abraImportDialog"});
+                                                "open abraImportDialog"}, "");
         row("admin abra metadata", "/admin", "", {admin, "call adminState setTab 3", "tap editAbraButton",
                                                   "open abraMetadataDialog"});
         row("admin abra delete", "/admin", "", {admin, "call adminState setTab 3", "tap deleteAbraButton",
@@ -272,16 +273,16 @@ private slots:
         row("admin guest delete", "/admin", "", {admin, "call adminState setTab 7", "tap deleteInviteButton",
                                                  "open adminQuestion"});
         row("admin instruction edit", "/admin", "", {admin, "call adminState setTab 10", "tap instruction_0>editRecord",
-                                                     "open adminCodeEditor"});
+                                                     "open adminCodeEditor"}, "");
         row("admin instruction delete", "/admin", "", {admin, "call adminState setTab 10",
                                                        "tap instruction_0>deleteRecord", "open instructionsDeleteQuestion"});
         // The job list: the user's drawer.
-        row("job list drawer", "/jobs", "", {"tap avatarButton", "open userDrawer"});
+        row("job list drawer", "/jobs", "", {"tap avatarButton", "open userDrawer"}, "");
         // The job page: sharing, inviting, archiving, deleting.
-        row("share choice", "/job-detail", "job", {"tap shareJobButton", "open shareChoiceDialog"});
+        row("share choice", "/job-detail", "job", {"tap shareJobButton", "open shareChoiceDialog"}, "");
         row("share internally", "/job-detail", "job", {"tap shareJobButton", "tap shareInternalCard",
                                                        "open internalShareDialog", "pick shareUserBox"}, "shareUserBox");
-        row("invite guest", "/job-detail", "job", {"tap shareJobButton", "tap shareGuestCard", "open inviteGuestDialog"});
+        row("invite guest", "/job-detail", "job", {"tap shareJobButton", "tap shareGuestCard", "open inviteGuestDialog"}, "");
         row("archive job", "/job-detail", "job", {"tap archiveJobButton", "open archiveJobDialog"});
         // The server's refusal, its detail shown in the snack bar.
         row("archive job refused", "/job-detail", "job", {"refuse POST /jobs/1/archive", "tap archiveJobButton",
@@ -290,7 +291,7 @@ private slots:
         row("delete job", "/job-detail", "job", {"tap deleteJobButton", "open deleteJobDialog"});
         // Turning the offline pack off asks first: the pack is fetched, then the same button turns it off.
         row("offline confirmation", "/job-detail", "job", {"tap offlinePrimaryButton", "wait offlineDownloadedChip",
-                                                           "tap offlinePrimaryButton", "open offlineConfirmDialog"});
+                                                           "tap offlinePrimaryButton", "open offlineConfirmDialog"}, "");
         // The job list: leaving a job the demo worker was invited to, the password dialog from the drawer.
         row("leave job", "/jobs", "", {"tap leaveJobButton", "open leaveJobDialog"}, "opened", 3);
         row("change password", "/jobs", "", {"tap avatarButton", "open userDrawer", "tap changePasswordButton",

@@ -89,7 +89,8 @@ QString hintOf(const QQuickItem *field)
 
 void collectUndescribed(QQuickItem *item, QStringList &out)
 {
-    if (!item->isVisible() || item->opacity() <= 0)
+    // A dialog still fading in is read already.
+    if (!item->isVisible())
         return;
     if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) {
         // What a screen reader is given, not what the QML says it should be.
