@@ -1250,8 +1250,8 @@ private slots:
         RiskAnalysisScreenState *state = openPage(harness, fx.server);
         QVERIFY(state);
         const int depth = harness.navigator()->depth();
-        // Both attempts of the one save fail.
-        fx.server.script("PUT", "/jobs/1/state", StandinResponse::detail(QStringLiteral("Nede"), 500), 2);
+        // Every attempt fails until the server is back: the page's save and the kept copy's.
+        ServerSwitch saves(fx.server, StandinResponse::detail(QStringLiteral("Nede"), 500));
         state->confirmRiskAnalysis();
         QVERIFY(state->savePending());
         QQuickItem *button = reveal(harness, QStringLiteral("generatePdfButton"));
@@ -1263,6 +1263,7 @@ private slots:
         // Both attempts went; the failed save, kept, may have been sent again since.
         QVERIFY(fx.server.requestsTo("PUT", "/jobs/1/state").size() >= 2);
         // Pressed again: the save is tried anew, and the report opens once the server has it.
+        saves.up = true;
         harness.clickItem(button);
         QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
         QCOMPARE(json::compact(putsTo(fx.server, 1).last()["signatures"][0]["risk_analysis_confirmed_at"]),

@@ -17,6 +17,7 @@
 #include "platform/AppFolders.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobsApi.h"
+#include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
 
 #include <QDir>
@@ -264,7 +265,9 @@ private slots:
 
     void failedLoadCanBeRetriedAndNeverSaves()
     {
-        server().script("GET", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 500));
+        // Every attempt of the read fails.
+        server().script("GET", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 500),
+                        JobStateApi::kReadAttempts);
         PageHarness h;
         SiteReportScreenState *s = open(h);
         QVERIFY(s);
@@ -537,7 +540,8 @@ private slots:
         QVERIFY(s);
         server().clearRequests();
         if (serverDown)
-            server().script("PUT", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 503));
+            server().script("PUT", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 503),
+                            JobStateApi::kSaveAttempts);
         QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
         retype(h, QStringLiteral("serialNumberField"), QStringLiteral(" SN-9 "));
         tap(h, QStringLiteral("saveButton"));

@@ -15,6 +15,7 @@
 #include "models/Job.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
+#include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
 #include "services/saves/PendingSaves.h"
@@ -1122,7 +1123,8 @@ private slots:
         Json entry = filledEntry(Json{{"check_4", true}, {"note_4", "Radio"}, {"completed", true}, {"saved", false},
                                       {"completed_at", "2024-02-11T09:00:00"}});
         fx.server.data()["job_states"]["2"] = Json{{"selected_checklists", Json::array({entry})}};
-        fx.server.script("GET", QStringLiteral("/jobs/2/state"), StandinResponse::detail(QStringLiteral("Feil"), 500));
+        fx.server.script("GET", QStringLiteral("/jobs/2/state"), StandinResponse::detail(QStringLiteral("Feil"), 500),
+                         JobStateApi::kReadAttempts);
         fx.signIn(3);
         PageHarness harness;
         harness.navigator()->openNamed(QStringLiteral("/jobs"));

@@ -1,5 +1,7 @@
 #include "PageHarness.h"
 
+#include "services/jobs/KeptSaves.h"
+
 #include "StandinServer.h"
 #include "TestSupport.h"
 
@@ -79,7 +81,8 @@ PageHarness::PageHarness()
         AuthSession::setBaseUrl(baseUrl);
     // A hold an earlier test left would keep every close of this one open until the bound, and a
     // "closing waits for the action" check would pass whatever the action does.
-    if (PendingSaves::instance().count() != 0)
+    // One that is ending (a save whose last step is a turn of the event loop away) may end first.
+    if (!QTest::qWaitFor([] { return PendingSaves::instance().count() == 0; }, 3'000))
         QTest::qFail("saves or actions an earlier test started still hold the close", __FILE__, __LINE__);
 }
 
@@ -90,6 +93,9 @@ PageHarness::~PageHarness()
     if (Navigator *nav = navigator())
         nav->openInitial(QStringLiteral("/login"));
     QTest::qWait(10);
+    // The test ends as the program does: a save kept on the device is not sent again later, into
+    // the next test (its file stays, as it would after a restart).
+    KeptSaves::instance().forget();
     // The pages' last edits are sent now and every save ends here, against this test's server: a
     // save left waiting would otherwise land on the next test's server (same job, another test).
     PendingSaves::instance().flushAll();
