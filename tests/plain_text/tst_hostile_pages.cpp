@@ -62,9 +62,21 @@ QString pageOf(const QString &route)
 class TestHostilePages : public QObject
 {
     Q_OBJECT
+    static inline QtMessageHandler s_previousHandler = nullptr;
 
 private slots:
-    void initTestCase() { durations::setScale(0.01); }
+    void initTestCase()
+    {
+        durations::setScale(0.01);
+        // The walk's rich text area asks for the picture its text names, and the engine's network
+        // refuses it, with a warning that may come as late as the next row: that refusal is the
+        // rule at work, not a fault of the row.
+        s_previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg && text.endsWith(QLatin1String("QML TextArea: refused")))
+                return;
+            s_previousHandler(type, context, text);
+        });
+    }
     void cleanup() { AuthSession::reset(); }
 
     // The walk itself: each control of Qt's that draws a text it is given, fed a hostile text, is
@@ -311,10 +323,12 @@ private slots:
         row("risk analysis abra picker", "/risk-analysis", "job", {"pick abraPicker"}, "abraPicker");
         row("risk analysis phase picker", "/risk-analysis", "job", {"tap filterToggle", "pick phasePickerBox"},
             "phasePickerBox");
-        row("risk analysis signature", "/risk-analysis", "job", {"tap addSignatureButton", "open signatureDialog"});
+        // These dialogs show no text of the server of their own until the user acts; the walk still
+        // covers the page behind them.
+        row("risk analysis signature", "/risk-analysis", "job", {"tap addSignatureButton", "open signatureDialog"}, "");
         // The reports' export dialogs.
-        row("site report export", "/site-report", "job", {"tap generateReportButton", "open generateSiteReportDialog"});
-        row("risk report export", "/report/risk", "job", {"tap generatePdfButton", "open generateRiskReportDialog"});
+        row("site report export", "/site-report", "job", {"tap generateReportButton", "open generateSiteReportDialog"}, "");
+        row("risk report export", "/report/risk", "job", {"tap generatePdfButton", "open generateRiskReportDialog"}, "");
         // Approving a checklist asks first (its question is opened as a filled-in checklist would).
         row("checklist approval", "/checklists/solo-work", "solo-work", {"idle", "call approveDialog open",
                                                                           "open approveDialog"}, "");
