@@ -203,9 +203,10 @@ QCoro::Task<ReportGenerateResult> GenerateSiteReportDialogState::generateWordRep
     // Copies only: nothing of the dialog is touched after the first wait.
     const SaveCallback save = m_saveCallback;
     const std::int64_t jobId = m_job->id;
+    // Made before the first wait, so that its requests go under the session the action began in.
+    const ReportApi api;
     if (save)
         co_await save();
-    const ReportApi api;
     co_return co_await api.generateSiteReportDocx(jobId, std::move(emailTo));
 }
 
@@ -213,12 +214,13 @@ QCoro::Task<std::optional<GenerateSiteReportDialogState::WordReport>>
 GenerateSiteReportDialogState::fetchWordReport(bool toTheEnd)
 {
     QPointer self(this);
+    // Made before the first wait, so that its requests go under the session the action began in.
+    const ReportApi api;
     WordReport report;
     report.result = co_await generateWordReport({});
     if (!toTheEnd && (!self || !shown()))
         co_return std::nullopt;
     report.filename = wordFilenameOf(report.result);
-    const ReportApi api;
     report.bytes = co_await api.downloadReportDocument(report.result.documentId);
     if (!toTheEnd && (!self || !shown()))
         co_return std::nullopt;
@@ -265,10 +267,11 @@ QCoro::Task<> GenerateSiteReportDialogState::saveWordReportToDocuments()
     // Generating, fetching and storing the report are one action: it runs to its end also when
     // the dialog has gone meanwhile, and then tells its outcome on the page shown.
     const UserAction action(this);
+    // Made before the first wait, so that the upload goes under the session the action began in.
+    DocumentsApi documents;
     startDelivery(m_savingToDocuments);
     try {
         std::optional<WordReport> report = co_await fetchWordReport(true);
-        DocumentsApi documents;
         auto writing = action.start([&] {
             return documents.uploadDocument(jobId, report->bytes, sitereportexport::wordContentType(), report->filename);
         });
