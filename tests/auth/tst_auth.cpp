@@ -226,31 +226,32 @@ private slots:
     // account at the same address keeps the session, and the client goes on with the new token.
     void clientsKeepTheirSession_data()
     {
-        QTest::addColumn<QString>("client");  // "rest" or "site report access"
-        QTest::addColumn<bool>("madeSignedIn"); // made while signed in, or before the sign-in
-        QTest::addColumn<QString>("then");    // what happens before its request
+        QTest::addColumn<QString>("client"); // "rest" or "site report access"
+        // When the client is made: while signed in, before the sign-in, or inside an action that
+        // began signed in, after what happens next (as a step after the action's first wait).
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("then"); // what happens before its request
         QTest::addColumn<bool>("sent");
         for (const char *client : {"rest", "site report access"}) {
-            for (const bool madeSignedIn : {true, false}) {
-                const QByteArray name = QByteArray(client) + (madeSignedIn ? ", made signed in, " : ", made before, ");
-                QTest::newRow(name + "still signed in") << client << madeSignedIn << "nothing" << true;
-                QTest::newRow(name + "signed out") << client << madeSignedIn << "sign out" << false;
+            for (const char *made : {"signed in", "before", "in the action"}) {
+                const QByteArray name = QByteArray(client) + ", made " + made + ", ";
+                QTest::newRow(name + "still signed in") << client << made << "nothing" << true;
+                QTest::newRow(name + "signed out") << client << made << "sign out" << false;
                 QTest::newRow(name + "another user at the same address")
-                    << client << madeSignedIn << "sign out, kari here" << false;
+                    << client << made << "sign out, kari here" << false;
                 QTest::newRow(name + "another user at another address")
-                    << client << madeSignedIn << "sign out, kari there" << false;
+                    << client << made << "sign out, kari there" << false;
                 QTest::newRow(name + "same user again after signing out")
-                    << client << madeSignedIn << "sign out, ola here" << false;
-                QTest::newRow(name + "same user signs in again") << client << madeSignedIn << "ola here" << true;
-                QTest::newRow(name + "same user at another address")
-                    << client << madeSignedIn << "ola there" << false;
+                    << client << made << "sign out, ola here" << false;
+                QTest::newRow(name + "same user signs in again") << client << made << "ola here" << true;
+                QTest::newRow(name + "same user at another address") << client << made << "ola there" << false;
             }
         }
     }
     void clientsKeepTheirSession()
     {
         QFETCH(QString, client);
-        QFETCH(bool, madeSignedIn);
+        QFETCH(QString, made);
         QFETCH(QString, then);
         QFETCH(bool, sent);
         ServerFixture fx;
@@ -271,14 +272,15 @@ private slots:
             else
                 access.emplace();
         };
-        if (!madeSignedIn)
+        if (made == QLatin1String("before"))
             make();
         signInNow(QStringLiteral("ola@rezed.no"), fx.server.baseUrl());
-        if (madeSignedIn)
+        const PendingSaves::Hold action = PendingSaves::action();
+        if (made == QLatin1String("signed in"))
             make();
-        else if (rest)
+        else if (made == QLatin1String("before") && rest)
             await(rest->getObject(QStringLiteral("/auth/me"))); // the first request binds it
-        else
+        else if (made == QLatin1String("before"))
             await(access->fetchCurrentUserHasAccess());
 
         if (then.startsWith(QLatin1String("sign out")))
@@ -291,12 +293,13 @@ private slots:
             signInNow(QStringLiteral("ola@rezed.no"), fx.server.baseUrl());
         else if (then.endsWith(QLatin1String("ola there")))
             signInNow(QStringLiteral("ola@rezed.no"), there.baseUrl());
+        if (made == QLatin1String("in the action"))
+            make();
         const std::optional<QString> token = AuthSession::token();
         fx.server.clearRequests();
         there.clearRequests();
 
         const QString path = QStringLiteral("/admin/site-report-access/1");
-        const PendingSaves::Hold action = PendingSaves::action();
         const QString result = outcome([&] {
             QCoro::Task<> writing = action.start([&]() -> QCoro::Task<> {
                 if (rest)

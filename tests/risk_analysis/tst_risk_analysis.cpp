@@ -1384,6 +1384,7 @@ private slots:
             {"checklist_display_name", "Alenearbeid - 1"}, {"owner_user_id", 1}, {"owner_name", ""},
             {"contact_user_id", 3}, {"contact_name", ""}, {"is_active", true}, {"is_overdue", false}}}));
         slow.delayMs = 300;
+        slow.held = !closeWindow; // the page is left while the look-up is still under way
         fx.server.script("GET", "/solo-work-sessions", slow);
         if (soloServerDown)
             fx.server.script("POST", "/jobs/1/solo-work-sessions", StandinResponse::detail(QStringLiteral("Feil"), 500), -1);
@@ -1411,6 +1412,7 @@ private slots:
             QTest::qWait(250);
             harness.click(QStringLiteral("backButton"));
             QTRY_VERIFY(!state);
+            fx.server.releaseHeld();
             QTRY_VERIFY(!putsTo(fx.server, 1).isEmpty());
             QTRY_COMPARE(displayNames(putsTo(fx.server, 1).last()["selected_checklists"]), kept);
             if (soloServerDown)

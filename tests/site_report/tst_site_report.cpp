@@ -32,6 +32,8 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+
+#include <optional>
 #endif
 
 using namespace vek;
@@ -561,13 +563,25 @@ private slots:
                                      : QStringLiteral("saved"));
     }
 
-    // The page opened again while the report just saved is still on a slow link: the new page
-    // reads the report only once that save has reached the server, so it shows the last edit.
+    // The page opened again while the report just saved is still under way: on a slow link, or
+    // still reading its photos before anything is sent. The new page reads the report only once
+    // that save has reached the server, so it shows the last edit.
+    void reopenedPageWaitsForTheLastSave_data()
+    {
+        QTest::addColumn<bool>("slowLink"); // else the photo read is held until the page is open again
+        QTest::newRow("slow link") << true;
+        QTest::newRow("photos still being read") << false;
+    }
     void reopenedPageWaitsForTheLastSave()
     {
+        QFETCH(bool, slowLink);
         // A slow link: a report sent arrives, and is stored, only 600 ms after it left.
-        server().route("PUT", "/jobs/1/site-report", [](StandinServer &srv, const RecordedRequest &request, const auto &) {
+        server().route("PUT", "/jobs/1/site-report", [slowLink](StandinServer &srv, const RecordedRequest &request, const auto &) {
             const Json arrived = request.json();
+            if (!slowLink) {
+                srv.data()["site_reports"]["1"] = arrived;
+                return StandinResponse::json(arrived);
+            }
             QTimer::singleShot(590, Qt::PreciseTimer, &srv, [&srv, arrived] { srv.data()["site_reports"]["1"] = arrived; });
             StandinResponse answer = StandinResponse::json(arrived);
             answer.delayMs = 600;
@@ -578,11 +592,26 @@ private slots:
         QVERIFY(h.waitForPage(QStringLiteral("JobsScreen")));
         QVERIFY(open(h));
         retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-9"));
+        const QVariant job = QVariant::fromValue(listedJob(1)); // read before the pool is held
+        std::optional<ReaderPoolGate> reading;
+        if (!slowLink)
+            reading.emplace(); // the save's first step, the read of its photos, waits
         tap(h, QStringLiteral("saveButton"));
-        QTRY_COMPARE(puts().size(), 1);
+        if (slowLink)
+            QTRY_COMPARE(puts().size(), 1);
         tap(h, QStringLiteral("backButton"));
         QVERIFY(h.waitForPage(QStringLiteral("JobsScreen")));
-        QVERIFY(open(h));
+        h.navigator()->openNamed(QStringLiteral("/site-report"), job);
+        QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
+        if (reading) {
+            QTest::qWait(300); // time for a read that does not wait for the save to go out first
+            QVERIFY(puts().isEmpty());
+            reading->release();
+        }
+        SiteReportScreenState *s = state(h);
+        QVERIFY(s);
+        QTRY_VERIFY_WITH_TIMEOUT(s->loaded() && !s->loading(), 8000);
+        QCOMPARE(puts().size(), 1);
         QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-9"));
     }
 

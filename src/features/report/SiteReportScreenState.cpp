@@ -10,6 +10,7 @@
 #include "platform/Wakeup.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/saves/PendingSaves.h"
+#include "services/saves/SaveQueue.h"
 #include "text/Text.h"
 
 #include <QCoroFuture>
@@ -708,9 +709,11 @@ QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportS
 {
     QPointer self(this);
     const std::shared_ptr<JobStateApi> api = m_jobStateApi;
-    // Held from its first step, the read of its photos: a close or a sign-out meanwhile waits
-    // for it.
+    // Held, and counted as a save of the report under way, from its first step, the read of its
+    // photos: a close or a sign-out meanwhile waits for it, and a page opened again meanwhile reads
+    // the report only after it.
     const PendingSaves::Hold action = PendingSaves::action();
+    const SaveQueue::Sending sending(JobStateApi::siteReportDocument(jobId));
     try {
         // The report as it stood when the save started: the page may change or go meanwhile.
         const std::shared_ptr<std::atomic_bool> toTheEnd;

@@ -1,5 +1,6 @@
 #include "services/auth/AuthSession.h"
 
+#include "services/saves/PendingSaves.h"
 #include "text/Text.h"
 
 namespace vek {
@@ -79,6 +80,15 @@ void AuthSession::reset()
     s.m_password.reset();
     s.endSession();
     emit s.changed();
+}
+
+quint64 SessionBinding::forRequest() const
+{
+    if (const quint64 action = PendingSaves::currentSession())
+        return action;
+    if (m_session == 0)
+        m_session = AuthSession::sessionId();
+    return m_session;
 }
 
 SessionBinding::Credentials SessionBinding::credentialsOf(quint64 session)

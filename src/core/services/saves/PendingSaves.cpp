@@ -1,6 +1,7 @@
 #include "services/saves/PendingSaves.h"
 
 #include "config/Durations.h"
+#include "services/auth/AuthSession.h"
 #include "platform/Wakeup.h"
 
 #include <QTimer>
@@ -26,7 +27,7 @@ PendingSaves::Hold::Hold(Kind kind)
 {
     PendingSaves &saves = PendingSaves::instance();
     m_id = ++saves.m_lastAction;
-    saves.m_held.push_back(m_id);
+    saves.m_held.push_back({m_id, AuthSession::sessionId()});
     saves.adjust(kind, 1);
 }
 
@@ -50,7 +51,7 @@ void PendingSaves::Hold::release()
 {
     if (std::exchange(m_held, false)) {
         PendingSaves &saves = PendingSaves::instance();
-        std::erase(saves.m_held, m_id);
+        std::erase_if(saves.m_held, [this](const Held &held) { return held.action == m_id; });
         saves.adjust(m_kind, -1);
     }
 }
@@ -71,8 +72,17 @@ void PendingSaves::checkWriteHeld(const QByteArray &method, const QString &path)
 {
     // Its own action, still held; what else is held (a page's save timer, another action) does
     // not count.
-    if (m_current == 0 || std::find(m_held.begin(), m_held.end(), m_current) == m_held.end())
+    const auto own = [this](const Held &held) { return held.action == m_current; };
+    if (m_current == 0 || std::none_of(m_held.begin(), m_held.end(), own))
         qWarning("write outside an action hold: %s %s", method.constData(), qPrintable(path));
+}
+
+quint64 PendingSaves::currentSession()
+{
+    const PendingSaves &saves = instance();
+    const auto own = [&saves](const Held &held) { return held.action == saves.m_current; };
+    const auto held = std::find_if(saves.m_held.begin(), saves.m_held.end(), own);
+    return saves.m_current != 0 && held != saves.m_held.end() ? held->session : 0;
 }
 
 void PendingSaves::addFlusher(QObject *owner, std::function<void()> flush)

@@ -90,6 +90,11 @@ public:
     // The action current now (see Current): a service that suspends before its write takes it at
     // its call and makes it current again around the write.
     static ActionId currentAction() { return instance().m_current; }
+    // The session the current action began under (AuthSession::sessionId() when its hold was
+    // taken): a request made while it is current goes under that session, whichever client makes
+    // it (SessionBinding), so a client made after the action's first wait cannot carry it into a
+    // later session. 0: no action is current, or it began while nobody was signed in.
+    static quint64 currentSession();
     // Calls begin with action current (Hold::start for an action taken by currentAction()).
     template <typename Begin>
     static auto startFor(ActionId action, Begin &&begin) -> decltype(begin())
@@ -130,7 +135,12 @@ private:
     int m_pack = 0;
     ActionId m_current = 0;
     ActionId m_lastAction = 0;
-    std::vector<ActionId> m_held;
+    struct Held
+    {
+        ActionId action;
+        quint64 session;
+    };
+    std::vector<Held> m_held;
 };
 
 } // namespace vek
