@@ -16,6 +16,7 @@
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
 #include "services/auth/AuthSession.h"
+#include "services/jobs/OfflineJobStore.h"
 
 #include <QFile>
 #include <QHash>
@@ -203,6 +204,8 @@ private slots:
         // the server before the user acts.
         const QHash<QString, QString> shownIn{
             {"/jobs", "jobList"}, {"/job-detail", "detailScroll"}, {"/jobs/new", "jobFormCard"},
+            // The report menu: the job's title, customer and number above its cards.
+            {"/report", "headingLine"},
             // The risk report: the signers' names.
             {"/risk-analysis", "riskAnalysisScroll"}, {"/report/risk", "signatureSection"},
             {"/site-report", "reportScroll"}, {"/documents", "documentsGrid"}, {"/courses", "ownCoursesList"},
@@ -304,6 +307,14 @@ private slots:
         // Turning the offline pack off asks first: the pack is fetched, then the same button turns it off.
         row("offline confirmation", "/job-detail", "job", {"tap offlinePrimaryButton", "wait offlineDownloadedChip",
                                                            "tap offlinePrimaryButton", "open offlineConfirmDialog"}, "");
+        // Syncing a pack with an unsent edit once the session ran out asks to sign in again. The
+        // dialog is filled from this computer (address, e-mail): the server's only text in it is a
+        // refused sign-in's detail.
+        row("offline sign-in", "/job-detail", "job", {"tap offlinePrimaryButton", "wait offlineDownloadedChip", "unsent 1",
+                                                      "expire", "tap offlineSyncButton", "open offlineLoginDialog",
+                                                      "type reloginPasswordField feil", "tap reloginSubmitButton",
+                                                      "wait reloginError"},
+            "reloginError");
         // The job list: leaving a job the demo worker was invited to, the password dialog from the drawer.
         row("leave job", "/jobs", "", {"tap leaveJobButton", "open leaveJobDialog"}, "opened", 3);
         row("change password", "/jobs", "", {"tap avatarButton", "open userDrawer", "tap changePasswordButton",
@@ -323,12 +334,16 @@ private slots:
         row("risk analysis abra picker", "/risk-analysis", "job", {"pick abraPicker"}, "abraPicker");
         row("risk analysis phase picker", "/risk-analysis", "job", {"tap filterToggle", "pick phasePickerBox"},
             "phasePickerBox");
-        // These dialogs show no text of the server of their own until the user acts; the walk still
-        // covers the page behind them.
+        // No text of the server: its name field starts empty and its refusals are the program's own.
         row("risk analysis signature", "/risk-analysis", "job", {"tap addSignatureButton", "open signatureDialog"}, "");
-        // The reports' export dialogs.
-        row("site report export", "/site-report", "job", {"tap generateReportButton", "open generateSiteReportDialog"}, "");
-        row("risk report export", "/report/risk", "job", {"tap generatePdfButton", "open generateRiskReportDialog"}, "");
+        // The reports' export dialogs: their recipient search lists the server's users by name (the
+        // addresses are data, never hostile). The site report's asks for e-mail delivery first.
+        row("site report export", "/site-report", "job", {"tap generateReportButton", "open generateSiteReportDialog",
+                                                          "tap deliveryEmail", "type recipientSearchField a"},
+            "recipientSearchResults");
+        row("risk report export", "/report/risk", "job", {"tap generatePdfButton", "open generateRiskReportDialog",
+                                                          "type recipientSearchField a"},
+            "recipientSearchResults");
         // Approving a checklist asks first (its question is opened as a filled-in checklist would).
         row("checklist approval", "/checklists/solo-work", "solo-work", {"idle", "call approveDialog open",
                                                                           "open approveDialog"}, "");
@@ -498,7 +513,9 @@ private:
     // waits for that popup to be open; "closed NAME" for it to have closed; "pick NAME" opens a picker's list; "wait NAME" waits for the
     // item to show; "shows NAME" waits for the open popup or the item of that name to show a text of
     // the server; "type NAME TEXT" types into a field; "refuse METHOD PATH" makes the server refuse
-    // that request once, with a detail; "idle" waits for no loading sign to show; "call OBJECT METHOD ARGUMENT" calls the
+    // that request once, with a detail; "unsent JOB" saves the job's state in its offline pack as an
+    // edit not yet sent; "expire" makes the server forget every session it gave out (the user's
+    // has run out); "idle" waits for no loading sign to show; "call OBJECT METHOD ARGUMENT" calls the
     // page's object of that name or class with a number, a text or nothing; "choose FILE NAME" makes a file
     // of that name that the next file picker answers with.
     static void act(PageHarness &harness, HostileServer &server, const QString &step)
@@ -537,6 +554,13 @@ private:
             // The server's next answer to that request: a refusal whose detail is a text of the server.
             server.fx.server.script(target.toLatin1(), words.value(2),
                                     StandinResponse::detail(QStringLiteral("Forespørselen ble avvist."), 409));
+        } else if (verb == u"unsent") {
+            const OfflineJobStore store;
+            const std::int64_t job = target.toLongLong();
+            const std::optional<JobStateModel> held = await(store.readCachedJobState(job));
+            QVERIFY2(held && await(store.cacheJobState(job, *held, true)), qPrintable(step));
+        } else if (verb == u"expire") {
+            server.fx.server.data().erase("_tokens");
         } else if (verb == u"idle") {
             QVERIFY2(QTest::qWaitFor([&] { return !loadingSign(harness.window()->contentItem()); }, 60'000),
                      qPrintable(step));
