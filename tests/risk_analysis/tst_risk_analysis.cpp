@@ -19,6 +19,7 @@
 #include "platform/AppFolders.h"
 #include "services/jobs/AbraApi.h"
 #include "services/auth/AuthApi.h"
+#include "services/jobs/JobStateApi.h"
 #include "services/jobs/KeptSaves.h"
 #include "services/net/ApiClient.h"
 #include "services/auth/AuthSession.h"
@@ -820,6 +821,82 @@ private slots:
         QCOMPARE(fx.server.userFor(saves.landedRequests.first())->value("id", 0), 1);
     }
 
+    // A kept save on its way (its first attempt held, then failing) as its account signs out and
+    // another signs in, or as another account signs in over it (the offline sync's sign-in dialog):
+    // nothing of it goes under the other account, also while the other's sign-in has begun its
+    // session and the former user is still the current one; it lands at its own account's next
+    // sign-in.
+    void keptSaveNeverGoesUnderAnotherAccount_data()
+    {
+        QTest::addColumn<bool>("signedOutFirst");
+        QTest::newRow("signed out, another signs in") << true;
+        QTest::newRow("another signs in over it") << false;
+    }
+    void keptSaveNeverGoesUnderAnotherAccount()
+    {
+        QFETCH(bool, signedOutFirst);
+        ServerFixture fx;
+        const QString address = fx.server.baseUrl();
+        const auto signIn = [&](const QString &email) {
+            return AuthApi(std::make_shared<ApiClient>()).login(email, QStringLiteral("demo123"), address);
+        };
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        const QString ola = AppFolders::currentAccount();
+        ServerSwitch saves(fx.server, StandinResponse::empty(503));
+        saves.up = true;
+        Json edit = fx.server.data()["job_states"]["1"];
+        edit["sja_description"] = "Olas endring";
+        test::await(KeptSaves::keepState(ola, 1, edit));
+
+        StandinResponse failing = StandinResponse::empty(503);
+        failing.held = true;
+        fx.server.script("PUT", "/jobs/1/state", failing, 1);
+        KeptSaves::instance().sendSoon(ola, 1);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        if (signedOutFirst) {
+            // As "Logg ut" ends the session.
+            AuthSession::setToken(std::nullopt);
+            AuthSession::setCurrentUser(std::nullopt);
+            test::await(signIn(QStringLiteral("kari@rezed.no")));
+            fx.server.releaseHeld();
+        } else {
+            // Kari's session has begun; the server's word on who she is stays on its way.
+            Json kari = fx.server.data()["users"][1];
+            kari.erase("_password");
+            StandinResponse profile = StandinResponse::json(kari);
+            profile.held = true;
+            fx.server.script("GET", "/auth/me", profile, 1);
+            QCoro::Task<UserProfile> signingIn = signIn(QStringLiteral("kari@rezed.no"));
+            QTRY_COMPARE(fx.server.heldCount(), 2);
+            fx.server.releaseHeld(1);
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+            // A read of the state meanwhile sends it again.
+            KeptSaves::instance().sendSoon(ola, 1);
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+            fx.server.releaseHeld();
+            test::await(std::move(signingIn));
+        }
+        QCOMPARE(AuthSession::currentUser()->id, 2);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        const auto sentBy = [&fx] {
+            QList<std::int64_t> users;
+            for (const RecordedRequest &request : fx.server.requestsTo("PUT", QStringLiteral("/jobs/1/state")))
+                users.append(fx.server.userFor(request) ? fx.server.userFor(request)->value("id", std::int64_t(0)) : 0);
+            return users;
+        };
+        QCOMPARE(sentBy(), QList<std::int64_t>{1});
+        QVERIFY(saves.landed.isEmpty());
+
+        // Kari signs out, Ola signs in again: his edit lands, under his account.
+        AuthSession::setToken(std::nullopt);
+        AuthSession::setCurrentUser(std::nullopt);
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        QTRY_COMPARE(saves.landed.size(), 1);
+        QCOMPARE(json::compact(saves.landed.first()["sja_description"]), json::compact(Json("Olas endring")));
+        QCOMPARE(sentBy(), (QList<std::int64_t>{1, 1}));
+        QTRY_VERIFY(test::await(KeptSaves::keptJobs(ola)).isEmpty());
+    }
+
     void offlineJobSavesIntoThePack_data()
     {
         QTest::addColumn<bool>("packListEmpty");
@@ -1268,6 +1345,39 @@ private slots:
         QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
         QCOMPARE(json::compact(putsTo(fx.server, 1).last()["signatures"][0]["risk_analysis_confirmed_at"]),
                  json::compact(state->signatureRecords()[0]["risk_analysis_confirmed_at"]));
+    }
+
+    // "Generer PDF" after a failed save whose kept copy is being sent again: the page's own save
+    // waits behind it, so the copy lands first, then the page's newest values, and the report
+    // opens; the page never says the changes are not saved.
+    void reportOpensOnceTheKeptCopyHasLanded()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        QSignalSpy snacks(harness.navigator(), &Navigator::snackBarRequested);
+        QQuickItem *button = reveal(harness, QStringLiteral("generatePdfButton"));
+        // The confirmation's save fails at both attempts; its kept copy, sent again, is held.
+        fx.server.script("PUT", "/jobs/1/state", StandinResponse::detail(QStringLiteral("Nede"), 500),
+                         JobStateApi::kSaveAttempts);
+        StandinResponse keptCopy = StandinResponse::empty(204);
+        keptCopy.held = true;
+        fx.server.script("PUT", "/jobs/1/state", keptCopy, 1);
+        state->confirmRiskAnalysis();
+        QTRY_COMPARE(state->statusMessage(), RiskAnalysisScreenState::saveFailedText());
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        harness.clickItem(button);
+        QVERIFY(state->openingReport());
+        fx.server.releaseHeld();
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
+        const QList<Json> puts = putsTo(fx.server, 1);
+        QCOMPARE(puts.size(), JobStateApi::kSaveAttempts + 2);
+        QCOMPARE(json::compact(puts.last()["signatures"][0]["risk_analysis_confirmed_at"]),
+                 json::compact(state->signatureRecords()[0]["risk_analysis_confirmed_at"]));
+        for (const QList<QVariant> &snack : snacks)
+            QVERIFY(snack.first().toString() != RiskAnalysisScreenState::reportNotSavedText());
     }
 
     // "Generer PDF" while a slow save runs and the confirmation's save waits for its timer: the

@@ -248,9 +248,11 @@ StandinResponse StandinServer::unauthorized()
     return StandinResponse::detail(QStringLiteral("Not authenticated"), 401);
 }
 
-void StandinServer::releaseHeld()
+void StandinServer::releaseHeld(int count)
 {
-    const auto held = std::exchange(m_held, {});
+    const qsizetype taken = count < 0 ? m_held.size() : std::min<qsizetype>(count, m_held.size());
+    const auto held = m_held.mid(0, taken);
+    m_held.remove(0, taken);
     for (const auto &[guard, response] : held) {
         if (guard && guard->state() == QAbstractSocket::ConnectedState) {
             StandinResponse answer = response;

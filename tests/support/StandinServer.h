@@ -119,8 +119,9 @@ public:
     // (a slow line for what the client sends), and no further than stopAfter bytes when that is
     // not negative (a server that stops taking an upload). pieceBytes 0: read at once again.
     void setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter = -1);
-    // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them.
-    void releaseHeld();
+    // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them:
+    // all, or the first count of them in the order they were kept back.
+    void releaseHeld(int count = -1);
     // While on, every answer is kept back as a held one; turned off, those kept back go out.
     void holdAnswers(bool on);
     // How many answers are kept back now.

@@ -3,6 +3,7 @@
 #include "config/Durations.h"
 #include "platform/AppFolders.h"
 #include "platform/ReaderPool.h"
+#include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflinePackFiles.h"
 #include "services/net/DetachedTask.h"
@@ -40,6 +41,30 @@ KeptSaves::KeptSaves()
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { detached(sendRound()); });
+    followSession();
+    connect(&AuthSession::instance(), &AuthSession::changed, this, &KeptSaves::followSession);
+}
+
+void KeptSaves::followSession()
+{
+    // A sign-in begins its session first and names its user once the server has told who that is:
+    // until then the former user is still the current one, in a session that is not its own.
+    if (AppFolders::currentAccount() != m_namedAccount)
+        nameSession();
+}
+
+void KeptSaves::nameSession()
+{
+    m_namedAccount = AppFolders::currentAccount();
+    m_namedIn = AuthSession::sessionId();
+}
+
+QString KeptSaves::sendingAccount() const
+{
+    const QString account = AppFolders::currentAccount();
+    if (account.isEmpty() || account != m_namedAccount || AuthSession::sessionId() != m_namedIn)
+        return {};
+    return account;
 }
 
 QString KeptSaves::noticeText()
@@ -122,8 +147,13 @@ void KeptSaves::sendSoon(const QString &account, std::int64_t jobId)
 
 void KeptSaves::resume(const QString &account)
 {
-    if (!account.isEmpty())
-        detached(resumeFrom(account));
+    if (account.isEmpty())
+        return;
+    // Its sign-in has ended: the session now signed in is its own (also when the same account
+    // signed in again in a new session).
+    if (account == AppFolders::currentAccount())
+        nameSession();
+    detached(resumeFrom(account));
 }
 
 QCoro::Task<> KeptSaves::resumeFrom(QString account)
@@ -156,15 +186,17 @@ QCoro::Task<> KeptSaves::sendRound()
     const QPointer<KeptSaves> self(this);
     const int generation = m_generation;
     m_sending = true;
-    // Only the signed-in account's saves: another account's wait for its own sign-in.
-    const QString account = AppFolders::currentAccount();
+    // Only the signed-in account's saves: another account's wait for its own sign-in. Checked
+    // before each job, so that a client is only ever made in that account's own session (its
+    // requests then go under no other).
+    const QString account = sendingAccount();
     bool failed = false;
     do {
         m_again = false;
         QList<std::int64_t> jobs = m_kept.value(account).values();
         std::sort(jobs.begin(), jobs.end());
         for (const std::int64_t jobId : jobs) {
-            if (account.isEmpty() || AppFolders::currentAccount() != account)
+            if (account.isEmpty() || sendingAccount() != account)
                 break;
             const JobStateApi api;
             QCoro::Task<bool> sending = api.sendKeptState(account, jobId);
@@ -176,7 +208,7 @@ QCoro::Task<> KeptSaves::sendRound()
     } while (m_again && !failed);
     m_sending = false;
     m_pause = failed ? std::min(m_pause * 2, kLongestPause) : kFirstPause;
-    if (failed && !account.isEmpty() && AppFolders::currentAccount() == account && m_kept.contains(account))
+    if (failed && !account.isEmpty() && sendingAccount() == account && m_kept.contains(account))
         arm(m_pause);
 }
 

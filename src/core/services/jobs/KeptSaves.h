@@ -11,7 +11,9 @@
 // server or the job's offline pack. A kept save is sent again, through the same save path (one save
 // of a job's state at a time), when the document is read, after a pause that grows with each
 // failure while the program runs, and when its account signs in (after a restart too); only while
-// that account is the signed-in one. The user is told once (noticeRequested, shown by the
+// that account is the signed-in one, and not while another account's sign-in has begun its session
+// but has not yet named its user (the former user is still the current one then, but a client made
+// now would go with the new session's token). The user is told once (noticeRequested, shown by the
 // navigator on whatever page is current). Files are read and written on the reader pool, each
 // replaced whole and flushed.
 
@@ -67,6 +69,12 @@ signals:
 
 private:
     KeptSaves();
+    // The account whose kept saves may be sent now: the signed-in one, when it was named in the
+    // session now signed in; else none.
+    QString sendingAccount() const;
+    void followSession();
+    // The current account was named in the session signed in now.
+    void nameSession();
     QCoro::Task<> resumeFrom(QString account);
     QCoro::Task<> sendRound();
     void arm(std::chrono::milliseconds pause);
@@ -78,6 +86,8 @@ private:
     bool m_sending = false;
     bool m_again = false; // asked to send while a round ran
     int m_generation = 0; // forget() ends the rounds under way
+    QString m_namedAccount;   // the current account as last seen
+    quint64 m_namedIn = 0;    // the session it was named (or its sign-in ended) in
 };
 
 } // namespace vek
