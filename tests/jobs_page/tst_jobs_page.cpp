@@ -487,6 +487,9 @@ private slots:
     // session on its job, and the automatic reload running because of it.
     void loadAsWorker()
     {
+        // At the program's own pace: the list's timers (3 s at the tests' usual scale while solo
+        // work runs) read nothing while the filter is checked below (cleanup puts the scale back).
+        durations::setScale(1.0);
         ServerFixture fx;
         fx.signIn(3);
         JobsScreenState state;
