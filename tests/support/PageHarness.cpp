@@ -223,6 +223,29 @@ bool PageHarness::waitForFrame(int timeoutMs)
     return done;
 }
 
+namespace {
+// Every popup declared under item (a popup is an object of the item that declares it, not an item).
+void collectPopups(const QQuickItem *item, QList<const QObject *> &popups)
+{
+    for (const QObject *object : item->children()) {
+        if (object->inherits("QQuickPopup"))
+            popups.append(object);
+    }
+    for (const QQuickItem *child : item->childItems())
+        collectPopups(child, popups);
+}
+} // namespace
+
+bool PageHarness::popupsAtRest() const
+{
+    QList<const QObject *> popups;
+    collectPopups(m_window->contentItem(), popups);
+    // Popup.opened: shown, and neither its enter nor its exit transition running.
+    return std::all_of(popups.begin(), popups.end(), [](const QObject *popup) {
+        return popup->property("visible").toBool() == popup->property("opened").toBool();
+    });
+}
+
 // The tap's steps, each wait followed by a check that the item is still there and shown: the
 // caller finds it again when it is not.
 PageHarness::TapOutcome PageHarness::tapOnce(QQuickItem *item)
@@ -238,6 +261,9 @@ PageHarness::TapOutcome PageHarness::tapOnce(QQuickItem *item)
     waitForFrame(1000);
     if (guard && scrollIntoView(guard))
         waitForFrame(1000);
+    // A popup still sliding or growing in, or going (a drawer, a dialog), takes a press as the
+    // start of its own drag or lets it fall through: a tap waits until every popup has come to rest.
+    QTest::qWaitFor([this] { return popupsAtRest(); }, 5000);
     if (!guard || !guard->isVisible())
         return TapOutcome::Gone;
     tapAt(guard->mapToScene(QPointF(guard->width() / 2, guard->height() / 2)));

@@ -41,6 +41,8 @@ public:
     bool waitForFrame(int timeoutMs = 10'000);
     // Waits until no page transition runs.
     bool settle(int timeoutMs = 10'000);
+    // No popup is in its enter or exit transition.
+    bool popupsAtRest() const;
 
     // The first item of that objectName under the current page (ListView delegates included),
     // or in the whole window when page is false.
