@@ -43,8 +43,9 @@ namespace {
 #endif
 #endif
 #if defined(VEK_HOSTILE_SANITIZED)
-// The sanitizers' shadow memory and quarantine and their slower code.
-constexpr double kLimitScale = 3.0;
+// The sanitizers' shadow memory and quarantine and their slower code: inflating a zip bomb runs 7
+// to 9 times slower under them (3.3 s of work as built, 23 to 30 s with twice as many tests as cores).
+constexpr double kLimitScale = 5.0;
 #else
 constexpr double kLimitScale = 1.0;
 #endif

@@ -111,8 +111,10 @@ QString PageHarness::closeDuringAction(const StandinServer &server, const QByteA
                                        int count, const std::function<void()> &letGo)
 {
     // The test is of the hold, not of its bound: a loaded machine may take longer than the bound for
-    // the action's steps.
-    const TimeoutScale unhurried(durations::timeoutScale() * 3);
+    // the action's steps (an upload under the sanitizers with twice as many tests as cores took 12 s
+    // of a 9 s bound), so the bound is far beyond any step's time here; a hold that never ends still
+    // keeps the window open until it has passed.
+    const TimeoutScale unhurried(durations::timeoutScale() * 10);
     const auto bound = durations::scaledTimeout(PendingSaves::kQuitBound);
     int reachedAtClose = -1;
     int heldAtClose = -1;
