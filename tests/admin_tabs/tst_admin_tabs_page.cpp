@@ -280,7 +280,9 @@ private slots:
             }
             return dialog;
         };
-        fx.server.setGlobalDelay(1500);
+        // Every delete stays under way until the test lets the answers go: a loaded machine may take
+        // longer than any delay between a row's tap and the look at its busy mark.
+        fx.server.holdAnswers(true);
         for (const QString &row : rows) {
             QVERIFY(deleteButton(row));
             h.clickItem(deleteButton(row));
@@ -294,7 +296,7 @@ private slots:
         h.clickItem(deleteButton(rows.first()));
         QTest::qWait(100);
         QVERIFY(!confirm());
-        fx.server.setGlobalDelay(0);
+        fx.server.holdAnswers(false);
         QTRY_VERIFY_WITH_TIMEOUT(!findShown(h.currentPage(), rows.last()) || deleteButton(rows.last())->isEnabled(), 10'000);
         QTest::qWait(200);
         QStringList deletes;

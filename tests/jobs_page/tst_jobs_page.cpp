@@ -1295,6 +1295,9 @@ private slots:
     // waits for a save queued behind a slow one, and the page takes no input meanwhile.
     void signOutWaitsForTheLastSaves()
     {
+        // The sign-out's whole wait (10 s): two saves of 400 ms on a loaded machine may outlast a
+        // tenth of it.
+        const TimeoutScale unhurried(1.0);
         ServerFixture fx;
         fx.signIn(1);
         const QByteArray bearer = "Bearer " + AuthSession::token()->toUtf8();
