@@ -777,12 +777,16 @@ private slots:
         QTRY_VERIFY(!dialog->findChild<GenerateSiteReportDialogState *>()->recipients()->loadingDirectory());
         h.click(QStringLiteral("deliveryDocuments"));
         server().clearRequests();
-        server().setGlobalDelay(300);
+        // That step's answer is kept back until the window has been closed, however slow the machine.
+        server().holdAnswersTo({}, stage);
         QVERIFY(h.nothingHeld());
         h.click(QStringLiteral("generateActionButton"));
-        QTRY_VERIFY(std::any_of(server().requests().begin(), server().requests().end(),
-                                [&](const RecordedRequest &request) { return request.path().startsWith(stage); }));
-        QCOMPARE(h.closeDuringAction(server(), "POST", QStringLiteral("/jobs/1/documents/upload")), QString());
+        QTRY_COMPARE(server().heldCount(), 1);
+        QVERIFY(server().requests().constLast().path().startsWith(stage));
+        QCOMPARE(h.closeDuringAction(server(), "POST", QStringLiteral("/jobs/1/documents/upload"), 1, [this] {
+            server().holdAnswersTo({}, {});
+            server().releaseHeld();
+        }), QString());
         // The report the server made is what was stored, under its name.
         const Json made = server().data()["reports"]["documents"];
         QCOMPARE(made.size(), std::size_t(1));
@@ -840,14 +844,17 @@ private slots:
             QVERIFY(h.waitForFrame());
         }
         server().clearRequests();
-        server().setGlobalDelay(300);
+        const QString generation =
+            site ? QStringLiteral("/jobs/1/generate-site-report-docx") : QStringLiteral("/jobs/1/generate-report-pdf");
+        // The generation's answer is kept back until the dialog has been left, however slow the
+        // machine: the delivery is under way throughout.
+        server().holdAnswersTo("POST", generation);
         if (site)
             h.click(QStringLiteral("generateActionButton"));
         else
             h.click(toDocuments ? QStringLiteral("riskSaveButton") : QStringLiteral("riskGenerateButton"));
-        const QString generation =
-            site ? QStringLiteral("/jobs/1/generate-site-report-docx") : QStringLiteral("/jobs/1/generate-report-pdf");
-        QTRY_COMPARE(posts(generation).size(), 1);
+        QTRY_COMPARE(server().heldCount(), 1);
+        QCOMPARE(posts(generation).size(), 1);
         QVERIFY(exportState->property("busy").toBool());
         if (leave == QLatin1String("escape")) {
             QTest::keyClick(h.window(), Qt::Key_Escape);
@@ -862,9 +869,10 @@ private slots:
             QTest::qWait(100);
             QVERIFY(dialog && dialog->property("opened").toBool());
         }
+        server().holdAnswersTo({}, {});
+        server().releaseHeld();
         QTRY_COMPARE(h.snackBarText(), snack);
         QTRY_VERIFY(!dialog);
-        server().setGlobalDelay(0);
         QCOMPARE(posts(generation).size(), 1);
         if (site && toDocuments) {
             const QList<RecordedRequest> uploads = posts(QStringLiteral("/jobs/1/documents/upload"));
@@ -1073,8 +1081,9 @@ private slots:
         const Job job = listedJob(1);
         const QString listing = QStringLiteral("/jobs/1/documents");
         if (!leaveWhileStoring.isEmpty()) {
+            // Kept back until the user has left, however slow the machine.
             StandinResponse slowMiss = emptyListing();
-            slowMiss.delayMs = 300;
+            slowMiss.held = true;
             server().script("GET", listing, slowMiss);
         }
         PageHarness h;
@@ -1094,7 +1103,8 @@ private slots:
         QVERIFY(h.waitForFrame());
         h.click(saveOnly ? QStringLiteral("riskSaveButton") : QStringLiteral("riskGenerateButton"));
         if (!leaveWhileStoring.isEmpty()) {
-            QTRY_COMPARE(server().requestsTo("GET", listing).size(), 1);
+            QTRY_COMPARE(server().heldCount(), 1);
+            QCOMPARE(server().requestsTo("GET", listing).size(), 1);
             if (leaveWhileStoring == QLatin1String("back")) {
                 h.navigator()->pop();
                 QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
@@ -1102,6 +1112,7 @@ private slots:
                 h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(job));
                 QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
             }
+            server().releaseHeld();
         }
         QTRY_COMPARE(h.snackBarText(), snack);
         QTRY_COMPARE(routeNames(h.navigator()), routes);
@@ -1214,7 +1225,7 @@ private slots:
         const QString store = QStringLiteral("/jobs/1/generate-report-pdf-to-documents");
         QVERIFY(storeFails);
         StandinResponse failure = StandinResponse::detail(QStringLiteral("Exception: Lagring feilet"), 500);
-        failure.delayMs = leaveWhileStoring ? 300 : 0;
+        failure.held = leaveWhileStoring; // until the user has left, however slow the machine
         server().script("POST", store, failure);
         PageHarness h;
         h.navigator()->openNamed(QStringLiteral("/report"), QVariant::fromValue(listedJob(1)));
@@ -1229,9 +1240,11 @@ private slots:
         QVERIFY(h.waitForFrame());
         h.click(QStringLiteral("riskSaveButton"));
         if (leaveWhileStoring) {
-            QTRY_COMPARE(posts(store).size(), 1);
+            QTRY_COMPARE(server().heldCount(), 1);
+            QCOMPARE(posts(store).size(), 1);
             h.navigator()->pop();
             QVERIFY(h.waitForPage(QStringLiteral("ReportScreen")));
+            server().releaseHeld();
             // Told on the page shown, which stays.
             QTRY_COMPARE(h.snackBarText(), snack);
             QCOMPARE(h.navigator()->depth(), depth - 1);

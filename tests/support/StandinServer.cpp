@@ -269,6 +269,12 @@ void StandinServer::holdAnswers(bool on)
         releaseHeld();
 }
 
+void StandinServer::holdAnswersTo(const QByteArray &method, const QString &pathPrefix)
+{
+    m_holdMethod = method;
+    m_holdPrefix = pathPrefix;
+}
+
 void StandinServer::setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter)
 {
     m_readPace = ReadPace{pieceBytes, intervalMs, stopAfter, 0};
@@ -367,7 +373,9 @@ void StandinServer::handleBuffered(QTcpSocket *socket)
         if (hostile())
             hostileAnswer(response);
         const int delay = response.delayMs + m_globalDelay;
-        response.held = response.held || m_holdAll;
+        response.held = response.held || m_holdAll
+                        || (!m_holdPrefix.isEmpty() && (m_holdMethod.isEmpty() || m_holdMethod == request.method)
+                            && request.path().startsWith(m_holdPrefix));
         if (delay > 0 || response.held) {
             // The client may give up meanwhile; the socket is then gone. Precise: a slow answer that
             // a test sets past a time-out must not come early (coarse timers may, by up to 5%).

@@ -124,6 +124,10 @@ public:
     void releaseHeld(int count = -1);
     // While on, every answer is kept back as a held one; turned off, those kept back go out.
     void holdAnswers(bool on);
+    // From now on the answers to `method` (empty: any) requests whose decoded path starts with
+    // pathPrefix, scripted or routed, are kept back as held ones, until holdAnswersTo is called
+    // again (an empty prefix: none); those already kept back stay so until released.
+    void holdAnswersTo(const QByteArray &method, const QString &pathPrefix);
     // How many answers are kept back now.
     int heldCount() const { return int(m_held.size()); }
     // How long ago a piece of a paced body was last sent, or a paced read last took bytes (-1:
@@ -208,6 +212,8 @@ private:
     QElapsedTimer m_pacedBytes;
     QList<QPair<QPointer<QTcpSocket>, StandinResponse>> m_held;
     bool m_holdAll = false;
+    QByteArray m_holdMethod;
+    QString m_holdPrefix;
     QHash<QTcpSocket *, ReadPace> m_paces;
 };
 

@@ -68,21 +68,27 @@ void PendingSaves::adjust(Kind kind, int delta)
     emit changed();
 }
 
+const PendingSaves::Held *PendingSaves::currentHeld() const
+{
+    if (m_current == 0)
+        return nullptr;
+    const auto held = std::find_if(m_held.begin(), m_held.end(),
+                                   [this](const Held &entry) { return entry.action == m_current; });
+    return held != m_held.end() ? &*held : nullptr;
+}
+
 void PendingSaves::checkWriteHeld(const QByteArray &method, const QString &path) const
 {
     // Its own action, still held; what else is held (a page's save timer, another action) does
     // not count.
-    const auto own = [this](const Held &held) { return held.action == m_current; };
-    if (m_current == 0 || std::none_of(m_held.begin(), m_held.end(), own))
+    if (!currentHeld())
         qWarning("write outside an action hold: %s %s", method.constData(), qPrintable(path));
 }
 
 quint64 PendingSaves::currentSession()
 {
-    const PendingSaves &saves = instance();
-    const auto own = [&saves](const Held &held) { return held.action == saves.m_current; };
-    const auto held = std::find_if(saves.m_held.begin(), saves.m_held.end(), own);
-    return saves.m_current != 0 && held != saves.m_held.end() ? held->session : 0;
+    const Held *held = instance().currentHeld();
+    return held ? held->session : 0;
 }
 
 void PendingSaves::addFlusher(QObject *owner, std::function<void()> flush)

@@ -141,6 +141,8 @@ private:
         quint64 session;
     };
     std::vector<Held> m_held;
+    // The current action's entry while it is held; null outside an action or once it let go.
+    const Held *currentHeld() const;
 };
 
 } // namespace vek
