@@ -358,7 +358,7 @@ void AppFrameTest::pageClosedWhileRequestRuns()
 {
     ServerFixture fx;
     StandinResponse slow = StandinResponse::json(Json{{"text", "sent"}});
-    slow.delayMs = 700;
+    slow.held = true; // kept back until the page is gone, however slow the machine
     fx.server.script("GET", "/slow", slow);
     RequestProbeState::finishedLoads = 0;
     RequestProbeState::resumedAfterClose = 0;
@@ -366,9 +366,14 @@ void AppFrameTest::pageClosedWhileRequestRuns()
         PageHarness h;
         h.navigator()->pushPage(QUrl(QStringLiteral("qrc:/tests/RequestProbe.qml")));
         QVERIFY(h.waitForPage("RequestProbe"));
+        QPointer<QObject> probe = h.currentPage()->findChild<QObject *>(QStringLiteral("probeState"));
+        QVERIFY(probe);
         QTRY_COMPARE(fx.server.requests().size(), 1);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
         h.navigator()->pop();
         QVERIFY(h.waitForPage("LoginScreen"));
+        QTRY_VERIFY(!probe);
+        fx.server.releaseHeld();
         QTRY_COMPARE(RequestProbeState::resumedAfterClose, 1);
     }
     QCOMPARE(RequestProbeState::finishedLoads, 0);

@@ -476,7 +476,9 @@ private slots:
             return count;
         };
         QTRY_VERIFY(findItem(harness.find(QStringLiteral("pdfPage_0")), QStringLiteral("pdfPageBase")));
-        QVERIFY(drawnPages() < 10);
+        // Once the view has settled: on a busy machine the first page can be drawn before the
+        // window's layout has ended, and what is near is then measured again.
+        QTRY_VERIFY(drawnPages() < 10);
         // End scrolls to the end: the last page is drawn and the first is not. A tap on the page
         // keeps the keys with the document.
         QTRY_VERIFY(viewer->hasActiveFocus());

@@ -403,14 +403,17 @@ private slots:
         QCOMPARE(puts.size(), 1);
         QCOMPARE(jsonText(puts.first().json()), jsonText((Json{{"documents_show_vek_board", true}})));
 
-        // A save that fails puts the old title back; a tap while saving does nothing.
+        // A save that fails puts the old title back; a tap while saving does nothing. The failure
+        // is kept back until that tap is done, however slow the machine.
         StandinResponse failing = StandinResponse::detail(QStringLiteral("nei"), 500);
-        failing.delayMs = 300;
+        failing.held = true;
         fx.server.script("PUT", QStringLiteral("/users/me/preferences"), failing);
         harness.click(QStringLiteral("titleToggle"));
         QCOMPARE(s->title(), QStringLiteral("Dokumenter"));
         QVERIFY(s->savingTitle());
         harness.click(QStringLiteral("titleToggle"));
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        fx.server.releaseHeld();
         QTRY_VERIFY(!s->savingTitle());
         QCOMPARE(s->title(), QStringLiteral("VEK Tavle"));
         QCOMPARE(fx.server.requestsTo("PUT", QStringLiteral("/users/me/preferences")).size(), 2);
@@ -827,8 +830,9 @@ private slots:
             fx.server.clearRequests();
             platform.pickedFiles.enqueue({path});
             std::optional<ReaderPoolGate> reading(std::in_place);
+            // The answer is kept back until the close has been asked for, however slow the machine.
             if (stage == int(UploadStage::Answering))
-                fx.server.setGlobalDelay(400);
+                fx.server.holdAnswersTo("POST", uploads);
             harness.click(QStringLiteral("uploadButton"));
             QTRY_VERIFY(s->uploading());
             QTRY_COMPARE(platform.pickCalls.size(), 1);
@@ -838,11 +842,15 @@ private slots:
                 QTRY_COMPARE(readerPool().activeThreadCount(), 0);
             }
             if (stage == int(UploadStage::Answering))
-                QTRY_COMPARE(fx.server.requestsTo("POST", uploads).size(), 1);
+                QTRY_COMPARE(fx.server.heldCount(), 1);
             QTest::qWait(jitter);
             if (stage == int(UploadStage::Sending))
                 QVERIFY2(fx.server.requestsTo("POST", uploads).isEmpty(), "the upload arrived before the close");
-            const QString closed = harness.closeDuringAction(fx.server, "POST", uploads, 1, [&] { reading.reset(); });
+            const QString closed = harness.closeDuringAction(fx.server, "POST", uploads, 1, [&] {
+                reading.reset();
+                fx.server.holdAnswersTo({}, {});
+                fx.server.releaseHeld();
+            });
             QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(rounds).arg(closed)));
             QCOMPARE(fx.server.requestsTo("POST", uploads).size(), 1);
         }
@@ -1173,14 +1181,18 @@ private slots:
         PageHarness harness;
         QPointer<DocumentsScreenState> s = openPage(fx, harness);
         QVERIFY(s);
+        // The 404 is kept back until the page is gone, however slow the machine.
         StandinResponse notFound = StandinResponse::json(Json::object(), 404);
-        notFound.delayMs = 400;
+        notFound.held = true;
         fx.server.script("PUT", QStringLiteral("/job-documents/%1/move").arg(stored.id), notFound);
         s->moveDocument(stored.id, 4);
         harness.navigator()->pop();
         QTRY_VERIFY(!s);
         QTRY_VERIFY(!fx.server.requestsTo("PUT", QStringLiteral("/job-documents/%1/move").arg(stored.id)).isEmpty());
-        QTest::qWait(700);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        fx.server.releaseHeld();
+        // The move has ended, with any copy it would have started.
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
         QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/job-documents/%1/download").arg(stored.id)).isEmpty());
         QVERIFY(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).isEmpty());
     }

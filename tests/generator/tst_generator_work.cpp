@@ -419,7 +419,8 @@ void GeneratorWorkTest::savedAbrasLoadTogether()
         abras.push_back(Json{{"id", id}, {"selected_item_ids", Json::array()}});
     state["document_abras"]["risk_assessment"] = abras;
     writeLocal(json::compact(state));
-    m_fx->server.setGlobalDelay(800);
+    // The details are kept back until the page has been tried, however slow the machine.
+    m_fx->server.holdAnswersTo("GET", QStringLiteral("/abras/"));
     QList<QString> asked;
     connect(&m_fx->server, &test::StandinServer::requestReceived, this, [&asked](const test::RecordedRequest &request) {
         if (request.path().startsWith(QStringLiteral("/abras/")))
@@ -443,6 +444,11 @@ void GeneratorWorkTest::savedAbrasLoadTogether()
     s->generateSelectedDocuments();
     QVERIFY(!s->deliveryDialog());
 
+    // Every detail asked for so far was kept back; those asked from now on are answered at once.
+    const int held = int(asked.size());
+    m_fx->server.holdAnswersTo({}, {});
+    QTRY_COMPARE(m_fx->server.heldCount(), held);
+    m_fx->server.releaseHeld();
     QTRY_VERIFY_WITH_TIMEOUT(s->initialLoadDone(), 20000);
     QCOMPARE(asked.size(), 6);
     QCOMPARE(QSet<QString>(asked.begin(), asked.end()).size(), 6);

@@ -20,6 +20,7 @@
 #include "services/net/DetachedTask.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -1050,13 +1051,17 @@ private slots:
         QCOMPARE(dialog->property("message").toString(),
                  QStringLiteral("Prosjektet \"Rehabilitering kai\" blir flyttet ut av arkivet og tilbake til aktive oppdrag."));
         StandinResponse slow = StandinResponse::json(Json{{"id", 3}});
-        slow.delayMs = 500;
+        slow.held = true; // kept back until the page is gone, however slow the machine
         fx.server.script("POST", "/jobs/3/restore", slow);
+        QPointer<HistoryScreenState> guard(state);
         const qsizetype loads = historyRequests(fx.server).size();
         harness.click("confirmDialogConfirm");
         QTRY_COMPARE(fx.server.requestsTo("POST", "/jobs/3/restore").size(), 1);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
         harness.navigator()->pop();
         QTRY_VERIFY(!harness.currentPage() || harness.currentPage()->objectName() != QLatin1String("HistoryScreen"));
+        QTRY_VERIFY(!guard);
+        fx.server.releaseHeld();
         QTest::qWait(900);
         QCOMPARE(harness.snackBarText(), QString());
         QCOMPARE(historyRequests(fx.server).size(), loads);
@@ -1085,7 +1090,7 @@ private slots:
         QVERIFY(dialog);
         StandinResponse slow = fails ? StandinResponse::detail(QStringLiteral("Prosjektet kan ikke hentes tilbake."), 409)
                                      : StandinResponse::json(Json{{"id", 3}});
-        slow.delayMs = 800;
+        slow.held = true; // kept back until the second confirmation is in, however slow the machine
         fx.server.script("POST", "/jobs/3/restore", slow);
         harness.tap(restoreButton);
         QTRY_VERIFY(dialog->property("opened").toBool());
@@ -1096,6 +1101,8 @@ private slots:
         // A confirmation that reaches the page anyway sends nothing either.
         state->prepareRestore(rowOf(*state, 3));
         state->confirmRestore();
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        fx.server.releaseHeld();
         QTRY_COMPARE(harness.snackBarText(), fails ? QStringLiteral("Prosjektet kan ikke hentes tilbake.")
                                                    : QStringLiteral("Rehabilitering kai er hentet tilbake fra arkivet."));
         QCOMPARE(fx.server.requestsTo("POST", "/jobs/3/restore").size(), 1);

@@ -551,16 +551,19 @@ private slots:
         } else if (outcome == QLatin1String("cancel")) {
             h.click(QStringLiteral("reloginCancelButton"));
         } else if (outcome == QLatin1String("dismiss while signing in")) {
-            // The answer comes at once; the sign-in still ends and fills the session.
+            // The sign-in's answer is kept back until the dialog is gone, however slow the machine;
+            // the sign-in still ends and fills the session.
             h.typeInto(QStringLiteral("reloginPasswordField"), QStringLiteral("demo123"));
-            w.fx.server.setGlobalDelay(400);
+            w.fx.server.holdAnswersTo("POST", QStringLiteral("/auth/login"));
             h.click(QStringLiteral("reloginSubmitButton"));
             QTRY_COMPARE(h.text(QStringLiteral("reloginSubmitButton")), QStringLiteral("Logger inn..."));
             QVERIFY(!h.isEnabled(QStringLiteral("reloginCancelButton"), false));
+            QTRY_COMPARE(w.fx.server.heldCount(), 1);
             h.tapAt(QPointF(5, 5));
             QTRY_VERIFY(!s->syncing());
             QVERIFY(!AuthSession::isAuthenticated());
-            w.fx.server.setGlobalDelay(0);
+            w.fx.server.holdAnswersTo({}, {});
+            w.fx.server.releaseHeld();
             QTRY_VERIFY(AuthSession::isAuthenticated());
         } else {
             h.tapAt(QPointF(5, 5));
@@ -804,13 +807,14 @@ private slots:
         QVERIFY(s);
         QPointer<OfflineControlSectionState> guard(s);
         StandinResponse slow = StandinResponse::json(Json{{"sja_description", "fra server"}});
-        slow.delayMs = 800;
+        slow.held = true; // kept back until the page is gone, however slow the machine
         w.fx.server.script("PUT", QStringLiteral("/jobs/1/state"), slow);
         h.click(QStringLiteral("offlineSyncButton"));
         QVERIFY(s->syncing());
-        QTest::qWait(50);
+        QTRY_COMPARE(w.fx.server.heldCount(), 1);
         h.navigator()->pop();
         QTRY_VERIFY(!guard);
+        w.fx.server.releaseHeld();
         QTRY_VERIFY(!statusOf(job.id).pendingJobStateSync());
         QTest::qWait(300);
         QCOMPARE(h.snackBarText(), QString());

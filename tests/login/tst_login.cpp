@@ -418,7 +418,7 @@ private slots:
     {
         ServerFixture fx;
         auto slow = StandinResponse::json(Json{{"access_token", "x"}});
-        slow.delayMs = 400;
+        slow.held = true; // kept back until the second press is in, however slow the machine
         fx.server.script("POST", QStringLiteral("/auth/login"), slow, 1);
         PageHarness harness;
         waitLoaded(harness);
@@ -427,6 +427,8 @@ private slots:
         QTRY_COMPARE(harness.text(QStringLiteral("signInButton")), QStringLiteral("Logger inn..."));
         QVERIFY(!harness.find(QStringLiteral("signInButton"))->isEnabled());
         harness.click(QStringLiteral("signInButton"));
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        fx.server.releaseHeld();
         // "/auth/me" refuses the unknown token.
         QTRY_VERIFY(!harness.text(QStringLiteral("errorText")).isEmpty());
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/auth/login")).size(), 1);

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -1108,9 +1109,9 @@ private slots:
         scriptPackResources(fx.server);
         fx.server.data()["job_states"]["1"] = stateWithDescription(QStringLiteral("før")).toJson();
         fx.server.route("GET", "/jobs/1/state", [](StandinServer &server, const RecordedRequest &, const auto &) {
-            // Long enough for the save started as it arrived to end first.
+            // Kept back until the save started as it arrived has ended, however slow the machine.
             StandinResponse slow = StandinResponse::json(server.data()["job_states"]["1"]);
-            slow.delayMs = 300;
+            slow.held = true;
             return slow;
         });
         auto api = std::make_shared<JobStateApi>();
@@ -1122,6 +1123,14 @@ private slots:
             saves.push_back(std::make_shared<Background<bool>>());
             runInBackground(saveEdit(api, false), saves.back());
         });
+        // Lets the job state out once the save started with its request has ended.
+        QTimer releaser;
+        releaser.setInterval(1);
+        connect(&releaser, &QTimer::timeout, &context, [&] {
+            if (fx.server.heldCount() > 0 && !saves.empty() && saves.back()->done)
+                fx.server.releaseHeld();
+        });
+        releaser.start();
 
         OfflineJobStore store;
         try {

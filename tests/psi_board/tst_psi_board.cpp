@@ -701,9 +701,8 @@ private slots:
         fillIn(d);
         fx.server.clearRequests();
         const QString post = pdf ? QStringLiteral("/jobs/1/psi-signatures/pdf") : QStringLiteral("/jobs/1/psi-signatures");
-        // Long enough that the dialog or page is gone before the answer, also on a loaded machine.
-        const int answerAfterMs = 2500;
-        fx.server.setGlobalDelay(answerAfterMs);
+        // The answer is kept back until the dialog or page is gone, however slow the machine.
+        fx.server.holdAnswersTo("POST", post);
         harness.click(pdf ? QStringLiteral("psiGeneratePdf") : QStringLiteral("psiSign"));
         QTRY_COMPARE(fx.server.requestsTo("POST", post).size(), 1);
         if (closePage) {
@@ -713,7 +712,9 @@ private slots:
             harness.click(QStringLiteral("psiClose"));
             QVERIFY(boardClosed(harness));
         }
-        fx.server.setGlobalDelay(0);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        fx.server.holdAnswersTo({}, {});
+        fx.server.releaseHeld();
         if (!closePage && pdf) {
             // The page behind still reloads its listing with the new file.
             QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());
@@ -723,7 +724,9 @@ private slots:
             // The page behind still takes the new signer for its bar.
             QTRY_VERIFY(harness.text(QStringLiteral("psiStatusLine")).startsWith(QStringLiteral("Signert av Kari Nordmann ")));
         } else {
-            QTest::qWait(answerAfterMs + 400); // the answer arrives after everything that awaited it is gone
+            // The answer arrives after everything that awaited it is gone.
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+            QTest::qWait(400);
         }
         // The closed dialog reports nothing.
         QCOMPARE(harness.snackBarText(), QString());

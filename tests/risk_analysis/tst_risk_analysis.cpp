@@ -1380,8 +1380,8 @@ private slots:
             QVERIFY(snack.first().toString() != RiskAnalysisScreenState::reportNotSavedText());
     }
 
-    // "Generer PDF" while a slow save runs and the confirmation's save waits for its timer: the
-    // report opens once both are on the server, and a second press meanwhile opens nothing more.
+    // "Generer PDF" while a save runs and the confirmation's save waits for its timer: the report
+    // opens once both are on the server, and a second press meanwhile opens nothing more.
     void reportWaitsForTheQueuedSaveAndOpensOnce()
     {
         ServerFixture fx;
@@ -1395,8 +1395,10 @@ private slots:
             if (request.target.startsWith("/jobs/1/state"))
                 order.append(request.method);
         });
+        // The first save's answer is kept back until both presses have landed, however slow the
+        // machine; the queued save behind it is answered at once.
         StandinResponse slow = StandinResponse::json(Json::object());
-        slow.delayMs = 300;
+        slow.held = true;
         fx.server.script("PUT", "/jobs/1/state", slow, 1);
         state->editDescription(QStringLiteral("under arbeid"));
         detached(state->saveState());
@@ -1407,6 +1409,9 @@ private slots:
         harness.clickItem(button);
         QVERIFY(state->openingReport());
         harness.clickItem(button);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        QCOMPARE(harness.navigator()->depth(), depth);
+        fx.server.releaseHeld();
         QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
         QTest::qWait(200);
         QCOMPARE(harness.navigator()->depth(), depth + 1);
@@ -1686,9 +1691,12 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         bareState(fx.server)["sja_description"] = "Lagret";
+        // The job state is kept back until the page has been tried, however slow the machine; the
+        // load's own time-out, unscaled, stays far beyond the steps meanwhile.
         StandinResponse slow = StandinResponse::json(fx.server.data()["job_states"]["1"]);
-        slow.delayMs = 1500;
+        slow.held = true;
         fx.server.script("GET", "/jobs/1/state", slow);
+        const TimeoutScale unhurried(1.0);
         PageHarness harness;
         harness.navigator()->openNamed(QStringLiteral("/risk-analysis"), QVariant::fromValue(demoJob(fx.server, 1)));
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
@@ -1699,6 +1707,8 @@ private slots:
         QVERIFY(state->loading());
         QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(), QString());
         QVERIFY(state->otherRisks().empty());
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        fx.server.releaseHeld();
         QTRY_VERIFY(state->loaded());
         QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(), QStringLiteral("Lagret"));
         QVERIFY(state->otherRisks().empty());

@@ -236,9 +236,12 @@ private slots:
     // was typed, picked or added meanwhile.
     void formTakesNoInputWhileLoading()
     {
+        // The answer kept back stays far inside the read's time-out.
+        const TimeoutScale unhurried(1.0);
         stored(1) = Json{{"job_name", "Lagret navn"}, {"serial_number", "LAGRET"}};
+        // Kept back until the form has been tried, however slow the machine.
         StandinResponse slow = StandinResponse::json(stored(1));
-        slow.delayMs = 1500;
+        slow.held = true;
         server().script("GET", QStringLiteral("/jobs/1/site-report"), slow);
         PageHarness h;
         h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(1)));
@@ -256,6 +259,8 @@ private slots:
         QCOMPARE(h.text(QStringLiteral("serialNumberField")), QString());
         QVERIFY(m_platform->pickCalls.isEmpty());
         QCOMPARE(int(s->form().activities.size()), activities);
+        QTRY_COMPARE(server().heldCount(), 1);
+        server().releaseHeld();
 
         QTRY_VERIFY(s->loaded());
         QTRY_COMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("LAGRET"));
@@ -298,7 +303,8 @@ private slots:
         pickedphotos::remember(pickedphotos::scopeFor(1), photo);
         stored(1)["sign_image_path"] = json::toStd(photo);
         stored(1)["sign_image_base64"] = "";
-        server().setGlobalDelay(200);
+        // The silent save's answer is kept back until the page has been looked at while it saves.
+        server().holdAnswersTo("PUT", QStringLiteral("/jobs/1/site-report"));
         PageHarness h;
         QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
         h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(1)));
@@ -307,6 +313,9 @@ private slots:
         QTRY_VERIFY(s->saving());
         QCOMPARE(h.text(QStringLiteral("progressLine")), QStringLiteral("Lagrer anleggsrapport..."));
         QVERIFY(!enabled(h, QStringLiteral("saveButton")));
+        QTRY_COMPARE(server().heldCount(), 1);
+        server().holdAnswersTo({}, {});
+        server().releaseHeld();
         QVERIFY(idle(s));
         QCOMPARE(puts().size(), 1);
         QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
@@ -502,7 +511,8 @@ private slots:
 
     void closingWhileLoadingDoesNothing()
     {
-        server().setGlobalDelay(1000);
+        // The read's answer is kept back until the page has gone, however slow the machine.
+        server().holdAnswersTo("GET", QStringLiteral("/jobs/1/site-report"));
         const QString photo = writeImage(m_home->path(QStringLiteral("pics/skilt.jpg")));
         pickedphotos::remember(pickedphotos::scopeFor(1), photo);
         stored(1)["sign_image_path"] = json::toStd(photo);
@@ -510,11 +520,18 @@ private slots:
         QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
         h.navigator()->openNamed(QStringLiteral("/site-report"), QVariant::fromValue(listedJob(1)));
         QVERIFY(h.waitForPage(QStringLiteral("SiteReportScreen")));
-        QTRY_VERIFY(state(h)->loading());
+        const QPointer<SiteReportScreenState> guard = state(h);
+        QVERIFY(guard);
+        QTRY_VERIFY(guard->loading());
         QCOMPARE(h.text(QStringLiteral("progressLine")), QStringLiteral("Laster anleggsrapport..."));
         h.navigator()->pop();
         QTRY_VERIFY(!server().requestsTo("GET", QStringLiteral("/jobs/1/site-report")).isEmpty());
-        QTest::qWait(1300);
+        QTRY_VERIFY(!guard);
+        // The answer comes once the page has gone: nothing is filled or saved.
+        QTRY_COMPARE(server().heldCount(), 1);
+        server().holdAnswersTo({}, {});
+        server().releaseHeld();
+        QTest::qWait(300);
         QVERIFY(puts().isEmpty());
         QCOMPARE(snacks.size(), 0);
     }
@@ -809,8 +826,8 @@ private slots:
         QCOMPARE(s->form().activities[0].description, QStringLiteral("Skiftet rør"));
     }
 
-    // An AI rewrite of a description runs on while the list changes (the answer is slow): it still
-    // ends, on the activity it was asked for, put in when the field is as it was sent, offered
+    // An AI rewrite of a description runs on while the list changes (the answer is kept back): it
+    // still ends, on the activity it was asked for, put in when the field is as it was sent, offered
     // ("Bruk forslaget") when it was typed into meanwhile.
     void aiRewriteOutlivesChangesOfTheList_data()
     {
@@ -833,7 +850,7 @@ private slots:
         server().script("POST", QStringLiteral("/ai/improve-text"),
                         [] {
                             StandinResponse answer = StandinResponse::json(Json{{"text", "Byttet pakning."}});
-                            answer.delayMs = 600;
+                            answer.held = true;
                             return answer;
                         }());
         QSignalSpy snacks(h.navigator(), &Navigator::snackBarRequested);
@@ -861,6 +878,12 @@ private slots:
         const QString field = QStringLiteral("activityDescription%1").arg(at);
         if (typedMeanwhile) {
             h.typeInto(field, QStringLiteral(" og"));
+            QTRY_VERIFY(s->form().activities[at].description.contains(QLatin1String(" og")));
+        }
+        // The list has changed (and the field been typed into) while the answer was on its way.
+        QTRY_COMPARE(server().heldCount(), 1);
+        server().releaseHeld();
+        if (typedMeanwhile) {
             QTRY_VERIFY_WITH_TIMEOUT(h.text(QStringLiteral("snackBarText")) == AiRewriteButtonState::changedMeanwhileText(), 8000);
             QVERIFY(s->form().activities[at].description.contains(QLatin1String(" og")));
             h.click(QStringLiteral("snackBarAction"));

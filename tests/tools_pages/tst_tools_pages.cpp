@@ -748,7 +748,8 @@ private slots:
         QCOMPARE(state.status(), QStringLiteral("ready"));
     }
 
-    // A double tap on "Marker som lest" or "Alt bra" while the server is slow sends one request.
+    // A double tap on "Marker som lest" or "Alt bra" while the answer is on its way sends one
+    // request.
     void doubleTapSendsOnce_data()
     {
         QTest::addColumn<QString>("button");
@@ -774,9 +775,13 @@ private slots:
         QVERIFY(harness.waitForFrame());
         const qsizetype before = fx.server.requestsTo("POST", path).size();
         QSignalSpy notices(messagesState(harness), &DeviationsScreenState::messageShown);
-        fx.server.setGlobalDelay(400);
+        // The answer is kept back until both taps have landed, however slow the machine.
+        fx.server.holdAnswersTo("POST", path);
         harness.click(button);
         harness.click(button);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        fx.server.holdAnswersTo({}, {});
+        fx.server.releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 8000);
         QCOMPARE(notices.at(0).at(0).toString(), notice);
         QTest::qWait(500);
@@ -920,12 +925,15 @@ private slots:
         harness.typeInto(QStringLiteral("feedbackTitle"), QStringLiteral("Tittel"));
         harness.typeInto(QStringLiteral("feedbackBody"), QStringLiteral("Tekst"));
         StandinResponse slow = StandinResponse::json(message(99, false));
-        slow.delayMs = 400;
+        // Kept back until the page has been left, however slow the machine.
+        slow.held = true;
         fx.server.script("POST", QStringLiteral("/messages/to-admin"), slow);
         harness.click(QStringLiteral("feedbackSend"));
         QTRY_VERIFY(harness.isShown(QStringLiteral("feedbackSend")) && !harness.isEnabled(QStringLiteral("feedbackSend")));
+        QTRY_COMPARE(fx.server.heldCount(), 1);
         QCOMPARE(harness.text(QStringLiteral("feedbackSend")), QStringLiteral("Sender..."));
         tapTab(harness, QStringLiteral("bottomBar_tools"), QStringLiteral("ToolsScreen"));
+        fx.server.releaseHeld();
         QTRY_COMPARE(fx.server.requestsTo("POST", QStringLiteral("/messages/to-admin")).size(), 1);
         QTest::qWait(700);
         QVERIFY(harness.snackBarText() != QStringLiteral("Tilbakemeldingen er sendt til admin."));
