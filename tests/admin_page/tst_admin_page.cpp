@@ -790,6 +790,9 @@ void AdminPageTest::aiScopes()
     QFETCH(QStringList, labels);
     QFETCH(QString, sent);
     QFETCH(QString, message);
+    // The area's own reads run beside the steps; on a busy machine with sanitizers one took longer
+    // than the tests' tenth of its time-out, and its message is not what this test looks for.
+    const TimeoutScale unhurried(1.0);
     ServerFixture fx;
     fx.signIn(1);
     fx.server.data()["admin"]["ai_enabled_scopes"] = Json::array();

@@ -1300,12 +1300,15 @@ private slots:
     void reportOpensAfterThePendingSave()
     {
         // The report reads the job state by itself: the page's latest edit is on the server first.
+        // The page's reads have their whole time-out: on a busy machine with sanitizers the load
+        // outlasted the page tests' share of it.
+        const TimeoutScale unhurried(1.0);
         ServerFixture fx;
         fx.signIn(1);
         PageHarness harness;
         RiskAnalysisScreenState *state = openPage(harness, fx.server);
         QVERIFY(state);
-        QTRY_VERIFY(state->canGeneratePdf());
+        QTRY_VERIFY_WITH_TIMEOUT(state->canGeneratePdf(), 40'000);
         state->confirmRiskAnalysis();
         QVERIFY(state->savePending());
         harness.clickItem(reveal(harness, QStringLiteral("generatePdfButton")));
