@@ -848,8 +848,7 @@ private slots:
                 QVERIFY2(fx.server.requestsTo("POST", uploads).isEmpty(), "the upload arrived before the close");
             const QString closed = harness.closeDuringAction(fx.server, "POST", uploads, 1, [&] {
                 reading.reset();
-                fx.server.holdAnswersTo({}, {});
-                fx.server.releaseHeld();
+                fx.server.holdAnswers(false);
             });
             QVERIFY2(closed.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(rounds).arg(closed)));
             QCOMPARE(fx.server.requestsTo("POST", uploads).size(), 1);

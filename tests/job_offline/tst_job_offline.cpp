@@ -562,8 +562,7 @@ private slots:
             h.tapAt(QPointF(5, 5));
             QTRY_VERIFY(!s->syncing());
             QVERIFY(!AuthSession::isAuthenticated());
-            w.fx.server.holdAnswersTo({}, {});
-            w.fx.server.releaseHeld();
+            w.fx.server.holdAnswers(false);
             QTRY_VERIFY(AuthSession::isAuthenticated());
         } else {
             h.tapAt(QPointF(5, 5));

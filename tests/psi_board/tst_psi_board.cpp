@@ -713,8 +713,7 @@ private slots:
             QVERIFY(boardClosed(harness));
         }
         QTRY_COMPARE(fx.server.heldCount(), 1);
-        fx.server.holdAnswersTo({}, {});
-        fx.server.releaseHeld();
+        fx.server.holdAnswers(false);
         if (!closePage && pdf) {
             // The page behind still reloads its listing with the new file.
             QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/jobs/1/documents")).isEmpty());

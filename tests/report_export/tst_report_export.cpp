@@ -784,8 +784,7 @@ private slots:
         QTRY_COMPARE(server().heldCount(), 1);
         QVERIFY(server().requests().constLast().path().startsWith(stage));
         QCOMPARE(h.closeDuringAction(server(), "POST", QStringLiteral("/jobs/1/documents/upload"), 1, [this] {
-            server().holdAnswersTo({}, {});
-            server().releaseHeld();
+            server().holdAnswers(false);
         }), QString());
         // The report the server made is what was stored, under its name.
         const Json made = server().data()["reports"]["documents"];
@@ -869,8 +868,7 @@ private slots:
             QTest::qWait(100);
             QVERIFY(dialog && dialog->property("opened").toBool());
         }
-        server().holdAnswersTo({}, {});
-        server().releaseHeld();
+        server().holdAnswers(false);
         QTRY_COMPARE(h.snackBarText(), snack);
         QTRY_VERIFY(!dialog);
         QCOMPARE(posts(generation).size(), 1);

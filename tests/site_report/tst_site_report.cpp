@@ -314,8 +314,7 @@ private slots:
         QCOMPARE(h.text(QStringLiteral("progressLine")), QStringLiteral("Lagrer anleggsrapport..."));
         QVERIFY(!enabled(h, QStringLiteral("saveButton")));
         QTRY_COMPARE(server().heldCount(), 1);
-        server().holdAnswersTo({}, {});
-        server().releaseHeld();
+        server().holdAnswers(false);
         QVERIFY(idle(s));
         QCOMPARE(puts().size(), 1);
         QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
@@ -529,8 +528,7 @@ private slots:
         QTRY_VERIFY(!guard);
         // The answer comes once the page has gone: nothing is filled or saved.
         QTRY_COMPARE(server().heldCount(), 1);
-        server().holdAnswersTo({}, {});
-        server().releaseHeld();
+        server().holdAnswers(false);
         QTest::qWait(300);
         QVERIFY(puts().isEmpty());
         QCOMPARE(snacks.size(), 0);

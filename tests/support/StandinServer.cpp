@@ -265,8 +265,10 @@ void StandinServer::releaseHeld(int count)
 void StandinServer::holdAnswers(bool on)
 {
     m_holdAll = on;
-    if (!on)
+    if (!on) {
+        holdAnswersTo({}, {});
         releaseHeld();
+    }
 }
 
 void StandinServer::holdAnswersTo(const QByteArray &method, const QString &pathPrefix)

@@ -122,11 +122,13 @@ public:
     // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them:
     // all, or the first count of them in the order they were kept back.
     void releaseHeld(int count = -1);
-    // While on, every answer is kept back as a held one; turned off, those kept back go out.
+    // While on, every answer is kept back as a held one; turned off, no answer is kept back any
+    // more (holdAnswersTo's included) and those kept back go out.
     void holdAnswers(bool on);
     // From now on the answers to `method` (empty: any) requests whose decoded path starts with
     // pathPrefix, scripted or routed, are kept back as held ones, until holdAnswersTo is called
-    // again (an empty prefix: none); those already kept back stay so until released.
+    // again (an empty prefix: none) or holdAnswers(false); those already kept back stay so until
+    // released.
     void holdAnswersTo(const QByteArray &method, const QString &pathPrefix);
     // How many answers are kept back now.
     int heldCount() const { return int(m_held.size()); }

@@ -780,8 +780,7 @@ private slots:
         harness.click(button);
         harness.click(button);
         QTRY_COMPARE(fx.server.heldCount(), 1);
-        fx.server.holdAnswersTo({}, {});
-        fx.server.releaseHeld();
+        fx.server.holdAnswers(false);
         QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 8000);
         QCOMPARE(notices.at(0).at(0).toString(), notice);
         QTest::qWait(500);
