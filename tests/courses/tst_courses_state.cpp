@@ -9,6 +9,7 @@
 
 #include "platform/AppFolders.h"
 #include "services/auth/AuthSession.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDir>
 #include <QFile>
@@ -437,6 +438,9 @@ private slots:
         QCOMPARE(cardSnacks.first().first().toString(), QStringLiteral("Kursbevis slettet."));
         card.reset();
         QTRY_VERIFY_WITH_TIMEOUT(page->failed(), 10'000);
+        // The delete ends only once the page's reload has (its managed users' loads included): a
+        // second message would come at that end.
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
         QTest::qWait(100);
         QVERIFY(pageSnacks.isEmpty());
         QCOMPARE(cardSnacks.size(), 1);

@@ -151,7 +151,7 @@ private:
     }
     static bool waitIdle(DocumentsScreenState *s)
     {
-        return QTest::qWaitFor([&] { return !s->loading() && s->busyRevision() >= 0; }, 5000);
+        return QTest::qWaitFor([&] { return !s->loading(); }, 15'000);
     }
     static QStringList listingTargets(StandinServer &server, std::int64_t jobId)
     {

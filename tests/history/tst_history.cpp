@@ -1062,6 +1062,8 @@ private slots:
         QTRY_VERIFY(!harness.currentPage() || harness.currentPage()->objectName() != QLatin1String("HistoryScreen"));
         QTRY_VERIFY(!guard);
         fx.server.releaseHeld();
+        // The restore's end (its answer in, its hold gone): what follows checks that it showed and loaded nothing.
+        QTRY_VERIFY(harness.nothingHeld());
         QTest::qWait(900);
         QCOMPARE(harness.snackBarText(), QString());
         QCOMPARE(historyRequests(fx.server).size(), loads);

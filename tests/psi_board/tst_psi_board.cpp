@@ -84,6 +84,9 @@ private:
                 return !fx.server.requestsTo("GET", QStringLiteral("/users/me/preferences")).isEmpty();
             }, 5000))
             return nullptr;
+        // With the board title on, the page shows it once the preference's answer has landed.
+        if (!guest && boardTitle && !QTest::qWaitFor([s] { return s->showBoardTitle(); }, 15'000))
+            return nullptr;
         QTest::qWait(50); // the preference answer lands
         return s;
     }
@@ -638,12 +641,15 @@ private slots:
         QVERIFY(d);
         const QString path = QStringLiteral("/jobs/1/psi-signatures/pdf");
         StandinResponse answer = acceptedAnswer(status, body);
-        answer.delayMs = 300;
+        // Kept back until the hold has been seen, however slow the machine.
+        answer.held = true;
         fx.server.script("POST", path, answer);
         const int heldBefore = PendingSaves::instance().count();
         harness.click(QStringLiteral("psiGeneratePdf"));
         QTRY_COMPARE(fx.server.requestsTo("POST", path).size(), 1);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
         QVERIFY(PendingSaves::instance().count() > heldBefore);
+        fx.server.releaseHeld();
         QTRY_COMPARE(harness.snackBarText(), QStringLiteral("PSI-PDF-en er lagt i VEK Plandokumenter."));
         QVERIFY(!d->generating());
         QCOMPARE(fx.server.requestsTo("POST", path).first().body, QByteArray("{}"));

@@ -666,6 +666,8 @@ private slots:
             state = std::move(risk);
         }
         QTRY_COMPARE(posts(path).size(), 1);
+        // The delivery's end (its answer in, its hold gone): what follows checks that it changed nothing.
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
         QTest::qWait(400);
         QCOMPARE(completed->size(), 0);
         QCOMPARE(state->property("errorText").toString(), QString());

@@ -512,7 +512,9 @@ private slots:
             auto *painter = qobject_cast<ReportSignaturePainter *>(findItem(item, QStringLiteral("signaturePainter")));
             QVERIFY(painter);
             QVERIFY(painter->isVisible());
-            QVERIFY(painter->lineCount() > 10);
+            // Its lines fit the width the page's layout gives it, which a busy machine may not
+            // have laid out yet.
+            QTRY_VERIFY(painter->lineCount() > 10);
             QVERIFY(!findItem(item, QStringLiteral("signatureText"))->isVisible());
         }
         QVERIFY(h.isShown(QStringLiteral("generatePdfButton")));

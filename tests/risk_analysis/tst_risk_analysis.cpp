@@ -783,9 +783,10 @@ private slots:
         QTRY_COMPARE(saves.landed.size(), 1);
         QVERIFY(saves.landed.first()["sja_description"].get<std::string>().ends_with(" Beholdt."));
         QCOMPARE(fx.server.userFor(saves.landedRequests.first())->value("id", 0), 1);
+        // The kept file goes once the answer is back, which comes after the server took the edit.
+        QTRY_VERIFY(test::await(KeptSaves::keptJobs(AppFolders::currentAccount())).isEmpty());
         QTest::qWait(200);
         QCOMPARE(saves.landed.size(), 1);
-        QVERIFY(test::await(KeptSaves::keptJobs(AppFolders::currentAccount())).isEmpty());
         int notices = 0;
         for (const QList<QVariant> &snack : snacks)
             notices += snack.first().toString() == KeptSaves::noticeText() ? 1 : 0;
@@ -1420,7 +1421,7 @@ private slots:
         QCOMPARE(harness.navigator()->depth(), depth + 1);
         // Both saves, then the report's own read.
         QCOMPARE(order.count("PUT"), 2);
-        QVERIFY(order.contains("GET"));
+        QTRY_VERIFY(order.contains("GET"));
         QVERIFY(order.lastIndexOf("PUT") < order.indexOf("GET"));
         QCOMPARE(json::compact(putsTo(fx.server, 1).last()["signatures"][0]["risk_analysis_confirmed_at"]),
                  json::compact(state->signatureRecords()[0]["risk_analysis_confirmed_at"]));

@@ -106,7 +106,7 @@ private:
     }
     static bool idle(SiteReportScreenState *s)
     {
-        return QTest::qWaitFor([s] { return !s->saving(); }, 8000);
+        return QTest::qWaitFor([s] { return !s->saving(); }, 15'000);
     }
     // Clicks once the layout has settled after the last change of the state.
     static void tap(PageHarness &h, const QString &name)

@@ -14,6 +14,7 @@
 #include "models/UserProfile.h"
 #include "services/auth/AuthSession.h"
 #include "services/admin/MessagesApi.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QColor>
 #include <QDir>
@@ -348,11 +349,14 @@ private slots:
         QTRY_VERIFY(state.showsInstructions());
 
         StandinResponse answer = StandinResponse::raw(body, status, "application/json");
-        answer.delayMs = 300;
+        // Kept back until the card has been seen still shown, however slow the machine.
+        answer.held = true;
         fx.server.script("GET", QStringLiteral("/instructions/access"), answer);
         state.checkInstructionsAccess();
         QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/instructions/access")).size(), 2);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
         QVERIFY(state.showsInstructions());
+        fx.server.releaseHeld();
         // A card that stays shows no change when its answer comes: give the answer its time first.
         if (shown)
             QTest::qWait(600);
@@ -934,6 +938,8 @@ private slots:
         tapTab(harness, QStringLiteral("bottomBar_tools"), QStringLiteral("ToolsScreen"));
         fx.server.releaseHeld();
         QTRY_COMPARE(fx.server.requestsTo("POST", QStringLiteral("/messages/to-admin")).size(), 1);
+        // The send has ended (its answer taken) before the page's silence is checked.
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
         QTest::qWait(700);
         QVERIFY(harness.snackBarText() != QStringLiteral("Tilbakemeldingen er sendt til admin."));
     }
