@@ -290,6 +290,9 @@ void JsonRowsTest::hostileAnswers()
     QFETCH(QString, reader);
     QFETCH(QString, text);
     QFETCH(QString, expected);
+    // No row here is about time: the largest answers (6 MB) get the program's whole time-out,
+    // which a machine busy with sanitizer builds needs to read them.
+    const TimeoutScale unhurried(1.0);
     const Answering answer(text);
     QString fromTree, fromText;
     if (reader == "jobs") {
