@@ -1190,6 +1190,13 @@ private slots:
         QTRY_COMPARE(state->listState(), QStringLiteral("list"));
         QVERIFY(state->autoRefreshActive());
         const QStringList titles = titlesOf(state->jobs());
+        if (by == QLatin1String("button")) {
+            // Tapped right after an automatic reload has ended, so that the next one, a period
+            // later, cannot take the failure meant for the tap.
+            const qsizetype before = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
+            QTRY_VERIFY(fx.server.requestsTo("GET", QStringLiteral("/jobs")).size() > before);
+            QTRY_VERIFY(!state->isRefreshingJobs());
+        }
         const qsizetype loads = fx.server.requestsTo("GET", QStringLiteral("/jobs")).size();
         fx.server.script("GET", QStringLiteral("/jobs"), StandinResponse::detail(QStringLiteral("Tjenesten er nede."), 500));
         if (by == QLatin1String("button"))
