@@ -17,7 +17,9 @@
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 #include "services/auth/LoginPreferences.h"
+#include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/OfflinePackLock.h"
 #include "text/Text.h"
 
 #include <QDir>
@@ -104,6 +106,27 @@ OfflineJobStatus statusOf(std::int64_t jobId)
     return await(OfflineJobStore().getStatus(jobId));
 }
 
+QString descriptionIn(const Json &state)
+{
+    return QString::fromStdString(state.value("sja_description", std::string()));
+}
+
+// A page's save into the pack that nobody waits for (it queues for the pack's lock).
+QCoro::Task<> saveIntoPack(std::int64_t jobId, JobStateModel state)
+{
+    const OfflineJobStore store;
+    co_await store.cacheJobState(jobId, std::move(state), true);
+}
+
+// The site report page's save, run on its own; `ended` is set when it has.
+QCoro::Task<> saveSiteReport(std::int64_t jobId, Json report, std::shared_ptr<std::optional<bool>> ended)
+{
+    const JobStateApi api;
+    QCoro::Task<SiteReportSaveResult> saving = api.saveSiteReport(jobId, std::move(report));
+    const SiteReportSaveResult result = co_await std::move(saving);
+    *ended = result.savedToServer;
+}
+
 // Waits until the condition holds, spinning the event loop finely (for measuring when it happened).
 bool spinUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
 {
@@ -168,6 +191,7 @@ private slots:
     }
     void cleanup()
     {
+        offline::testing::setBeforeCommitHook({});
         durations::setScale(0.01);
         AuthSession::reset();
     }
@@ -856,6 +880,165 @@ private slots:
         QCOMPARE(local->sjaDescription(), last);
         QVERIFY(!s->autoSyncTimerActive());
         QCOMPARE(s->error(), QString());
+    }
+
+    // The automatic sync's upload of S1 is slow; S2 is saved into the pack and the user taps
+    // "Synkroniser nå" or "Slå av offline". Against a server that takes a state when it answers
+    // it (the first upload held, so that one sent beside it would land first and S1 over it):
+    // the second push waits for the first and sends S2 after it, so the server ends with S2, and
+    // a removal deletes the pack only once S2 is there.
+    void onePushOfAJobAtATime_data()
+    {
+        QTest::addColumn<bool>("removal");
+        QTest::newRow("Synkroniser nå") << false;
+        QTest::newRow("Slå av offline") << true;
+    }
+    void onePushOfAJobAtATime()
+    {
+        QFETCH(bool, removal);
+        World w;
+        PageHarness h;
+        const Job job = w.job(1);
+        takeOffline(job);
+        editJobState(job.id, QStringLiteral("S1"));
+        QList<Json> arrived;
+        bool firstAnswered = false;
+        bool overlapped = false;
+        w.fx.server.route("PUT", "/jobs/1/state", [&](StandinServer &server, const RecordedRequest &request, const auto &) {
+            const Json state = request.json();
+            overlapped = overlapped || (!arrived.isEmpty() && !firstAnswered);
+            arrived.append(state);
+            StandinResponse answer = StandinResponse::json(state);
+            if (arrived.size() == 1)
+                answer.held = true;
+            else
+                server.data()["job_states"]["1"] = state;
+            return answer;
+        });
+        durations::setScale(0.25); // the 2 s after a return to the foreground become 500 ms
+        OfflineControlSectionState *s = open(h, job);
+        QVERIFY(s);
+        s->didChangeAppLifecycleState(Qt::ApplicationInactive);
+        s->didChangeAppLifecycleState(Qt::ApplicationActive);
+        QTRY_COMPARE(w.fx.server.heldCount(), 1);
+        QVERIFY(s->autoSyncing());
+        editJobState(job.id, QStringLiteral("S2"));
+        if (removal) {
+            h.click(QStringLiteral("offlinePrimaryButton"));
+            QTRY_VERIFY(h.isShown(QStringLiteral("confirmDialogConfirm"), false));
+            h.click(QStringLiteral("confirmDialogConfirm"));
+        } else {
+            h.click(QStringLiteral("offlineSyncButton"));
+        }
+        // The second push has gone out beside the first, or waits for it.
+        QTRY_VERIFY(arrived.size() == 2 || offline::testing::pushesWaiting(job.id) == 1);
+        // S1 lands now, when it is answered.
+        w.fx.server.data()["job_states"]["1"] = arrived.first();
+        firstAnswered = true;
+        w.fx.server.releaseHeld();
+        QTRY_VERIFY(!s->autoSyncing() && !s->syncing() && !s->processing());
+
+        QVERIFY(!overlapped);
+        QCOMPARE(arrived.size(), 2);
+        QCOMPARE(descriptionIn(arrived.at(0)), QStringLiteral("S1"));
+        QCOMPARE(descriptionIn(arrived.at(1)), QStringLiteral("S2"));
+        QCOMPARE(descriptionIn(w.fx.server.data()["job_states"]["1"]), QStringLiteral("S2"));
+        for (const RecordedRequest &put : w.statePuts(job.id))
+            QCOMPARE(put.header("Authorization").value_or(QByteArray()), "Bearer " + AuthSession::token()->toUtf8());
+        QCOMPARE(s->error(), QString());
+        if (removal) {
+            QVERIFY(!statusOf(job.id).isAvailable());
+        } else {
+            QVERIFY(!statusOf(job.id).pendingJobStateSync());
+            QCOMPARE(await(OfflineJobStore().readCachedJobState(job.id))->sjaDescription(), QStringLiteral("S2"));
+        }
+    }
+
+    // "Slå av offline": its sync leaves nothing pending, but an edit is saved into the pack right
+    // after it (queued for the pack's lock while the sync wrote its last file). The removal looks
+    // again under the lock, refuses with its failure text and keeps the edit, which the next sync
+    // sends.
+    void removalLooksAgainUnderTheLock()
+    {
+        World w;
+        PageHarness h;
+        const Job job = w.job(1);
+        takeOffline(job);
+        editJobState(job.id, QStringLiteral("S1"));
+        JobStateModel::Changes changes;
+        changes.sjaDescription = QStringLiteral("S2");
+        const JobStateModel newer = await(OfflineJobStore().readCachedJobState(job.id))->copyWith(changes);
+        OfflineControlSectionState *s = open(h, job);
+        QVERIFY(s);
+        w.fx.server.holdAnswersTo("PUT", QStringLiteral("/jobs/1/state"));
+        h.click(QStringLiteral("offlinePrimaryButton"));
+        QTRY_VERIFY(h.isShown(QStringLiteral("confirmDialogConfirm"), false));
+        h.click(QStringLiteral("confirmDialogConfirm"));
+        QTRY_COMPARE(w.fx.server.heldCount(), 1);
+        // The sync's last write, its manifest without the flag: the edit waits for the lock.
+        bool saved = false;
+        offline::testing::setBeforeCommitHook([&](const QString &path) {
+            if (!saved && path.endsWith(QLatin1String("manifest.json"))) {
+                saved = true;
+                saveIntoPack(job.id, newer);
+            }
+        });
+        w.fx.server.holdAnswers(false);
+        QTRY_VERIFY(!s->processing());
+        QVERIFY(saved);
+        QCOMPARE(s->error(), OfflineControlSectionState::removalRefusedText());
+        QCOMPARE(h.text(QStringLiteral("offlineSectionError")), OfflineControlSectionState::removalRefusedText());
+        QVERIFY(statusOf(job.id).pendingJobStateSync());
+        QCOMPARE(await(OfflineJobStore().readCachedJobState(job.id))->sjaDescription(), QStringLiteral("S2"));
+        QCOMPARE(s->pendingText(), OfflineControlSectionState::pendingLine(1));
+        QCOMPARE(descriptionIn(w.fx.server.data()["job_states"]["1"]), QStringLiteral("S1"));
+
+        h.click(QStringLiteral("offlineSyncButton"));
+        QTRY_VERIFY(!s->syncing());
+        QCOMPARE(w.statePuts(job.id).size(), 2);
+        QCOMPARE(descriptionIn(w.fx.server.data()["job_states"]["1"]), QStringLiteral("S2"));
+        QVERIFY(!statusOf(job.id).pendingJobStateSync());
+    }
+
+    // The site report page saves on a poor link; its upload stalls; the user takes the job
+    // offline; the save then fails. The report goes into the pack as pending: the pack's copy is
+    // the report, the next sync sends it, and only then does the removal delete the pack.
+    void siteReportSaveFailingAfterGoingOffline()
+    {
+        World w;
+        PageHarness h;
+        const Job job = w.job(1);
+        StandinResponse stalled = StandinResponse::detail(QStringLiteral("Ikke nå"), 503);
+        stalled.held = true;
+        w.fx.server.script("PUT", QStringLiteral("/jobs/1/site-report"), stalled, JobStateApi::kSaveAttempts);
+        const Json report{{"work_description", "Skrevet på dårlig dekning"}};
+        auto ended = std::make_shared<std::optional<bool>>();
+        saveSiteReport(job.id, report, ended);
+        QTRY_COMPARE(w.fx.server.heldCount(), 1);
+
+        OfflineControlSectionState *s = open(h, job);
+        QVERIFY(s);
+        h.click(QStringLiteral("offlinePrimaryButton"));
+        QTRY_VERIFY(s->available() && !s->processing());
+        // Every attempt refused.
+        QTRY_VERIFY((w.fx.server.releaseHeld(), ended->has_value()));
+        QVERIFY(!ended->value());
+
+        const OfflineJobStatus status = statusOf(job.id);
+        QVERIFY(status.pendingSiteReportSync());
+        QVERIFY(await(OfflineJobStore().readCachedSiteReport(job.id)) == report);
+        QVERIFY(await(JobStateApi().fetchSiteReport(job.id)) == report);
+
+        h.click(QStringLiteral("offlinePrimaryButton"));
+        QTRY_VERIFY(h.isShown(QStringLiteral("confirmDialogConfirm"), false));
+        h.click(QStringLiteral("confirmDialogConfirm"));
+        QTRY_VERIFY(!s->processing());
+        QVERIFY(!statusOf(job.id).isAvailable());
+        QCOMPARE(w.reportPuts(job.id).size(), JobStateApi::kSaveAttempts + 1);
+        QCOMPARE(w.reportPuts(job.id).last().json().value("work_description", std::string()),
+                 std::string("Skrevet på dårlig dekning"));
+        QCOMPARE(w.fx.server.data()["site_reports"]["1"].value("work_description", std::string()),
+                 std::string("Skrevet på dårlig dekning"));
     }
 
     // Wide pages put the two buttons side by side, narrow ones stack them at full width.

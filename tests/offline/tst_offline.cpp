@@ -16,6 +16,7 @@
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/OfflinePackDownload.h"
+#include "services/jobs/OfflinePackLayout.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -152,6 +153,15 @@ private:
     Json fileJson(std::int64_t jobId, const QString &name) const
     {
         return json::tryParse(readAll(file(jobId, name))).value_or(Json());
+    }
+    // The site report's draft of the signed-in account.
+    static QString draftFile(std::int64_t jobId)
+    {
+        return offline::siteReportDraftFile(AppFolders::currentAccount(), jobId);
+    }
+    static Json draftJson(std::int64_t jobId)
+    {
+        return json::tryParse(readAll(draftFile(jobId))).value_or(Json());
     }
     void holdOffline(std::int64_t jobId, const char *downloadedAt = "2024-05-01T10:00:00.000",
                      bool pendingState = false, bool pendingReport = false)
@@ -345,8 +355,9 @@ private slots:
         putJson(6, QStringLiteral("documents.json"), Json{{"other", 1}});
         QVERIFY(!await(store.readCachedDocuments(6)));
 
+        // A draft an earlier version left in the job's folder is nobody's own: never read.
         putJson(6, QStringLiteral("site_report_draft.json"), Json{{"utkast", true}});
-        COMPARE_JSON(await(store.readLocalSiteReportCache(6)).value_or(Json()), Json(Json{{"utkast", true}}));
+        QVERIFY(!await(store.readLocalSiteReportCache(6)));
         putJson(6, QStringLiteral("site_report_local.json"), Json{{"lokal", true}});
         COMPARE_JSON(await(store.readLocalSiteReportCache(6)).value_or(Json()), Json(Json{{"lokal", true}}));
 
@@ -472,11 +483,18 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("requests");
 
+        // "draft": the signed-in account's; "other draft": user 2's at the same address; "old
+        // draft": one an earlier version left in the job's folder, whose account is not known.
         const QStringList all{"pack", "draft", "local"};
         QTest::newRow("offline: pack first") << true << all << 200 << "pack" << 0;
         QTest::newRow("offline without pack copy: draft") << true << QStringList{"draft", "local"} << 200 << "draft" << 0;
         QTest::newRow("online: draft before server") << false << all << 200 << "draft" << 0;
         QTest::newRow("online: server") << false << QStringList{"local", "pack"} << 200 << "server" << 1;
+        QTest::newRow("another account's draft: server") << false << QStringList{"other draft", "old draft"} << 200
+                                                         << "server" << 1;
+        QTest::newRow("server down: another account's draft never") << false
+                                                                    << QStringList{"other draft", "old draft", "local"}
+                                                                    << 500 << "local" << 3;
         QTest::newRow("server down: local copy") << false << QStringList{"local", "pack"} << 500 << "local" << 3;
         QTest::newRow("server down: pack copy last") << false << QStringList{"pack"} << 503 << "pack" << 3;
         QTest::newRow("server down, nothing here") << false << QStringList{} << 500 << "error" << 3;
@@ -501,7 +519,12 @@ private slots:
         if (files.contains("pack"))
             putJson(1, QStringLiteral("site_report.json"), Json{{"kilde", "pack"}});
         if (files.contains("draft"))
-            putJson(1, QStringLiteral("site_report_draft.json"), Json{{"kilde", "draft"}});
+            writeAll(draftFile(1), json::indented(Json{{"kilde", "draft"}}));
+        if (files.contains("other draft"))
+            writeAll(offline::siteReportDraftFile(AppFolders::account(fx.server.baseUrl(), 2), 1),
+                     json::indented(Json{{"kilde", "other draft"}}));
+        if (files.contains("old draft"))
+            putJson(1, QStringLiteral("site_report_draft.json"), Json{{"kilde", "old draft"}});
         if (files.contains("local"))
             putJson(1, QStringLiteral("site_report_local.json"), Json{{"kilde", "local"}});
 
@@ -596,8 +619,10 @@ private slots:
         JobStateApi api;
         const Json report{{"arbeid", "Montering"}};
         QVERIFY(!await(api.saveSiteReport(1, report)).savedToServer);
-        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), report);
-        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_draft.json")), report);
+        // Kept as this account's draft only: the local copy, which any account's read falls back
+        // to, never holds an edit the server has not taken.
+        COMPARE_JSON(draftJson(1), report);
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_local.json"))));
 
         fx.server.clearRequests();
         COMPARE_JSON(await(api.fetchSiteReport(1)), report);
@@ -605,7 +630,7 @@ private slots:
 
         const Json newer{{"arbeid", "Ferdig"}, {"activities", Json::array({Json{{"tekst", "a"}}})}};
         QVERIFY(await(api.saveSiteReport(1, newer)).savedToServer);
-        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_draft.json"))));
+        QVERIFY(!QFileInfo::exists(draftFile(1)));
         COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), newer);
         QVERIFY(fx.server.lastRequest().json().contains("activities_b64"));
         COMPARE_JSON(fx.server.data()["site_reports"]["1"], newer);
@@ -654,8 +679,9 @@ private slots:
             }(api, model), saved);
         }
         auto removed = std::make_shared<Background<bool>>();
-        runInBackground(asFlag(store.disableOfflineForJob(1)), removed);
+        runInBackground(store.disableOfflineForJob(1), removed);
         QTRY_VERIFY(holder->done && saved->done && removed->done);
+        QVERIFY(removed->value.value());
         QVERIFY(!saved->error);
         QVERIFY(saved->value.value());
         QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
@@ -681,7 +707,7 @@ private slots:
         QVERIFY(!await(api.saveSiteReport(1, report)).savedToServer);
         QCOMPARE(fx.server.requestsTo("PUT", QStringLiteral("/jobs/1/site-report")).size(), 1);
         COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), report);
-        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_draft.json")), report);
+        COMPARE_JSON(draftJson(1), report);
     }
 
     // ---- Download, removal and sync --------------------------------------------------------------
@@ -1159,7 +1185,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
 
         // A draft the server never took becomes the pack's site report, pending.
-        putJson(1, QStringLiteral("site_report_draft.json"), Json{{"kilde", "utkast"}});
+        writeAll(draftFile(1), json::indented(Json{{"kilde", "utkast"}}));
         fx.server.data()["site_reports"]["1"] = Json{{"kilde", "server"}};
         await(store.enableOfflineForJob(job));
         COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"kilde", "utkast"}}));
@@ -1179,7 +1205,7 @@ private slots:
         QCOMPARE(result, (OfflineSyncResult{true, true, 0}));
         COMPARE_JSON(fx.server.data()["site_reports"]["1"], (Json{{"kilde", "utkast"}}));
         COMPARE_JSON(fx.server.data()["job_states"]["1"]["sja_description"], "lokal endring");
-        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_draft.json"))));
+        QVERIFY(!QFileInfo::exists(draftFile(1)));
     }
 
     void syncCases()
@@ -1201,9 +1227,9 @@ private slots:
 
         // Only the site report pending.
         await(store.cacheSiteReport(1, Json{{"tekst", "rapport"}}, true));
-        putJson(1, QStringLiteral("site_report_draft.json"), Json{{"tekst", "rapport"}});
+        writeAll(draftFile(1), json::indented(Json{{"tekst", "rapport"}}));
         QCOMPARE(await(store.syncPendingChanges(1)), (OfflineSyncResult{false, true, 0}));
-        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_draft.json"))));
+        QVERIFY(!QFileInfo::exists(draftFile(1)));
         COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), (Json{{"tekst", "rapport"}}));
 
         // A pending flag without a pack file stays set.
@@ -1287,7 +1313,7 @@ private slots:
         QVERIFY(!status.pendingJobStateSync() && !status.pendingSiteReportSync());
         QCOMPARE(await(store->readCachedJobState(1))->sjaDescription(), lastState);
         COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), lastReport);
-        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_draft.json"))));
+        QVERIFY(!QFileInfo::exists(draftFile(1)));
     }
 };
 

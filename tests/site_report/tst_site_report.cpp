@@ -206,7 +206,7 @@ private slots:
             QVERIFY(await(store.cacheSiteReport(1, Json{{"serial_number", "PAKKE"}}, false)));
         }
         if (setup == Setup::Draft)
-            await(store.cacheLocalSiteReportDraft(1, Json{{"serial_number", "UTKAST"}}));
+            await(store.cacheLocalSiteReportDraft(AppFolders::currentAccount(), 1, Json{{"serial_number", "UTKAST"}}));
         if (setup == Setup::LocalCopy)
             await(store.cacheLocalSiteReport(1, Json{{"serial_number", "LOKAL"}}));
         if (serverFailure != 0)

@@ -533,10 +533,14 @@ QCoro::Task<> OfflineControlSectionState::disableOfflinePack()
     try {
         const std::optional<OfflineSyncResult> result = co_await syncPendingChangesWithLoginPrompt();
         if (result && self) {
-            // The pack goes only after a sync that left nothing pending.
+            // The pack goes only after a sync that left nothing pending, and only while nothing
+            // is pending still when the store looks again under the pack's lock (an edit or a
+            // failed save may have gone into it since).
             if (result->pendingCount > 0)
                 throw SectionError(removalRefusedText());
-            co_await store->disableOfflineForJob(id);
+            const bool deleted = co_await store->disableOfflineForJob(id);
+            if (!deleted)
+                throw SectionError(removalRefusedText());
             OfflineHeaderStateBus::setOffline(id, false);
             removed = true;
         }
@@ -551,6 +555,10 @@ QCoro::Task<> OfflineControlSectionState::disableOfflinePack()
             co_return;
         showSnackBar(removedText());
     } else if (failure) {
+        // The pack stays: its pending line as it is now.
+        co_await reloadStatus(false, false);
+        if (!self)
+            co_return;
         m_error = errorText(failure);
     }
     setRunning(m_processing, false);

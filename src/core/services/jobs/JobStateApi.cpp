@@ -215,6 +215,9 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
 QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
                                       std::int64_t jobId)
 {
+    // Only the signed-in account's own draft is read: another's is never shown, nor sent with
+    // this account's next save.
+    const QString account = AppFolders::currentAccount();
     // Read after every save of it that runs, wherever it was made.
     const QString document = JobStateApi::siteReportDocument(jobId);
     co_await SaveQueue::settleDocument(document);
@@ -223,7 +226,7 @@ QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::share
         if (auto cached = co_await store->readCachedSiteReport(jobId))
             co_return std::move(*cached);
     }
-    if (auto draft = co_await store->readLocalSiteReportDraft(jobId))
+    if (auto draft = co_await store->readLocalSiteReportDraft(account, jobId))
         co_return std::move(*draft);
 
     std::exception_ptr failure;
@@ -237,7 +240,7 @@ QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::share
     } catch (...) {
         failure = std::current_exception();
     }
-    if (auto draft = co_await store->readLocalSiteReportDraft(jobId))
+    if (auto draft = co_await store->readLocalSiteReportDraft(account, jobId))
         co_return std::move(*draft);
     if (auto local = co_await store->readLocalSiteReportCache(jobId))
         co_return std::move(*local);
@@ -250,9 +253,14 @@ QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::share
     std::rethrow_exception(failure);
 }
 
+// Saves the site report of account. Into the job's pack while it is held offline; else to the
+// server, its draft in account's folder written whole and flushed before the first attempt and
+// removed once the server has taken it (a newer save's draft stays). A save the server does not
+// take keeps its draft, which the account's next read answers and its next save sends; a job
+// taken offline meanwhile takes it into its pack as pending instead.
 QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> api,
                                                      std::shared_ptr<OfflineJobStore> store, std::int64_t jobId,
-                                                     Json report)
+                                                     Json report, QString account)
 {
     const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
     const SaveQueue::Sending sending(JobStateApi::siteReportDocument(jobId));
@@ -260,10 +268,18 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     if (status.isAvailable() && co_await store->cacheSiteReport(jobId, report, true)) {
         co_await store->cacheLocalSiteReport(jobId, report);
-        co_await store->cacheLocalSiteReportDraft(jobId, report);
+        co_await store->cacheLocalSiteReportDraft(account, jobId, report);
         co_return SiteReportSaveResult{false};
     }
     intoThePack.release();
+    // On this computer before it leaves: a close, a sign-out or a crash while it is on its way
+    // leaves it here. A draft that cannot be written does not hold the save back.
+    bool drafted = false;
+    try {
+        co_await store->cacheLocalSiteReportDraft(account, jobId, report);
+        drafted = !account.isEmpty();
+    } catch (...) {
+    }
     std::optional<Json> answer;
     try {
         const Json body = JobStateModel::sanitizeSiteReportForServer(report);
@@ -282,17 +298,21 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
     if (answer) {
         // The server has the report. Storing its answer (in a pack made meanwhile too) and
         // dropping the draft are tidying up: when either fails the save still counts as failed
-        // locally, so the map is kept as local copy and draft below, and no error is raised.
+        // locally, with the report as local copy and its draft kept, and no error is raised.
         try {
             co_await store->cacheLocalSiteReport(jobId, *answer);
             co_await store->cacheFetchedSiteReport(jobId, *answer);
-            co_await store->clearLocalSiteReportDraft(jobId);
+            co_await store->clearLocalSiteReportDraft(account, jobId, report);
             co_return SiteReportSaveResult{true};
         } catch (...) {
         }
+        co_await store->cacheLocalSiteReport(jobId, report);
     }
-    co_await store->cacheLocalSiteReport(jobId, report);
-    co_await store->cacheLocalSiteReportDraft(jobId, report);
+    if (drafted) {
+        co_await store->keepUnsentSiteReport(account, jobId, report);
+    } else {
+        co_await store->cacheLocalSiteReportDraft(account, jobId, report);
+    }
     co_return SiteReportSaveResult{false};
 }
 
@@ -380,7 +400,8 @@ QCoro::Task<Json> JobStateApi::fetchSiteReport(std::int64_t jobId) const
 
 QCoro::Task<SiteReportSaveResult> JobStateApi::saveSiteReport(std::int64_t jobId, Json report) const
 {
-    return saveSiteReportImpl(m_api, m_store, jobId, std::move(report));
+    // The account is the one signed in as the save is made.
+    return saveSiteReportImpl(m_api, m_store, jobId, std::move(report), AppFolders::currentAccount());
 }
 
 QCoro::Task<JobStateModel> JobStateApi::fetchHistoryJobState(std::int64_t jobId) const

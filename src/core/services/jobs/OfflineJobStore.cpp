@@ -9,8 +9,10 @@
 #include "services/jobs/OfflinePackLock.h"
 #include "services/jobs/OfflinePackSync.h"
 
+#include "platform/AppFolders.h"
 #include "services/auth/AuthSession.h"
 #include "services/documents/DocumentsApi.h"
+#include "platform/ReaderPool.h"
 #include "services/net/ApiClient.h"
 #include "services/saves/PendingSaves.h"
 #include "text/Text.h"
@@ -225,30 +227,66 @@ QCoro::Task<> OfflineJobStore::cacheLocalSiteReport(std::int64_t jobId, Json rep
     writeJsonObject(jobFile(jobId, kSiteReportLocal), report);
 }
 
-QCoro::Task<> OfflineJobStore::cacheLocalSiteReportDraft(std::int64_t jobId, Json report) const
+QCoro::Task<> OfflineJobStore::cacheLocalSiteReportDraft(QString account, std::int64_t jobId, Json report) const
 {
+    const QString path = siteReportDraftFile(account, jobId);
+    if (path.isEmpty())
+        co_return;
     PackLock lock = co_await lockPack(jobId);
-    writeJsonObject(jobFile(jobId, kSiteReportDraft), report);
+    // Photos make it megabytes: encoded and written off the window's thread.
+    QCoro::Task<bool> writing = awaitOnReaderPool([path, report = std::move(report)] {
+        writeJsonObject(path, report);
+        return true;
+    });
+    co_await std::move(writing);
 }
 
-QCoro::Task<> OfflineJobStore::clearLocalSiteReportDraft(std::int64_t jobId) const
+QCoro::Task<> OfflineJobStore::clearLocalSiteReportDraft(QString account, std::int64_t jobId,
+                                                         std::optional<Json> sent) const
 {
+    const QString path = siteReportDraftFile(account, jobId);
+    if (path.isEmpty())
+        co_return;
     PackLock lock = co_await lockPack(jobId);
-    removeFileOnce(jobFile(jobId, kSiteReportDraft));
+    if (sent && readBytes(path) != json::indented(*sent))
+        co_return;
+    removeFileOnce(path);
 }
 
-QCoro::Task<std::optional<Json>> OfflineJobStore::readLocalSiteReportDraft(std::int64_t jobId) const
+QCoro::Task<std::optional<Json>> OfflineJobStore::readLocalSiteReportDraft(QString account, std::int64_t jobId) const
 {
+    const QString path = siteReportDraftFile(account, jobId);
+    if (path.isEmpty())
+        co_return std::nullopt;
     PackLock lock = co_await lockPack(jobId);
-    co_return readJsonObject(jobFile(jobId, kSiteReportDraft));
+    co_return readJsonObject(path);
+}
+
+QCoro::Task<bool> OfflineJobStore::keepUnsentSiteReport(QString account, std::int64_t jobId, Json report) const
+{
+    const QString path = siteReportDraftFile(account, jobId);
+    if (path.isEmpty())
+        co_return false;
+    PackLock lock = co_await lockPack(jobId);
+    // A newer save replaced the draft, or one that reached the server or a sync of the pack
+    // removed it: this report is older than what they carried.
+    if (readBytes(path) != json::indented(report))
+        co_return false;
+    const OfflineJobStatus status = readStatus(jobId);
+    if (!status.isAvailable())
+        co_return false;
+    if (!status.pendingSiteReportSync()) {
+        writeWithPendingFlag(jobId, status, kSiteReport, report, true, &OfflineJobStatus::Changes::pendingSiteReportSync);
+        writeJsonObject(jobFile(jobId, kSiteReportLocal), report);
+    }
+    removeFileOnce(path);
+    co_return true;
 }
 
 QCoro::Task<std::optional<Json>> OfflineJobStore::readLocalSiteReportCache(std::int64_t jobId) const
 {
     PackLock lock = co_await lockPack(jobId);
-    if (auto local = readJsonObject(jobFile(jobId, kSiteReportLocal)))
-        co_return local;
-    co_return readJsonObject(jobFile(jobId, kSiteReportDraft));
+    co_return readJsonObject(jobFile(jobId, kSiteReportLocal));
 }
 
 QCoro::Task<> OfflineJobStore::deleteSiteReportLocalData(std::int64_t jobId) const
@@ -269,9 +307,13 @@ QCoro::Task<OfflineJobStatus> OfflineJobStore::enableOfflineForJob(Job job) cons
     return offline::downloadPack(m_api, m_documents, std::move(job));
 }
 
-QCoro::Task<> OfflineJobStore::disableOfflineForJob(std::int64_t jobId) const
+QCoro::Task<bool> OfflineJobStore::disableOfflineForJob(std::int64_t jobId) const
 {
     PackLock lock = co_await lockPack(jobId);
+    // Read again here: an edit saved, or a failed save kept, since the caller's sync is in it.
+    const OfflineJobStatus status = readStatus(jobId);
+    if (status.pendingJobStateSync() || status.pendingSiteReportSync())
+        co_return false;
     const QString folder = jobFolder(jobId);
     co_await deleteEntityIfExists(jobFile(jobId, kManifest));
     for (const QString &name : {kJob, kAbras, kAbraDetails, kJobState, kSiteReport, kSiteReportDraft,
@@ -279,13 +321,15 @@ QCoro::Task<> OfflineJobStore::disableOfflineForJob(std::int64_t jobId) const
         co_await deleteEntityIfExists(QDir(folder).filePath(name));
     co_await deleteEntityIfExists(QDir(folder).filePath(kDocumentsFolder), true);
     co_await deleteEntityIfExists(folder, true);
+    co_return true;
 }
 
 QCoro::Task<OfflineSyncResult> OfflineJobStore::syncPendingChanges(std::int64_t jobId) const
 {
     // A sync sends saved edits, like a save: quitting waits for it (within the bound).
     const PendingSaves::Hold sending = PendingSaves::action();
-    QCoro::Task<OfflineSyncResult> syncing = sending.start([&] { return offline::syncPack(m_api, jobId); });
+    QCoro::Task<OfflineSyncResult> syncing =
+        sending.start([&] { return offline::syncPack(m_api, jobId, AppFolders::currentAccount()); });
     co_return co_await std::move(syncing);
 }
 

@@ -11,11 +11,13 @@
 //   offline_jobs/job_N/job_state.json           a job state document
 //   offline_jobs/job_N/site_report.json         the pack's site report
 //   offline_jobs/job_N/site_report_local.json   the site report as last known here (every job)
-//   offline_jobs/job_N/site_report_draft.json   a site report the server has not accepted (every job)
 //   offline_jobs/job_N/documents.json           {"browsers": {"root": listing, "<folder id>": listing}}
 //   offline_jobs/job_N/documents/<id>.bin       the bytes of one document
 //   offline_jobs/job_N/site_report_access.json  {"enabled": bool}: the user's site-report access
 //                                               as the server last answered at a download
+//
+// A site report an account saved that the server has not taken (its draft, any job) lies in that
+// account's folder, never in the pack: <account folder>/site_report_drafts/job_N.json.
 //
 // The store keeps no state: every operation reads and writes the files. Files are replaced
 // atomically, and the operations on one job's pack run one at a time across the whole process
@@ -148,18 +150,30 @@ public:
     QCoro::Task<> cacheFetchedSiteReport(std::int64_t jobId, Json report) const;
 
     QCoro::Task<> cacheLocalSiteReport(std::int64_t jobId, Json report) const;
-    QCoro::Task<> cacheLocalSiteReportDraft(std::int64_t jobId, Json report) const;
-    QCoro::Task<> clearLocalSiteReportDraft(std::int64_t jobId) const;
-    QCoro::Task<std::optional<Json>> readLocalSiteReportDraft(std::int64_t jobId) const;
-    // site_report_local.json, else site_report_draft.json.
+    // The draft of account (AppFolders::account): written whole and flushed on the reader pool.
+    // Nothing is written, and none is read, for no account.
+    QCoro::Task<> cacheLocalSiteReportDraft(QString account, std::int64_t jobId, Json report) const;
+    // Removes the draft; with `sent`, only while the draft still holds that report (the draft of
+    // a newer save stays).
+    QCoro::Task<> clearLocalSiteReportDraft(QString account, std::int64_t jobId,
+                                            std::optional<Json> sent = std::nullopt) const;
+    QCoro::Task<std::optional<Json>> readLocalSiteReportDraft(QString account, std::int64_t jobId) const;
+    // A save of report that the server did not take, while account's draft still holds it: a job
+    // held offline by now takes it into its pack as pending and the draft goes (a pack that holds
+    // a pending report of its own keeps it: that one is newer); else the draft stays. Answers
+    // whether the pack took it.
+    QCoro::Task<bool> keepUnsentSiteReport(QString account, std::int64_t jobId, Json report) const;
+    // site_report_local.json.
     QCoro::Task<std::optional<Json>> readLocalSiteReportCache(std::int64_t jobId) const;
     QCoro::Task<> deleteSiteReportLocalData(std::int64_t jobId) const;
 
     // Downloads the job's pack and marks it as held offline; answers the new status.
     QCoro::Task<OfflineJobStatus> enableOfflineForJob(Job job) const;
-    // Deletes the pack, the manifest first.
-    QCoro::Task<> disableOfflineForJob(std::int64_t jobId) const;
-    // Sends the pending job state, then the pending site report.
+    // Deletes the pack, the manifest first, after reading the manifest again under the pack's
+    // lock: while an edit in it is pending it deletes nothing and answers false.
+    QCoro::Task<bool> disableOfflineForJob(std::int64_t jobId) const;
+    // Sends the pending job state, then the pending site report; one push of a job's pack at a
+    // time, a second one waits and then reads the pack afresh.
     QCoro::Task<OfflineSyncResult> syncPendingChanges(std::int64_t jobId) const;
 
     // The ABRAs of a job: those whose LBU and LPG codes meet the job's and the signed-in user's;

@@ -11,6 +11,7 @@
 #include "services/jobs/OfflinePackLayout.h"
 #include "services/jobs/OfflinePackLock.h"
 
+#include "platform/AppFolders.h"
 #include "platform/ReaderPool.h"
 #include "services/admin/SiteReportAccessApi.h"
 #include "services/documents/DocumentsApi.h"
@@ -85,6 +86,8 @@ struct PackContents
     DocumentIndex index;
     Json state;
     Json siteReport = Json::object();
+    // The site report's draft of the account that takes the job offline (none without one).
+    QString draftPath;
 };
 
 QCoro::Task<> fetchServerCopies(std::shared_ptr<ApiClient> api, std::shared_ptr<PackContents> contents)
@@ -124,7 +127,9 @@ OfflineJobStatus writePack(const PackContents &contents, QStringList staged)
         if (!pendingSiteReport) {
             // A draft the server never accepted is the newest site report: it becomes the pack's,
             // pending, so that the sync sends it instead of the pack hiding it.
-            if (const auto draft = readJsonObject(jobFile(jobId, kSiteReportDraft))) {
+            const std::optional<Json> draft =
+                contents.draftPath.isEmpty() ? std::nullopt : readJsonObject(contents.draftPath);
+            if (draft) {
                 stage(kSiteReport, *draft);
                 pendingSiteReport = true;
             } else {
@@ -196,6 +201,7 @@ QCoro::Task<OfflineJobStatus> downloadPack(std::shared_ptr<ApiClient> api, std::
 
     auto contents = std::make_shared<PackContents>();
     contents->job = job;
+    contents->draftPath = siteReportDraftFile(AppFolders::currentAccount(), jobId);
     const Json rows = co_await api->getList(QStringLiteral("/abras"));
     QList<AbraSummary> abras;
     for (const Json &row : rows) {

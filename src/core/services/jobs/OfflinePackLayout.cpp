@@ -56,6 +56,13 @@ QString jobFile(std::int64_t jobId, const QString &name)
     return QDir(jobFolder(jobId)).filePath(name);
 }
 
+QString siteReportDraftFile(const QString &account, std::int64_t jobId)
+{
+    if (account.isEmpty())
+        return {};
+    return QDir(account).filePath(QStringLiteral("site_report_drafts/") + jobFolderName(jobId) + QStringLiteral(".json"));
+}
+
 QString documentsFolder(std::int64_t jobId)
 {
     const QString folder = QDir(jobFolder(jobId)).filePath(kDocumentsFolder);

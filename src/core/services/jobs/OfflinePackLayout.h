@@ -18,6 +18,8 @@ inline const QString kAbraDetails = QStringLiteral("abra_details.json");
 inline const QString kJobState = QStringLiteral("job_state.json");
 inline const QString kSiteReport = QStringLiteral("site_report.json");
 inline const QString kSiteReportLocal = QStringLiteral("site_report_local.json");
+// Where earlier versions kept the site report's draft for every account alike: never read any
+// more (whose it is cannot be told), removed with the job's local data.
 inline const QString kSiteReportDraft = QStringLiteral("site_report_draft.json");
 inline const QString kDocuments = QStringLiteral("documents.json");
 inline const QString kSiteReportAccess = QStringLiteral("site_report_access.json");
@@ -40,6 +42,10 @@ QString jobFile(std::int64_t jobId, const QString &name);
 QString documentsFolder(std::int64_t jobId);
 // The stored bytes of one document, named by its id alone.
 QString documentFile(std::int64_t jobId, std::int64_t documentId);
+// The site report an account saved that the server has not taken yet (its draft), in that
+// account's folder (AppFolders::account): site_report_drafts/job_N.json. Never in the pack, which
+// every account of this computer reads. Empty for no account.
+QString siteReportDraftFile(const QString &account, std::int64_t jobId);
 // The job id of a folder named "job_N"; none for any other name.
 std::optional<std::int64_t> jobIdFromDirectoryName(const QString &name);
 

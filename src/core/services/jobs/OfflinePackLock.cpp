@@ -111,6 +111,11 @@ QCoro::Task<PackLock> lockStateSave(std::int64_t jobId)
     return lock(PackLock::Scope::StateSave, jobId);
 }
 
+QCoro::Task<PackLock> lockPackPush(std::int64_t jobId)
+{
+    return lock(PackLock::Scope::Push, jobId);
+}
+
 void noteServerSaveEnded(std::int64_t jobId)
 {
     ++serverSaves()[jobId];
@@ -120,6 +125,12 @@ std::uint64_t serverSavesEnded(std::int64_t jobId)
 {
     const auto it = serverSaves().find(jobId);
     return it == serverSaves().end() ? 0 : it->second;
+}
+
+int testing::pushesWaiting(std::int64_t jobId)
+{
+    const auto it = packLocks().find({PackLock::Scope::Push, jobId});
+    return it == packLocks().end() ? 0 : int(it->second.waiters.size());
 }
 
 } // namespace vek::offline

@@ -1,8 +1,9 @@
 #pragma once
 
 // The per-job locks of the offline packs: the operations on one job's pack run one at a time across
-// the whole process, whichever store started them, and so do the downloads of one job's pack. And
-// the count of the saves of a job's documents sent to the server, which a download compares.
+// the whole process, whichever store started them, and so do the downloads of one job's pack and
+// the pushes of its pending edits. And the count of the saves of a job's documents sent to the
+// server, which a download compares.
 
 #include <QCoroTask>
 
@@ -17,8 +18,9 @@ class PackLock
 public:
     // What is locked: the pack's files, the download of the pack (which holds the files' lock
     // only while it writes them), or the saves of the job's state (JobStateApi: a page's save and
-    // a kept one sent again go one at a time).
-    enum class Scope { Files, Download, StateSave };
+    // a kept one sent again go one at a time), or the push of the pack's pending edits to the
+    // server (a sync, from its read of the pack to its last answer).
+    enum class Scope { Files, Download, StateSave, Push };
 
     PackLock() = default;
     PackLock(Scope scope, std::int64_t jobId) : m_scope(scope), m_jobId(jobId), m_owns(true) {}
@@ -42,11 +44,18 @@ QCoro::Task<PackLock> lockPack(std::int64_t jobId);
 QCoro::Task<PackLock> lockPackDownload(std::int64_t jobId);
 // Waits until no other save of the job's state runs.
 QCoro::Task<PackLock> lockStateSave(std::int64_t jobId);
+// Waits until no other push of the job's pending edits runs.
+QCoro::Task<PackLock> lockPackPush(std::int64_t jobId);
 
 // Saves of a job's state or site report sent to the server, counted as they end, whatever their
 // outcome (one may have landed although its answer never came). A download fetches those
 // documents again when the count moved while it fetched them.
 void noteServerSaveEnded(std::int64_t jobId);
 std::uint64_t serverSavesEnded(std::int64_t jobId);
+
+namespace testing {
+// How many pushes of the job's pending edits wait for the one that runs. Tests only.
+int pushesWaiting(std::int64_t jobId);
+} // namespace testing
 
 } // namespace vek::offline

@@ -12,10 +12,13 @@
 
 namespace vek::offline {
 
-QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int64_t jobId)
+QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int64_t jobId, QString account)
 {
     // The files are read first: the writes go out later, as steps of the caller's action.
     const PendingSaves::ActionId action = PendingSaves::currentAction();
+    // Held to the last answer: two pushes side by side could land in either order, and the later
+    // one would find its edit still in the file and clear the flag of one the server no longer has.
+    const PackLock pushing = co_await lockPackPush(jobId);
     std::optional<QByteArray> stateRead;
     std::optional<JobStateModel> state;
     std::optional<QByteArray> reportRead;
@@ -79,7 +82,8 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
             const QByteArray bytes = json::indented(answer);
             writeBytes(jobFile(jobId, kSiteReport), bytes);
             writeBytes(jobFile(jobId, kSiteReportLocal), bytes);
-            removeFileOnce(jobFile(jobId, kSiteReportDraft));
+            if (const QString draft = siteReportDraftFile(account, jobId); !draft.isEmpty())
+                removeFileOnce(draft);
             reportWritten = bytes;
         }
     }
