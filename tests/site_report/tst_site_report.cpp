@@ -19,6 +19,8 @@
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/OfflinePackLayout.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,11 +52,16 @@ QString writeImage(const QString &path, QColor colour = Qt::red)
     return path;
 }
 
-QString base64Of(const QString &path)
+QByteArray readAll(const QString &path)
 {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(file.readAll().toBase64());
+    return file.readAll();
+}
+
+QString base64Of(const QString &path)
+{
+    return QString::fromLatin1(readAll(path).toBase64());
 }
 
 enum class Setup { Server, OfflinePack, Draft, LocalCopy, Nothing };
@@ -506,6 +513,68 @@ private slots:
                  QString());
         QCOMPARE(puts().size(), 1);
         QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
+    }
+
+    // "Lagre" with a photo, then the window closed while the upload is on its way and never
+    // answered: the report with its photo is on this computer before the upload went, as the
+    // account's draft, and stays when the close gives up. After a restart on the same folders
+    // another account's page shows none of it; the account's own page shows it, and its next
+    // "Lagre" sends it with that account's token.
+    void closedWhileSavingKeepsTheDraft()
+    {
+        const QString draft = offline::siteReportDraftFile(AppFolders::currentAccount(), 1);
+        QString photo;
+        {
+            PageHarness h;
+            SiteReportScreenState *s = open(h);
+            QVERIFY(s && s->loaded());
+            retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-UTKAST"));
+            photo = pickSignPhoto(s);
+            // Every attempt kept back: the server never answers while the program runs.
+            StandinResponse never = StandinResponse::detail(QStringLiteral("Ikke nå"), 503);
+            never.held = true;
+            server().script("PUT", QStringLiteral("/jobs/1/site-report"), never, JobStateApi::kSaveAttempts);
+            QVERIFY(h.nothingHeld());
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(server().heldCount(), 1);
+            const auto onDisk = [&] {
+                const Json kept = json::tryParse(readAll(draft)).value_or(Json());
+                return kept.is_object() && kept.value("serial_number", std::string()) == "SN-UTKAST"
+                       && QString::fromStdString(kept.value("sign_image_base64", std::string())) == base64Of(photo);
+            };
+            QVERIFY(onDisk());
+            h.window()->close();
+            QTRY_VERIFY(!h.window()->isVisible());
+            QVERIFY(onDisk());
+            // The program has ended: what it sent is refused now, nothing of it reached the server.
+            QTRY_VERIFY((server().releaseHeld(), PendingSaves::instance().count() == 0));
+            QVERIFY(onDisk());
+        }
+        QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("TR-2026-0412"));
+
+        m_fx->signIn(2);
+        {
+            PageHarness h;
+            SiteReportScreenState *s = open(h);
+            QVERIFY(s && s->loaded());
+            QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("TR-2026-0412"));
+        }
+        m_fx->signIn(1);
+        server().clearRequests();
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-UTKAST"));
+        QVERIFY(s->hasSignImage());
+        tap(h, QStringLiteral("saveButton"));
+        QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedText());
+        QCOMPARE(puts().size(), 1);
+        const RecordedRequest put = puts().first();
+        QCOMPARE(put.header("Authorization").value_or(QByteArray()), "Bearer " + AuthSession::token()->toUtf8());
+        QCOMPARE(put.json().value("serial_number", std::string()), std::string("SN-UTKAST"));
+        QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-UTKAST"));
+        QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
+        QTRY_VERIFY(!QFile::exists(draft));
     }
 
     void closingWhileLoadingDoesNothing()
