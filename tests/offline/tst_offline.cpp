@@ -490,7 +490,7 @@ private slots:
         QTest::newRow("offline without pack copy: draft") << true << QStringList{"draft", "local"} << 200 << "draft" << 0;
         QTest::newRow("online: draft before server") << false << all << 200 << "draft" << 0;
         QTest::newRow("online: server") << false << QStringList{"local", "pack"} << 200 << "server" << 1;
-        QTest::newRow("another account's draft: server") << false << QStringList{"other draft", "old draft"} << 200
+        QTest::newRow("another account's draft: server") << false << QStringList{"other draft", "old draft", "pack"} << 200
                                                          << "server" << 1;
         QTest::newRow("server down: another account's draft never") << false
                                                                     << QStringList{"other draft", "old draft", "local"}
@@ -688,6 +688,82 @@ private slots:
         QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("job_state.json"))));
         const QString path = siteReport ? QStringLiteral("/jobs/1/site-report") : QStringLiteral("/jobs/1/state");
         QCOMPARE(fx.server.requestsTo("PUT", path).size(), 1);
+    }
+
+    // A save of the site report still on its way when a newer one is made and fails: the older
+    // one reaching the server does not remove the newer one's draft, which stays the account's
+    // newest copy.
+    void olderSiteReportSaveKeepsTheNewerDraft()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const Json older{{"arbeid", "eldre"}};
+        const Json newer{{"arbeid", "nyere"}};
+        StandinResponse slow = StandinResponse::json(older);
+        slow.held = true;
+        fx.server.script("PUT", "/jobs/1/site-report", slow);
+        fx.server.script("PUT", "/jobs/1/site-report", StandinResponse::raw({}, 502), JobStateApi::kSaveAttempts);
+        JobStateApi api;
+        auto first = std::make_shared<Background<bool>>();
+        runInBackground([](JobStateApi &a, Json r) -> QCoro::Task<bool> {
+            co_return (co_await a.saveSiteReport(1, r)).savedToServer;
+        }(api, older), first);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        COMPARE_JSON(draftJson(1), older);
+        QVERIFY(!await(api.saveSiteReport(1, newer)).savedToServer);
+        COMPARE_JSON(draftJson(1), newer);
+        fx.server.releaseHeld();
+        QTRY_VERIFY(first->done);
+        QVERIFY(first->value.value());
+        COMPARE_JSON(draftJson(1), newer);
+        fx.server.clearRequests();
+        COMPARE_JSON(await(api.fetchSiteReport(1)), newer);
+        QVERIFY(fx.server.requests().isEmpty());
+    }
+
+    // A save of the site report that the server did not take, by the time it has failed: into
+    // the pack of a job taken offline meanwhile, unless the pack holds a newer pending report or
+    // a newer save of the account replaced its draft.
+    void unsentSiteReportAndThePack_data()
+    {
+        QTest::addColumn<QString>("pack");       // "none", "clean", "pending"
+        QTest::addColumn<bool>("newerDraft");    // a newer save replaced the draft meanwhile
+        QTest::addColumn<QString>("packReport"); // the pack's report afterwards ("": no pack)
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("draft");      // the draft afterwards ("": gone)
+        QTest::newRow("no pack: the draft stays") << "none" << false << "" << false << "usendt";
+        QTest::newRow("taken offline meanwhile: into the pack") << "clean" << false << "usendt" << true << "";
+        QTest::newRow("the pack's pending report is newer") << "pending" << false << "i pakken" << true << "";
+        QTest::newRow("a newer save's draft") << "clean" << true << "server" << false << "nyere";
+    }
+    void unsentSiteReportAndThePack()
+    {
+        QFETCH(QString, pack);
+        QFETCH(bool, newerDraft);
+        QFETCH(QString, packReport);
+        QFETCH(bool, pending);
+        QFETCH(QString, draft);
+        ServerFixture fx;
+        fx.signIn(1);
+        if (pack != QLatin1String("none")) {
+            holdOffline(1, "2024-05-01T10:00:00.000", false, pack == QLatin1String("pending"));
+            putJson(1, QStringLiteral("site_report.json"),
+                    Json{{"arbeid", pack == QLatin1String("pending") ? "i pakken" : "server"}});
+        }
+        const Json unsent{{"arbeid", "usendt"}};
+        writeAll(draftFile(1), json::indented(newerDraft ? Json{{"arbeid", "nyere"}} : unsent));
+        OfflineJobStore store;
+        const bool taken = await(store.keepUnsentSiteReport(AppFolders::currentAccount(), 1, unsent));
+        QCOMPARE(taken, packReport == QLatin1String("usendt") || packReport == QLatin1String("i pakken"));
+        if (packReport.isEmpty())
+            QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report.json"))));
+        else
+            COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"arbeid", json::toStd(packReport)}}));
+        QCOMPARE(await(store.getStatus(1)).pendingSiteReportSync(), pending);
+        if (draft.isEmpty())
+            QVERIFY(!QFileInfo::exists(draftFile(1)));
+        else
+            COMPARE_JSON(draftJson(1), (Json{{"arbeid", json::toStd(draft)}}));
     }
 
     // The server took the site report, but storing its answer fails: the save counts as done on
