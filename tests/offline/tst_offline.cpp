@@ -721,6 +721,29 @@ private slots:
         QVERIFY(fx.server.requests().isEmpty());
     }
 
+    // An account's draft kept while online, then the job taken offline and the report saved into
+    // its pack: the pack holds the newest, so the draft goes. Another account sends the pack and
+    // removes it; the first account's read then answers the server's copy, never the old draft.
+    void packSaveSupersedesTheDraft()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        writeAll(draftFile(1), json::indented(Json{{"arbeid", "eldre"}}));
+        holdOffline(1);
+        JobStateApi api;
+        const Json newer{{"arbeid", "i pakken"}};
+        QVERIFY(!await(api.saveSiteReport(1, newer)).savedToServer);
+        QVERIFY(!QFileInfo::exists(draftFile(1)));
+
+        fx.signIn(2);
+        OfflineJobStore store;
+        QCOMPARE(await(store.syncPendingChanges(1)), (OfflineSyncResult{false, true, 0}));
+        QVERIFY(await(store.disableOfflineForJob(1)));
+        fx.signIn(1);
+        COMPARE_JSON(await(api.fetchSiteReport(1)), newer);
+        COMPARE_JSON(fx.server.data()["site_reports"]["1"], newer);
+    }
+
     // A save of the site report that the server did not take, by the time it has failed: into
     // the pack of a job taken offline meanwhile, unless the pack holds a newer pending report or
     // a newer save of the account replaced its draft.

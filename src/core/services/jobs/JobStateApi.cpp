@@ -268,7 +268,9 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     if (status.isAvailable() && co_await store->cacheSiteReport(jobId, report, true)) {
         co_await store->cacheLocalSiteReport(jobId, report);
-        co_await store->cacheLocalSiteReportDraft(account, jobId, report);
+        // The pack holds the newest report now: an older draft of this account's would come
+        // back once the pack has been sent and removed.
+        co_await store->clearLocalSiteReportDraft(account, jobId);
         co_return SiteReportSaveResult{false};
     }
     intoThePack.release();

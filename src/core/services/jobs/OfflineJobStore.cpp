@@ -10,9 +10,9 @@
 #include "services/jobs/OfflinePackSync.h"
 
 #include "platform/AppFolders.h"
+#include "platform/ReaderPool.h"
 #include "services/auth/AuthSession.h"
 #include "services/documents/DocumentsApi.h"
-#include "platform/ReaderPool.h"
 #include "services/net/ApiClient.h"
 #include "services/saves/PendingSaves.h"
 #include "text/Text.h"
