@@ -1,6 +1,8 @@
 // The offline section of the job detail page and its re-login dialog, against the stand-in server:
 // taking a job offline, manual and automatic syncs with their timers, removal, the re-login on a
-// refused sync, and edits saved into the pack while syncs run.
+// refused sync, edits saved into the pack while syncs run, one push of a job at a time, the
+// removal's second look under the pack's lock, and a site report save that fails after its job
+// went offline.
 
 #include "Navigator.h"
 #include "OfflineControlSectionState.h"
