@@ -224,6 +224,9 @@ private slots:
     // first one signed in at a request): after that session ends, its requests go nowhere, neither
     // without a token nor under the next session's token or address. A sign-in again of the same
     // account at the same address keeps the session, and the client goes on with the new token.
+    // So it is whatever holds the request: the action that began in the session (whichever client
+    // makes the request), a save whose hold is taken only after what happens next (one queued
+    // behind a slow save), or nothing (a read).
     void clientsKeepTheirSession_data()
     {
         QTest::addColumn<QString>("client"); // "rest" or "site report access"
@@ -231,20 +234,34 @@ private slots:
         // began signed in, after what happens next (as a step after the action's first wait).
         QTest::addColumn<QString>("made");
         QTest::addColumn<QString>("then"); // what happens before its request
+        // What holds the request: "action" (a write of an action taken signed in), "save" (a
+        // write of a save whose hold is taken after what happens next), "none" (a read).
+        QTest::addColumn<QString>("under");
         QTest::addColumn<bool>("sent");
         for (const char *client : {"rest", "site report access"}) {
             for (const char *made : {"signed in", "before", "in the action"}) {
-                const QByteArray name = QByteArray(client) + ", made " + made + ", ";
-                QTest::newRow(name + "still signed in") << client << made << "nothing" << true;
-                QTest::newRow(name + "signed out") << client << made << "sign out" << false;
-                QTest::newRow(name + "another user at the same address")
-                    << client << made << "sign out, kari here" << false;
-                QTest::newRow(name + "another user at another address")
-                    << client << made << "sign out, kari there" << false;
-                QTest::newRow(name + "same user again after signing out")
-                    << client << made << "sign out, ola here" << false;
-                QTest::newRow(name + "same user signs in again") << client << made << "ola here" << true;
-                QTest::newRow(name + "same user at another address") << client << made << "ola there" << false;
+                for (const char *under : {"action", "save", "none"}) {
+                    // A client made after what happens next belongs to the session then: only an
+                    // action that began before keeps it out of that session.
+                    if (qstrcmp(made, "in the action") == 0 && qstrcmp(under, "action") != 0)
+                        continue;
+                    QByteArray name = QByteArray(client) + ", made " + made + ", ";
+                    if (qstrcmp(under, "save") == 0)
+                        name += "in a save started after, ";
+                    else if (qstrcmp(under, "none") == 0)
+                        name += "outside any action, ";
+                    QTest::newRow(name + "still signed in") << client << made << "nothing" << under << true;
+                    QTest::newRow(name + "signed out") << client << made << "sign out" << under << false;
+                    QTest::newRow(name + "another user at the same address")
+                        << client << made << "sign out, kari here" << under << false;
+                    QTest::newRow(name + "another user at another address")
+                        << client << made << "sign out, kari there" << under << false;
+                    QTest::newRow(name + "same user again after signing out")
+                        << client << made << "sign out, ola here" << under << false;
+                    QTest::newRow(name + "same user signs in again") << client << made << "ola here" << under << true;
+                    QTest::newRow(name + "same user at another address")
+                        << client << made << "ola there" << under << false;
+                }
             }
         }
     }
@@ -253,6 +270,7 @@ private slots:
         QFETCH(QString, client);
         QFETCH(QString, made);
         QFETCH(QString, then);
+        QFETCH(QString, under);
         QFETCH(bool, sent);
         ServerFixture fx;
         StandinServer there;
@@ -300,8 +318,19 @@ private slots:
         there.clearRequests();
 
         const QString path = QStringLiteral("/admin/site-report-access/1");
+        // A save's hold, taken now (as a queued save's is when it starts), outside the action.
+        const PendingSaves::Hold save =
+            under == QLatin1String("save") ? PendingSaves::Hold(PendingSaves::Kind::Server) : PendingSaves::Hold();
         const QString result = outcome([&] {
-            QCoro::Task<> writing = action.start([&]() -> QCoro::Task<> {
+            if (under == QLatin1String("none")) {
+                if (rest)
+                    await(rest->getObject(path));
+                else
+                    await(access->fetchCurrentUserHasAccess());
+                return QStringLiteral("sent");
+            }
+            const PendingSaves::Hold &hold = save.held() ? save : action;
+            QCoro::Task<> writing = hold.start([&]() -> QCoro::Task<> {
                 if (rest)
                     co_await rest->putJsonAccepted(path, Json{{"is_active", true}});
                 else

@@ -62,7 +62,7 @@ QCoro::Task<> pushAndKeepResult(Navigator *navigator, Job job, QVariant *result,
 }
 
 // Where an upload is when the window is closed.
-enum class UploadStage { Reading, Sending, Answering };
+enum class UploadStage { Picked, Reading, Sending, Answering };
 
 QString jsonText(const Json &value)
 {
@@ -794,15 +794,17 @@ private slots:
         QVERIFY(s->errorText().isEmpty());
     }
 
-    // The window closed at each stage of an upload, over and over: while the file is read and
-    // encoded on the reader pool, while the request is on the wire, and while its answer comes. The
-    // close waits each time until the file has reached the server, and nothing the upload leaves
-    // behind runs on after what it belongs to has gone (a call the window's thread delivers to
-    // freed memory as the window closes stops the sanitizer build). The moment of the close moves
-    // by a few milliseconds from one round to the next.
+    // The window closed at each stage of an upload, over and over: right as the file dialog gives
+    // the file (before the upload's next step), while the file is read and encoded on the reader
+    // pool, while the request is on the wire, and while its answer comes. The close waits each time
+    // until the file has reached the server, and nothing the upload leaves behind runs on after
+    // what it belongs to has gone (a call the window's thread delivers to freed memory as the
+    // window closes stops the sanitizer build). The moment of the close moves by a few
+    // milliseconds from one round to the next.
     void closingAtEachStageOfAnUpload_data()
     {
         QTest::addColumn<int>("stage");
+        QTest::newRow("file dialog just answered") << int(UploadStage::Picked);
         QTest::newRow("file read and encoded") << int(UploadStage::Reading);
         QTest::newRow("request on the wire") << int(UploadStage::Sending);
         QTest::newRow("answer arriving") << int(UploadStage::Answering);
@@ -828,22 +830,33 @@ private slots:
             DocumentsScreenState *s = openPage(fx, harness);
             QVERIFY(s);
             fx.server.clearRequests();
-            platform.pickedFiles.enqueue({path});
-            std::optional<ReaderPoolGate> reading(std::in_place);
+            // The dialog stays open until the test answers it.
+            platform.holdDialogs = stage == int(UploadStage::Picked);
+            if (!platform.holdDialogs)
+                platform.pickedFiles.enqueue({path});
+            std::optional<ReaderPoolGate> reading;
+            if (stage != int(UploadStage::Picked))
+                reading.emplace();
             // The answer is kept back until the close has been asked for, however slow the machine.
             if (stage == int(UploadStage::Answering))
                 fx.server.holdAnswersTo("POST", uploads);
+            QVERIFY(harness.nothingHeld());
             harness.click(QStringLiteral("uploadButton"));
             QTRY_VERIFY(s->uploading());
             QTRY_COMPARE(platform.pickCalls.size(), 1);
-            if (stage != int(UploadStage::Reading)) {
+            if (stage == int(UploadStage::Picked)) {
+                // The file chosen, and the window closed while the answer is still on its way to
+                // the upload (it comes through the event loop, as a real dialog's does).
+                platform.answerDialog({path});
+            } else if (stage != int(UploadStage::Reading)) {
                 reading.reset();
                 // The file has been read and encoded once the pool is idle again.
                 QTRY_COMPARE(readerPool().activeThreadCount(), 0);
             }
             if (stage == int(UploadStage::Answering))
                 QTRY_COMPARE(fx.server.heldCount(), 1);
-            QTest::qWait(jitter);
+            if (stage != int(UploadStage::Picked))
+                QTest::qWait(jitter);
             if (stage == int(UploadStage::Sending))
                 QVERIFY2(fx.server.requestsTo("POST", uploads).isEmpty(), "the upload arrived before the close");
             const QString closed = harness.closeDuringAction(fx.server, "POST", uploads, 1, [&] {

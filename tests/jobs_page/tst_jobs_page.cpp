@@ -20,6 +20,7 @@
 #include "services/auth/AuthApi.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/auth/LoginPreferences.h"
 #include "services/admin/MessagesApi.h"
 #include "services/jobs/OfflineJobStore.h"
@@ -1336,17 +1337,22 @@ private slots:
     // A save still queued when signing out has stopped waiting (the first one held on the wire)
     // never goes out under what follows: neither without a token nor with the next user's token, at
     // the same address or at the one typed on the sign-in page. It fails as a save of an ended
-    // session.
+    // session, also a job state's save, whose own hold is taken only as it starts.
     void aSaveLeftAfterSignOutStaysInItsSession_data()
     {
         QTest::addColumn<QString>("next"); // who signs in before the queued save starts
-        QTest::newRow("nobody") << "";
-        QTest::newRow("another user at the same address") << "here";
-        QTest::newRow("another user at another address") << "there";
+        QTest::addColumn<bool>("jobState"); // the queued save is the job state's (JobStateApi)
+        for (const bool jobState : {false, true}) {
+            const QByteArray through = jobState ? ", job state" : "";
+            QTest::newRow("nobody" + through) << "" << jobState;
+            QTest::newRow("another user at the same address" + through) << "here" << jobState;
+            QTest::newRow("another user at another address" + through) << "there" << jobState;
+        }
     }
     void aSaveLeftAfterSignOutStaysInItsSession()
     {
         QFETCH(QString, next);
+        QFETCH(bool, jobState);
         ServerFixture fx;
         StandinServer there;
         there.installDefaultRoutes();
@@ -1360,8 +1366,12 @@ private slots:
         slow.delayMs = 2000; // past the sign-out's wait (10 s at a tenth), within the request's 3 s
         fx.server.script("PUT", path, slow);
         ApiClient api; // the page's client, made in its session
-        auto queue = SaveQueue::create([&api, path]() -> QCoro::Task<> {
-            co_await api.write(ApiClient::Method::Put, path, Json{{"state", Json::object()}});
+        const auto states = std::make_shared<JobStateApi>(); // likewise
+        auto queue = SaveQueue::create([&api, path, states, jobState]() -> QCoro::Task<> {
+            if (jobState)
+                co_await states->saveJobState(10, JobStateModel());
+            else
+                co_await api.write(ApiClient::Method::Put, path, Json{{"state", Json::object()}});
         });
         queue->request();
         const std::shared_ptr<SaveRun> queued = queue->request(); // waits for the first
@@ -1391,6 +1401,7 @@ private slots:
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts[0].header("Authorization"), std::optional<QByteArray>(bearer));
         QVERIFY(there.requestsTo("PUT", path).isEmpty());
+        KeptSaves::instance().forget(); // the job state's save is kept for its account
     }
 
     // The change-password dialog: checks on submit, the server's refusal, then success.

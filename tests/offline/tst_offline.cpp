@@ -1033,6 +1033,75 @@ private slots:
         QCOMPARE(await(store.readAvailableJobs()).at(0).job.title, QStringLiteral("Etter"));
     }
 
+    // A swap of two renames (a file system without the one-step exchange) that stops halfway: the
+    // new pack cannot be moved in, nor the old one back. The job's folder has no pack then, the old
+    // one is beside it as ".old" and the new one, whole, as ".next" (or, as the former program left
+    // it, the old one alone), and a site report draft is written into the folder made again. The
+    // next start (a store's first look at the job, or the offline list) and the next download put
+    // a pack back, the new one when it is whole: the edit saved before the download is still
+    // pending, the draft is kept, and nothing is left beside the pack.
+    void halfSwappedPackIsPutBack_data()
+    {
+        QTest::addColumn<bool>("nextWhole");
+        QTest::addColumn<QString>("then"); // "start", "list" or "download"
+        for (const bool nextWhole : {true, false}) {
+            for (const char *then : {"start", "list", "download"}) {
+                QTest::newRow(QByteArray(nextWhole ? "new pack whole, " : "old pack alone, ") + then)
+                    << nextWhole << QString::fromLatin1(then);
+            }
+        }
+    }
+    void halfSwappedPackIsPutBack()
+    {
+        QFETCH(bool, nextWhole);
+        QFETCH(QString, then);
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        const QString live = QDir::cleanPath(file(1, QString()));
+        {
+            OfflineJobStore store;
+            QVERIFY(await(store.enableOfflineForJob(Job::fromJson(jobJson(1, "Før")))).isAvailable());
+            await(store.cacheJobState(1, stateWithDescription(QStringLiteral("uten nett")), true));
+            offline::testing::setOneStepExchange(false);
+            offline::testing::setBeforeCommitHook([live](const QString &path) {
+                if (QDir::cleanPath(path) == live)
+                    throw std::runtime_error("cut off");
+            });
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(store.enableOfflineForJob(Job::fromJson(jobJson(1, "Etter")))));
+            offline::testing::setBeforeCommitHook({});
+            offline::testing::setOneStepExchange(true);
+        }
+        QVERIFY(!QFileInfo::exists(live));
+        QVERIFY(QFileInfo::exists(live + QStringLiteral(".old/manifest.json")));
+        QVERIFY(QFileInfo::exists(live + QStringLiteral(".next/manifest.json")));
+        if (!nextWhole)
+            QVERIFY(QDir(live + QStringLiteral(".next")).removeRecursively());
+        const Json draft{{"tekst", "skrevet etterpå"}};
+        putJson(1, QStringLiteral("site_report_draft.json"), draft);
+
+        // The program started again.
+        OfflineJobStore store;
+        QString title = QString::fromUtf8(nextWhole ? "Etter" : "Før");
+        if (then == QLatin1String("list")) {
+            const QList<OfflineJobEntry> jobs = await(store.readAvailableJobs());
+            QCOMPARE(jobs.size(), 1);
+            QCOMPARE(jobs.first().job.title, title);
+        } else if (then == QLatin1String("download")) {
+            title = QStringLiteral("Igjen");
+            QVERIFY(await(store.enableOfflineForJob(Job::fromJson(jobJson(1, "Igjen")))).isAvailable());
+        }
+        const OfflineJobStatus status = await(store.getStatus(1));
+        QVERIFY(status.isAvailable());
+        QVERIFY(status.pendingJobStateSync());
+        QCOMPARE(await(store.readCachedJobState(1))->sjaDescription(), QStringLiteral("uten nett"));
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_draft.json")), draft);
+        QCOMPARE(QString::fromStdString(fileJson(1, QStringLiteral("job.json"))["title"].get<std::string>()), title);
+        QCOMPARE(await(store.readCachedDocumentBytes(1, 101)), std::optional<QByteArray>("innhold 101"));
+        QVERIFY(!QFileInfo::exists(live + QStringLiteral(".old")));
+        QVERIFY(!QFileInfo::exists(live + QStringLiteral(".next")));
+    }
+
     // A document is written into the pack as it arrives, never held whole, and the pack's files are
     // written and flushed off the window's thread.
     void documentsStreamIntoThePack()

@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 
 #include "DesktopPlatformServices.h"
+#include "QuitGuard.h"
+#include "services/saves/PendingSaves.h"
 #include "platform/CredentialStore.h"
 
 #include <QApplication>
@@ -369,23 +371,38 @@ void PlatformTest::saveDialogOpensInAFolderThatExists()
 
 // Closing the program's window while a dialog shows closes the dialog, answered as cancelled, and
 // the window with it; also the window manager's close, which Qt refuses for a blocked window.
+// The window's close cancels an open dialog, also while an action that began before the dialog
+// holds the close (an upload's begins at its button): the action then ends, and the window closes
+// at once, not at the quit bound.
 void PlatformTest::closingTheWindowCancelsTheDialog_data()
 {
     QTest::addColumn<bool>("byWindowManager");
-    QTest::newRow("closed by the program") << false;
-    QTest::newRow("closed by the window manager") << true;
+    QTest::addColumn<bool>("held");
+    QTest::newRow("closed by the program") << false << false;
+    QTest::newRow("closed by the window manager") << true << false;
+    QTest::newRow("closed by the program, an action held across the dialog") << false << true;
+    QTest::newRow("closed by the window manager, an action held across the dialog") << true << true;
 }
 void PlatformTest::closingTheWindowCancelsTheDialog()
 {
     QFETCH(bool, byWindowManager);
+    QFETCH(bool, held);
     if (byWindowManager && QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("the window manager's close is an X11 message; this runs again on a display of its own");
+    // The quit bound far beyond the wait below: a close that waits for it fails.
+    const TimeoutScale unhurried(10.0);
     MainWindow window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // As the program does: the guard first, then the services on the window.
+    new QuitGuard(&window);
     DesktopPlatformServices services;
     services.setWindow(&window);
-    QCoro::Task<QString> task = services.pickSaveFile(QStringLiteral("Lagre rapport"), QStringLiteral("Rapport.docx"), {});
+    QCoro::Task<QString> task = [](DesktopPlatformServices &services, bool held) -> QCoro::Task<QString> {
+        const PendingSaves::Hold action = held ? PendingSaves::action() : PendingSaves::Hold();
+        co_return co_await services.pickSaveFile(QStringLiteral("Lagre rapport"), QStringLiteral("Rapport.docx"), {});
+    }(services, held);
     QTRY_VERIFY_WITH_TIMEOUT(openFileDialog() != nullptr, kWaitMs);
+    QCOMPARE(PendingSaves::instance().count(), held ? 1 : 0);
 
     if (byWindowManager)
         QVERIFY(askWindowManagerClose(window));

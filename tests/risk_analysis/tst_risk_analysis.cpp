@@ -898,6 +898,87 @@ private slots:
         QTRY_VERIFY(test::await(KeptSaves::keptJobs(ola)).isEmpty());
     }
 
+    // An edit whose save waits behind a slow one as its account signs out ("Logg ut" waits its
+    // bound, then ends the session), and another account signs in on the sign-in page before the
+    // slow save is answered: the waiting save goes under the session of its edit (its page's) or
+    // not at all. The server never has the edit under the other account's token; it is kept for
+    // its own account and lands at that account's next sign-in, under its own token.
+    void aQueuedSaveNeverGoesUnderTheNextAccount()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        KeptSaves::instance().forget();
+        const QString ola = AppFolders::currentAccount();
+        const QByteArray olaBearer = "Bearer " + AuthSession::token()->toUtf8();
+        const QString path = QStringLiteral("/jobs/1/state");
+        PageHarness harness;
+        harness.navigator()->replaceNamed(QStringLiteral("/jobs"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        RiskAnalysisScreenState *state = openPage(harness, fx.server);
+        QVERIFY(state);
+        fx.server.clearRequests();
+
+        // The first save stays on the wire; the next edit's save waits behind it.
+        fx.server.holdAnswersTo("PUT", path);
+        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Første."));
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Andre."));
+        QTRY_VERIFY(!state->savePending());
+        QVERIFY(state->saving());
+        harness.click(QStringLiteral("backButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        harness.click(QStringLiteral("avatarButton"));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("logoutButton"), false));
+        QTest::qWait(300); // the drawer slides in
+        harness.click(QStringLiteral("logoutButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("LoginScreen")));
+        QVERIFY(!AuthSession::token());
+        QCOMPARE(fx.server.heldCount(), 1);
+
+        // Kari signs in; then the slow save is answered, and the waiting one would start.
+        harness.click(QStringLiteral("addressToggle"));
+        QTRY_VERIFY(harness.find(QStringLiteral("serverUrlField"))->isVisible());
+        QVERIFY(harness.waitForFrame()); // the column lays itself out again
+        harness.typeInto(QStringLiteral("serverUrlField"), fx.server.baseUrl());
+        harness.typeInto(QStringLiteral("emailField"), QStringLiteral("kari@rezed.no"));
+        harness.typeInto(QStringLiteral("passwordField"), QStringLiteral("demo123"));
+        harness.click(QStringLiteral("signInButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("JobsScreen")));
+        QCOMPARE(AuthSession::currentUser()->id, 2);
+        const QString kari = AppFolders::currentAccount();
+        fx.server.holdAnswers(false);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+
+        const auto authorizations = [&fx, &path] {
+            QList<QByteArray> sent;
+            for (const RecordedRequest &put : fx.server.requestsTo("PUT", path))
+                sent.append(put.header("Authorization").value_or(QByteArray()));
+            return sent;
+        };
+        QCOMPARE(authorizations(), QList<QByteArray>{olaBearer});
+        QVERIFY(!QString::fromStdString(fx.server.data()["job_states"]["1"]["sja_description"].get<std::string>())
+                     .endsWith(QStringLiteral(" Andre.")));
+        // Kept for Ola, not for Kari, and not sent while she is signed in.
+        const std::optional<Json> kept = test::await(KeptSaves::readState(ola, 1));
+        QVERIFY(kept);
+        QVERIFY(QString::fromStdString((*kept)["sja_description"].get<std::string>()).endsWith(QStringLiteral(" Andre.")));
+        QVERIFY(!test::await(KeptSaves::readState(kari, 1)));
+        QTest::qWait(200); // a round of sending kept saves again, were one armed
+        QCOMPARE(authorizations().size(), 1);
+
+        // Kari signs out, Ola signs in: his edit lands under his own token.
+        AuthSession::setToken(std::nullopt);
+        AuthSession::setCurrentUser(std::nullopt);
+        test::await(AuthApi(std::make_shared<ApiClient>())
+                        .login(QStringLiteral("ola@rezed.no"), QStringLiteral("demo123"), fx.server.baseUrl()));
+        QTRY_COMPARE(authorizations().size(), 2);
+        QCOMPARE(authorizations().last(), "Bearer " + AuthSession::token()->toUtf8());
+        QCOMPARE(fx.server.userFor(fx.server.requestsTo("PUT", path).last())->value("id", 0), 1);
+        QVERIFY(QString::fromStdString(fx.server.data()["job_states"]["1"]["sja_description"].get<std::string>())
+                    .endsWith(QStringLiteral(" Andre.")));
+        QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
+    }
+
     void offlineJobSavesIntoThePack_data()
     {
         QTest::addColumn<bool>("packListEmpty");

@@ -621,7 +621,7 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
     const std::optional<std::int64_t> storedSessionId = m_sessionId;
     // A look-up and then the write that ends the follow-up: held as one, so that closing the
     // window during the look-up still ends it on the server.
-    const PendingSaves::Hold action(PendingSaves::Kind::Server);
+    const PendingSaves::Hold action = PendingSaves::action();
 
     const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
     const qsizetype index = solowork::findChecklistSession(sessions, jobId, displayName, otherChecklistNames);

@@ -236,25 +236,27 @@ void DocumentsScreenState::uploadFiles()
 QCoro::Task<> DocumentsScreenState::runUpload()
 {
     QPointer self(this);
-    m_uploading = true; // also guards the picker against a second run
-    emit statusChanged();
-    const QStringList paths = co_await PlatformServices::instance().pickFiles(
-        QStringLiteral("Velg filer"), kUploadFilter, true);
-    if (!self)
-        co_return;
-    if (paths.isEmpty()) {
-        m_uploading = false;
-        emit statusChanged();
-        co_return;
-    }
-    // Held from the read of the first file to the end of the last upload; every file is sent also
-    // when the page has closed meanwhile, and the outcome is then told on the page shown.
+    // The action begins at the tap, before the file dialog: from the moment the dialog gives its
+    // files, a close of the window waits until the last of them has been sent (a cancelled dialog
+    // ends it with nothing sent). Every file is sent also when the page has closed meanwhile, and
+    // the outcome is then told on the page shown.
     UserAction action(this);
     const std::int64_t jobId = m_job->id;
     // Every file of the run goes to the folder shown when the run started, even when the user
     // browses elsewhere meanwhile.
     const std::optional<std::int64_t> target = currentFolderId();
     const auto api = m_documentsApi;
+    m_uploading = true; // also guards the picker against a second run
+    emit statusChanged();
+    const QStringList paths = co_await PlatformServices::instance().pickFiles(
+        QStringLiteral("Velg filer"), kUploadFilter, true);
+    if (paths.isEmpty()) {
+        if (self) {
+            m_uploading = false;
+            emit statusChanged();
+        }
+        co_return;
+    }
     int sent = 0;
     QString failure;
     try {

@@ -75,14 +75,16 @@ public:
 // nobody was, the first one signed in at a request. Pages make their clients when they open, so a
 // page's requests (its actions' and saves' after it is gone too) belong to the page's session. A
 // request an action makes goes under the session the action began in, also through a client made
-// after the action's first wait.
+// after the action's first wait; a save's goes under its client's, the session of its edit,
+// whenever the save starts.
 class SessionBinding
 {
 public:
     SessionBinding() : m_session(AuthSession::sessionId()) {}
-    // The session a request made now goes under: the current action's (PendingSaves::Hold::start),
-    // whichever client makes it; else the client's own (0: nobody is signed in, and the client has
-    // no session yet: the request goes without a token).
+    // The session a request made now goes under: the current action's (PendingSaves::Hold::start,
+    // PendingSaves::currentSession), whichever client makes it; else, a save's outside any action
+    // and a request outside any hold included, the client's own (0: nobody is signed in, and the
+    // client has no session yet: the request goes without a token).
     quint64 forRequest() const;
     // The address and token a request of session goes with; throws SessionEndedException when
     // that session is no longer the signed-in one. Session 0 gives the current address and no token.

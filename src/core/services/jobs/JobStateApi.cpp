@@ -172,10 +172,12 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
     try {
         answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
                                              [api, jobId, body, account, action = onTheWay.id()] {
-                                                 // Only the account that made the edit sends it.
+                                                 const PendingSaves::Current current(action);
+                                                 // Under the edit's session or not at all, and only
+                                                 // by the account that made the edit.
+                                                 api->requireSession();
                                                  if (AppFolders::currentAccount() != account)
                                                      throw ApiException(otherAccountText());
-                                                 const PendingSaves::Current current(action);
                                                  return sendDocument(api, statePath(jobId), body);
                                              });
     } catch (...) {
@@ -203,10 +205,8 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
 }
 
 QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
-                                            std::int64_t jobId, JobStateModel model)
+                                            std::int64_t jobId, JobStateModel model, QString account)
 {
-    // The account is the one signed in as the save is made.
-    QString account = AppFolders::currentAccount();
     std::optional<JobStateModel> saved =
         co_await saveStateImpl(std::move(api), std::move(store), jobId, std::move(model), std::move(account));
     co_return std::move(*saved);
@@ -322,6 +322,7 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
 
 JobStateApi::JobStateApi()
     : m_api(std::make_shared<ApiClient>()), m_store(std::make_shared<OfflineJobStore>())
+    , m_account(AppFolders::currentAccount())
 {
 }
 
@@ -380,7 +381,8 @@ QCoro::Task<JobStateModel> JobStateApi::fetchJobState(std::int64_t jobId) const
 
 QCoro::Task<JobStateModel> JobStateApi::saveJobState(std::int64_t jobId, JobStateModel model) const
 {
-    return saveJobStateImpl(m_api, m_store, jobId, std::move(model));
+    return saveJobStateImpl(m_api, m_store, jobId, std::move(model),
+                            m_account.isEmpty() ? AppFolders::currentAccount() : m_account);
 }
 
 QCoro::Task<bool> JobStateApi::sendKeptState(QString account, std::int64_t jobId) const

@@ -60,8 +60,9 @@ public:
     // The job's state: a save of the signed-in account's the server has not taken (KeptSaves),
     // sent again now; else the pack's copy of a job held offline, the server's, the pack's.
     QCoro::Task<JobStateModel> fetchJobState(std::int64_t jobId) const;
-    // Into the pack of a job held offline, else to the server. A save to the server that fails is
-    // kept for the signed-in account until a save gets through, and fails all the same.
+    // Into the pack of a job held offline, else to the server, under the client's session (the
+    // page's, the edit's). A save to the server that fails is kept for the edit's account until a
+    // save gets through, and fails all the same.
     QCoro::Task<JobStateModel> saveJobState(std::int64_t jobId, JobStateModel model) const;
     // Sends account's kept save of the job's state again; true when nothing is kept any more.
     QCoro::Task<bool> sendKeptState(QString account, std::int64_t jobId) const;
@@ -82,6 +83,9 @@ public:
 private:
     std::shared_ptr<ApiClient> m_api;
     std::shared_ptr<OfflineJobStore> m_store;
+    // The account signed in as the client is made, in the session its requests go under: the
+    // account of the page's edits (empty while nobody is: then the one signed in at the save).
+    QString m_account;
 };
 
 } // namespace vek

@@ -78,18 +78,28 @@ QCoro::Task<QList<OfflineJobEntry>> OfflineJobStore::readAvailableJobs() const
         co_return QList<OfflineJobEntry>{};
     const QFileInfoList entries =
         QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
-    QList<OfflineJobEntry> result;
+    // A job whose pack swap stopped halfway has only its ".old" and ".next" folders: its lock puts
+    // the pack back.
+    QList<std::int64_t> jobIds;
     for (const QFileInfo &entry : entries) {
         if (!entry.isDir())
             continue;
-        const auto jobId = jobIdFromDirectoryName(entry.fileName());
-        if (!jobId)
-            continue;
-        PackLock lock = co_await lockPack(*jobId);
-        const OfflineJobStatus status = readStatus(*jobId);
+        QString name = entry.fileName();
+        for (const QLatin1String suffix : {QLatin1String(".old"), QLatin1String(".next")}) {
+            if (name.endsWith(suffix))
+                name.chop(suffix.size());
+        }
+        const auto jobId = jobIdFromDirectoryName(name);
+        if (jobId && !jobIds.contains(*jobId))
+            jobIds.append(*jobId);
+    }
+    QList<OfflineJobEntry> result;
+    for (const std::int64_t jobId : jobIds) {
+        PackLock lock = co_await lockPack(jobId);
+        const OfflineJobStatus status = readStatus(jobId);
         if (!status.isAvailable())
             continue;
-        const auto job = readJsonObject(jobFile(*jobId, kJob));
+        const auto job = readJsonObject(jobFile(jobId, kJob));
         if (!job)
             continue;
         result.append(OfflineJobEntry{Job::fromJson(*job), status});

@@ -191,6 +191,9 @@ namespace offline::testing {
 // Called after a pack file's new content is written and before it replaces the old one; a hook
 // that throws stands for a write cut off at that moment. Tests only.
 void setBeforeCommitHook(std::function<void(const QString &path)> hook);
+// Off: a new pack is swapped in by two renames, as on a file system without the one-step exchange
+// (the hook above is then called with each rename's target). Tests only.
+void setOneStepExchange(bool allowed);
 } // namespace offline::testing
 
 } // namespace vek

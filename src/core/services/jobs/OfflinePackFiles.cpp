@@ -41,6 +41,12 @@ std::function<void(const QString &)> &beforeCommitHook()
     return hook;
 }
 
+bool &oneStepExchange()
+{
+    static bool allowed = true;
+    return allowed;
+}
+
 [[noreturn]] void throwWriteError(const QString &path, const QString &reason)
 {
     throw PackFileError(privatefiles::writeFailedText(path, reason));
@@ -119,31 +125,116 @@ void renameFile(const QString &from, const QString &to)
         throwWriteError(to, QString::fromStdString(error.message()));
 }
 
-// The two folders trade places in one step; where the system cannot do that, one after the other.
+// The folder the pack replaced by a swap of two renames is moved aside to.
+QString oldPackFolder(const QString &live)
+{
+    return live + QStringLiteral(".old");
+}
+
+bool isWholePack(const QString &folder)
+{
+    return QFileInfo::exists(QDir(folder).filePath(kManifest));
+}
+
+// One rename of a pack's folder (a test may cut it off: beforeCommitHook with its target).
+void renameFolder(const QString &from, const QString &to)
+{
+    if (const auto &hook = beforeCommitHook())
+        hook(to);
+    renameFile(from, to);
+}
+
+// The two folders trade places in one step; where the system cannot do that, one after the other:
+// the old pack aside (".old"), the new one in, the old one where the new one was. When the new one
+// cannot be moved in, the old one goes back; when that fails too, both stay beside the empty
+// place, whole, until restoreSwappedPack puts one back.
 void exchangeFolders(const QString &next, const QString &live)
 {
 #ifdef Q_OS_LINUX
-    const QByteArray from = QFile::encodeName(next);
-    const QByteArray to = QFile::encodeName(live);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
-        return;
-    if (errno != EINVAL && errno != ENOSYS)
-        throwWriteError(live, QString::fromLocal8Bit(std::strerror(errno)));
+    if (oneStepExchange()) {
+        const QByteArray from = QFile::encodeName(next);
+        const QByteArray to = QFile::encodeName(live);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+            return;
+        if (errno != EINVAL && errno != ENOSYS)
+            throwWriteError(live, QString::fromLocal8Bit(std::strerror(errno)));
+    }
 #endif
-    const QString old = live + QStringLiteral(".old");
-    QDir(old).removeRecursively();
-    renameFile(live, old);
-    renameFile(next, live);
-    renameFile(old, next);
+    const QString old = oldPackFolder(live);
+    // Put back or removed as the pack's lock was taken: one still there could not be moved, and
+    // may be the only copy of what the job's folder held.
+    if (QFileInfo::exists(old))
+        throwWriteError(old, QString());
+    renameFolder(live, old);
+    try {
+        renameFolder(next, live);
+    } catch (...) {
+        try {
+            renameFolder(old, live);
+        } catch (...) {
+        }
+        throw;
+    }
+    renameFolder(old, next);
+}
+
+// Moves every file of from (recursively) to the same place in into, replacing what is there.
+void moveFilesInto(const QString &from, const QString &into)
+{
+    QDirIterator files(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString target = QDir(into).filePath(QDir(from).relativeFilePath(path));
+        ensureFolder(QFileInfo(target).absolutePath());
+        renameFile(path, target);
+    }
 }
 
 } // namespace
+
+// A swap of two renames that stopped halfway (a failure, or the program ended, between moving the
+// old pack aside and the new one in) leaves the job's folder without a pack (missing, or made
+// again since, without a manifest), the old one beside it as ".old" and the new one as ".next".
+// The new one is put back when it is whole (it has its manifest): it is the newer, and it holds
+// every pending edit of the old one, since it was built from the old one's files under the pack's
+// lock (a file with a pending edit is never replaced by the download, but linked into the new
+// pack, and the manifest carries the old one's flags), so no edit can have reached the old one
+// after it. Otherwise the old one is put back, whole or not (it is what the job's folder held).
+// Files written into the job's folder since (with no pack there, only the site report's local
+// copy and draft) are newer than either: they are moved into the one put back first. Nothing is
+// deleted but a ".old" beside a whole pack: the pack that one replaced, whose pending files the
+// whole pack holds too. A ".next" beside a pack is a build that never reached its swap (the
+// pack's edits since are in the pack): the next download removes it. Never throws: what cannot be
+// moved now stays for the next time.
+void restoreSwappedPack(std::int64_t jobId)
+{
+    const QString live = jobFolderPath(jobId);
+    const QString old = oldPackFolder(live);
+    if (!QFileInfo::exists(old))
+        return;
+    try {
+        if (!isWholePack(live)) {
+            const QString next = nextPackFolder(live);
+            const QString from = isWholePack(next) ? next : old;
+            if (QFileInfo::exists(live)) {
+                moveFilesInto(live, from);
+                if (!QDir(live).removeRecursively()) // only its empty folders are left
+                    throwWriteError(live, QString());
+            }
+            renameFile(from, live);
+            flushToDisk({QFileInfo(live).absolutePath()});
+        }
+        if (isWholePack(live) && QFileInfo::exists(old))
+            QDir(old).removeRecursively();
+    } catch (...) {
+    }
+}
 
 void replacePack(std::int64_t jobId, const QStringList &paths, const Json &manifest)
 {
     const QString live = QDir::cleanPath(jobFolder(jobId));
     const QString next = nextPackFolder(live);
-    QDir(next).removeRecursively(); // left by a crash
+    QDir(next).removeRecursively(); // left by a crash, or by a download that failed before its swap
     const auto inNext = [&](const QString &path) {
         const QString target = QDir(next).filePath(QDir(live).relativeFilePath(path));
         ensureFolder(QFileInfo(target).absolutePath());
@@ -180,7 +271,9 @@ void replacePack(std::int64_t jobId, const QStringList &paths, const Json &manif
         exchangeFolders(next, live);
         flushToDisk({rootFolder()});
     } catch (...) {
-        QDir(next).removeRecursively();
+        // A swap that stopped halfway keeps the new pack for restoreSwappedPack.
+        if (QFileInfo::exists(live))
+            QDir(next).removeRecursively();
         throw;
     }
     // The old pack, now under the other name.
@@ -310,6 +403,10 @@ namespace offline::testing {
 void setBeforeCommitHook(std::function<void(const QString &path)> hook)
 {
     offline::beforeCommitHook() = std::move(hook);
+}
+void setOneStepExchange(bool allowed)
+{
+    offline::oneStepExchange() = allowed;
 }
 } // namespace offline::testing
 

@@ -32,6 +32,10 @@ void stageJsonObject(const QString &path, const Json &value);
 // failure or a crash on the way leaves the old pack whole (or none), never new files beside an
 // old manifest. The old pack is removed afterwards.
 void replacePack(std::int64_t jobId, const QStringList &paths, const Json &manifest);
+// A swap that stopped halfway put back: the new pack when it is whole, else the old one, never
+// deleted (see the definition). Runs as the pack's lock is taken (lockPack), so at the first
+// touch of the job's pack after a start and before a download writes anything; never fails.
+void restoreSwappedPack(std::int64_t jobId);
 // The staged files of those paths removed (those not put in place); never fails.
 void discardStaged(const QStringList &paths);
 // Flushes files and folders (their entries) to disk; a failure is a write failure.

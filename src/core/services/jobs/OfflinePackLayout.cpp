@@ -45,10 +45,15 @@ QString jobFolder(std::int64_t jobId)
     return folder;
 }
 
-bool jobFolderExists(std::int64_t jobId)
+QString jobFolderPath(std::int64_t jobId)
 {
     const QString root = QDir(AppFolders::documents()).filePath(QStringLiteral("offline_jobs"));
-    return QFileInfo(QDir(root).filePath(jobFolderName(jobId))).isDir();
+    return QDir::cleanPath(QDir(root).filePath(jobFolderName(jobId)));
+}
+
+bool jobFolderExists(std::int64_t jobId)
+{
+    return QFileInfo(jobFolderPath(jobId)).isDir();
 }
 
 QString jobFile(std::int64_t jobId, const QString &name)

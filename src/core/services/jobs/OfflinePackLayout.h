@@ -36,7 +36,8 @@ void ensureFolder(const QString &path);
 // "offline_jobs" in the application documents folder.
 QString rootFolder();
 QString jobFolder(std::int64_t jobId);
-// Does not create anything.
+// These two do not create anything.
+QString jobFolderPath(std::int64_t jobId);
 bool jobFolderExists(std::int64_t jobId);
 QString jobFile(std::int64_t jobId, const QString &name);
 QString documentsFolder(std::int64_t jobId);

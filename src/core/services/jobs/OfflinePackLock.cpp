@@ -4,6 +4,7 @@
 #include "services/jobs/OfflinePackLock.h"
 
 #include "platform/Wakeup.h"
+#include "services/jobs/OfflinePackFiles.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -98,7 +99,9 @@ void PackLock::release()
 
 QCoro::Task<PackLock> lockPack(std::int64_t jobId)
 {
-    return lock(PackLock::Scope::Files, jobId);
+    PackLock held = co_await lock(PackLock::Scope::Files, jobId);
+    restoreSwappedPack(jobId);
+    co_return std::move(held);
 }
 
 QCoro::Task<PackLock> lockPackDownload(std::int64_t jobId)

@@ -38,7 +38,9 @@ private:
     bool m_owns = false;
 };
 
-// Waits until no other operation holds the job's pack.
+// Waits until no other operation holds the job's pack; a pack swap that stopped halfway is then
+// put back first (restoreSwappedPack), so every operation on the pack, a download included, finds
+// it in its place.
 QCoro::Task<PackLock> lockPack(std::int64_t jobId);
 // Waits until no other download of the job's pack runs.
 QCoro::Task<PackLock> lockPackDownload(std::int64_t jobId);

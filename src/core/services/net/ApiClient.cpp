@@ -268,6 +268,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessMan
     co_return answer;
 }
 
+void ApiClient::requireSession() const
+{
+    SessionBinding::credentialsOf(m_session.forRequest());
+}
+
 ApiClient::Request ApiClient::makeRequest(const char *method, QString path, QByteArray body, bool form,
                                           milliseconds timeout, Transfer transfer) const
 {

@@ -100,6 +100,10 @@ public:
     QCoro::Task<> postEmpty(QString path, Json body) const;
     QCoro::Task<> del(QString path) const;
 
+    // Throws SessionEndedException when the session a request made now goes under has ended: the
+    // check every request makes as it is sent, for a caller that checks more of its own after it.
+    void requireSession() const;
+
     // The texts of the failures the client reports itself.
     static QString timeoutText();
     static QString unreachableText();

@@ -23,12 +23,22 @@ PendingSaves::Current::~Current()
 }
 
 PendingSaves::Hold::Hold(Kind kind)
+    : Hold(kind, PendingSaves::currentSession())
+{
+}
+
+PendingSaves::Hold::Hold(Kind kind, quint64 session)
     : m_kind(kind), m_held(true)
 {
     PendingSaves &saves = PendingSaves::instance();
     m_id = ++saves.m_lastAction;
-    saves.m_held.push_back({m_id, AuthSession::sessionId()});
+    saves.m_held.push_back({m_id, session});
     saves.adjust(kind, 1);
+}
+
+PendingSaves::Hold PendingSaves::action(Kind kind)
+{
+    return Hold(kind, AuthSession::sessionId());
 }
 
 PendingSaves::Hold::Hold(Hold &&other) noexcept

@@ -48,6 +48,13 @@ public:
     // as a local, to its last: the action owns it, never the view, so a page that closes meanwhile
     // leaves it held. Each write of the action starts through start(), so the write is checked
     // against its own action's hold, not against whatever else is held.
+    //
+    // The session a hold's requests go under (currentSession): an action's is the one signed in as
+    // it begins (the user's tap), whichever client makes them. A save's (this constructor: a
+    // SaveQueue's, a JobStateApi save's) is the session of the edit it carries: its client's, the
+    // page's that made the edit, never the one signed in when the save starts, which may come much
+    // later, behind a slow save, after another user has signed in; a save an action makes (started
+    // while that action is current) takes the action's.
     class Hold
     {
     public:
@@ -72,6 +79,8 @@ public:
         }
 
     private:
+        friend class PendingSaves;
+        Hold(Kind kind, quint64 session);
         Kind m_kind = Kind::Server;
         bool m_held = false;
         ActionId m_id = 0;
@@ -79,8 +88,9 @@ public:
 
     static PendingSaves &instance();
 
-    // The hold of an action the user started, taken at its first step.
-    [[nodiscard]] static Hold action(Kind kind = Kind::Server) { return Hold(kind); }
+    // The hold of an action the user started, taken at its first step: its requests go under the
+    // session signed in now.
+    [[nodiscard]] static Hold action(Kind kind = Kind::Server);
 
     // Called by every write as it is sent (ApiClient::write and the site-report access client): a
     // write started outside its action's start(), or whose action no longer holds, belongs to no
@@ -90,10 +100,12 @@ public:
     // The action current now (see Current): a service that suspends before its write takes it at
     // its call and makes it current again around the write.
     static ActionId currentAction() { return instance().m_current; }
-    // The session the current action began under (AuthSession::sessionId() when its hold was
-    // taken): a request made while it is current goes under that session, whichever client makes
-    // it (SessionBinding), so a client made after the action's first wait cannot carry it into a
-    // later session. 0: no action is current, or it began while nobody was signed in.
+    // The session of the current hold (see Hold): an action's, the one it began under, so that a
+    // client made after the action's first wait cannot carry it into a later session; a save's,
+    // the one of the action that made it. A request made while it is current goes under that
+    // session, whichever client makes it (SessionBinding). 0: nothing is current, or a save made
+    // outside any action (its requests go under their client's own session), or an action begun
+    // while nobody was signed in.
     static quint64 currentSession();
     // Calls begin with action current (Hold::start for an action taken by currentAction()).
     template <typename Begin>
