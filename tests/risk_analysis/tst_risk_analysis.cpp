@@ -845,9 +845,10 @@ private slots:
         const QString ola = AppFolders::currentAccount();
         ServerSwitch saves(fx.server, StandinResponse::empty(503));
         saves.up = true;
-        Json edit = fx.server.data()["job_states"]["1"];
+        const Json before = fx.server.data()["job_states"]["1"];
+        Json edit = before;
         edit["sja_description"] = "Olas endring";
-        test::await(KeptSaves::keepState(ola, 1, edit));
+        test::await(KeptSaves::keepState(ola, 1, edit, before));
 
         StandinResponse failing = StandinResponse::empty(503);
         failing.held = true;
