@@ -9,6 +9,8 @@ SectionCard {
     id: card
     objectName: "keptConflictCard"
     property alias jobId: conflict.jobId
+    // Or the page's route argument: a Job, or a checklist's arguments.
+    property alias routeArgument: conflict.routeArgument
     visible: conflict.shown
     border.color: Theme.error
 

@@ -1,6 +1,8 @@
 #include "KeptConflictState.h"
 
 #include "UserAction.h"
+#include "models/ChecklistArgs.h"
+#include "models/Job.h"
 #include "platform/AppFolders.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/KeptSaves.h"
@@ -29,6 +31,29 @@ void KeptConflictState::setJobId(qint64 jobId)
     m_jobId = jobId;
     emit jobIdChanged();
     refresh();
+}
+
+namespace {
+
+template <typename... Args>
+qint64 checklistJob(const QVariant &argument)
+{
+    qint64 jobId = -1;
+    ((argument.metaType() == QMetaType::fromType<Args>() ? void(jobId = argument.value<Args>().jobId) : void()), ...);
+    return jobId;
+}
+
+} // namespace
+
+void KeptConflictState::setRouteArgument(const QVariant &argument)
+{
+    m_routeArgument = argument;
+    if (argument.metaType() == QMetaType::fromType<Job>())
+        setJobId(argument.value<Job>().id);
+    else
+        setJobId(checklistJob<StopTake5ChecklistArgs, HeightWorkChecklistArgs, HotWorkChecklistArgs,
+                              LiftOperationsChecklistArgs, ElectricalWorkChecklistArgs, ConfinedSpaceChecklistArgs,
+                              SoloWorkChecklistArgs>(argument));
 }
 
 void KeptConflictState::refresh()

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class KeptConflictState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 jobId READ jobId WRITE setJobId NOTIFY jobIdChanged)
+    // Sets jobId from a route's argument: a Job or a checklist's arguments (ChecklistArgs.h).
+    Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument NOTIFY jobIdChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY shownChanged)
     Q_PROPERTY(QString text READ text CONSTANT)
@@ -26,6 +29,8 @@ public:
 
     qint64 jobId() const { return m_jobId; }
     void setJobId(qint64 jobId);
+    QVariant routeArgument() const { return m_routeArgument; }
+    void setRouteArgument(const QVariant &argument);
     bool shown() const { return m_shown; }
     bool busy() const { return m_busy; }
     static QString text();
@@ -42,6 +47,7 @@ private:
     void choose(bool sendMine);
 
     qint64 m_jobId = -1;
+    QVariant m_routeArgument;
     bool m_shown = false;
     bool m_busy = false;
 };

@@ -1004,6 +1004,12 @@ private slots:
         QTRY_COMPARE(PendingSaves::instance().count(), 0);
         QVERIFY(saves.landed.isEmpty());
         QVERIFY(test::await(KeptSaves::readState(ola, 1)));
+        // A checklist opened from the page says it too.
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_0Open")));
+        QVERIFY(harness.waitForPage(QStringLiteral("StopTake5ChecklistScreen")));
+        QVERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        harness.click(QStringLiteral("backButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
         if (sendMine) {
             harness.click(QStringLiteral("keptConflictSendMine"));
             QTRY_COMPARE(saves.landed.size(), 1);
