@@ -26,6 +26,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/OfflinePackFiles.h"
 #include "services/jobs/SoloWorkApi.h"
 #include "services/saves/PendingSaves.h"
 
@@ -959,6 +960,71 @@ private slots:
         QVERIFY(json::readString(resent.json(), "sja_description").endsWith(QStringLiteral(" På vei.")));
         QVERIFY(json::readString(fx.server.data()["job_states"]["1"], "sja_description").endsWith(QStringLiteral(" På vei.")));
         QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
+    }
+
+    // A save the server refuses (a 4xx it would repeat) leaves no file to send again: a page's
+    // refused edit leaves what was kept before it (here nothing), a kept one refused goes.
+    void aRefusedSaveLeavesNothingToResend_data()
+    {
+        QTest::addColumn<bool>("keptBefore");
+        QTest::newRow("a page's save") << false;
+        QTest::newRow("a kept one sent again") << true;
+    }
+    void aRefusedSaveLeavesNothingToResend()
+    {
+        QFETCH(bool, keptBefore);
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString account = AppFolders::currentAccount();
+        const JobStateApi api;
+        const JobStateModel read = test::await(api.fetchJobState(1));
+        const JobStateModel edit = read.copyWith({.sjaDescription = QStringLiteral("Avvist")});
+        fx.server.script("PUT", "/jobs/1/state", StandinResponse::detail(QStringLiteral("Ugyldig."), 422), 1);
+        if (keptBefore) {
+            test::await(KeptSaves::keepState(account, 1, edit.toJson(), read.toJson()));
+            KeptSaves::instance().sendSoon(account, 1);
+        } else {
+            bool failed = false;
+            try {
+                test::await(api.saveJobState(1, edit));
+            } catch (const ApiException &) {
+                failed = true;
+            }
+            QVERIFY(failed);
+        }
+        QTRY_COMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), 1);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(!test::await(KeptSaves::readState(account, 1)));
+    }
+
+    // A kept file of an earlier version records no base: it goes over nothing it may not know. A
+    // server copy that holds it already just removes it; any other waits for the user's choice.
+    void aKeptFileWithoutItsBase_data()
+    {
+        QTest::addColumn<bool>("alreadyThere");
+        QTest::newRow("the server has it") << true;
+        QTest::newRow("the server has another") << false;
+    }
+    void aKeptFileWithoutItsBase()
+    {
+        QFETCH(bool, alreadyThere);
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        Json edit = fx.server.data()["job_states"]["1"];
+        edit["sja_description"] = "Fra forrige versjon";
+        if (alreadyThere)
+            fx.server.data()["job_states"]["1"] = edit;
+        offline::writeJsonObject(QDir(ola).filePath(QStringLiteral("unsent_saves/job_1_state.json")), edit);
+        const std::optional<KeptState> kept = test::await(KeptSaves::readState(ola, 1));
+        QVERIFY(kept && !kept->base);
+        QCOMPARE(json::compact(kept->state), json::compact(edit));
+        KeptSaves::instance().sendSoon(ola, 1);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QCOMPARE(fx.server.requestsTo("GET", "/jobs/1/state").size(), 1);
+        QVERIFY(fx.server.requestsTo("PUT", "/jobs/1/state").isEmpty());
+        QCOMPARE(KeptSaves::instance().hasConflict(ola, 1), !alreadyThere);
+        QCOMPARE(bool(test::await(KeptSaves::readState(ola, 1))), !alreadyThere);
     }
 
     // A kept edit whose job someone else saved since it was made is not sent over that work: the
