@@ -4,6 +4,7 @@
 #include "AbraFilters.h"
 #include "ChecklistRules.h"
 #include "DemoData.h"
+#include "JobsScreenState.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "PageOpeners.h"
@@ -25,6 +26,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/net/DetachedTask.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/OfflinePackFiles.h"
 #include "services/jobs/SoloWorkApi.h"
 #include "services/saves/PendingSaves.h"
 
@@ -845,9 +847,10 @@ private slots:
         const QString ola = AppFolders::currentAccount();
         ServerSwitch saves(fx.server, StandinResponse::empty(503));
         saves.up = true;
-        Json edit = fx.server.data()["job_states"]["1"];
+        const Json before = fx.server.data()["job_states"]["1"];
+        Json edit = before;
         edit["sja_description"] = "Olas endring";
-        test::await(KeptSaves::keepState(ola, 1, edit));
+        test::await(KeptSaves::keepState(ola, 1, edit, before));
 
         StandinResponse failing = StandinResponse::empty(503);
         failing.held = true;
@@ -959,9 +962,9 @@ private slots:
         QVERIFY(!QString::fromStdString(fx.server.data()["job_states"]["1"]["sja_description"].get<std::string>())
                      .endsWith(QStringLiteral(" Andre.")));
         // Kept for Ola, not for Kari, and not sent while she is signed in.
-        const std::optional<Json> kept = test::await(KeptSaves::readState(ola, 1));
+        const std::optional<KeptState> kept = test::await(KeptSaves::readState(ola, 1));
         QVERIFY(kept);
-        QVERIFY(QString::fromStdString((*kept)["sja_description"].get<std::string>()).endsWith(QStringLiteral(" Andre.")));
+        QVERIFY(QString::fromStdString(kept->state["sja_description"].get<std::string>()).endsWith(QStringLiteral(" Andre.")));
         QVERIFY(!test::await(KeptSaves::readState(kari, 1)));
         QTest::qWait(200); // a round of sending kept saves again, were one armed
         QCOMPARE(authorizations().size(), 1);
@@ -977,6 +980,314 @@ private slots:
         QVERIFY(QString::fromStdString(fx.server.data()["job_states"]["1"]["sja_description"].get<std::string>())
                     .endsWith(QStringLiteral(" Andre.")));
         QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
+    }
+
+    // A save still on the wire as the window closes or its account signs out, each giving up on it
+    // after its wait: it is on this computer already, whole, and the account's next sign-in (after
+    // a restart too) sends it under that sign-in's token.
+    void aSaveOnTheWireIsKeptForTheNextSignIn_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("window closed") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void aSaveOnTheWireIsKeptForTheNextSignIn()
+    {
+        QFETCH(bool, closeWindow);
+        ServerFixture fx;
+        const QString address = fx.server.baseUrl();
+        const auto signIn = [&](const QString &email) {
+            return AuthApi(std::make_shared<ApiClient>()).login(email, QStringLiteral("demo123"), address);
+        };
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        const QString ola = AppFolders::currentAccount();
+        const QString path = QStringLiteral("/jobs/1/state");
+        {
+            PageHarness harness;
+            QVERIFY(openPage(harness, fx.server));
+            // The server takes the save and does not answer (until the program has ended).
+            StandinResponse hanging = StandinResponse::empty(503);
+            hanging.held = true;
+            fx.server.script("PUT", path, hanging, 1);
+            harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" På vei."));
+            harness.navigator()->pop();
+            QTRY_COMPARE(fx.server.heldCount(), 1);
+            if (closeWindow) {
+                harness.window()->close();
+                QTRY_VERIFY(!harness.window()->isVisible()); // at the close's bound
+            } else {
+                JobsScreenState jobs;
+                jobs.logout();
+                QTRY_VERIFY(!AuthSession::token()); // after the sign-out's wait
+            }
+            QCOMPARE(fx.server.heldCount(), 1);
+            const std::optional<KeptState> kept = test::await(KeptSaves::readState(ola, 1));
+            QVERIFY(kept);
+            QVERIFY(json::readString(kept->state, "sja_description").endsWith(QStringLiteral(" På vei.")));
+            // The program ends (nobody signed in as it starts again), and the hung request with it.
+            AuthSession::setToken(std::nullopt);
+            AuthSession::setCurrentUser(std::nullopt);
+            fx.server.releaseHeld();
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        }
+        if (closeWindow)
+            KeptSaves::instance().forget();
+        QVERIFY(test::await(KeptSaves::readState(ola, 1)));
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        const QByteArray bearer = "Bearer " + AuthSession::token()->toUtf8();
+        QTRY_COMPARE(fx.server.requestsTo("PUT", path).size(), 2);
+        const RecordedRequest resent = fx.server.requestsTo("PUT", path).last();
+        QCOMPARE(resent.header("Authorization"), std::optional<QByteArray>(bearer));
+        QVERIFY(json::readString(resent.json(), "sja_description").endsWith(QStringLiteral(" På vei.")));
+        QVERIFY(json::readString(fx.server.data()["job_states"]["1"], "sja_description").endsWith(QStringLiteral(" På vei.")));
+        QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
+    }
+
+    // A save the server refuses (a 4xx it would repeat) leaves no file to send again: a page's
+    // refused edit leaves what was kept before it (here nothing), a kept one refused goes.
+    void aRefusedSaveLeavesNothingToResend_data()
+    {
+        QTest::addColumn<bool>("keptBefore");
+        QTest::newRow("a page's save") << false;
+        QTest::newRow("a kept one sent again") << true;
+    }
+    void aRefusedSaveLeavesNothingToResend()
+    {
+        QFETCH(bool, keptBefore);
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString account = AppFolders::currentAccount();
+        const JobStateApi api;
+        const JobStateModel read = test::await(api.fetchJobState(1));
+        const JobStateModel edit = read.copyWith({.sjaDescription = QStringLiteral("Avvist")});
+        fx.server.script("PUT", "/jobs/1/state", StandinResponse::detail(QStringLiteral("Ugyldig."), 422), 1);
+        if (keptBefore) {
+            test::await(KeptSaves::keepState(account, 1, edit.toJson(), read.toJson()));
+            KeptSaves::instance().sendSoon(account, 1);
+        } else {
+            bool failed = false;
+            try {
+                test::await(api.saveJobState(1, edit));
+            } catch (const ApiException &) {
+                failed = true;
+            }
+            QVERIFY(failed);
+        }
+        QTRY_COMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), 1);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(!test::await(KeptSaves::readState(account, 1)));
+    }
+
+    // A kept file of an earlier version records no base: it goes over nothing it may not know. A
+    // server copy that holds it already just removes it; any other waits for the user's choice.
+    void aKeptFileWithoutItsBase_data()
+    {
+        QTest::addColumn<bool>("alreadyThere");
+        QTest::newRow("the server has it") << true;
+        QTest::newRow("the server has another") << false;
+    }
+    void aKeptFileWithoutItsBase()
+    {
+        QFETCH(bool, alreadyThere);
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        Json edit = fx.server.data()["job_states"]["1"];
+        edit["sja_description"] = "Fra forrige versjon";
+        if (alreadyThere)
+            fx.server.data()["job_states"]["1"] = edit;
+        offline::writeJsonObject(QDir(ola).filePath(QStringLiteral("unsent_saves/job_1_state.json")), edit);
+        const std::optional<KeptState> kept = test::await(KeptSaves::readState(ola, 1));
+        QVERIFY(kept && !kept->base);
+        QCOMPARE(json::compact(kept->state), json::compact(edit));
+        KeptSaves::instance().sendSoon(ola, 1);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QCOMPARE(fx.server.requestsTo("GET", "/jobs/1/state").size(), 1);
+        QVERIFY(fx.server.requestsTo("PUT", "/jobs/1/state").isEmpty());
+        QCOMPARE(KeptSaves::instance().hasConflict(ola, 1), !alreadyThere);
+        QCOMPARE(bool(test::await(KeptSaves::readState(ola, 1))), !alreadyThere);
+    }
+
+    // A kept edit whose job someone else saved since it was made is not sent over that work: the
+    // risk analysis says so and offers both ways, and only the user's choice sends or drops it.
+    void aKeptEditMeetsNewerWork_data()
+    {
+        QTest::addColumn<bool>("sendMine");
+        QTest::newRow("send mine") << true;
+        QTest::newRow("drop mine") << false;
+    }
+    void aKeptEditMeetsNewerWork()
+    {
+        QFETCH(bool, sendMine);
+        ServerFixture fx;
+        const QString address = fx.server.baseUrl();
+        const auto signIn = [&](const QString &email) {
+            return AuthApi(std::make_shared<ApiClient>()).login(email, QStringLiteral("demo123"), address);
+        };
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        const QString ola = AppFolders::currentAccount();
+        ServerSwitch saves(fx.server, StandinResponse::dropped());
+        {
+            PageHarness harness;
+            QVERIFY(openPage(harness, fx.server));
+            harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Mine."));
+            harness.navigator()->pop();
+            QTRY_COMPARE(harness.snackBarText(), KeptSaves::noticeText());
+        }
+        // The program ends; someone else saves the job; the server takes saves again.
+        KeptSaves::instance().forget();
+        fx.server.data()["job_states"]["1"]["sja_description"] = "Karis nye tekst";
+        saves.up = true;
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        QTRY_VERIFY(KeptSaves::instance().hasConflict(ola, 1));
+
+        PageHarness harness;
+        auto *page = openPage(harness, fx.server);
+        QVERIFY(page);
+        QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        QCOMPARE(harness.text(QStringLiteral("keptConflictText")),
+                 QStringLiteral("Jobben er endret et annet sted etter endringene dine. De er ikke sendt."));
+        QVERIFY(page->description().endsWith(QStringLiteral(" Mine.")));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(saves.landed.isEmpty());
+        QVERIFY(test::await(KeptSaves::readState(ola, 1)));
+        // A checklist opened from the page says it too.
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_0Open")));
+        QVERIFY(harness.waitForPage(QStringLiteral("StopTake5ChecklistScreen")));
+        QVERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        harness.click(QStringLiteral("backButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        if (sendMine) {
+            harness.click(QStringLiteral("keptConflictSendMine"));
+            QTRY_COMPARE(saves.landed.size(), 1);
+            QVERIFY(saves.landed.first()["sja_description"].get<std::string>().ends_with(" Mine."));
+            QCOMPARE(fx.server.userFor(saves.landedRequests.first())->value("id", 0), 1);
+            QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
+            QVERIFY(page->description().endsWith(QStringLiteral(" Mine.")));
+        } else {
+            harness.click(QStringLiteral("keptConflictDropMine"));
+            QTRY_COMPARE(page->description(), QStringLiteral("Karis nye tekst"));
+            QCOMPARE(harness.find(QStringLiteral("descriptionField"))->property("text").toString(),
+                     QStringLiteral("Karis nye tekst"));
+            QVERIFY(!test::await(KeptSaves::readState(ola, 1)));
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+            QVERIFY(saves.landed.isEmpty());
+        }
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+    }
+
+    // Ola's save of a job fails and is kept; the job is taken offline, Ola signs out and the job is
+    // edited from the sign-in page's offline list (nobody signed in) into its pack. At Ola's
+    // sign-in the pack's newer edit stays, his older one stays kept for his choice, and the sync
+    // sends the newer one.
+    void aKeptEditNeverOverwritesANewerPackEdit()
+    {
+        ServerFixture fx;
+        const QString address = fx.server.baseUrl();
+        const auto signIn = [&](const QString &email) {
+            return AuthApi(std::make_shared<ApiClient>()).login(email, QStringLiteral("demo123"), address);
+        };
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        const QString ola = AppFolders::currentAccount();
+        ServerSwitch saves(fx.server, StandinResponse::dropped());
+        const auto saveDescription = [](const QString &text) -> QCoro::Task<> {
+            const JobStateApi api;
+            const JobStateModel read = co_await api.fetchJobState(1);
+            co_await api.saveJobState(1, read.copyWith({.sjaDescription = text}));
+        };
+        bool failed = false;
+        try {
+            test::await(saveDescription(QStringLiteral("Olas eldre endring")));
+        } catch (const ApiException &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        // The program ends before the kept edit goes anywhere; Ola takes the job offline next time.
+        KeptSaves::instance().forget();
+        OfflineJobStore store;
+        QVERIFY(test::await(store.enableOfflineForJob(demoJob(fx.server, 1))).isAvailable());
+        AuthSession::setToken(std::nullopt);
+        AuthSession::setCurrentUser(std::nullopt);
+        test::await(saveDescription(QStringLiteral("Skrevet uten nett")));
+        QVERIFY(test::await(store.getStatus(1)).pendingJobStateSync());
+
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        QTRY_VERIFY(KeptSaves::instance().hasConflict(ola, 1));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QCOMPARE(test::await(store.readCachedJobState(1))->sjaDescription(), QStringLiteral("Skrevet uten nett"));
+        QVERIFY(test::await(store.getStatus(1)).pendingJobStateSync());
+        const std::optional<KeptState> kept = test::await(KeptSaves::readState(ola, 1));
+        QVERIFY(kept);
+        QCOMPARE(json::readString(kept->state, "sja_description"), QStringLiteral("Olas eldre endring"));
+
+        saves.up = true;
+        QVERIFY(test::await(store.syncPendingChanges(1)).jobStateSynced);
+        QCOMPARE(saves.landed.size(), 1);
+        QCOMPARE(json::compact(saves.landed.first()["sja_description"]), json::compact(Json("Skrevet uten nett")));
+    }
+
+    // A resend round ends by looking again at what is kept for the account signed in then: a save
+    // of Ola's kept while the round sends another, or Kari's kept saves as she signs in during
+    // Ola's round, go then, each under its own account's token.
+    void aSaveKeptDuringARoundGoesAtItsEnd_data()
+    {
+        QTest::addColumn<bool>("anotherAccount");
+        QTest::newRow("kept during the round") << false;
+        QTest::newRow("another account signs in during the round") << true;
+    }
+    void aSaveKeptDuringARoundGoesAtItsEnd()
+    {
+        QFETCH(bool, anotherAccount);
+        ServerFixture fx;
+        const QString address = fx.server.baseUrl();
+        const auto signIn = [&](const QString &email) {
+            return AuthApi(std::make_shared<ApiClient>()).login(email, QStringLiteral("demo123"), address);
+        };
+        const QString job2 = QStringLiteral("/jobs/2/state");
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        const Json before2 = test::await(JobStateApi().fetchJobState(2)).toJson();
+        Json edit2 = before2;
+        edit2["sja_description"] = "Jobb 2 etter runden";
+        if (anotherAccount) {
+            // Kari's edit of job 2, kept since before.
+            test::await(signIn(QStringLiteral("kari@rezed.no")));
+            test::await(KeptSaves::keepState(AppFolders::currentAccount(), 2, edit2, before2));
+            AuthSession::setToken(std::nullopt);
+            AuthSession::setCurrentUser(std::nullopt);
+            KeptSaves::instance().forget();
+        }
+        test::await(signIn(QStringLiteral("ola@rezed.no")));
+        const QString ola = AppFolders::currentAccount();
+        Json edit1 = fx.server.data()["job_states"]["1"];
+        const Json before1 = edit1;
+        edit1["sja_description"] = "Jobb 1 i runden";
+        test::await(KeptSaves::keepState(ola, 1, edit1, before1));
+        fx.server.holdAnswersTo("PUT", QStringLiteral("/jobs/1/state"));
+        KeptSaves::instance().sendSoon(ola, 1);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        if (anotherAccount) {
+            test::await(signIn(QStringLiteral("kari@rezed.no")));
+        } else {
+            // Ola's save of job 2 fails while the round waits.
+            fx.server.script("PUT", job2, StandinResponse::empty(503), JobStateApi::kSaveAttempts);
+            bool failed = false;
+            try {
+                const JobStateApi api;
+                test::await(api.fetchJobState(2));
+                test::await(api.saveJobState(2, JobStateModel::fromJson(edit2)));
+            } catch (const ApiException &) {
+                failed = true;
+            }
+            QVERIFY(failed);
+        }
+        const QByteArray bearer = "Bearer " + AuthSession::token()->toUtf8();
+        fx.server.holdAnswersTo("PUT", QString());
+        fx.server.releaseHeld();
+        QTRY_COMPARE(json::compact(fx.server.data()["job_states"]["2"]["sja_description"]),
+                     json::compact(Json("Jobb 2 etter runden")));
+        QCOMPARE(fx.server.requestsTo("PUT", job2).last().header("Authorization"), std::optional<QByteArray>(bearer));
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]["sja_description"]), json::compact(Json("Jobb 1 i runden")));
+        QTRY_VERIFY(test::await(KeptSaves::keptJobs(AppFolders::currentAccount())).isEmpty());
     }
 
     void offlineJobSavesIntoThePack_data()

@@ -1,7 +1,7 @@
 #pragma once
 
-// Route arguments of the seven work-permit checklist pages: base name, display name and the stored
-// checklist entry (the solo-work page also the job's id, first).
+// Route arguments of the seven work-permit checklist pages: the job's id, base name, display name
+// and the stored checklist entry.
 
 #include "json/Json.h"
 
@@ -15,6 +15,7 @@ namespace vek {
 
 struct ChecklistArgsBase
 {
+    std::int64_t jobId = -1; // the job whose state holds the entry; -1: none
     QString baseName;
     QString displayName;
     Json entry = Json::object();

@@ -12,6 +12,8 @@ AppShell {
     title: "Sjekkliste"
     padBody: true
 
+    // The route the page was opened with (Navigator).
+    property var route
     property string heading: ""
     property string displayName: ""
     // The sections, in order.
@@ -58,6 +60,12 @@ AppShell {
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
+            }
+
+            // The job's kept edits met newer work elsewhere: send them over it or drop them.
+            KeptConflictCard {
+                routeArgument: frame.route ? frame.route.argument : undefined
+                Layout.fillWidth: true
             }
 
             ColumnLayout {

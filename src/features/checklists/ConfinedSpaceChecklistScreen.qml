@@ -11,7 +11,6 @@ import VekRezed.Features.Checklists
 ChecklistFrame {
     id: page
     objectName: "ConfinedSpaceChecklistScreen"
-    property var route
 
     readonly property color shortRed: "#FF8A92"
     readonly property color registeredGreen: "#81C784"

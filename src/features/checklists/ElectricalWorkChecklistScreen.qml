@@ -12,7 +12,6 @@ import VekRezed.Features.Checklists
 ChecklistFrame {
     id: page
     objectName: "ElectricalWorkChecklistScreen"
-    property var route
 
     // The card shown while no method is in force, or for a stored method without a card.
     readonly property color neutralCardFill: "#223247"

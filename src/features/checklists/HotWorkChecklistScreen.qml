@@ -10,7 +10,6 @@ import VekRezed.Features.Checklists
 ChecklistFrame {
     id: page
     objectName: "HotWorkChecklistScreen"
-    property var route
 
     heading: screenState.heading
     displayName: screenState.displayName

@@ -12,7 +12,6 @@ import VekRezed.Features.Checklists
 ChecklistFrame {
     id: page
     objectName: "LiftOperationsChecklistScreen"
-    property var route
 
     heading: screenState.heading
     displayName: screenState.displayName

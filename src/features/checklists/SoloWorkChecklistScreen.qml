@@ -11,7 +11,6 @@ import VekRezed.Features.Checklists
 ChecklistFrame {
     id: page
     objectName: "SoloWorkChecklistScreen"
-    property var route
 
     heading: screenState.heading
     displayName: screenState.displayName

@@ -10,7 +10,6 @@ import VekRezed.Features.Checklists
 ChecklistFrame {
     id: page
     objectName: "StopTake5ChecklistScreen"
-    property var route
 
     heading: screenState.heading
     displayName: screenState.displayName

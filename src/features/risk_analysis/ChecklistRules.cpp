@@ -38,9 +38,10 @@ bool hasDisplayName(const Json &entries, const std::string &name)
 }
 
 template<typename Args>
-QVariant argsOf(const QString &baseName, const QString &displayName, const Json &entry)
+QVariant argsOf(const QString &baseName, const QString &displayName, const Json &entry, std::int64_t jobId)
 {
     Args args;
+    args.jobId = jobId;
     args.baseName = baseName;
     args.displayName = displayName;
     args.entry = entry;
@@ -84,17 +85,17 @@ QVariant routeArgument(const QString &baseName, const QString &displayName, cons
 {
     const QString route = routeFor(baseName);
     if (route == QLatin1String("/checklists/height-work"))
-        return argsOf<HeightWorkChecklistArgs>(baseName, displayName, entry);
+        return argsOf<HeightWorkChecklistArgs>(baseName, displayName, entry, jobId);
     if (route == QLatin1String("/checklists/lift-operations"))
-        return argsOf<LiftOperationsChecklistArgs>(baseName, displayName, entry);
+        return argsOf<LiftOperationsChecklistArgs>(baseName, displayName, entry, jobId);
     if (route == QLatin1String("/checklists/hot-work"))
-        return argsOf<HotWorkChecklistArgs>(baseName, displayName, entry);
+        return argsOf<HotWorkChecklistArgs>(baseName, displayName, entry, jobId);
     if (route == QLatin1String("/checklists/confined-space"))
-        return argsOf<ConfinedSpaceChecklistArgs>(baseName, displayName, entry);
+        return argsOf<ConfinedSpaceChecklistArgs>(baseName, displayName, entry, jobId);
     if (route == QLatin1String("/checklists/electrical-work"))
-        return argsOf<ElectricalWorkChecklistArgs>(baseName, displayName, entry);
+        return argsOf<ElectricalWorkChecklistArgs>(baseName, displayName, entry, jobId);
     if (route == QLatin1String("/checklists/stop-take-5"))
-        return argsOf<StopTake5ChecklistArgs>(baseName, displayName, entry);
+        return argsOf<StopTake5ChecklistArgs>(baseName, displayName, entry, jobId);
     if (route == QLatin1String("/checklists/solo-work")) {
         SoloWorkChecklistArgs args;
         args.jobId = jobId;

@@ -158,6 +158,12 @@ AppShell {
                 Layout.fillWidth: true
             }
 
+            // The kept edits of this job met newer work elsewhere: send them over it or drop them.
+            KeptConflictCard {
+                jobId: screenState.jobId
+                Layout.fillWidth: true
+            }
+
             PlainLabel {
                 objectName: "statusMessage"
                 visible: screenState.statusMessage !== ""

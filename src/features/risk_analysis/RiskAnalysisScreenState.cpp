@@ -12,7 +12,9 @@
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "platform/AppFolders.h"
 #include "services/saves/SaveQueue.h"
 #include "services/jobs/SoloWorkApi.h"
 #include "text/Text.h"
@@ -82,6 +84,13 @@ RiskAnalysisScreenState::RiskAnalysisScreenState(QObject *parent)
         if (!ok)
             setStatusMessage(saveFailedText());
     });
+    // The user dropped the kept edits the page shows: it shows the job's state as it is now.
+    connect(&KeptSaves::instance(), &KeptSaves::keptDropped, this, [this](const QString &account, std::int64_t jobId) {
+        if (!m_job || m_job->id != jobId || account != AppFolders::currentAccount() || !m_loaded)
+            return;
+        m_loaded = false; // no save of the dropped values meanwhile
+        startLoad();
+    });
     connect(this, &RiskAnalysisScreenState::selectionChanged, this, &RiskAnalysisScreenState::basisChanged);
     connect(this, &RiskAnalysisScreenState::confirmedAbrasChanged, this, &RiskAnalysisScreenState::basisChanged);
     connect(this, &RiskAnalysisScreenState::otherRisksChanged, this, &RiskAnalysisScreenState::basisChanged);
@@ -120,6 +129,11 @@ void RiskAnalysisScreenState::start(const QVariant &routeArgument)
     if (RouteEntry *entry = OwnPage(this).entry())
         connect(entry, &RouteEntry::finished, this, &RiskAnalysisScreenState::handOverLastSave);
     emit statusChanged();
+    startLoad();
+}
+
+void RiskAnalysisScreenState::startLoad()
+{
     [](QPointer<RiskAnalysisScreenState> self) -> QCoro::Task<> {
         try {
             if (self)

@@ -54,6 +54,8 @@ class RiskAnalysisScreenState : public QObject
 
     // Page and load.
     Q_PROPERTY(bool hasJob READ hasJob NOTIFY statusChanged)
+    // The job's id; -1 without a job.
+    Q_PROPERTY(qint64 jobId READ jobId NOTIFY statusChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY statusChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY statusChanged)
@@ -135,6 +137,7 @@ public:
     Q_INVOKABLE void start(const QVariant &routeArgument);
 
     bool hasJob() const { return m_job.has_value(); }
+    qint64 jobId() const { return m_job ? m_job->id : -1; }
     bool loaded() const { return m_loaded; }
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
@@ -276,6 +279,8 @@ signals:
 private:
     // Gives the queue the page's last document: later saves send it, and a waiting one goes now.
     void handOverLastSave();
+    // Reads the job's state and applies it, in the background.
+    void startLoad();
     void setStatusMessage(const QString &text);
     void setLoading(bool value);
     // Ends a load that failed, with the failure's text as the page's status line.

@@ -17,12 +17,46 @@
 #include <QObject>
 #include <QTimer>
 
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace vek {
 
+// What one client's reads and saves of each job found there: the base of its later edits.
+struct StateBases
+{
+    std::map<std::int64_t, KeptSaves::Base> byJob;
+
+    void note(std::int64_t jobId, std::optional<Json> state)
+    {
+        byJob[jobId] = KeptSaves::Base{std::move(state), KeptSaves::instance().nextStamp()};
+    }
+};
+
 namespace {
+
+// A kept edit that was not sent: the job changed since the state it was made from.
+class KeptConflict : public std::runtime_error
+{
+public:
+    KeptConflict() : std::runtime_error("kept edit meets newer work") {}
+};
+
+// The state an edit of the job is made from: what the client read or saved last, or what this
+// computer's last save of the job left when that is newer (its own newer edit wins over an older
+// one made here); none when neither is known.
+std::optional<KeptSaves::Base> madeFrom(const StateBases &bases, const QString &account, std::int64_t jobId)
+{
+    std::optional<KeptSaves::Base> read;
+    if (const auto it = bases.byJob.find(jobId); it != bases.byJob.end())
+        read = it->second;
+    std::optional<KeptSaves::Base> landed = KeptSaves::instance().madeOn(account, jobId);
+    if (landed && (!read || landed->stamp > read->stamp))
+        return landed;
+    return read;
+}
 
 // The request runs on its own; the guard stops waiting for it when the time is up. (The REST
 // client's own time-out then ends the request itself.)
@@ -65,24 +99,28 @@ QString siteReportPath(std::int64_t jobId)
 }
 
 QCoro::Task<JobStateModel> fetchJobStateImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
-                                             std::int64_t jobId)
+                                             std::shared_ptr<StateBases> bases, std::int64_t jobId)
 {
     // Read after every save of it that waits or runs, wherever it was made.
     const QString document = JobStateApi::stateDocument(jobId);
     co_await SaveQueue::settleDocument(document);
     // A save of this account's that the server has not taken yet is the newest copy: answered,
-    // and sent again now.
+    // and sent again now. Edits made on it are made on what it was made from.
     const QString account = AppFolders::currentAccount();
     if (!account.isEmpty()) {
-        if (auto kept = co_await KeptSaves::readState(account, jobId)) {
+        if (std::optional<KeptState> kept = co_await KeptSaves::readState(account, jobId)) {
+            JobStateModel model = JobStateModel::fromJson(kept->state);
+            bases->note(jobId, std::move(kept->base));
             KeptSaves::instance().sendSoon(account, jobId);
-            co_return JobStateModel::fromJson(*kept);
+            co_return model;
         }
     }
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     if (status.isAvailable()) {
-        if (auto cached = co_await store->readCachedJobState(jobId))
+        if (auto cached = co_await store->readCachedJobState(jobId)) {
+            bases->note(jobId, cached->toJson());
             co_return std::move(*cached);
+        }
     }
     std::exception_ptr failure;
     try {
@@ -91,12 +129,15 @@ QCoro::Task<JobStateModel> fetchJobStateImpl(std::shared_ptr<ApiClient> api, std
         JobStateModel model = JobStateModel::fromJson(answer);
         if (status.isAvailable())
             co_await store->cacheFetchedJobState(jobId, model);
+        bases->note(jobId, model.toJson());
         co_return model;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (auto cached = co_await store->readCachedJobState(jobId))
+    if (auto cached = co_await store->readCachedJobState(jobId)) {
+        bases->note(jobId, cached->toJson());
         co_return std::move(*cached);
+    }
     std::rethrow_exception(failure);
 }
 
@@ -132,17 +173,22 @@ QString otherAccountText()
     return QStringLiteral("En annen bruker er logget inn. Endringene sendes når du logger inn igjen.");
 }
 
-// Saves edit, or (none) the kept save of account, one save of the job's state at a time. A save
-// the server does not take is kept for account (KeptSaves) and still fails; one that reaches the
+// Saves edit, or (none) the kept save of account, one save of the job's state at a time. A
+// page's edit is kept for account before it goes to the server, made on what bases (or this
+// computer's last save) found there, and stays kept when the server does not take it; the save
+// still fails. A kept one goes only over the state it was made from (the pack's copy of a job held
+// offline, else the server's), else it stays as a conflict (KeptConflict). One that reaches the
 // server or the pack removes what was kept. Answers the saved state; none when nothing was kept.
 QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClient> api,
-                                                        std::shared_ptr<OfflineJobStore> store, std::int64_t jobId,
+                                                        std::shared_ptr<OfflineJobStore> store,
+                                                        std::shared_ptr<StateBases> bases, std::int64_t jobId,
                                                         std::optional<JobStateModel> edit, QString account)
 {
     // Counted until it ends, so that quitting waits for it; a write into the pack always to its end.
     const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
     // A read waits for a page's save. Not for a kept one sent again: until it has got through the
     // read answers the kept file, which holds what it sends.
+    const bool keptAgain = !edit;
     std::optional<SaveQueue::Sending> sending;
     if (edit)
         sending.emplace(JobStateApi::stateDocument(jobId));
@@ -150,23 +196,87 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
     // A page's save and a kept one sent again never overtake each other, so the kept file always
     // holds the newest edit that has not got through.
     const offline::PackLock saving = co_await offline::lockStateSave(jobId);
-    if (!edit) {
-        const std::optional<Json> kept = co_await KeptSaves::readState(account, jobId);
+    KeptSaves &keptSaves = KeptSaves::instance();
+    std::optional<KeptState> kept;
+    if (!account.isEmpty())
+        kept = co_await KeptSaves::readState(account, jobId);
+    std::optional<Json> base; // the state the edit was made from; none: not known
+    if (keptAgain) {
         if (!kept) {
-            KeptSaves::instance().noteDelivered(account, jobId);
+            keptSaves.noteDelivered(account, jobId);
             co_return std::nullopt;
         }
-        edit = JobStateModel::fromJson(*kept);
+        edit = JobStateModel::fromJson(kept->state);
+        base = kept->base;
+    } else {
+        const std::optional<KeptSaves::Base> from = madeFrom(*bases, account, jobId);
+        base = from ? from->state : kept ? kept->base : std::nullopt;
+        if (!account.isEmpty() && keptSaves.hasConflict(account, jobId)) {
+            // The kept edit waits for the user's choice: this newer one is kept in its place, on
+            // its base, and waits with it.
+            Json state = edit->toJson();
+            std::optional<Json> keptBase = kept ? kept->base : base;
+            co_await KeptSaves::keepState(account, jobId, std::move(state), std::move(keptBase));
+            throw ApiException(KeptSaves::conflictText());
+        }
     }
     const OfflineJobStatus status = co_await store->getStatus(jobId);
+    std::optional<JobStateModel> packCopy;
+    if (keptAgain) {
+        // Sent again only over the state it was made from: the one there now is read first.
+        if (status.isAvailable())
+            packCopy = co_await store->readCachedJobState(jobId);
+        Json current;
+        if (packCopy) {
+            current = packCopy->toJson();
+        } else {
+            current = co_await JobStateApi::retry(JobStateApi::kReadAttempts, JobStateApi::kReadTimeout,
+                                                  [api, jobId, account] {
+                                                      if (AppFolders::currentAccount() != account)
+                                                          throw ApiException(otherAccountText());
+                                                      return api->getObject(statePath(jobId));
+                                                  });
+        }
+        if (KeptSaves::sameState(current, kept->state)) {
+            // Already there (a save whose answer never came): nothing to send.
+            co_await forgetKept(account, jobId);
+            keptSaves.noteMadeOn(account, jobId, std::move(current));
+            co_return edit;
+        }
+        if (!base || !KeptSaves::sameState(current, *base)) {
+            keptSaves.noteConflict(account, jobId, std::move(current));
+            throw KeptConflict();
+        }
+    }
     // A pack removed since the status was read takes nothing: the save then goes to the server
-    // like that of any job not held offline.
-    if (status.isAvailable() && co_await store->cacheJobState(jobId, *edit, true)) {
-        co_await forgetKept(account, jobId);
-        co_return edit;
+    // like that of any job not held offline. A kept one compared with the pack's copy goes again
+    // later, compared with the server's.
+    if (status.isAvailable() && (!keptAgain || packCopy)) {
+        if (co_await store->cacheJobState(jobId, *edit, true)) {
+            co_await forgetKept(account, jobId);
+            Json saved = edit->toJson();
+            bases->note(jobId, saved);
+            keptSaves.noteMadeOn(account, jobId, std::move(saved));
+            co_return edit;
+        }
+        if (keptAgain)
+            throw std::runtime_error("the pack went while its copy was compared");
     }
     intoThePack.release();
     const Json body = edit->toServerJson();
+    // Written to this computer before it goes out, whole and flushed: a close or a sign-out that
+    // gives up on it leaves it for its account's next sign-in. (A kept one is there already.)
+    bool wroteAhead = false;
+    if (!keptAgain && !account.isEmpty()) {
+        try {
+            Json state = edit->toJson();
+            std::optional<Json> keptBase = base;
+            co_await KeptSaves::keepState(account, jobId, std::move(state), std::move(keptBase));
+            wroteAhead = true;
+        } catch (...) {
+            // A disk that takes nothing: the save still goes.
+        }
+    }
     Json answer;
     std::exception_ptr failure;
     try {
@@ -185,16 +295,37 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
     }
     offline::noteServerSaveEnded(jobId);
     if (failure) {
-        if (!account.isEmpty() && worthKeeping(failure)) {
-            Json kept = edit->toJson();
-            co_await KeptSaves::keepState(account, jobId, std::move(kept));
-            KeptSaves::instance().noteKept(account, jobId);
+        if (account.isEmpty())
+            std::rethrow_exception(failure);
+        if (worthKeeping(failure)) {
+            if (!keptAgain && !wroteAhead) {
+                Json state = edit->toJson();
+                co_await KeptSaves::keepState(account, jobId, std::move(state), std::move(base));
+            }
+            keptSaves.noteKept(account, jobId);
+            std::rethrow_exception(failure);
         }
+        // The server refuses the document and would again. A kept one sent again goes; a page's
+        // edit leaves what was kept before it as it was. Tidying up: the failure stands.
+        try {
+            if (keptAgain || !kept) {
+                co_await KeptSaves::dropState(account, jobId);
+                keptSaves.noteDelivered(account, jobId);
+            } else if (wroteAhead) {
+                co_await KeptSaves::keepState(account, jobId, kept->state, kept->base);
+            }
+        } catch (...) {
+        }
+        if (keptAgain)
+            co_return std::nullopt;
         std::rethrow_exception(failure);
     }
     co_await forgetKept(account, jobId);
     // An answer without a state: the server took the one sent.
     JobStateModel saved = answer.is_null() ? *edit : JobStateModel::fromJson(answer);
+    Json landed = saved.toJson();
+    bases->note(jobId, landed);
+    keptSaves.noteMadeOn(account, jobId, std::move(landed));
     // A pack made while the save was on its way takes the server's copy (nothing when there is
     // none, or it holds an edit of its own). Tidying up: the save has succeeded all the same.
     try {
@@ -205,10 +336,11 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
 }
 
 QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
-                                            std::int64_t jobId, JobStateModel model, QString account)
+                                            std::shared_ptr<StateBases> bases, std::int64_t jobId, JobStateModel model,
+                                            QString account)
 {
-    std::optional<JobStateModel> saved =
-        co_await saveStateImpl(std::move(api), std::move(store), jobId, std::move(model), std::move(account));
+    std::optional<JobStateModel> saved = co_await saveStateImpl(std::move(api), std::move(store), std::move(bases),
+                                                                jobId, std::move(model), std::move(account));
     co_return std::move(*saved);
 }
 
@@ -321,9 +453,16 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
 } // namespace
 
 JobStateApi::JobStateApi()
-    : m_api(std::make_shared<ApiClient>()), m_store(std::make_shared<OfflineJobStore>())
+    : m_api(std::make_shared<ApiClient>())
+    , m_store(std::make_shared<OfflineJobStore>())
+    , m_bases(std::make_shared<StateBases>())
     , m_account(AppFolders::currentAccount())
 {
+}
+
+QString JobStateApi::editAccount() const
+{
+    return m_account.isEmpty() ? AppFolders::currentAccount() : m_account;
 }
 
 JobStateApi::~JobStateApi() = default;
@@ -376,24 +515,25 @@ QString JobStateApi::siteReportDocument(std::int64_t jobId)
 
 QCoro::Task<JobStateModel> JobStateApi::fetchJobState(std::int64_t jobId) const
 {
-    return fetchJobStateImpl(m_api, m_store, jobId);
+    return fetchJobStateImpl(m_api, m_store, m_bases, jobId);
 }
 
 QCoro::Task<JobStateModel> JobStateApi::saveJobState(std::int64_t jobId, JobStateModel model) const
 {
-    return saveJobStateImpl(m_api, m_store, jobId, std::move(model),
-                            m_account.isEmpty() ? AppFolders::currentAccount() : m_account);
+    return saveJobStateImpl(m_api, m_store, m_bases, jobId, std::move(model), editAccount());
 }
 
-QCoro::Task<bool> JobStateApi::sendKeptState(QString account, std::int64_t jobId) const
+QCoro::Task<JobStateApi::KeptSend> JobStateApi::sendKeptState(QString account, std::int64_t jobId) const
 {
     QCoro::Task<std::optional<JobStateModel>> sending =
-        saveStateImpl(m_api, m_store, jobId, std::nullopt, std::move(account));
+        saveStateImpl(m_api, m_store, m_bases, jobId, std::nullopt, std::move(account));
     try {
         co_await std::move(sending);
-        co_return true;
+        co_return KeptSend::Gone;
+    } catch (const KeptConflict &) {
+        co_return KeptSend::Conflict;
     } catch (...) {
-        co_return false;
+        co_return KeptSend::Failed;
     }
 }
 
@@ -404,8 +544,7 @@ QCoro::Task<Json> JobStateApi::fetchSiteReport(std::int64_t jobId) const
 
 QCoro::Task<SiteReportSaveResult> JobStateApi::saveSiteReport(std::int64_t jobId, Json report) const
 {
-    // The account is the one signed in as the save is made.
-    return saveSiteReportImpl(m_api, m_store, jobId, std::move(report), AppFolders::currentAccount());
+    return saveSiteReportImpl(m_api, m_store, jobId, std::move(report), editAccount());
 }
 
 QCoro::Task<JobStateModel> JobStateApi::fetchHistoryJobState(std::int64_t jobId) const

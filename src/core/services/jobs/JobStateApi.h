@@ -23,6 +23,7 @@ namespace vek {
 
 class ApiClient;
 class OfflineJobStore;
+struct StateBases;
 
 struct SiteReportSaveResult
 {
@@ -58,14 +59,23 @@ public:
     static QString siteReportDocument(std::int64_t jobId);
 
     // The job's state: a save of the signed-in account's the server has not taken (KeptSaves),
-    // sent again now; else the pack's copy of a job held offline, the server's, the pack's.
+    // sent again now; else the pack's copy of a job held offline, the server's, the pack's. What
+    // it answers is the base of this client's later saves of the job (their kept copies record it).
     QCoro::Task<JobStateModel> fetchJobState(std::int64_t jobId) const;
-    // Into the pack of a job held offline, else to the server, under the client's session (the
-    // page's, the edit's). A save to the server that fails is kept for the edit's account until a
-    // save gets through, and fails all the same.
+    // Into the pack of a job held offline, else to the server. A save to the server is kept for
+    // the edit's account (the one signed in as this client was made) before it goes out, under the
+    // client's session (the page's) (KeptSaves), made on what this client read (or what
+    // this computer's last save of the job left, when newer), until it gets through; a failed one
+    // fails all the same. While that account's kept edit of the job waits for the user's choice
+    // (a conflict) the save is kept with it, not sent, and fails with KeptSaves::conflictText().
     QCoro::Task<JobStateModel> saveJobState(std::int64_t jobId, JobStateModel model) const;
-    // Sends account's kept save of the job's state again; true when nothing is kept any more.
-    QCoro::Task<bool> sendKeptState(QString account, std::int64_t jobId) const;
+    // Sends account's kept save of the job's state again, over the state it was made from only.
+    enum class KeptSend {
+        Gone,     // nothing is kept any more (sent, or already there)
+        Failed,   // still kept: to be sent again later
+        Conflict, // still kept: the job changed since its base; waits for the user (KeptSaves)
+    };
+    QCoro::Task<KeptSend> sendKeptState(QString account, std::int64_t jobId) const;
     // The pack's copy, the unsent draft, the server, then the local copies; a server that knows no
     // report for the job (404) and no copy: an empty report.
     QCoro::Task<Json> fetchSiteReport(std::int64_t jobId) const;
@@ -81,8 +91,12 @@ public:
                                    std::function<QCoro::Task<Json>()> request);
 
 private:
+    // The account whose edits this client's saves carry: m_account, else the one signed in now.
+    QString editAccount() const;
+
     std::shared_ptr<ApiClient> m_api;
     std::shared_ptr<OfflineJobStore> m_store;
+    std::shared_ptr<StateBases> m_bases; // what this client's reads and saves found, by job
     // The account signed in as the client is made, in the session its requests go under: the
     // account of the page's edits (empty while nobody is: then the one signed in at the save).
     QString m_account;

@@ -6,7 +6,10 @@
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflinePackFiles.h"
+#include "services/jobs/OfflinePackLock.h"
+#include "models/JobStateModel.h"
 #include "services/net/DetachedTask.h"
+#include "services/saves/SaveQueue.h"
 
 #include <QDir>
 #include <QPointer>
@@ -27,6 +30,38 @@ QString stateFile(const QString &account, std::int64_t jobId)
 QString toldKey(const QString &account, std::int64_t jobId)
 {
     return account + QLatin1Char('\n') + QString::number(jobId);
+}
+
+// The server's part of an account's folder and the job: a job's state is one on the server, whoever
+// saves it.
+QString serverJobKey(const QString &account, std::int64_t jobId)
+{
+    return toldKey(QFileInfo(account).path(), jobId);
+}
+
+// Equal values, objects compared by their keys whatever their order, numbers by value.
+bool sameValue(const Json &a, const Json &b)
+{
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto other = b.find(it.key());
+            if (other == b.end() || !sameValue(*it, *other))
+                return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!sameValue(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
 }
 
 } // namespace
@@ -72,21 +107,114 @@ QString KeptSaves::noticeText()
     return QStringLiteral("Endringene er ikke lagret på serveren ennå. De sendes når serveren svarer.");
 }
 
-QCoro::Task<> KeptSaves::keepState(QString account, std::int64_t jobId, Json state)
+QString KeptSaves::conflictText()
 {
-    QCoro::Task<bool> writing = awaitOnReaderPool([path = stateFile(account, jobId), state = std::move(state)] {
-        offline::writeJsonObject(path, state);
+    return QStringLiteral("Jobben er endret et annet sted etter endringene dine. De er ikke sendt.");
+}
+
+QCoro::Task<> KeptSaves::keepState(QString account, std::int64_t jobId, Json state, std::optional<Json> base)
+{
+    Json file = Json::object();
+    file["kept"] = 2;
+    file["state"] = std::move(state);
+    file["base"] = base ? std::move(*base) : Json(nullptr);
+    QCoro::Task<bool> writing = awaitOnReaderPool([path = stateFile(account, jobId), file = std::move(file)] {
+        offline::writeJsonObject(path, file);
         return true;
     });
     co_await std::move(writing);
 }
 
-QCoro::Task<std::optional<Json>> KeptSaves::readState(QString account, std::int64_t jobId)
+QCoro::Task<std::optional<KeptState>> KeptSaves::readState(QString account, std::int64_t jobId)
 {
     QCoro::Task<std::optional<Json>> reading = awaitOnReaderPool([path = stateFile(account, jobId)] {
         return offline::readJsonObject(path);
     });
-    co_return co_await std::move(reading);
+    std::optional<Json> file = co_await std::move(reading);
+    if (!file)
+        co_return std::nullopt;
+    const auto state = file->find("state");
+    if (file->contains("kept") && state != file->end() && state->is_object()) {
+        const auto base = file->find("base");
+        co_return KeptState{*state, base != file->end() && base->is_object() ? std::optional<Json>(*base) : std::nullopt};
+    }
+    // An earlier version kept the state alone.
+    co_return KeptState{std::move(*file), std::nullopt};
+}
+
+bool KeptSaves::sameState(const Json &a, const Json &b)
+{
+    try {
+        return sameValue(JobStateModel::fromJson(a).toServerJson(), JobStateModel::fromJson(b).toServerJson());
+    } catch (...) {
+        return false;
+    }
+}
+
+void KeptSaves::noteMadeOn(const QString &account, std::int64_t jobId, Json state)
+{
+    if (account.isEmpty())
+        return;
+    m_madeOn.insert(serverJobKey(account, jobId), Base{std::move(state), nextStamp()});
+}
+
+std::optional<KeptSaves::Base> KeptSaves::madeOn(const QString &account, std::int64_t jobId) const
+{
+    const auto it = m_madeOn.constFind(serverJobKey(account, jobId));
+    if (account.isEmpty() || it == m_madeOn.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void KeptSaves::noteConflict(const QString &account, std::int64_t jobId, Json current)
+{
+    m_conflicts.insert(toldKey(account, jobId), std::move(current));
+    // Not sent again until the user has chosen; a read or a sign-in looks again.
+    const auto it = m_kept.find(account);
+    if (it != m_kept.end()) {
+        it->remove(jobId);
+        if (it->isEmpty())
+            m_kept.erase(it);
+    }
+    emit conflictsChanged();
+}
+
+bool KeptSaves::hasConflict(const QString &account, std::int64_t jobId) const
+{
+    return m_conflicts.contains(toldKey(account, jobId));
+}
+
+QCoro::Task<> KeptSaves::settleConflict(QString account, std::int64_t jobId, bool sendMine)
+{
+    const QPointer<KeptSaves> self(this);
+    const int generation = m_generation;
+    // Edits of the job that wait or run are kept with it first, so that the choice covers them.
+    co_await SaveQueue::settleDocument(JobStateApi::stateDocument(jobId));
+    offline::PackLock saving = co_await offline::lockStateSave(jobId);
+    if (!self || generation != m_generation)
+        co_return;
+    const QString key = toldKey(account, jobId);
+    const auto found = m_conflicts.constFind(key);
+    if (found == m_conflicts.cend())
+        co_return; // settled meanwhile
+    const Json current = *found;
+    std::optional<KeptState> kept = co_await readState(account, jobId);
+    if (kept && sendMine)
+        co_await keepState(account, jobId, kept->state, current); // made on what is there now
+    else
+        co_await dropState(account, jobId);
+    if (!self || generation != m_generation)
+        co_return;
+    m_conflicts.remove(key);
+    saving.release();
+    emit conflictsChanged();
+    if (kept && sendMine) {
+        noteMadeOn(account, jobId, current);
+        sendSoon(account, jobId);
+    } else {
+        noteDelivered(account, jobId);
+        emit keptDropped(account, jobId);
+    }
 }
 
 QCoro::Task<> KeptSaves::dropState(QString account, std::int64_t jobId)
@@ -130,6 +258,8 @@ void KeptSaves::noteKept(const QString &account, std::int64_t jobId)
 void KeptSaves::noteDelivered(const QString &account, std::int64_t jobId)
 {
     m_told.remove(toldKey(account, jobId));
+    if (m_conflicts.remove(toldKey(account, jobId)) > 0)
+        emit conflictsChanged();
     const auto it = m_kept.find(account);
     if (it == m_kept.end())
         return;
@@ -176,6 +306,11 @@ void KeptSaves::arm(std::chrono::milliseconds pause)
     durations::start(m_timer, pause);
 }
 
+bool KeptSaves::waitsToSend(const QString &account) const
+{
+    return !account.isEmpty() && !m_kept.value(account).isEmpty();
+}
+
 QCoro::Task<> KeptSaves::sendRound()
 {
     if (m_sending) {
@@ -186,29 +321,37 @@ QCoro::Task<> KeptSaves::sendRound()
     const QPointer<KeptSaves> self(this);
     const int generation = m_generation;
     m_sending = true;
+    bool failed = false;
+    QString account;
     // Only the signed-in account's saves: another account's wait for its own sign-in. Checked
     // before each job, so that a client is only ever made in that account's own session (its
-    // requests then go under no other).
-    const QString account = sendingAccount();
-    bool failed = false;
+    // requests then go under no other). Each pass takes the account signed in as it starts: one
+    // that signed in during a pass (resume) is sent in the next.
     do {
         m_again = false;
+        if (sendingAccount() != account)
+            failed = false;
+        account = sendingAccount();
         QList<std::int64_t> jobs = m_kept.value(account).values();
         std::sort(jobs.begin(), jobs.end());
         for (const std::int64_t jobId : jobs) {
-            if (account.isEmpty() || sendingAccount() != account)
+            if (account.isEmpty() || sendingAccount() != account) {
+                m_again = true;
                 break;
+            }
             const JobStateApi api;
-            QCoro::Task<bool> sending = api.sendKeptState(account, jobId);
-            const bool delivered = co_await std::move(sending);
+            QCoro::Task<JobStateApi::KeptSend> sending = api.sendKeptState(account, jobId);
+            const JobStateApi::KeptSend outcome = co_await std::move(sending);
             if (!self || generation != m_generation)
                 co_return;
-            failed = failed || !delivered;
+            failed = failed || outcome == JobStateApi::KeptSend::Failed;
         }
-    } while (m_again && !failed);
+    } while (m_again && !(failed && sendingAccount() == account));
     m_sending = false;
     m_pause = failed ? std::min(m_pause * 2, kLongestPause) : kFirstPause;
-    if (failed && !account.isEmpty() && sendingAccount() == account && m_kept.contains(account))
+    // The round ends by looking again at what is kept for the account signed in now: a save kept
+    // while it ran, or one of an account that signed in meanwhile, goes after the pause.
+    if (waitsToSend(sendingAccount()))
         arm(m_pause);
 }
 
@@ -218,6 +361,8 @@ void KeptSaves::forget()
     m_timer.stop();
     m_kept.clear();
     m_told.clear();
+    m_conflicts.clear();
+    m_madeOn.clear();
     m_pause = kFirstPause;
     m_sending = false;
     m_again = false;

@@ -1,21 +1,33 @@
 #pragma once
 
-// Saves of a job's state that the server has not taken, kept on this computer for the account that
-// made them until it takes them, in that account's folder (AppFolders::account):
+// Edits of a job's state kept on this computer for the account that made them until the server
+// has them, in that account's folder (AppFolders::account):
 //
-//   <account folder>/unsent_saves/job_N_state.json   the job state as that account last saved it
+//   <account folder>/unsent_saves/job_N_state.json   {"kept": 2, "state": the job state as that
+//                                                    account last saved it, "base": the state it
+//                                                    was made from}
 //
-// JobStateApi writes the file when a save to the server fails (not when the server refuses the
-// document: a 4xx answer other than 401, 408 and 429), answers it instead of the server's copy when
-// that account reads the job's state, and removes it once a save of the state has reached the
-// server or the job's offline pack. A kept save is sent again, through the same save path (one save
-// of a job's state at a time), when the document is read, after a pause that grows with each
-// failure while the program runs, and when its account signs in (after a restart too); only while
-// that account is the signed-in one, and not while another account's sign-in has begun its session
-// but has not yet named its user (the former user is still the current one then, but a client made
-// now would go with the new session's token). The user is told once (noticeRequested, shown by the
-// navigator on whatever page is current). Files are read and written on the reader pool, each
-// replaced whole and flushed.
+// The rule (docs/ARCHITECTURE.md, pattern 4): an edit is written here before its request goes out,
+// with its account (the folder) and the state it was made from (the base: the server's or the
+// pack's copy as the page read it, or what this computer's own last save left there), leaves only
+// when the server or the job's offline pack has that save or a newer one, and is never written over
+// newer work. JobStateApi writes the file before a save's first attempt; it stays when the save
+// fails (not when the server refuses the document: a 4xx answer other than 401, 408 and 429 puts
+// back what was kept before), and when a close or sign-out gives up on it. That account's reads of
+// the job's state answer it instead of the server's copy. A kept edit is sent again, through the
+// same save path (one save of a job's state at a time), when the document is read, after a pause
+// that grows with each failure while the program runs, and when its account signs in (after a
+// restart too); only while that account is the signed-in one, and not while another account's
+// sign-in has begun its session but has not yet named its user (the former user is still the
+// current one then, but a client made now would go with the new session's token). Sent again, it
+// first reads the state it would replace (the pack's copy of a job held offline, else the
+// server's): when that is no longer its base, it is a conflict: nothing is written, the edit stays,
+// the pages where the job's state is opened tell it (conflictText) and the user chooses
+// (settleConflict). A file of an earlier version records no base and is treated as made from a
+// state no longer known: it goes only over a copy that already holds it (then it is simply removed)
+// or by the user's choice. A failure is told once (noticeRequested, shown by the navigator on
+// whatever page is current). Files are read and written on the reader pool, each replaced whole and
+// flushed.
 
 #include "json/Json.h"
 
@@ -33,6 +45,14 @@
 
 namespace vek {
 
+// What is kept of one job's state.
+struct KeptState
+{
+    Json state;
+    // The state the edit was made from; none when it is not known (a file of an earlier version).
+    std::optional<Json> base;
+};
+
 class KeptSaves : public QObject
 {
     Q_OBJECT
@@ -46,9 +66,12 @@ public:
     // "Endringene er ikke lagret på serveren ennå. De sendes når serveren svarer."
     static QString noticeText();
 
+    // "Jobben er endret et annet sted etter endringene dine. De er ikke sendt."
+    static QString conflictText();
+
     // The files of account (its folder, AppFolders::account).
-    static QCoro::Task<> keepState(QString account, std::int64_t jobId, Json state);
-    static QCoro::Task<std::optional<Json>> readState(QString account, std::int64_t jobId);
+    static QCoro::Task<> keepState(QString account, std::int64_t jobId, Json state, std::optional<Json> base);
+    static QCoro::Task<std::optional<KeptState>> readState(QString account, std::int64_t jobId);
     static QCoro::Task<> dropState(QString account, std::int64_t jobId);
     static QCoro::Task<QList<std::int64_t>> keptJobs(QString account);
 
@@ -64,8 +87,36 @@ public:
     // Forgets what is held in memory, as a restart does (tests).
     void forget();
 
+    // Two job states are the same document as the server stores it, whatever the order of keys.
+    static bool sameState(const Json &a, const Json &b);
+
+    // The states edits are made from. A stamp orders them: each one given is newer than all before.
+    struct Base
+    {
+        std::optional<Json> state; // none: not known
+        quint64 stamp = 0;
+    };
+    quint64 nextStamp() { return ++m_stamp; }
+    // A save made on this computer by account reached the server or the pack with state (or the
+    // user chose to write over state): the job's later edits on this computer are made on it.
+    void noteMadeOn(const QString &account, std::int64_t jobId, Json state);
+    std::optional<Base> madeOn(const QString &account, std::int64_t jobId) const;
+
+    // account's kept edit of the job was not sent: the job changed elsewhere since its base (to
+    // current). It waits for the user's choice; the account's later saves of the job are kept
+    // with it, not sent.
+    void noteConflict(const QString &account, std::int64_t jobId, Json current);
+    bool hasConflict(const QString &account, std::int64_t jobId) const;
+    // The user's choice: the kept edit is sent over the job's state as it was found (sendMine), or
+    // removed. The job's saves that wait or run end first (those are kept with it).
+    QCoro::Task<> settleConflict(QString account, std::int64_t jobId, bool sendMine);
+
 signals:
     void noticeRequested(const QString &text);
+    // A conflict was found or settled.
+    void conflictsChanged();
+    // The user dropped account's kept edit of the job: a page that shows it reads the job again.
+    void keptDropped(const QString &account, std::int64_t jobId);
 
 private:
     KeptSaves();
@@ -79,8 +130,14 @@ private:
     QCoro::Task<> sendRound();
     void arm(std::chrono::milliseconds pause);
 
+    // The account that may send now has kept saves that are neither sent nor in conflict.
+    bool waitsToSend(const QString &account) const;
+
     QTimer m_timer;
     QHash<QString, QSet<std::int64_t>> m_kept; // by account: the jobs whose state waits
+    QHash<QString, Json> m_conflicts;          // account + job: the state found instead of the base
+    QHash<QString, Base> m_madeOn;             // server + job: the last state this computer's saves left
+    quint64 m_stamp = 0;
     QSet<QString> m_told;                      // account + job: the user was told
     std::chrono::milliseconds m_pause = kFirstPause;
     bool m_sending = false;

@@ -1,0 +1,89 @@
+#include "KeptConflictState.h"
+
+#include "UserAction.h"
+#include "models/ChecklistArgs.h"
+#include "models/Job.h"
+#include "platform/AppFolders.h"
+#include "services/auth/AuthSession.h"
+#include "services/jobs/KeptSaves.h"
+#include "services/net/DetachedTask.h"
+
+#include <QPointer>
+
+namespace vek {
+
+KeptConflictState::KeptConflictState(QObject *parent)
+    : QObject(parent)
+{
+    connect(&KeptSaves::instance(), &KeptSaves::conflictsChanged, this, &KeptConflictState::refresh);
+    connect(&AuthSession::instance(), &AuthSession::changed, this, &KeptConflictState::refresh);
+}
+
+QString KeptConflictState::text()
+{
+    return KeptSaves::conflictText();
+}
+
+void KeptConflictState::setJobId(qint64 jobId)
+{
+    if (m_jobId == jobId)
+        return;
+    m_jobId = jobId;
+    emit jobIdChanged();
+    refresh();
+}
+
+namespace {
+
+template <typename... Args>
+qint64 checklistJob(const QVariant &argument)
+{
+    qint64 jobId = -1;
+    ((argument.metaType() == QMetaType::fromType<Args>() ? void(jobId = argument.value<Args>().jobId) : void()), ...);
+    return jobId;
+}
+
+} // namespace
+
+void KeptConflictState::setRouteArgument(const QVariant &argument)
+{
+    m_routeArgument = argument;
+    if (argument.metaType() == QMetaType::fromType<Job>())
+        setJobId(argument.value<Job>().id);
+    else
+        setJobId(checklistJob<StopTake5ChecklistArgs, HeightWorkChecklistArgs, HotWorkChecklistArgs,
+                              LiftOperationsChecklistArgs, ElectricalWorkChecklistArgs, ConfinedSpaceChecklistArgs,
+                              SoloWorkChecklistArgs>(argument));
+}
+
+void KeptConflictState::refresh()
+{
+    const QString account = AppFolders::currentAccount();
+    const bool shown = m_jobId >= 0 && !account.isEmpty() && KeptSaves::instance().hasConflict(account, m_jobId);
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+}
+
+void KeptConflictState::choose(bool sendMine)
+{
+    const QString account = AppFolders::currentAccount();
+    if (m_busy || !m_shown || account.isEmpty())
+        return;
+    m_busy = true;
+    emit shownChanged();
+    detached([](QPointer<KeptConflictState> self, QString account, std::int64_t jobId, bool sendMine) -> QCoro::Task<> {
+        // The choice's files are written, and a send begun, before a close may end the program.
+        const UserAction action(self.data());
+        QCoro::Task<> settling = KeptSaves::instance().settleConflict(account, jobId, sendMine);
+        co_await std::move(settling);
+        if (!self)
+            co_return;
+        self->m_busy = false;
+        emit self->shownChanged();
+        self->refresh();
+    }(this, account, m_jobId, sendMine));
+}
+
+} // namespace vek

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+
+namespace vek {
+
+// The state of a KeptConflictCard, shown where a job's state is opened (the risk analysis and the
+// checklists opened from it): whether the signed-in account's kept edit of the job met newer work
+// elsewhere and was not sent (KeptSaves), and the user's two choices, each an action of its own
+// that holds the close until its files are written: send the kept edit over the job's state as it
+// is now, or drop it (a page showing it then reads the job again: KeptSaves::keptDropped).
+class KeptConflictState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qint64 jobId READ jobId WRITE setJobId NOTIFY jobIdChanged)
+    // Sets jobId from a route's argument: a Job or a checklist's arguments (ChecklistArgs.h).
+    Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument NOTIFY jobIdChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY shownChanged)
+    Q_PROPERTY(QString text READ text CONSTANT)
+public:
+    explicit KeptConflictState(QObject *parent = nullptr);
+
+    qint64 jobId() const { return m_jobId; }
+    void setJobId(qint64 jobId);
+    QVariant routeArgument() const { return m_routeArgument; }
+    void setRouteArgument(const QVariant &argument);
+    bool shown() const { return m_shown; }
+    bool busy() const { return m_busy; }
+    static QString text();
+
+    Q_INVOKABLE void sendMine() { choose(true); }
+    Q_INVOKABLE void dropMine() { choose(false); }
+
+signals:
+    void jobIdChanged();
+    void shownChanged();
+
+private:
+    void refresh();
+    void choose(bool sendMine);
+
+    qint64 m_jobId = -1;
+    QVariant m_routeArgument;
+    bool m_shown = false;
+    bool m_busy = false;
+};
+
+} // namespace vek
