@@ -4,7 +4,7 @@
 //   screenshot-tool OUT.png [ROUTE] [--signed-in] [--user ID] [--job ID] [--size WxH]
 //                   [--click OBJECTNAME]... [--type OBJECTNAME=TEXT]... [--wait MS]
 //                   [--set /JSON/POINTER=JSON]... [--drag OBJECTNAME=X,Y X,Y ...]... [--hold OBJECTNAME=X,Y X,Y ...]...
-//                   [--scroll OBJECTNAME=Y]... [--hostile]
+//                   [--scroll OBJECTNAME=Y]... [--kept-conflict JOB] [--hostile]
 // --user signs in as that demo user (implies --signed-in; default user 1); --job passes that demo
 // job as the route's argument; --click and --type act in the order given, 500 ms apart, once the
 // page has settled (a click scrolls its item into view first); --drag presses at the first point
@@ -14,6 +14,8 @@
 // 1500 ms); --set replaces one value of the stand-in's demo data before anything starts (e.g. an
 // old last check-in); --hostile gives every text of the server's answers markup, an entity and a
 // 2,000-letter word (StandinServer::setHostile) and reports a picture fetched from such a text.
+// --kept-conflict keeps an unsent edit of that job's state for the signed-in user, made on a state
+// the server no longer has (the job's pages then ask what to do with it).
 
 #include "StandinServer.h"
 
@@ -24,7 +26,9 @@
 #include "models/Job.h"
 #include "models/UserProfile.h"
 #include "services/auth/AuthSession.h"
+#include "platform/AppFolders.h"
 #include "services/jobs/JobsApi.h"
+#include "services/jobs/KeptSaves.h"
 #include "TestSupport.h"
 
 #include <QGuiApplication>
@@ -72,6 +76,7 @@ int main(int argc, char **argv)
     const bool hostile = args.contains(QStringLiteral("--hostile"));
     std::int64_t userId = 1;
     std::int64_t jobId = -1;
+    std::int64_t keptConflictJob = -1;
     int waitMs = 1500;
     QSize size;
     QList<Action> actions;
@@ -84,6 +89,8 @@ int main(int argc, char **argv)
             signedIn = true;
         } else if (option == QLatin1String("--job")) {
             jobId = value.toLongLong();
+        } else if (option == QLatin1String("--kept-conflict")) {
+            keptConflictJob = value.toLongLong();
         } else if (option == QLatin1String("--wait")) {
             waitMs = value.toInt();
         } else if (option == QLatin1String("--size")) {
@@ -141,6 +148,15 @@ int main(int argc, char **argv)
         for (const auto &user : server.data()["users"])
             if (user.value("id", std::int64_t(0)) == userId)
                 vek::AuthSession::setCurrentUser(vek::UserProfile::fromJson(user));
+    }
+    if (keptConflictJob >= 0 && signedIn) {
+        // An unsent edit of the signed-in account's, made on a state the server no longer has.
+        vek::Json state = server.data()["job_states"][std::to_string(keptConflictJob)];
+        vek::Json base = state;
+        state["sja_description"] = "Endret her, ikke sendt.";
+        base["sja_description"] = "En eldre beskrivelse.";
+        vek::test::await(vek::KeptSaves::keepState(vek::AppFolders::currentAccount(), keptConflictJob,
+                                                   std::move(state), std::move(base)));
     }
     QVariant argument;
     if (jobId >= 0 && signedIn) {
