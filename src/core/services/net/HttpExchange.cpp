@@ -407,8 +407,8 @@ constexpr std::chrono::milliseconds kSendLook{500};
 // come, what the system still holds is looked at every kSendLook, and what left moves the pace.
 // The body flows while it is handed over or still held; with nothing left to send, only silence
 // counts (the server at work on its answer). Where the system does not tell, silence after the
-// last byte handed over is allowed as long as kSystemSendBuffer of it would take at the window's
-// least rate.
+// last byte handed over is allowed as long as kSystemSendBuffer of it would take at the pace's
+// 1 KB/s.
 class SendWatch
 {
 public:
