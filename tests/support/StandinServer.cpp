@@ -20,6 +20,7 @@ namespace {
 
 // How many pieces of a paced read the connection may hold, and one late tick may take.
 constexpr qint64 kPaceBurst = 4;
+constexpr qint64 kPaceHeldBytes = 16 * 1024;
 
 std::map<std::string, StandinRoutes::Installer> &installers()
 {
@@ -297,11 +298,13 @@ void StandinServer::onNewConnection()
         m_buffers.insert(socket, {});
         if (m_readPace.pieceBytes > 0) {
             // Little kept in the buffers below this one, so that the pace is what the client meets.
-            // A few pieces, so that the connection's window never holds the pace back.
+            // A few pieces (16 KB at least), so that the connection's window never holds the
+            // pace back.
             m_paces.insert(socket, m_readPace);
             m_paces[socket].clock.start();
-            socket->setReadBufferSize(kPaceBurst * m_readPace.pieceBytes);
-            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(kPaceBurst * m_readPace.pieceBytes));
+            const qint64 held = std::max<qint64>(kPaceBurst * m_readPace.pieceBytes, kPaceHeldBytes);
+            socket->setReadBufferSize(held);
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(held));
             auto *tick = new QTimer(socket);
             tick->setTimerType(Qt::PreciseTimer);
             connect(tick, &QTimer::timeout, this, [this, socket] { readMore(socket); });
