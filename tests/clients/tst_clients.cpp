@@ -480,8 +480,8 @@ private slots:
     void everyWriteTakesAnySuccess();
     void noWriteFollowsAnotherOrigin_data();
     void noWriteFollowsAnotherOrigin();
-    void fileTransfersBoundSilence_data();
-    void fileTransfersBoundSilence();
+    void fileTransfersKeepTheirPace_data();
+    void fileTransfersKeepTheirPace();
     void fileAnswersAreWhole_data();
     void fileAnswersAreWhole();
     void slowDiskHoldsNoTransfer_data();
@@ -1358,88 +1358,111 @@ void ClientsTest::noWriteFollowsAnotherOrigin()
     QVERIFY(elsewhere.requests().isEmpty());
 }
 
-// A file moves for as long as bytes keep moving: its time-out bounds silence, not the whole
-// transfer. Every other request keeps its whole-exchange limit.
-void ClientsTest::fileTransfersBoundSilence_data()
+// A file moves for as long as bytes keep moving: its time-out bounds silence, and a window that
+// moves too little (net::kSlowWindow, net::kSlowWindowBytes), not the whole transfer. An upload's
+// bytes count as the server takes them, not as the system does. A write whose 2xx status came is
+// a success whatever follows. Every other request keeps its whole-exchange limit.
+// Time-outs run at a tenth (the 30 s silence is 3 s, the 60 s window 6 s) and the server's pace at
+// ten times its rate, so the rates meet the rules as they would at full time: 256 KB/s here is
+// 25 KB/s, a byte every 2 s a byte every 20 s.
+void ClientsTest::fileTransfersKeepTheirPace_data()
 {
     QTest::addColumn<QString>("transfer");
-    QTest::addColumn<bool>("silent");
-    QTest::addColumn<bool>("finishes");
-    QTest::newRow("document download, slow and steady") << "download" << false << true;
-    QTest::newRow("document download gone silent") << "download" << true << false;
-    QTest::newRow("document upload, slow and steady") << "upload" << false << true;
-    QTest::newRow("document upload no longer taken") << "upload" << true << false;
-    QTest::newRow("a list, slow and steady") << "list" << false << false;
-    // Bytes that keep coming, too few for the transfer to end by its ceiling (a least rate).
-    QTest::newRow("document download dribbling") << "download, dribbling" << false << false;
-    QTest::newRow("document upload's answer dribbling") << "upload, answer dribbling" << false << false;
+    QTest::addColumn<QString>("expected"); // "1": whole, "0": a success without a record
+    const QString timedOut = QStringLiteral("ApiException: ") + ApiClient::timeoutText();
+    // 2 MB in 82 s: longer than the least-rate ceiling that cut it at 62 s.
+    QTest::newRow("document download at 25 KB/s") << "download" << "1";
+    QTest::newRow("document download gone silent") << "download, silent" << timedOut;
+    QTest::newRow("document download dripping a byte every 20 s") << "download, dripping" << timedOut;
+    // The system takes the body at once, the server reads it for 82 s, then its 201 comes: past
+    // the ceiling recomputed at its headers.
+    QTest::newRow("document upload at 25 KB/s") << "upload" << "1";
+    QTest::newRow("document upload no longer taken") << "upload, no longer taken" << timedOut;
+    QTest::newRow("document upload taken whole, never answered") << "upload, never answered" << timedOut;
+    QTest::newRow("document upload's 201 dripping") << "upload, answer dripping" << "0";
+    QTest::newRow("document upload's 201 cut short") << "upload, answer cut" << "0";
+    QTest::newRow("document upload's 201 gone silent") << "upload, answer silent" << "0";
+    QTest::newRow("a list, slow and steady") << "list" << timedOut;
 }
 
-void ClientsTest::fileTransfersBoundSilence()
+void ClientsTest::fileTransfersKeepTheirPace()
 {
     QFETCH(QString, transfer);
-    QFETCH(bool, silent);
-    QFETCH(bool, finishes);
-    // The 30 s limit is 3 s here (a loaded machine may stall a test's thread for a second); the
-    // transfers take about 5 s and pause 25 ms at a time.
+    QFETCH(QString, expected);
     TimeoutScale shortTimeouts(0.1);
     const auto limit = durations::scaledTimeout(ApiClient::kDefaultTimeout);
+    const auto window = durations::scaledTimeout(net::kSlowWindow);
     ServerFixture fx;
     fx.signIn(1);
-    QByteArray content(200 * 16 * 1024, 'x');
+    QByteArray content(2 * 1024 * 1024, 'x');
     for (qsizetype i = 0; i < content.size(); i += 997)
         content[i] = char('a' + i % 26);
-    const bool dribbling = transfer.endsWith(", dribbling") || transfer.endsWith("answer dribbling");
-    if (dribbling) // 64 KB, 8 KB a second: its ceiling is its 3 s and one
-        content.truncate(64 * 1024);
+    const bool dripping = transfer.endsWith("dripping");
+    const bool downloading = transfer.startsWith("download");
+    const bool answering = transfer.startsWith("upload, answer");
+    // The line at 25 KB/s both ways, but for the answers that keep a pace of their own.
+    if (!answering)
+        fx.server.throttle(scaledRate(25 * 1024));
+    if (transfer.endsWith("no longer taken"))
+        fx.server.setReadPace(scaledRate(25 * 1024) * StandinServer::kLineIntervalMs / 1000, StandinServer::kLineIntervalMs, 512 * 1024);
     StandinResponse paced = transfer == "list" ? StandinResponse::raw("[\"" + content + "\"]", 200, "application/json")
-                                               : StandinResponse::raw(content, 200, "application/pdf");
-    paced.pieceBytes = dribbling ? 8 * 1024 : 16 * 1024;
-    paced.pieceIntervalMs = dribbling ? 1000 : 25;
-    if (silent)
-        paced.silentAfter = content.size() / 3;
+                                               : StandinResponse::raw(content, downloading ? 200 : 201, "application/pdf");
+    if (dripping) {
+        paced.pieceBytes = 1;
+        paced.pieceIntervalMs = 2000;
+    }
+    if (transfer.endsWith("silent")) {
+        paced.pieceBytes = 64 * 1024;
+        paced.silentAfter = downloading ? content.size() / 3 : 10;
+    }
+    if (transfer.endsWith("answer cut")) { // 10 bytes of the announced length, then the connection ends
+        paced.headers.append({QByteArray("Content-Length"), QByteArray::number(content.size())});
+        paced.body.truncate(10);
+    }
     fx.server.script("GET", "/job-documents/7/download", paced);
     fx.server.script("GET", "/jobs/5/documents", paced);
-    // An upload of 40 MB read at 8 MB/s, or no further than 2 MB.
-    if (!dribbling)
-        fx.server.setReadPace(200 * 1024, 25, silent ? 2 * 1024 * 1024 : -1);
-    StandinResponse accepted = StandinResponse::json(Json{{"id", 9}, {"pad", std::string(content.size(), 'p')}});
-    if (dribbling) {
-        accepted.pieceBytes = paced.pieceBytes;
-        accepted.pieceIntervalMs = paced.pieceIntervalMs;
-    }
+    StandinResponse accepted = answering ? paced : StandinResponse::json(Json{{"id", 9}, {"pad", std::string(2048, 'p')}}, 201);
+    accepted.held = transfer.endsWith("never answered");
     fx.server.script("POST", "/jobs/5/documents/upload", accepted);
+    // 1.5 MB of file, 2 MB as Base64.
+    const QByteArray file(1536 * 1024, 'p');
 
     QElapsedTimer clock;
     clock.start();
     const QString seen = clientOutcome([&] {
         DocumentsApi documents;
-        if (transfer.startsWith("download"))
+        if (downloading)
             return QString::number(await(documents.downloadDocument(7)) == content);
         if (transfer == "list")
             return QString::number(await(documents.fetchDocuments(5)).documents.size());
-        // 30 MB of file, 40 MB as Base64.
-        const PreparedJson body = upload::jsonWithBase64(Json{{"content_base64", nullptr}}, "content_base64",
-                                                         QByteArray(dribbling ? 1024 : 30 * 1024 * 1024, 'p'));
+        const PreparedJson body = upload::jsonWithBase64(Json{{"content_base64", nullptr}}, "content_base64", file);
         return QString::number(await(ApiClient().postJsonAccepted(QStringLiteral("/jobs/5/documents/upload"), body)).has_value());
     });
     const qint64 took = clock.elapsed();
-    if (finishes) {
-        QCOMPARE(seen, QStringLiteral("1"));
-        QVERIFY2(took > limit.count(), "the transfer outlasted the limit it would have had as a whole");
-        return;
+    // What the old least-rate ceiling (64 KB/s) gave 2 MB: its 3 s and 3.2 s.
+    const qint64 oldCeiling = limit.count() + 3200;
+    QCOMPARE(seen, expected);
+    if (transfer == "download" || transfer == "upload")
+        QVERIFY2(took > oldCeiling, qPrintable(QString::number(took)));
+    if (!downloading && transfer != "list" && !transfer.endsWith("no longer taken")) { // the server had it whole, once
+        const QList<RecordedRequest> posts = fx.server.requestsTo("POST", "/jobs/5/documents/upload");
+        QCOMPARE(posts.size(), 1);
+        QVERIFY(posts.constFirst().json().value("content_base64", std::string()) == file.toBase64().toStdString());
     }
-    QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::timeoutText());
+    if (expected != QStringLiteral("ApiException: ") + ApiClient::timeoutText())
+        return;
     QVERIFY(took >= limit.count());
-    if (dribbling) { // its ceiling, seconds before the last byte would have come
-        QVERIFY2(took < 6000, qPrintable(QString::number(took)));
+    if (dripping) { // within two minutes, bytes still coming
+        QVERIFY2(took >= window.count() && took < 2 * window.count(), qPrintable(QString::number(took)));
         return;
     }
     // The limit ends the exchange once it has passed, and not much later: counted from the last
     // bytes that moved for a silent transfer, from the start for a list that keeps moving. Two
-    // seconds allow for a loaded machine.
-    const qint64 measured = silent ? fx.server.msSincePacedBytes() : took;
-    QVERIFY2(measured >= 0 && measured < limit.count() + 2'000,
+    // seconds allow for a loaded machine. The server's system takes an upload's last bytes a few
+    // of the line's pieces before the server reads them.
+    const qint64 measured = transfer == "list" ? took : fx.server.msSincePacedBytes();
+    const qint64 early = downloading || transfer == "list" ? 0 : 250;
+    QVERIFY2(measured >= limit.count() - early && measured < limit.count() + 2'000,
              qPrintable(QStringLiteral("the limit of %1 ms ended the exchange %2 ms after the last bytes moved")
                             .arg(limit.count()).arg(measured)));
 }
@@ -1487,8 +1510,8 @@ void ClientsTest::fileAnswersAreWhole()
 }
 
 // A file on its way to disk while the disk does not take it: the server's bytes wait in the
-// network, which is not silence; a write that never returns holds the transfer only to its
-// ceiling, and nothing waits for it after the cut.
+// network, which is not silence; a write that never returns holds the transfer only for
+// net::kDiskStall, and nothing waits for it after the cut.
 void ClientsTest::slowDiskHoldsNoTransfer_data()
 {
     QTest::addColumn<int>("diskMs"); // -1: until the transfer has ended
@@ -1501,7 +1524,7 @@ void ClientsTest::slowDiskHoldsNoTransfer()
 {
     QFETCH(int, diskMs);
     QFETCH(QString, expected);
-    // Silence 300 ms; the ceiling of 24 MB at the least rate: 4.1 s.
+    // Silence 300 ms; the disk's stall 6 s.
     TimeoutScale shortTimeouts(0.01);
     ServerFixture fx;
     fx.signIn(1);

@@ -550,7 +550,8 @@ void ApiClientTest::answerCaps_data()
     QTest::newRow("JSON at its cap") << "getText" << net::kJsonAnswerCap << false;
     QTest::newRow("JSON over its cap") << "getObject" << justOverJson << true;
     QTest::newRow("text over the JSON cap") << "getText" << justOverJson << true;
-    QTest::newRow("write's answer over the JSON cap") << "putWrite" << justOverJson << true;
+    // The write has landed once its 2xx status came: its answer is cut at the cap and read as no record.
+    QTest::newRow("write's answer over the JSON cap") << "putWrite" << justOverJson << false;
     QTest::newRow("file over the JSON cap") << "getBytes" << justOverJson << false;
     QTest::newRow("generated files over the JSON cap") << "postBytes" << justOverJson << false;
 }
@@ -583,7 +584,7 @@ void ApiClientTest::answerCaps()
     if (refused)
         QCOMPARE(seen, QStringLiteral("ApiException: Svaret fra serveren er for stort (over 32 MB)."));
     else
-        QCOMPARE(seen, QString::number(size));
+        QCOMPARE(seen, kind == "putWrite" ? QStringLiteral("0") : QString::number(size));
 }
 
 // A request holds nothing itself: the action that makes it holds the close, and starts its write

@@ -699,6 +699,52 @@ private slots:
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload")).size(), 1);
     }
 
+    // A slow line that moves (25 KB/s both ways, at the page tests' time-out scale) carries a
+    // 2 MB download and a 1.5 MB upload (2 MB as sent) whole, each in about 82 s of full time:
+    // longer than any limit on the whole transfer, well within the rules on silence and pace.
+    void slowLineMovesFilesWhole_data()
+    {
+        QTest::addColumn<bool>("uploading");
+        QTest::newRow("Last ned of 2 MB") << false;
+        QTest::newRow("Last opp of 1.5 MB") << true;
+    }
+    void slowLineMovesFilesWhole()
+    {
+        QFETCH(bool, uploading);
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        fx.server.throttle(scaledRate(25 * 1024));
+        QByteArray bytes(uploading ? 1536 * 1024 : 2 * 1024 * 1024, 'x');
+        for (qsizetype i = 0; i < bytes.size(); i += 1021)
+            bytes[i] = char('a' + i % 26);
+        fx.server.script("GET", QStringLiteral("/job-documents/1/download"), StandinResponse::raw(bytes, 200, "application/pdf"));
+        DocumentsScreenState *s = openPage(fx, harness);
+        QVERIFY(s);
+        // Each transfer takes some 25 s here, the line's own time.
+        constexpr int kTransferMs = 90'000;
+        if (uploading) {
+            const QString path = m_home->path(QStringLiteral("valgt/tegning.pdf"));
+            writeFile(path, bytes);
+            platform.pickedFiles.enqueue({path});
+            fx.server.clearRequests();
+            harness.click(QStringLiteral("uploadButton"));
+            QTRY_COMPARE_WITH_TIMEOUT(harness.snackBarText(), QStringLiteral("1 fil lastet opp."), kTransferMs);
+            QTRY_VERIFY(!s->uploading());
+            const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload"));
+            QCOMPARE(posts.size(), 1);
+            QVERIFY(QByteArray::fromBase64(QByteArray::fromStdString(posts.first().json()["content_base64"].get<std::string>())) == bytes);
+            return;
+        }
+        const QString target = m_home->path(QStringLiteral("Nedlastet.pdf"));
+        platform.savePaths.enqueue(target);
+        tapCard(harness, "document-1", "downloadButton");
+        QTRY_COMPARE_WITH_TIMEOUT(harness.snackBarText(), QStringLiteral("Dokument lastet ned."), kTransferMs);
+        QVERIFY(readFile(target) == bytes);
+        QTRY_VERIFY(!s->isBusy(false, 1));
+    }
+
     void uploadCancelledAndFailed()
     {
         ServerFixture fx;

@@ -18,6 +18,10 @@ namespace vek::test {
 
 namespace {
 
+// How many pieces of a paced read the connection may hold, and one late tick may take.
+constexpr qint64 kPaceBurst = 4;
+constexpr qint64 kPaceHeldBytes = 16 * 1024;
+
 std::map<std::string, StandinRoutes::Installer> &installers()
 {
     static std::map<std::string, StandinRoutes::Installer> all;
@@ -282,15 +286,25 @@ void StandinServer::setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAf
     m_readPace = ReadPace{pieceBytes, intervalMs, stopAfter, 0};
 }
 
+void StandinServer::throttle(qint64 bytesPerSecond)
+{
+    m_linePieceBytes = bytesPerSecond > 0 ? std::max<qint64>(1, bytesPerSecond * kLineIntervalMs / 1000) : 0;
+    setReadPace(m_linePieceBytes, kLineIntervalMs);
+}
+
 void StandinServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         m_buffers.insert(socket, {});
         if (m_readPace.pieceBytes > 0) {
             // Little kept in the buffers below this one, so that the pace is what the client meets.
+            // A few pieces (16 KB at least), so that the connection's window never holds the
+            // pace back.
             m_paces.insert(socket, m_readPace);
-            socket->setReadBufferSize(m_readPace.pieceBytes);
-            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(m_readPace.pieceBytes));
+            m_paces[socket].clock.start();
+            const qint64 held = std::max<qint64>(kPaceBurst * m_readPace.pieceBytes, kPaceHeldBytes);
+            socket->setReadBufferSize(held);
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(held));
             auto *tick = new QTimer(socket);
             tick->setTimerType(Qt::PreciseTimer);
             connect(tick, &QTimer::timeout, this, [this, socket] { readMore(socket); });
@@ -319,7 +333,10 @@ void StandinServer::readMore(QTcpSocket *socket)
     if (pace == m_paces.end()) {
         m_buffers[socket] += socket->readAll();
     } else {
-        qint64 allowed = pace->pieceBytes;
+        // What the pace allowed since the connection came, a piece at each interval begun, less
+        // what was taken; a tick that comes late catches up by at most a few pieces.
+        const qint64 due = pace->pieceBytes * (pace->clock.elapsed() / std::max(1, pace->intervalMs) + 1);
+        qint64 allowed = std::min(due - pace->taken, kPaceBurst * pace->pieceBytes);
         if (pace->stopAfter >= 0)
             allowed = std::min(allowed, pace->stopAfter - pace->taken);
         if (allowed > 0) {
@@ -374,6 +391,10 @@ void StandinServer::handleBuffered(QTcpSocket *socket)
         StandinResponse response = dispatch(request);
         if (hostile())
             hostileAnswer(response);
+        if (m_linePieceBytes > 0 && response.pieceBytes == 0 && response.silentAfter < 0 && !response.drop) {
+            response.pieceBytes = m_linePieceBytes;
+            response.pieceIntervalMs = kLineIntervalMs;
+        }
         const int delay = response.delayMs + m_globalDelay;
         response.held = response.held || m_holdAll
                         || (!m_holdPrefix.isEmpty() && (m_holdMethod.isEmpty() || m_holdMethod == request.method)

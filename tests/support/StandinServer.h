@@ -119,6 +119,11 @@ public:
     // (a slow line for what the client sends), and no further than stopAfter bytes when that is
     // not negative (a server that stops taking an upload). pieceBytes 0: read at once again.
     void setReadPace(qint64 pieceBytes, int intervalMs, qint64 stopAfter = -1);
+    // From now on a line of bytesPerSecond both ways (0: as fast as it goes): connections accepted
+    // are read, and answers without a pace of their own are sent, a piece every kLineIntervalMs.
+    // Tests at scaled time give the rate at the time-outs' scale (scaledRate, TestSupport.h).
+    void throttle(qint64 bytesPerSecond);
+    static constexpr int kLineIntervalMs = 25;
     // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them:
     // all, or the first count of them in the order they were kept back.
     void releaseHeld(int count = -1);
@@ -209,8 +214,10 @@ private:
         int intervalMs = 0;
         qint64 stopAfter = -1;
         qint64 taken = 0; // per socket: bytes read so far
+        QElapsedTimer clock; // per socket: since it came
     };
     ReadPace m_readPace;
+    qint64 m_linePieceBytes = 0; // throttle's answer pieces (0: none)
     QElapsedTimer m_pacedBytes;
     QList<QPair<QPointer<QTcpSocket>, StandinResponse>> m_held;
     bool m_holdAll = false;

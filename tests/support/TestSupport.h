@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandinServer.h"
+#include "config/Durations.h"
 #include "json/Json.h"
 
 #include <QCoroTask>
@@ -148,6 +149,14 @@ struct TimeoutScale
 private:
     double m_previous;
 };
+
+// A line's rate in bytes a second as it is met at the time-outs' present scale: a line of 25 KB/s
+// against time-outs a tenth as long is 250 KB/s, so that a test of a rule over time (a window, a
+// silence) sees what the full-time line would.
+inline qint64 scaledRate(qint64 bytesPerSecond)
+{
+    return qint64(double(bytesPerSecond) / durations::timeoutScale());
+}
 
 // Records the unscaled length of every wait (durations::sleep) begun while it lives, in order:
 // a test checks the waits a rule asks for exactly, whatever the load on the machine.

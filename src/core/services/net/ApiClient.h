@@ -62,7 +62,8 @@ public:
     QCoro::Task<Json> getObject(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
     QCoro::Task<Json> getList(QString path, std::optional<milliseconds> timeout = std::nullopt) const;
     // A file: the answer's bytes, up to net::kFileAnswerCap. Files (these, postBytes' and
-    // getFile's answers, and the uploads of PreparedJson) time out only after 30 s of silence.
+    // getFile's answers, and the uploads of PreparedJson) time out only after 30 s of silence or
+    // a minute that moves less than 60 KB (net::kSlowWindow).
     QCoro::Task<QByteArray> getBytes(QString path) const;
     // A file written to disk as it arrives (net/FileWriter.h: under its temporary name, never held
     // whole), up to net::kFileAnswerCap; answers its length. The caller finishes or discards it,
@@ -201,7 +202,7 @@ private:
     // The ApiException a failed answer stands for, decoded on the reader pool.
     static QCoro::Task<> throwFailure(Answer answer);
 
-    // A file sent (its time-out bounds silence) or fetched (also asked for plain, within the
+    // A file sent (its time-out bounds silence, beside the pace of net::kSlowWindow) or fetched (also asked for plain, within the
     // files' cap, and checked against its announced length): net::Exchange.
     enum class Transfer { None, Upload, Download };
     struct Request

@@ -16,7 +16,18 @@
 
 #include <zlib.h>
 
+#ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#endif
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -230,34 +241,247 @@ QCoro::Task<> writeAndWake(std::shared_ptr<FileWriter> into, QByteArrayList piec
         std::rethrow_exception(ended.error);
 }
 
-// The silence a file transfer may keep, counted only while the seam reads: while the pieces
-// before wait for the disk, the reply fills and the server's bytes stay in the network, which is
-// not the server gone silent.
-class Silence
+// How a file transfer is held to its pace. It is cut after its time-out of silence (no byte
+// moved), and when a whole kSlowWindow in which bytes are due to move (flowing: a body being sent
+// or still leaving this computer, an answer's body coming) moves fewer than kSlowWindowBytes.
+// Neither counts while the pieces before wait for the disk (paused): the disk has kDiskStall.
+class TransferPace
 {
 public:
-    Silence(QTimer *timer, std::chrono::milliseconds timeout) : m_timer(timer), m_timeout(timeout) {}
-    // A byte moved: counted anew, unless the seam is not reading.
-    void moved()
+    // Its timers belong to owner (the reply) and reach the pace only while it is there.
+    static std::shared_ptr<TransferPace> make(QObject *owner, std::chrono::milliseconds timeout, std::function<void()> cut)
+    {
+        std::shared_ptr<TransferPace> pace(new TransferPace(timeout, std::move(cut)));
+        const std::weak_ptr<TransferPace> weak = pace;
+        const auto cutNow = [weak] {
+            if (const auto held = weak.lock())
+                held->m_cut();
+        };
+        pace->m_silence = singleShot(owner, cutNow);
+        pace->m_disk = singleShot(owner, cutNow);
+        pace->m_window = singleShot(owner, [weak] {
+            if (const auto held = weak.lock())
+                held->windowEnded();
+        });
+        durations::startTimeout(*pace->m_silence, timeout);
+        return pace;
+    }
+    // Bytes moved (none: the seam was only woken by the reply): silence counted anew, the bytes
+    // counted in the window; nothing while the disk holds the seam.
+    void moved(qint64 bytes = 0)
+    {
+        if (m_paused)
+            return;
+        m_windowBytes += std::max<qint64>(bytes, 0);
+        durations::startTimeout(*m_silence, m_timeout);
+    }
+    // Silence for once allowed longer than the time-out, counted from now.
+    void allowSilence(std::chrono::milliseconds longer)
     {
         if (!m_paused)
-            durations::startTimeout(*m_timer, m_timeout);
+            durations::startTimeout(*m_silence, m_timeout + longer);
+    }
+    void setFlowing(bool flowing)
+    {
+        const bool ran = windowRuns();
+        m_flowing = flowing;
+        windowChanged(ran);
     }
     void pause()
     {
+        if (m_paused)
+            return;
+        const bool ran = windowRuns();
         m_paused = true;
-        m_timer->stop();
+        m_silence->stop();
+        windowChanged(ran);
+        durations::startTimeout(*m_disk, kDiskStall);
     }
     void resume()
     {
-        if (std::exchange(m_paused, false))
-            durations::startTimeout(*m_timer, m_timeout);
+        if (!m_paused)
+            return;
+        const bool ran = windowRuns();
+        m_paused = false;
+        m_disk->stop();
+        durations::startTimeout(*m_silence, m_timeout);
+        windowChanged(ran);
     }
 
 private:
-    QPointer<QTimer> m_timer;
+    TransferPace(std::chrono::milliseconds timeout, std::function<void()> cut) : m_timeout(timeout), m_cut(std::move(cut)) {}
+    template <typename Slot> static QTimer *singleShot(QObject *owner, Slot slot)
+    {
+        auto *timer = new QTimer(owner);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, owner, std::move(slot));
+        return timer;
+    }
+    bool windowRuns() const { return m_flowing && !m_paused; }
+    // The window counts only the time it runs: what it has run is kept while it stops.
+    void windowChanged(bool ran)
+    {
+        const bool runs = windowRuns();
+        if (ran && !runs) {
+            m_windowRan += m_windowClock.elapsed();
+            m_window->stop();
+        } else if (!ran && runs) {
+            m_windowClock.start();
+            const qint64 left = durations::scaledTimeout(kSlowWindow).count() - m_windowRan;
+            const auto unscaled = std::chrono::milliseconds(qint64(std::ceil(double(std::max<qint64>(left, 0)) / durations::timeoutScale())));
+            durations::startTimeout(*m_window, std::max(unscaled, std::chrono::milliseconds(1)));
+        }
+    }
+    void windowEnded()
+    {
+        if (m_windowBytes < kSlowWindowBytes) {
+            m_cut();
+            return;
+        }
+        m_windowBytes = 0;
+        m_windowRan = 0;
+        m_windowClock.start();
+        durations::startTimeout(*m_window, kSlowWindow);
+    }
+
     std::chrono::milliseconds m_timeout;
+    std::function<void()> m_cut;
+    QPointer<QTimer> m_silence;
+    QPointer<QTimer> m_window;
+    QPointer<QTimer> m_disk;
+    bool m_flowing = false;
     bool m_paused = false;
+    qint64 m_windowBytes = 0;
+    qint64 m_windowRan = 0; // real milliseconds of the current window run before its last stop
+    QElapsedTimer m_windowClock;
+};
+
+// The bytes this process's TCP connections to port have handed to the system that the other end
+// has not yet taken (sent or not, not acknowledged); -1 where the system does not tell. Every
+// connection to that port counts: the toolkit does not say which one carries a request.
+qint64 bytesNotYetTaken(quint16 port)
+{
+#ifdef Q_OS_LINUX
+    DIR *folder = opendir("/proc/self/fd");
+    if (!folder)
+        return -1;
+    qint64 total = 0;
+    while (const dirent *entry = readdir(folder)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(folder))
+            continue;
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+            continue;
+        quint16 peerPort = 0;
+        if (peer.ss_family == AF_INET)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port);
+        else if (peer.ss_family == AF_INET6)
+            peerPort = ntohs(reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port);
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (peerPort != port || getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
+            continue;
+        int queued = 0;
+        if (ioctl(int(fd), SIOCOUTQ, &queued) == 0 && queued > 0)
+            total += queued;
+    }
+    closedir(folder);
+    return total;
+#else
+    Q_UNUSED(port);
+    return -1;
+#endif
+}
+
+// The system may hold this much of a body sent (its send buffer) where it cannot tell how much.
+constexpr qint64 kSystemSendBuffer = 4 * 1024 * 1024;
+// How often what a body sent has left of this computer is looked at (a time-out's length: scaled
+// like one).
+constexpr std::chrono::milliseconds kSendLook{500};
+
+// A body sent counts as it leaves this computer, not as the toolkit hands it to the system, which
+// takes megabytes at once and keeps them while a slow server reads: until the answer's headers
+// come, what the system still holds is looked at every kSendLook, and what left moves the pace.
+// The body flows while it is handed over or still held; with nothing left to send, only silence
+// counts (the server at work on its answer). Where the system does not tell, silence after the
+// last byte handed over is allowed as long as kSystemSendBuffer of it would take at the pace's
+// 1 KB/s.
+class SendWatch
+{
+public:
+    static std::shared_ptr<SendWatch> make(QNetworkReply *raw, std::shared_ptr<TransferPace> pace, quint16 port)
+    {
+        std::shared_ptr<SendWatch> watch(new SendWatch(std::move(pace), port));
+        watch->m_look = new QTimer(raw);
+        watch->m_look->setSingleShot(true);
+        QObject::connect(watch->m_look, &QTimer::timeout, raw, [weak = std::weak_ptr<SendWatch>(watch)] {
+            if (const auto held = weak.lock())
+                held->look();
+        });
+        watch->m_pace->setFlowing(true);
+        watch->look();
+        return watch;
+    }
+    void handedOver(qint64 sent, qint64 total)
+    {
+        if (m_answering)
+            return;
+        const qint64 more = sent - m_handed;
+        m_handed = std::max(m_handed, sent);
+        if (more > 0) {
+            if (m_queued < 0)
+                m_pace->moved(more);
+            else
+                m_pace->moved();
+        }
+        if (total >= 0 && sent >= total && !m_handedAll) {
+            m_handedAll = true;
+            if (m_queued < 0) {
+                m_pace->setFlowing(false);
+                m_pace->allowSilence(std::chrono::milliseconds(std::min(total, kSystemSendBuffer) * kSlowWindow.count() / kSlowWindowBytes));
+            }
+        }
+    }
+    // The answer's headers have come: what follows is its body.
+    void answering()
+    {
+        m_answering = true;
+        m_look->stop();
+        m_pace->setFlowing(true);
+    }
+
+private:
+    SendWatch(std::shared_ptr<TransferPace> pace, quint16 port) : m_pace(std::move(pace)), m_port(port) {}
+    void look()
+    {
+        if (m_answering)
+            return;
+        const qint64 queued = bytesNotYetTaken(m_port);
+        if (queued < 0) {
+            m_queued = -1;
+            return; // the hand-overs alone count
+        }
+        // What left since the last look: what was handed over less what the system holds more.
+        const qint64 left = (m_handed - m_handedAtLook) - (queued - std::max<qint64>(m_queued, 0));
+        m_handedAtLook = m_handed;
+        m_queued = queued;
+        if (left > 0)
+            m_pace->moved(left);
+        m_pace->setFlowing(!m_handedAll || queued > 0);
+        durations::startTimeout(*m_look, kSendLook);
+    }
+
+    std::shared_ptr<TransferPace> m_pace;
+    quint16 m_port;
+    QPointer<QTimer> m_look;
+    qint64 m_handed = 0;
+    qint64 m_handedAtLook = 0;
+    qint64 m_queued = 0; // -1: the system does not tell
+    bool m_handedAll = false;
+    bool m_answering = false;
 };
 
 // A 2xx answer's body into the writer until the reply ends; of any other answer (a redirect, a
@@ -270,7 +494,7 @@ private:
 // before any of it is written. Each run counts as the transfer moving. After a cut, a run still on
 // its way to disk is left to end on its own (a write that never returns holds nothing).
 QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::shared_ptr<FileWriter> into,
-                           std::shared_ptr<Pieces> error, std::shared_ptr<Silence> silence)
+                           std::shared_ptr<Pieces> error, std::shared_ptr<TransferPace> pace)
 {
     raw->setReadBufferSize(kReplyBufferBytes);
     auto *waker = new ReplyWaker(raw);
@@ -304,16 +528,16 @@ QCoro::Task<> streamAnswer(QNetworkReply *raw, std::shared_ptr<Cut> cut, std::sh
             }
             if (!writing && waiting.size > 0) {
                 writing.emplace(writeAndWake(into, std::exchange(waiting, {}).list, waker));
-                if (silence) {
-                    silence->resume();
-                    silence->moved();
+                if (pace) {
+                    pace->resume();
+                    pace->moved();
                 }
                 continue;
             }
             if (!writing && raw->isFinished() && raw->bytesAvailable() == 0)
                 break;
-            if (silence && waiting.size >= kWaitingBytes)
-                silence->pause();
+            if (pace && waiting.size >= kWaitingBytes)
+                pace->pause();
         } else if (raw->isFinished()) {
             break;
         }
@@ -496,11 +720,6 @@ QString answerTooLargeText(qint64 cap)
     return QStringLiteral("Svaret fra serveren er for stort (over %1 MB).").arg(cap / (1024 * 1024));
 }
 
-std::chrono::milliseconds transferCeiling(std::chrono::milliseconds timeout, qint64 bytes)
-{
-    return timeout + std::chrono::milliseconds(std::max<qint64>(bytes, 0) * 1000 / kLeastTransferRate);
-}
-
 std::shared_ptr<QNetworkAccessManager> newHttpClient()
 {
     std::shared_ptr<QNetworkAccessManager> http(new QNetworkAccessManager, DeleteLater{});
@@ -539,7 +758,7 @@ struct Hop
 };
 
 // A file transfer's time-out bounds silence: every byte in or out starts it again, while the seam
-// reads. The whole transfer is bounded by its ceiling (transferCeiling). A writer takes a 2xx
+// can move bytes, and a whole window that moves too little ends it (TransferPace). A writer takes a 2xx
 // answer's body as it arrives.
 struct Transfer
 {
@@ -564,9 +783,6 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
         *cut = why;
         raw->abort();
     };
-    auto *timer = new QTimer(raw);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, raw, [stop] { stop(Cut::TimedOut); });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, cap, stop] {
         bool known = false;
         const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
@@ -582,42 +798,42 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
             stop(Cut::TooLarge);
     });
     auto pieces = std::make_shared<Pieces>();
-    std::shared_ptr<Silence> silence;
+    std::shared_ptr<TransferPace> pace;
     if (transfer.file) {
-        silence = std::make_shared<Silence>(timer, timeout);
-        QObject::connect(raw, &QNetworkReply::uploadProgress, timer, [silence] { silence->moved(); });
-        QObject::connect(raw, &QNetworkReply::downloadProgress, timer, [silence] { silence->moved(); });
-        QObject::connect(raw, &QNetworkReply::readyRead, timer, [silence] { silence->moved(); });
-        // The whole transfer's ceiling: what is sent and the largest answer to start with, the
-        // announced answer once its length is known.
-        auto *ceiling = new QTimer(raw);
-        ceiling->setSingleShot(true);
-        QObject::connect(ceiling, &QTimer::timeout, raw, [stop] { stop(Cut::TimedOut); });
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
-        const qint64 sent = body.size();
-        const auto arm = [ceiling, clock, timeout, sent](qint64 answer) {
-            const auto left = transferCeiling(timeout, sent + answer)
-                              - std::chrono::milliseconds(qint64(double(clock->elapsed()) / durations::timeoutScale()));
-            durations::startTimeout(*ceiling, std::max(left, std::chrono::milliseconds(0)));
-        };
-        arm(cap);
-        QObject::connect(raw, &QNetworkReply::metaDataChanged, ceiling, [raw, cap, arm] {
-            bool known = false;
-            const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            if (known && announced >= 0 && announced <= cap)
-                arm(announced);
+        pace = TransferPace::make(raw, timeout, [stop] { stop(Cut::TimedOut); });
+        std::shared_ptr<SendWatch> sending;
+        if (!body.isEmpty())
+            sending = SendWatch::make(raw, pace, quint16(request.url().port(request.url().scheme() == QLatin1String("https") ? 443 : 80)));
+        else
+            pace->setFlowing(false);
+        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [sending](qint64 sent, qint64 total) {
+            if (sending)
+                sending->handedOver(sent, total);
         });
+        // The answer's body flows from its headers on; a limit is never shortened by them.
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [pace, sending] {
+            if (sending)
+                sending->answering();
+            pace->setFlowing(true);
+        });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [pace, got = qint64(0)](qint64 received, qint64) mutable {
+            pace->moved(received - got);
+            got = std::max(got, received);
+        });
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, [pace] { pace->moved(); });
+    } else {
+        auto *timer = new QTimer(raw);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, raw, [stop] { stop(Cut::TimedOut); });
+        durations::startTimeout(*timer, timeout);
     }
-    durations::startTimeout(*timer, timeout);
     if (transfer.into) {
-        QCoro::Task<> streaming = streamAnswer(raw, cut, transfer.into, pieces, silence);
+        QCoro::Task<> streaming = streamAnswer(raw, cut, transfer.into, pieces, pace);
         co_await std::move(streaming);
     } else {
         QCoro::Task<> collecting = collectAnswer(raw, cut, pieces, cap, stop);
         co_await std::move(collecting);
     }
-    timer->stop();
     for (QTimer *each : raw->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
         each->stop();
 
@@ -625,9 +841,12 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
     hop.cut = *cut;
     if (hop.cut == Cut::None && raw->bytesAvailable() + pieces->received > cap)
         hop.cut = Cut::TooLarge;
-    if (hop.cut != Cut::None)
-        co_return hop;
+    // The status also of an answer cut off: a write whose 2xx status came has landed.
     hop.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (hop.cut != Cut::None) {
+        hop.contentType = raw->rawHeader("Content-Type");
+        co_return hop;
+    }
     hop.error = raw->error();
     hop.contentType = raw->rawHeader("Content-Type");
     hop.contentEncoding = raw->rawHeader("Content-Encoding");
@@ -685,6 +904,14 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
                                   : std::chrono::milliseconds(qint64(double(left.count()) / durations::timeoutScale()));
         QCoro::Task<Hop> sending = sendOnce(http, request, method, sent, cap, unscaled, Transfer{what.fileTransfer, what.into});
         hop = co_await std::move(sending);
+        // A write whose 2xx status came has landed whatever follows (a time-out, a cut): the
+        // caller reads no record, and a retry would make it twice.
+        if (what.write && hop.cut != Cut::None && isSuccess(hop.status)) {
+            RawAnswer landed;
+            landed.status = hop.status.toInt();
+            landed.contentType = hop.contentType;
+            co_return landed;
+        }
         if (hop.cut == Cut::TimedOut)
             throw ApiException(ApiClient::timeoutText());
         if (hop.cut == Cut::TooLarge)
@@ -721,6 +948,9 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
     // that landed must never look failed (the retry would make a duplicate).
     const bool ok = answer.status >= 200 && answer.status <= 299;
     const bool whole = (hop.announced && hop.length == hop.received) || answer.status == 204;
+    // So is a write's 2xx answer whose body was cut or came short: it reads as no record.
+    if (what.write && ok && !whole && (isTransportError(hop.error) || hop.announced))
+        co_return answer;
     if (isTransportError(hop.error) && !(ok && whole))
         throw ApiException(ApiClient::unreachableText());
     // A file asked for as stored is as long as announced, or was cut off.

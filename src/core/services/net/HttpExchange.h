@@ -6,10 +6,11 @@
 //   own following is off): a redirect to another address fails as an unreachable server, so the
 //   bearer token and the body never reach it;
 // - sends and stores no cookies;
-// - is bounded in time (the whole exchange; for a file sent or fetched, silence: no byte in or out
-//   for that long while the seam reads, and a ceiling for the whole transfer from a least rate,
-//   transferCeiling) and in the size of its answer, checked while the answer streams in (the
-//   announced length first), and aborted when either runs out;
+// - is bounded in time (the whole exchange; for a file sent or fetched, its pace: silence, no byte
+//   in or out for that long, or a whole kSlowWindow moving fewer than kSlowWindowBytes, both counted
+//   only while the seam can move bytes; an upload's bytes count as they leave this computer) and in
+//   the size of its answer, checked while the answer streams in (the announced length first), and
+//   aborted when either runs out;
 // - keeps of an answer that is not a success its first megabyte, what its message needs, and
 //   drops the rest as it arrives;
 // - asks for a file as it is stored (no compression) and takes it only whole: as long as
@@ -21,7 +22,8 @@
 //   an unknown coding, no body at all unless 204, 304 or HEAD) fails whatever its status, except
 //   a write's 2xx answer, whose body is then read as none; the cap bounds what it unpacks to;
 // - is a success when its 2xx answer arrived whole, also when the toolkit adds an error to it
-//   (after a redirect within the origin);
+//   (after a redirect within the origin); a write is a success once its 2xx status has arrived,
+//   whatever follows (a cut, a time-out, a body short of its length), and then reads as no record;
 // Holding the window's close is the business of the action that makes the request
 // (PendingSaves::Hold), not of the request.
 
@@ -47,12 +49,15 @@ class FileWriter;
 inline constexpr qint64 kJsonAnswerCap = 32ll * 1024 * 1024;
 inline constexpr qint64 kFileAnswerCap = 256ll * 1024 * 1024;
 
-// The least rate a file transfer keeps on average, in bytes a second (64 KB/s, about 0.5 Mbit/s):
-// a transfer ends at the latest at its ceiling, its time-out and a second for every 64 KB it
-// moves (what it sends, and its answer: the announced length, or the cap until that is known).
-// 256 MB: its time-out and 68 minutes.
-inline constexpr qint64 kLeastTransferRate = 64 * 1024;
-std::chrono::milliseconds transferCeiling(std::chrono::milliseconds timeout, qint64 bytes);
+// The pace a file transfer keeps while it can move: a whole window of kSlowWindow in which bytes
+// are due to move (a body being sent or still leaving this computer, an answer's body coming) that
+// moves fewer than kSlowWindowBytes (under 1 KB/s) ends it, beside its time-out on silence. Time
+// spent waiting for the server's answer with nothing left to send, or for the disk, is not counted.
+inline constexpr std::chrono::milliseconds kSlowWindow{60'000};
+inline constexpr qint64 kSlowWindowBytes = 60 * 1024;
+// How long the pieces of a file on their way to disk may wait for it (a hung network folder)
+// before the transfer ends; the network's pace is not counted meanwhile.
+inline constexpr std::chrono::milliseconds kDiskStall{10 * 60'000};
 
 // "Svaret fra serveren er for stort (over 32 MB)."
 QString answerTooLargeText(qint64 cap);
@@ -76,11 +81,14 @@ struct Exchange
     std::chrono::milliseconds timeout{30'000};
     qint64 answerCap = kJsonAnswerCap;
     // A file sent or fetched: the time-out bounds silence (no byte sent or received for that
-    // long while the seam reads, each hop of a redirect anew), and the whole exchange is bounded
-    // by transferCeiling, so a large file on a slow line still moves and none hangs for ever.
+    // long while the seam can move bytes, each hop of a redirect anew), and a window of
+    // kSlowWindow moving fewer than kSlowWindowBytes ends it, so a large file on a slow line still
+    // moves and none hangs for ever. A body sent counts as it leaves this computer, not as the
+    // system takes it.
     bool fileTransfer = false;
     // A write (it stores, changes or removes something): a 2xx answer is a success whatever its
-    // body; one that does not unpack is returned without a body.
+    // body and whatever follows its status (a cut, a time-out, a body short of its length); one
+    // whose body does not unpack, or does not come whole, is returned without a body.
     bool write = false;
     // A file fetched: asked for without compression ("Accept-Encoding: identity"); a 2xx answer
     // shorter or longer than its announced length fails.
