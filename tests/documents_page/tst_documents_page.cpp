@@ -1319,7 +1319,13 @@ private slots:
         const QString key = QStringLiteral("document-%1").arg(stored.id);
         QTRY_VERIFY(card(harness, key));
         const QString download = QStringLiteral("/job-documents/%1/download").arg(stored.id);
-        const auto copies = [] { return QDir(DocumentsScreenState::workingCopyFolder()).entryList(QDir::Files).size(); };
+        // This document's working copies only: the folder is the user's, shared with other test
+        // programs running meanwhile.
+        const auto copies = [&name] {
+            return QDir(DocumentsScreenState::workingCopyFolder())
+                .entryList({QStringLiteral("*_") + name}, QDir::Files)
+                .size();
+        };
         const qsizetype copiesBefore = copies();
         // A picture card loads its thumbnail with a request of its own first.
         QTRY_VERIFY(s->thumbnailStatus(stored.id) != 1);
