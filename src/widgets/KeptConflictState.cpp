@@ -6,6 +6,7 @@
 #include "platform/AppFolders.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/KeptSaves.h"
+#include "services/net/ApiException.h"
 #include "services/net/DetachedTask.h"
 
 #include <QPointer>
@@ -76,8 +77,16 @@ void KeptConflictState::choose(bool sendMine)
     detached([](QPointer<KeptConflictState> self, QString account, std::int64_t jobId, bool sendMine) -> QCoro::Task<> {
         // The choice's files are written, and a send begun, before a close may end the program.
         const UserAction action(self.data());
-        QCoro::Task<> settling = KeptSaves::instance().settleConflict(account, jobId, sendMine);
-        co_await std::move(settling);
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<> settling = KeptSaves::instance().settleConflict(account, jobId, sendMine);
+            co_await std::move(settling);
+        } catch (...) {
+            // The kept file could not be written or removed: nothing was chosen, the card stays.
+            failure = std::current_exception();
+        }
+        if (failure)
+            action.report(errorText(failure));
         if (!self)
             co_return;
         self->m_busy = false;

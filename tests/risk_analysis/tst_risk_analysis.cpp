@@ -1113,12 +1113,15 @@ private slots:
     void aKeptEditMeetsNewerWork_data()
     {
         QTest::addColumn<bool>("sendMine");
-        QTest::newRow("send mine") << true;
-        QTest::newRow("drop mine") << false;
+        QTest::addColumn<bool>("keptFileFails"); // the choice's write of the kept file fails first
+        QTest::newRow("send mine") << true << false;
+        QTest::newRow("drop mine") << false << false;
+        QTest::newRow("send mine, the file not written at first") << true << true;
     }
     void aKeptEditMeetsNewerWork()
     {
         QFETCH(bool, sendMine);
+        QFETCH(bool, keptFileFails);
         ServerFixture fx;
         const QString address = fx.server.baseUrl();
         const auto signIn = [&](const QString &email) {
@@ -1157,6 +1160,23 @@ private slots:
         QVERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
         harness.click(QStringLiteral("backButton"));
         QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        if (keptFileFails) {
+            // Nothing is chosen: the user is told, and the card stays for another try.
+            const QString failure = QStringLiteral("Kunne ikke lagre endringene på denne datamaskinen.");
+            offline::testing::setBeforeCommitHook([failure](const QString &path) {
+                if (path.contains(QLatin1String("unsent_saves")))
+                    throw std::runtime_error(failure.toStdString());
+            });
+            harness.click(QStringLiteral("keptConflictSendMine"));
+            QTRY_COMPARE(harness.snackBarText(), failure);
+            offline::testing::setBeforeCommitHook({});
+            QTRY_VERIFY(harness.isEnabled(QStringLiteral("keptConflictSendMine")));
+            QVERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+            QVERIFY(KeptSaves::instance().hasConflict(ola, 1));
+            QVERIFY(saves.landed.isEmpty());
+            QVERIFY(test::await(KeptSaves::readState(ola, 1)));
+            harness.dismissSnackBar();
+        }
         if (sendMine) {
             harness.click(QStringLiteral("keptConflictSendMine"));
             QTRY_COMPARE(saves.landed.size(), 1);
