@@ -1511,13 +1511,14 @@ void ClientsTest::fileAnswersAreWhole()
 
 // A file on its way to disk while the disk does not take it: the server's bytes wait in the
 // network, which is not silence; a write that never returns holds the transfer only for
-// net::kDiskStall, and nothing waits for it after the cut.
+// net::kDiskStall, then fails as the disk's fault, not the server's, and nothing waits for it after
+// the cut.
 void ClientsTest::slowDiskHoldsNoTransfer_data()
 {
     QTest::addColumn<int>("diskMs"); // -1: until the transfer has ended
     QTest::addColumn<QString>("expected");
     QTest::newRow("disk slower than the silence") << 1500 << "whole";
-    QTest::newRow("disk that never returns") << -1 << QString(QStringLiteral("ApiException: ") + ApiClient::timeoutText());
+    QTest::newRow("disk that never returns") << -1 << QStringLiteral("ApiException: Filen kan ikke skrives til disken på denne maskinen.");
 }
 
 void ClientsTest::slowDiskHoldsNoTransfer()

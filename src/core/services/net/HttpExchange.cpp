@@ -51,8 +51,9 @@ bool isTransportError(QNetworkReply::NetworkError error)
            || error == QNetworkReply::ProtocolFailure;
 }
 
-// Why an exchange was cut off; Packed: a file on its way to disk came compressed after all.
-enum class Cut { None, TimedOut, TooLarge, Packed };
+// Why an exchange was cut off; Packed: a file on its way to disk came compressed after all;
+// DiskStalled: its pieces waited for the disk longer than kDiskStall.
+enum class Cut { None, TimedOut, TooLarge, Packed, DiskStalled };
 
 // What a file's reply holds while the pieces before it are written and wait (streamAnswer).
 constexpr qint64 kReplyBufferBytes = 4 * 1024 * 1024;
@@ -249,16 +250,18 @@ class TransferPace
 {
 public:
     // Its timers belong to owner (the reply) and reach the pace only while it is there.
-    static std::shared_ptr<TransferPace> make(QObject *owner, std::chrono::milliseconds timeout, std::function<void()> cut)
+    static std::shared_ptr<TransferPace> make(QObject *owner, std::chrono::milliseconds timeout, std::function<void(Cut)> cut)
     {
         std::shared_ptr<TransferPace> pace(new TransferPace(timeout, std::move(cut)));
         const std::weak_ptr<TransferPace> weak = pace;
-        const auto cutNow = [weak] {
-            if (const auto held = weak.lock())
-                held->m_cut();
+        const auto cutNow = [weak](Cut why) {
+            return [weak, why] {
+                if (const auto held = weak.lock())
+                    held->m_cut(why);
+            };
         };
-        pace->m_silence = singleShot(owner, cutNow);
-        pace->m_disk = singleShot(owner, cutNow);
+        pace->m_silence = singleShot(owner, cutNow(Cut::TimedOut));
+        pace->m_disk = singleShot(owner, cutNow(Cut::DiskStalled));
         pace->m_window = singleShot(owner, [weak] {
             if (const auto held = weak.lock())
                 held->windowEnded();
@@ -309,7 +312,7 @@ public:
     }
 
 private:
-    TransferPace(std::chrono::milliseconds timeout, std::function<void()> cut) : m_timeout(timeout), m_cut(std::move(cut)) {}
+    TransferPace(std::chrono::milliseconds timeout, std::function<void(Cut)> cut) : m_timeout(timeout), m_cut(std::move(cut)) {}
     template <typename Slot> static QTimer *singleShot(QObject *owner, Slot slot)
     {
         auto *timer = new QTimer(owner);
@@ -335,7 +338,7 @@ private:
     void windowEnded()
     {
         if (m_windowBytes < kSlowWindowBytes) {
-            m_cut();
+            m_cut(Cut::TimedOut);
             return;
         }
         m_windowBytes = 0;
@@ -345,7 +348,7 @@ private:
     }
 
     std::chrono::milliseconds m_timeout;
-    std::function<void()> m_cut;
+    std::function<void(Cut)> m_cut;
     QPointer<QTimer> m_silence;
     QPointer<QTimer> m_window;
     QPointer<QTimer> m_disk;
@@ -715,6 +718,11 @@ QString brokenAnswerText()
     return QStringLiteral("Svaret fra serveren var skadet eller ufullstendig.");
 }
 
+QString diskStalledText()
+{
+    return QStringLiteral("Filen kan ikke skrives til disken på denne maskinen.");
+}
+
 QString answerTooLargeText(qint64 cap)
 {
     return QStringLiteral("Svaret fra serveren er for stort (over %1 MB).").arg(cap / (1024 * 1024));
@@ -800,7 +808,7 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
     auto pieces = std::make_shared<Pieces>();
     std::shared_ptr<TransferPace> pace;
     if (transfer.file) {
-        pace = TransferPace::make(raw, timeout, [stop] { stop(Cut::TimedOut); });
+        pace = TransferPace::make(raw, timeout, stop);
         std::shared_ptr<SendWatch> sending;
         if (!body.isEmpty())
             sending = SendWatch::make(raw, pace, quint16(request.url().port(request.url().scheme() == QLatin1String("https") ? 443 : 80)));
@@ -918,6 +926,8 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNe
             throw ApiException(answerTooLargeText(cap));
         if (hop.cut == Cut::Packed)
             throw ApiException(brokenAnswerText());
+        if (hop.cut == Cut::DiskStalled)
+            throw ApiException(diskStalledText());
         if (!hop.status.isValid())
             throw ApiException(ApiClient::unreachableText());
         const int status = hop.status.toInt();

@@ -56,13 +56,15 @@ inline constexpr qint64 kFileAnswerCap = 256ll * 1024 * 1024;
 inline constexpr std::chrono::milliseconds kSlowWindow{60'000};
 inline constexpr qint64 kSlowWindowBytes = 60 * 1024;
 // How long the pieces of a file on their way to disk may wait for it (a hung network folder)
-// before the transfer ends; the network's pace is not counted meanwhile.
+// before the transfer ends (diskStalledText); the network's pace is not counted meanwhile.
 inline constexpr std::chrono::milliseconds kDiskStall{10 * 60'000};
 
 // "Svaret fra serveren er for stort (over 32 MB)."
 QString answerTooLargeText(qint64 cap);
 // An answer that does not unpack whole.
 QString brokenAnswerText();
+// A file whose pieces waited for the disk longer than kDiskStall.
+QString diskStalledText();
 
 // A connection manager that follows no redirect itself (exchange() follows those within the origin).
 std::shared_ptr<QNetworkAccessManager> newHttpClient();
