@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ForwardingProxy.h"
 
 #include "config/Durations.h"
 #include "config/SettingsFolder.h"
@@ -482,6 +483,7 @@ private slots:
     void noWriteFollowsAnotherOrigin();
     void fileTransfersKeepTheirPace_data();
     void fileTransfersKeepTheirPace();
+    void deadUploadBesideAnother();
     void fileAnswersAreWhole_data();
     void fileAnswersAreWhole();
     void slowDiskHoldsNoTransfer_data();
@@ -1360,8 +1362,9 @@ void ClientsTest::noWriteFollowsAnotherOrigin()
 
 // A file moves for as long as bytes keep moving: its time-out bounds silence, and a window that
 // moves too little (net::kSlowWindow, net::kSlowWindowBytes), not the whole transfer. An upload's
-// bytes count as the server takes them, not as the system does. A write whose 2xx status came is
-// a success whatever follows. Every other request keeps its whole-exchange limit.
+// bytes count as the server takes them, not as the system does; through a proxy that cannot be
+// told, and the upload is not cut while its bytes still go. A write whose 2xx status came is a
+// success whatever follows. Every other request keeps its whole-exchange limit.
 // Time-outs run at a tenth (the 30 s silence is 3 s, the 60 s window 6 s) and the server's pace at
 // ten times its rate, so the rates meet the rules as they would at full time: 256 KB/s here is
 // 25 KB/s, a byte every 2 s a byte every 20 s.
@@ -1377,6 +1380,11 @@ void ClientsTest::fileTransfersKeepTheirPace_data()
     // The system takes the body at once, the server reads it for 82 s, then its 201 comes: past
     // the ceiling recomputed at its headers.
     QTest::newRow("document upload at 25 KB/s") << "upload" << "1";
+    // The proxy takes the body at once and the server reads it for 82 s: no connection of the
+    // program goes to the server's port, or the one that does goes to the proxy.
+    QTest::newRow("document upload at 25 KB/s through a proxy") << "upload through a proxy" << "1";
+    QTest::newRow("document upload at 25 KB/s through a proxy at the address's port")
+        << "upload through a proxy at the address's port" << "1";
     QTest::newRow("document upload no longer taken") << "upload, no longer taken" << timedOut;
     QTest::newRow("document upload taken whole, never answered") << "upload, never answered" << timedOut;
     QTest::newRow("document upload's 201 dripping") << "upload, answer dripping" << "0";
@@ -1393,6 +1401,14 @@ void ClientsTest::fileTransfersKeepTheirPace()
     const auto limit = durations::scaledTimeout(ApiClient::kDefaultTimeout);
     const auto window = durations::scaledTimeout(net::kSlowWindow);
     ServerFixture fx;
+    std::optional<ForwardingProxy> proxy;
+    if (transfer.startsWith("upload through a proxy")) {
+        proxy.emplace(fx.server.port());
+        // A name the proxy goes to in the server's place, at a port nothing here connects to (80)
+        // or at the proxy's own.
+        const QString port = transfer.endsWith("address's port") ? QStringLiteral(":%1").arg(proxy->port()) : QString();
+        AuthSession::setBaseUrl(QStringLiteral("http://standin.invalid") + port);
+    }
     fx.signIn(1);
     QByteArray content(2 * 1024 * 1024, 'x');
     for (qsizetype i = 0; i < content.size(); i += 997)
@@ -1442,7 +1458,7 @@ void ClientsTest::fileTransfersKeepTheirPace()
     // What the old least-rate ceiling (64 KB/s) gave 2 MB: its 3 s and 3.2 s.
     const qint64 oldCeiling = limit.count() + 3200;
     QCOMPARE(seen, expected);
-    if (transfer == "download" || transfer == "upload")
+    if (transfer == "download" || (transfer.startsWith("upload") && expected == "1"))
         QVERIFY2(took > oldCeiling, qPrintable(QString::number(took)));
     if (!downloading && transfer != "list" && !transfer.endsWith("no longer taken")) { // the server had it whole, once
         const QList<RecordedRequest> posts = fx.server.requestsTo("POST", "/jobs/5/documents/upload");
@@ -1465,6 +1481,46 @@ void ClientsTest::fileTransfersKeepTheirPace()
     QVERIFY2(measured >= limit.count() - early && measured < limit.count() + 2'000,
              qPrintable(QStringLiteral("the limit of %1 ms ended the exchange %2 ms after the last bytes moved")
                             .arg(limit.count()).arg(measured)));
+}
+
+// Two uploads to one server at once, one of them read whole by the server and never answered:
+// that one is cut within its own bound while the other still moves and then gets its answer. No
+// upload is kept alive by another's bytes: with two connections to the server's port neither can
+// tell its own, so the dead one's silence after its last byte is lengthened only by what the
+// system could hold of its small body at 1 KB/s.
+void ClientsTest::deadUploadBesideAnother()
+{
+    TimeoutScale shortTimeouts(0.1);
+    const auto limit = durations::scaledTimeout(ApiClient::kDefaultTimeout);
+    ServerFixture fx;
+    fx.signIn(1);
+    fx.server.throttle(scaledRate(25 * 1024));
+    StandinResponse never = StandinResponse::json(Json{{"id", 8}}, 201);
+    never.held = true;
+    fx.server.script("POST", "/jobs/5/documents/upload", never);
+    fx.server.script("POST", "/jobs/6/documents/upload", StandinResponse::json(Json{{"id", 9}}, 201));
+    const Json fields{{"content_base64", nullptr}};
+    const PreparedJson small = upload::jsonWithBase64(fields, "content_base64", QByteArray(3 * 1024, 's'));
+    // 2 MB as Base64: 82 s at the line's rate.
+    const PreparedJson large = upload::jsonWithBase64(fields, "content_base64", QByteArray(1536 * 1024, 'l'));
+    const ApiClient movingClient;
+    const ApiClient deadClient;
+    QCoro::Task<std::optional<Json>> moving = movingClient.postJsonAccepted(QStringLiteral("/jobs/6/documents/upload"), large);
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString seen = clientOutcome([&] {
+        return QString::number(await(deadClient.postJsonAccepted(QStringLiteral("/jobs/5/documents/upload"), small)).has_value());
+    });
+    const qint64 took = clock.elapsed();
+    const bool otherStillMoving = fx.server.requestsTo("POST", QStringLiteral("/jobs/6/documents/upload")).isEmpty();
+    QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::timeoutText());
+    QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/5/documents/upload")).size(), 1);
+    QVERIFY2(otherStillMoving, qPrintable(QString::number(took)));
+    const qint64 lengthened = durations::scaledTimeout(std::chrono::milliseconds(small.text.size() * net::kSlowWindow.count() / net::kSlowWindowBytes)).count();
+    QVERIFY2(took >= limit.count() && took < limit.count() + lengthened + 2'000, qPrintable(QString::number(took)));
+    QVERIFY(await(std::move(moving)).has_value());
+    QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/6/documents/upload")).size(), 1);
 }
 
 // A file is asked for as it is stored (no compression), and comes whole or not at all: an answer

@@ -362,6 +362,11 @@ void StandinServer::handleBuffered(QTcpSocket *socket)
         const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
         request.method = start.value(0);
         request.target = start.value(1);
+        // A request through a proxy names the whole address (absolute form): its path and query.
+        if (const qsizetype scheme = request.target.indexOf("://"); scheme > 0 && !request.target.startsWith('/')) {
+            const qsizetype path = request.target.indexOf('/', scheme + 3);
+            request.target = path < 0 ? QByteArray("/") : request.target.mid(path);
+        }
         const qsizetype q = request.target.indexOf('?');
         request.rawPath = q < 0 ? request.target : request.target.left(q);
         request.rawQuery = q < 0 ? QByteArray() : request.target.mid(q + 1);

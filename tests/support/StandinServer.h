@@ -32,7 +32,7 @@ namespace vek::test {
 struct RecordedRequest
 {
     QByteArray method;
-    QByteArray target;   // path and query exactly as sent
+    QByteArray target;   // path and query exactly as sent (of a whole address, as a proxy is sent it, its path and query)
     QByteArray rawPath;  // the target up to "?"
     QByteArray rawQuery; // after "?", as sent
     QList<QPair<QByteArray, QByteArray>> headers; // in the order sent

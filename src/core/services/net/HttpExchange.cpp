@@ -8,6 +8,7 @@
 #include "platform/Wakeup.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QElapsedTimer>
@@ -359,16 +360,18 @@ private:
     QElapsedTimer m_windowClock;
 };
 
-// The bytes this process's TCP connections to port have handed to the system that the other end
-// has not yet taken (sent or not, not acknowledged); -1 where the system does not tell. Every
-// connection to that port counts: the toolkit does not say which one carries a request.
+// What this process's one TCP connection to port has handed to the system that the other end has
+// not yet taken (sent or not, not acknowledged); -1 when that is not known: the system does not
+// tell, or no connection or more than one goes to that port (whatever their host), so none can be
+// told to be the one that carries a given request (the toolkit does not say which does).
 qint64 bytesNotYetTaken(quint16 port)
 {
 #ifdef Q_OS_LINUX
     DIR *folder = opendir("/proc/self/fd");
     if (!folder)
         return -1;
-    qint64 total = 0;
+    int connections = 0;
+    qint64 queued = -1;
     while (const dirent *entry = readdir(folder)) {
         char *end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
@@ -387,16 +390,33 @@ qint64 bytesNotYetTaken(quint16 port)
         socklen_t typeLength = sizeof type;
         if (peerPort != port || getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
             continue;
-        int queued = 0;
-        if (ioctl(int(fd), SIOCOUTQ, &queued) == 0 && queued > 0)
-            total += queued;
+        if (++connections > 1)
+            break;
+        int held = 0;
+        queued = ioctl(int(fd), SIOCOUTQ, &held) == 0 ? std::max(held, 0) : -1;
     }
     closedir(folder);
-    return total;
+    return connections == 1 ? queued : -1;
 #else
     Q_UNUSED(port);
     return -1;
 #endif
+}
+
+// Whether the toolkit sends a request to url straight to its server, not through a proxy: the
+// manager's proxy factory or proxy, else the application's (the system's settings when it follows
+// them). Only then can a connection to the server's port be the request's.
+bool goesStraightTo(const QNetworkAccessManager &http, const QUrl &url)
+{
+    const QNetworkProxyQuery query(url);
+    QList<QNetworkProxy> proxies;
+    if (QNetworkProxyFactory *factory = http.proxyFactory())
+        proxies = factory->queryProxy(query);
+    else if (http.proxy().type() != QNetworkProxy::DefaultProxy)
+        proxies.append(http.proxy());
+    else
+        proxies = QNetworkProxyFactory::proxyForQuery(query);
+    return !proxies.isEmpty() && proxies.constFirst().type() == QNetworkProxy::NoProxy;
 }
 
 // The system may hold this much of a body sent (its send buffer) where it cannot tell how much.
@@ -407,15 +427,20 @@ constexpr std::chrono::milliseconds kSendLook{500};
 
 // A body sent counts as it leaves this computer, not as the toolkit hands it to the system, which
 // takes megabytes at once and keeps them while a slow server reads: until the answer's headers
-// come, what the system still holds is looked at every kSendLook, and what left moves the pace.
-// The body flows while it is handed over or still held; with nothing left to send, only silence
-// counts (the server at work on its answer). Where the system does not tell, silence after the
-// last byte handed over is allowed as long as kSystemSendBuffer of it would take at the pace's
-// 1 KB/s.
+// come, what the system still holds of it is looked at every kSendLook, and what left moves the
+// pace. That is known only of the request's own connection: one that goes straight to the server
+// (no proxy), once the body has begun (its connection is then open), while it is this process's
+// only connection to the server's port; a body goes over HTTP/1.1, so that connection carries no
+// other request meanwhile. Never another connection's bytes: from the first look that cannot
+// tell, the measure is not known for the rest of the body. The body flows while it is handed over
+// or still held; with nothing left to send, only silence counts (the server at work on its answer).
+// Where the measure is not known, what is handed over counts as moved, and silence after the last
+// byte handed over (or after the measure was found not known, when that is later) is allowed as
+// long as kSystemSendBuffer of it would take at the pace's 1 KB/s.
 class SendWatch
 {
 public:
-    static std::shared_ptr<SendWatch> make(QNetworkReply *raw, std::shared_ptr<TransferPace> pace, quint16 port)
+    static std::shared_ptr<SendWatch> make(QNetworkReply *raw, std::shared_ptr<TransferPace> pace, quint16 port, bool measurable)
     {
         std::shared_ptr<SendWatch> watch(new SendWatch(std::move(pace), port));
         watch->m_look = new QTimer(raw);
@@ -425,7 +450,10 @@ public:
                 held->look();
         });
         watch->m_pace->setFlowing(true);
-        watch->look();
+        if (measurable)
+            durations::startTimeout(*watch->m_look, kSendLook);
+        else
+            watch->m_known = false;
         return watch;
     }
     void handedOver(qint64 sent, qint64 total)
@@ -434,18 +462,17 @@ public:
             return;
         const qint64 more = sent - m_handed;
         m_handed = std::max(m_handed, sent);
+        m_total = total;
         if (more > 0) {
-            if (m_queued < 0)
-                m_pace->moved(more);
-            else
+            if (m_known)
                 m_pace->moved();
+            else
+                m_pace->moved(more);
         }
         if (total >= 0 && sent >= total && !m_handedAll) {
             m_handedAll = true;
-            if (m_queued < 0) {
-                m_pace->setFlowing(false);
-                m_pace->allowSilence(std::chrono::milliseconds(std::min(total, kSystemSendBuffer) * kSlowWindow.count() / kSlowWindowBytes));
-            }
+            if (!m_known)
+                allowSilenceUnseen();
         }
     }
     // The answer's headers have come: what follows is its body.
@@ -460,15 +487,16 @@ private:
     SendWatch(std::shared_ptr<TransferPace> pace, quint16 port) : m_pace(std::move(pace)), m_port(port) {}
     void look()
     {
-        if (m_answering)
+        if (m_answering || !m_known)
             return;
-        const qint64 queued = bytesNotYetTaken(m_port);
+        // Before its first byte the body's connection may not be open yet: any other is not its.
+        const qint64 queued = m_handed > 0 ? bytesNotYetTaken(m_port) : 0;
         if (queued < 0) {
-            m_queued = -1;
-            return; // the hand-overs alone count
+            notKnown();
+            return;
         }
         // What left since the last look: what was handed over less what the system holds more.
-        const qint64 left = (m_handed - m_handedAtLook) - (queued - std::max<qint64>(m_queued, 0));
+        const qint64 left = (m_handed - m_handedAtLook) - (queued - m_queued);
         m_handedAtLook = m_handed;
         m_queued = queued;
         if (left > 0)
@@ -476,13 +504,32 @@ private:
         m_pace->setFlowing(!m_handedAll || queued > 0);
         durations::startTimeout(*m_look, kSendLook);
     }
+    // From now on the hand-overs alone count: those since the last look are counted now.
+    void notKnown()
+    {
+        m_known = false;
+        if (m_handed > m_handedAtLook)
+            m_pace->moved(m_handed - m_handedAtLook);
+        if (m_handedAll)
+            allowSilenceUnseen();
+        else
+            m_pace->setFlowing(true);
+    }
+    void allowSilenceUnseen()
+    {
+        m_pace->setFlowing(false);
+        const qint64 held = std::min(m_total >= 0 ? m_total : m_handed, kSystemSendBuffer);
+        m_pace->allowSilence(std::chrono::milliseconds(held * kSlowWindow.count() / kSlowWindowBytes));
+    }
 
     std::shared_ptr<TransferPace> m_pace;
     quint16 m_port;
     QPointer<QTimer> m_look;
     qint64 m_handed = 0;
+    qint64 m_total = -1;
     qint64 m_handedAtLook = 0;
-    qint64 m_queued = 0; // -1: the system does not tell
+    qint64 m_queued = 0; // at the last look; before the body, its connection held nothing of it
+    bool m_known = true; // false: what the system holds of the body cannot be told
     bool m_handedAll = false;
     bool m_answering = false;
 };
@@ -777,6 +824,9 @@ struct Transfer
 QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request, QByteArray method,
                           QByteArray body, qint64 cap, std::chrono::milliseconds timeout, Transfer transfer)
 {
+    // A file's body goes over HTTP/1.1: its connection then carries it alone (SendWatch).
+    if (transfer.file && !body.isEmpty())
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isNull() ? http->sendCustomRequest(request, method)
                                                                     : http->sendCustomRequest(request, method, body));
 
@@ -811,7 +861,8 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
         pace = TransferPace::make(raw, timeout, stop);
         std::shared_ptr<SendWatch> sending;
         if (!body.isEmpty())
-            sending = SendWatch::make(raw, pace, quint16(request.url().port(request.url().scheme() == QLatin1String("https") ? 443 : 80)));
+            sending = SendWatch::make(raw, pace, quint16(request.url().port(request.url().scheme() == QLatin1String("https") ? 443 : 80)),
+                                      goesStraightTo(*http, request.url()));
         else
             pace->setFlowing(false);
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [sending](qint64 sent, qint64 total) {
