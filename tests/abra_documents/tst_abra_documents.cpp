@@ -670,7 +670,7 @@ void AbraDocumentsTest::adminOperations()
     QCOMPARE(updated.title, QStringLiteral("Ny tittel"));
     QCOMPARE(updated.rowCount, 2);
 
-    const AbraImportResult imported = await(api.importSingleAbraFile("ABRA_ny.xlsx", QByteArray("\x01\x02\x03", 3)));
+    const AbraImportResult imported = await(api.importSingleAbraFile("ABRA_ny.xlsx", QByteArray("\x01\x02\x03", 3))).value();
     QCOMPARE(fx.server.lastRequest().target, QByteArray("/admin/abras/import-single"));
     QCOMPARE(fx.server.lastRequest().body,
              QByteArray("{\"filename\":\"ABRA_ny.xlsx\",\"content_base64\":\"AQID\",\"title\":\"\",\"activity\":\"\","
@@ -678,7 +678,8 @@ void AbraDocumentsTest::adminOperations()
     QCOMPARE(imported.imported, 1);
 
     // Padding, the lpg argument, and only the picked file's own name.
-    const AbraImportResult again = await(api.importSingleAbraFile("/home/ola/Nedlastinger/ABRA_ny.xlsx", QByteArray("ab"), "Elektro"));
+    const AbraImportResult again =
+        await(api.importSingleAbraFile("/home/ola/Nedlastinger/ABRA_ny.xlsx", QByteArray("ab"), "Elektro")).value();
     const Json body = fx.server.lastRequest().json();
     QCOMPARE(compact(body["filename"]), QStringLiteral("\"ABRA_ny.xlsx\""));
     QCOMPARE(compact(body["content_base64"]), QStringLiteral("\"YWI=\""));
@@ -716,7 +717,7 @@ void AbraDocumentsTest::adminOperationsAreNotRetried()
              }),
              QStringLiteral("ApiException: Serverfeil (503)."));
     fx.server.script("POST", "/admin/abras/import-single", StandinResponse::empty(503));
-    QCOMPARE(outcome([&] { return QString::number(await(api.importSingleAbraFile("a.xlsx", "x")).imported); }),
+    QCOMPARE(outcome([&] { return QString::number(await(api.importSingleAbraFile("a.xlsx", "x")).value().imported); }),
              QStringLiteral("ApiException: Serverfeil (503)."));
     QCOMPARE(fx.server.requests().size(), 3);
 }

@@ -646,7 +646,8 @@ void AdminAreasTest::acceptedAnswers()
     fx.server.script("PUT", "/admin/abras/4", StandinResponse::raw("[]", 200, "application/json"));
     await(abra->importAbra());
     QCOMPARE(messages.last(), QStringLiteral("ABRA er importert og metadata lagret."));
-    QCOMPARE(abra->resultMessage(), QStringLiteral("ABRA er importert. Nye: 0, oppdatert: 0, hoppet over: 0."));
+    // The answer gave no counts: none are claimed.
+    QCOMPARE(abra->resultMessage(), QStringLiteral("ABRA er importert."));
     fx.server.script("PUT", "/admin/abras/4", StandinResponse::empty(204));
     await(abra->saveAbraMetadata(4, "Varmt arbeid", "", "", "", "", ""));
     QCOMPARE(messages.last(), QStringLiteral("ABRA-metadata er lagret."));

@@ -151,6 +151,8 @@ private slots:
     void inviteExpiry_data();
     void inviteExpiry();
     void grantRemovesGuestAndAddsUser();
+    void grantAnsweredWithoutUser_data();
+    void grantAnsweredWithoutUser();
     void guestActions();
     void guestSwitch_data();
     void guestSwitch();
@@ -657,6 +659,55 @@ void AdminPageTest::grantRemovesGuestAndAddsUser()
     QCOMPARE(users->users().size(), 5);
     QCOMPARE(users->users().last().fullName, QStringLiteral("Maria Leverandør"));
     QVERIFY(!guests->isBusy(4));
+}
+
+// A grant whose answer names no user: the list is read again for the user as the server keeps it,
+// never filled with one made up from the invitation; a user the list does not show is told.
+void AdminPageTest::grantAnsweredWithoutUser_data()
+{
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("list read again") << true << "Gunn Gjest har fått full tilgang som bruker.";
+    QTest::newRow("list cannot be read")
+        << false << "Gunn Gjest har fått full tilgang som bruker, men ble ikke funnet i brukerlisten.";
+}
+
+void AdminPageTest::grantAnsweredWithoutUser()
+{
+    QFETCH(bool, readable);
+    QFETCH(QString, message);
+    ServerFixture fx;
+    fx.signIn(1);
+    AdminScreenState state;
+    Messages messages(state);
+    state.start();
+    QVERIFY(settled(state));
+    AdminGuestsArea *guests = state.guests();
+    AdminUsersArea *users = state.users();
+    // The server makes the guest a user of its division and answers without the user.
+    fx.server.route("POST", "/admin/guest-invites/1/grant-full-access", [](StandinServer &s, const RecordedRequest &, const auto &) {
+        for (Json &user : s.data()["users"]) {
+            if (user["id"] == 4) {
+                user["is_guest"] = false;
+                user["division"] = "LBU2";
+            }
+        }
+        return StandinResponse::empty(204);
+    });
+    if (!readable)
+        fx.server.script("GET", "/admin/users", StandinResponse::detail(QStringLiteral("Nede"), 500));
+    const qsizetype before = fx.server.requests().size();
+
+    await(guests->grantGuestFullAccess(1));
+    QCOMPARE(messages.list.last(), message);
+    QCOMPARE(getsSince(fx.server, before), QStringList{"/admin/users"});
+    QCOMPARE(labelsOf(guests->invites(), "id"), QStringList({"3", "4"}));
+    QVERIFY(!guests->isBusy(1));
+    const UserProfile gunn = users->users().at(3);
+    QCOMPARE(gunn.id, std::int64_t(4));
+    // Read again, the user as the server keeps it; unread, the user as listed before.
+    QCOMPARE(gunn.isGuest, !readable);
+    QCOMPARE(gunn.division, readable ? QStringLiteral("LBU2") : QString());
 }
 
 void AdminPageTest::guestActions()

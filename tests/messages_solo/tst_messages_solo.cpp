@@ -589,23 +589,23 @@ void MessagesSoloTest::soloRequests()
     ServerFixture fx;
     fx.signIn(1);
     SoloWorkApi api;
-    const SoloWorkSession created = await(api.upsertSession(12, QStringLiteral("Alenearbeid - 1"), 2, true, 15));
+    const SoloWorkSession created = await(api.upsertSession(12, QStringLiteral("Alenearbeid - 1"), 2, true, 15)).value();
     QCOMPARE(created.id, 1);
     QCOMPARE(created.contactName, QStringLiteral("Kari Prosjekt"));
     QVERIFY(created.lastCheckInAt.has_value());
     fx.server.clearRequests();
 
     if (operation == QLatin1String("upsert")) {
-        const SoloWorkSession s = await(api.upsertSession(12, QStringLiteral("Alenearbeid - 1"), 2, true, 15));
+        const SoloWorkSession s = await(api.upsertSession(12, QStringLiteral("Alenearbeid - 1"), 2, true, 15)).value();
         QCOMPARE(s.id, 1); // the same session: one per job and display name
     } else if (operation == QLatin1String("upsert default")) {
-        QCOMPARE(await(api.upsertSession(12, QStringLiteral("Alenearbeid - 1"), 2, true)).checkInIntervalMinutes, 60);
+        QCOMPARE(await(api.upsertSession(12, QStringLiteral("Alenearbeid - 1"), 2, true)).value().checkInIntervalMinutes, 60);
     } else if (operation == QLatin1String("checkIn")) {
         await(api.checkIn(1));
     } else if (operation == QLatin1String("deactivate")) {
-        QCOMPARE(await(api.deactivateSession(1)).isActive, false);
+        QCOMPARE(await(api.deactivateSession(1)).value().isActive, false);
     } else {
-        QCOMPARE(await(api.deactivateSessionForJobChecklist(12, QStringLiteral("Alenearbeid - 1"), 2)).isActive, false);
+        QCOMPARE(await(api.deactivateSessionForJobChecklist(12, QStringLiteral("Alenearbeid - 1"), 2)).value().isActive, false);
     }
     QCOMPARE(fx.server.requests().size(), 1);
     QCOMPARE(fx.server.lastRequest().method, QByteArray("POST"));

@@ -20,6 +20,7 @@
 #include "services/jobs/SoloWorkApi.h"
 #include "services/saves/PendingSaves.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -141,6 +142,23 @@ private:
 QString lastMessage(const QSignalSpy &spy)
 {
     return spy.isEmpty() ? QString() : spy.last().at(0).toString();
+}
+
+// Opens the solo-work page on its arguments: its state once the session lookup has answered and a
+// frame is drawn (nullptr when that does not come).
+SoloWorkChecklistScreenState *openSoloPage(PageHarness &harness, const StandinServer &server, const QVariant &args)
+{
+    harness.navigator()->openNamed(QStringLiteral("/checklists/solo-work"), args);
+    if (!harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen")))
+        return nullptr;
+    auto *state = harness.currentPage()->findChild<SoloWorkChecklistScreenState *>(QStringLiteral("checklistState"));
+    const bool looked = state && QTest::qWaitFor(
+                                     [&] {
+                                         return !server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).isEmpty()
+                                             && !state->isHydratingSession();
+                                     },
+                                     15000);
+    return looked && harness.waitForFrame() ? state : nullptr;
 }
 
 } // namespace
@@ -549,6 +567,81 @@ private slots:
         QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/solo-work-sessions/501/check-in")).size(), 1);
         QCOMPARE(lastMessage(open.messages), QStringLiteral("Status oppdatert: Alt bra."));
         QVERIFY(open.state.lastCheckInAt() && *open.state.lastCheckInAt() >= before);
+    }
+
+    // "Alt bra" on a running follow-up whose id the page never learnt (an entry stored without one,
+    // the session not found as the page opened): the session is looked up and checked in, or the
+    // user is told why nothing was sent.
+    void checkInLooksUpAnUnknownSession_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("listed once the opening lookup has failed") << "listed" << "Status oppdatert: Alt bra.";
+        QTest::newRow("not listed") << "none" << "Kunne ikke sende Alt bra: fant ikke oppfølgingen på serveren.";
+        QTest::newRow("list cannot be read") << "failing" << "Kunne ikke sende Alt bra: Tjenesten er nede.";
+    }
+    void checkInLooksUpAnUnknownSession()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, message);
+        ServerFixture fx;
+        fx.signIn(3);
+        if (server == QLatin1String("none"))
+            fx.server.data()["solo_work"]["sessions"] = Json::array();
+        // The lookup as the page opens fails; so does the one "Alt bra" makes where the list cannot be read.
+        fx.server.script("GET", QStringLiteral("/solo-work-sessions"),
+                         StandinResponse::detail(QStringLiteral("Tjenesten er nede."), 503),
+                         server == QLatin1String("failing") ? 2 : 1);
+        OpenState open(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"),
+                                           filledEntry(Json{{"monitoring_active", true}})));
+        QVERIFY(open.settle());
+        QVERIFY(!open.state.sessionId());
+        QVERIFY(open.state.checkInEnabled());
+
+        await(open.state.checkInTask());
+        QCOMPARE(lastMessage(open.messages), message);
+        const bool sent = server == QLatin1String("listed");
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/solo-work-sessions/501/check-in")).size(), sent ? 1 : 0);
+        QCOMPARE(open.state.sessionId(), sent ? std::optional<std::int64_t>(501) : std::nullopt);
+        QCOMPARE(open.state.lastCheckInAt().has_value(), sent);
+        QVERIFY(!open.state.isCheckingIn());
+    }
+
+    // A deactivation whose answer names no session ends the follow-up on the page and leaves all it
+    // knew of the session as it was: nothing of the request is taken for the session's record (the
+    // follow-up person sends the worker's id, which is not the contact).
+    void deactivationAnsweredWithoutSession_data()
+    {
+        QTest::addColumn<qint64>("user");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("worker, 204") << qint64(3) << 204 << QByteArray();
+        QTest::newRow("worker, 200 object without id") << qint64(3) << 200 << QByteArray(R"({"ok":true})");
+        QTest::newRow("follow-up person, 201 empty") << qint64(2) << 201 << QByteArray();
+    }
+    void deactivationAnsweredWithoutSession()
+    {
+        QFETCH(qint64, user);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ServerFixture fx;
+        (*const_cast<Json *>(serverSessionById(fx.server, 501)))["check_in_interval_minutes"] = 120;
+        fx.signIn(user);
+        OpenState open(fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
+        QVERIFY(open.settle());
+        QCOMPARE(open.state.checkInIntervalMinutes(), 120);
+        const std::optional<DateTime> lastCheckIn = open.state.lastCheckInAt();
+        QVERIFY(lastCheckIn);
+        fx.server.script("POST", QStringLiteral("/jobs/2/solo-work-sessions/deactivate"), acceptedAnswer(status, body));
+
+        await(open.state.deactivateMonitoringTask());
+        QCOMPARE(lastMessage(open.messages), QStringLiteral("Oppfølging deaktivert."));
+        QVERIFY(!open.state.monitoringActive());
+        QCOMPARE(open.state.sessionId(), std::optional<std::int64_t>(501));
+        QCOMPARE(open.state.contactUserId(), std::optional<std::int64_t>(2));
+        QCOMPARE(open.state.contactUserName(), QStringLiteral("Kari Prosjekt"));
+        QCOMPARE(open.state.checkInIntervalMinutes(), 120);
+        QCOMPARE(open.state.lastCheckInAt(), lastCheckIn);
     }
 
     // A directory that fails to reload after the activation leaves no list behind: the search finds
@@ -966,15 +1059,11 @@ private slots:
         ServerFixture fx;
         fx.signIn(user);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/checklists/solo-work"),
-                                       soloArgs(2, QStringLiteral("Alenearbeid - 1"),
-                                                filledEntry(Json{{"session_id", 501}, {"monitoring_active", true},
-                                                                 {"completed", true}})));
-        QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen")));
-        auto *state = harness.currentPage()->findChild<SoloWorkChecklistScreenState *>(QStringLiteral("checklistState"));
+        auto *state = openSoloPage(harness, fx.server,
+                                   soloArgs(2, QStringLiteral("Alenearbeid - 1"),
+                                            filledEntry(Json{{"session_id", 501}, {"monitoring_active", true},
+                                                             {"completed", true}})));
         QVERIFY(state);
-        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).isEmpty() && !state->isHydratingSession());
-        QVERIFY(harness.waitForFrame());
         QVERIFY(state->completed());
         QVERIFY(!harness.isShown(QStringLiteral("followUpButton")));
         QVERIFY(!harness.isShown(QStringLiteral("checkInButton")));
@@ -1000,13 +1089,8 @@ private slots:
         ServerFixture fx;
         fx.signIn(2);
         PageHarness harness;
-        harness.navigator()->openNamed(QStringLiteral("/checklists/solo-work"),
-                                       soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
-        QVERIFY(harness.waitForPage(QStringLiteral("SoloWorkChecklistScreen")));
-        auto *state = harness.currentPage()->findChild<SoloWorkChecklistScreenState *>(QStringLiteral("checklistState"));
+        auto *state = openSoloPage(harness, fx.server, soloArgs(2, QStringLiteral("Alenearbeid - 1"), sessionEntry()));
         QVERIFY(state);
-        QTRY_VERIFY(!fx.server.requestsTo("GET", QStringLiteral("/solo-work-sessions")).isEmpty() && !state->isHydratingSession());
-        QVERIFY(harness.waitForFrame());
         QVERIFY(!harness.isShown(QStringLiteral("saveButton")));
         QVERIFY(!harness.isShown(QStringLiteral("approveButton")));
         QVERIFY(!harness.isShown(QStringLiteral("followUpButton")));
@@ -1077,6 +1161,79 @@ private slots:
         QCOMPARE(result["completed"].get<bool>(), false);
         QCOMPARE(result["check_in_interval_minutes"].get<std::int64_t>(), 120);
         QVERIFY(postedPaths(fx.server).isEmpty());
+    }
+
+    // The activation's answer may name no session (no body, a body cut off after the headers, an
+    // object without an id): the page looks the session up before it shows the follow-up as
+    // running, so "Alt bra" reaches the session the server made. One it cannot find is told, with a
+    // way to try again.
+    void activationAnsweredWithoutSession_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("cut");       // the connection closes after the headers
+        QTest::addColumn<int>("listedFrom"); // the activation from which the server's list names the session
+        const QByteArray noId = R"({"id":null,"job_id":4,"checklist_display_name":"Alenearbeid - 1",)"
+                                R"("contact_user_id":2,"contact_name":"","is_active":true})";
+        QTest::newRow("201 empty") << 201 << QByteArray() << false << 1;
+        QTest::newRow("201 cut after its headers") << 201 << QByteArray() << true << 1;
+        QTest::newRow("200 naming no session") << 200 << QByteArray(R"({"ok":true})") << false << 1;
+        QTest::newRow("201 session without id") << 201 << noId << false << 1;
+        QTest::newRow("201 empty, listed only after another try") << 201 << QByteArray() << false << 2;
+    }
+    void activationAnsweredWithoutSession()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, cut);
+        QFETCH(int, listedFrom);
+        ServerFixture fx;
+        fx.signIn(3);
+        // The server makes (or, before listedFrom, does not make) the session, and answers without it.
+        auto activations = std::make_shared<int>(0);
+        fx.server.route("POST", QStringLiteral("/jobs/4/solo-work-sessions"),
+                        [=](StandinServer &s, const RecordedRequest &, const auto &) {
+                            if (++*activations == listedFrom) {
+                                // Activated now: the activation counts as the first check-in.
+                                Json made = serverSession(77, 4, "Alenearbeid - 1", 3, 2, true);
+                                made["last_check_in_at"] = json::toStd(QDateTime::currentDateTimeUtc().toString(
+                                    QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+                                s.data()["solo_work"]["sessions"].push_back(made);
+                            }
+                            StandinResponse answer = acceptedAnswer(status, body);
+                            if (cut)
+                                answer.headers.append({QByteArray("Content-Length"), QByteArray("400")});
+                            return answer;
+                        });
+        PageHarness harness;
+        const Json demo = fx.server.data()["job_states"]["4"]["selected_checklists"][0];
+        auto *state = openSoloPage(harness, fx.server, soloArgs(4, QStringLiteral("Alenearbeid - 1"), demo));
+        QVERIFY(state);
+        QVERIFY(!harness.isShown(QStringLiteral("followUpProblem")));
+
+        harness.click(QStringLiteral("followUpButton"));
+        if (listedFrom > 1) {
+            QTRY_VERIFY(harness.isShown(QStringLiteral("followUpProblem")));
+            QCOMPARE(harness.text(QStringLiteral("followUpProblemText")),
+                     QStringLiteral("Fant ikke oppfølgingen på serveren etter aktiveringen, så den vises ikke som "
+                                    "aktiv. Prøv igjen."));
+            QTRY_VERIFY(!state->isUpdatingMonitoring());
+            QCOMPARE(harness.text(QStringLiteral("statusTitle")), QStringLiteral("Oppfølging ikke aktivert"));
+            QVERIFY(!harness.isEnabled(QStringLiteral("checkInButton")));
+            QVERIFY(!state->sessionId());
+            harness.click(QStringLiteral("followUpRetryButton"));
+        }
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Oppfølging aktivert for Kari Prosjekt."));
+        QCOMPARE(harness.text(QStringLiteral("statusTitle")), QStringLiteral("Aktiv oppfølging"));
+        QVERIFY(!harness.isShown(QStringLiteral("followUpProblem")));
+        QCOMPARE(state->sessionId(), std::optional<std::int64_t>(77));
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/4/solo-work-sessions")).size(), listedFrom);
+
+        harness.dismissSnackBar();
+        QTRY_VERIFY(harness.isEnabled(QStringLiteral("checkInButton")));
+        harness.click(QStringLiteral("checkInButton"));
+        QTRY_COMPARE(harness.snackBarText(), QStringLiteral("Status oppdatert: Alt bra."));
+        QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/solo-work-sessions/77/check-in")).size(), 1);
     }
 
     // From the job list's solo-work banner and back: the page's answer reaches the job state.

@@ -277,7 +277,7 @@ QCoro::Task<> AdminAbraArea::importAbra()
     bool ok = true;
     QString refusal;
     bool metadataSaved = false;
-    AbraImportResult result;
+    std::optional<AbraImportResult> result;
     try {
         // Read and encoded on the reader pool within the import's limit (an ABRA workbook is a few
         // hundred kilobytes; anything far larger is no ABRA file).

@@ -101,12 +101,14 @@ QString lpgText(const QStringList &choices, const QStringList &selected)
     return chosen.join(QStringLiteral(", "));
 }
 
-QString importResultText(const AbraImportResult &result)
+QString importResultText(const std::optional<AbraImportResult> &result)
 {
+    if (!result)
+        return QStringLiteral("ABRA er importert.");
     return QStringLiteral("ABRA er importert. Nye: %1, oppdatert: %2, hoppet over: %3.")
-        .arg(result.imported)
-        .arg(result.updated)
-        .arg(result.skipped);
+        .arg(result->imported)
+        .arg(result->updated)
+        .arg(result->skipped);
 }
 
 // ---- statistics ---------------------------------------------------------------------------------

@@ -48,8 +48,9 @@ QStringList importLpgChoices(const QString &buCode);
 QStringList keptLpgSelection(const QStringList &selected, const QStringList &choices);
 // The LPG text sent: the chosen codes in list order joined by ", ".
 QString lpgText(const QStringList &choices, const QStringList &selected);
-// "ABRA er importert. Nye: 1, oppdatert: 0, hoppet over: 0."
-QString importResultText(const AbraImportResult &result);
+// "ABRA er importert. Nye: 1, oppdatert: 0, hoppet over: 0."; "ABRA er importert." when the
+// server's answer gave no counts.
+QString importResultText(const std::optional<AbraImportResult> &result);
 
 // ---- statistics ---------------------------------------------------------------------------------
 

@@ -206,33 +206,42 @@ QCoro::Task<> AdminGuestsArea::grantGuestFullAccess(std::int64_t inviteId)
         co_return;
     const std::shared_ptr<AdminApi> api = screen()->adminApi();
     std::optional<UserProfile> user;
+    bool granted = false;
     std::exception_ptr error;
     const PendingSaves::Hold action = PendingSaves::action();
     try {
         auto writing = action.start([&] { return api->grantGuestFullAccess(inviteId); });
         user = co_await std::move(writing);
-        if (!user) {
-            // Granted; the answer named no user: the guest as the invitation knows them.
-            user = UserProfile{};
-            user->id = invite->guestUserId;
-            user->fullName = invite->guestName;
-            user->email = invite->guestEmail;
-            user->isActive = true;
-        }
+        granted = true;
     } catch (...) {
         error = std::current_exception();
     }
     if (!self)
         co_return;
-    if (!user) {
+    if (!granted) {
         failAction(inviteId, error);
         co_return;
     }
     // Every invitation of that guest goes: the guest is a user like any other now.
     m_invites.removeIf([&](const GuestJobInvite &held) { return held.guestUserId == invite->guestUserId; });
     release(inviteId);
-    m_users->putUser(*user);
-    emit message(admin::inviteShownName(*invite) + QStringLiteral(" har fått full tilgang som bruker."));
+    const QString name = admin::inviteShownName(*invite);
+    if (user) {
+        m_users->putUser(*user);
+        emit message(name + QStringLiteral(" har fått full tilgang som bruker."));
+        co_return;
+    }
+    // Granted; the answer named no user. The list is read again for the user as the server now
+    // keeps it (never one made up from the invitation); a user it does not show is told.
+    const bool read = co_await m_users->loadUsers();
+    if (!self)
+        co_return;
+    const bool listed = read && std::any_of(m_users->users().cbegin(), m_users->users().cend(),
+                                            [&](const UserProfile &listedUser) {
+                                                return listedUser.id == invite->guestUserId;
+                                            });
+    emit message(listed ? name + QStringLiteral(" har fått full tilgang som bruker.")
+                        : name + QStringLiteral(" har fått full tilgang som bruker, men ble ikke funnet i brukerlisten."));
 }
 
 QCoro::Task<> AdminGuestsArea::deactivateGuestInvite(std::int64_t inviteId)

@@ -102,7 +102,7 @@ QStringList AdminUsersArea::adminLevelChoices() const
 
 void AdminUsersArea::load()
 {
-    detached(loadUsers());
+    detached([](QCoro::Task<bool> loading) -> QCoro::Task<> { co_await std::move(loading); }(loadUsers()));
 }
 
 void AdminUsersArea::save()
@@ -241,7 +241,7 @@ void AdminUsersArea::setSaving(bool value)
     emit savingChanged();
 }
 
-QCoro::Task<> AdminUsersArea::loadUsers()
+QCoro::Task<bool> AdminUsersArea::loadUsers()
 {
     QPointer self(this);
     setLoading(true);
@@ -252,15 +252,16 @@ QCoro::Task<> AdminUsersArea::loadUsers()
     } catch (...) {
     }
     if (!self)
-        co_return;
+        co_return false;
     setLoading(false);
     if (!users) {
         emit message(QStringLiteral("Kunne ikke hente brukere akkurat nå."));
-        co_return;
+        co_return false;
     }
     m_users = std::move(*users);
     emit usersChanged();
     selectOwnRecord();
+    co_return true;
 }
 
 QCoro::Task<> AdminUsersArea::saveUser()

@@ -92,8 +92,8 @@ public:
     // Puts a user in place of the listed user with its id, or at the end of the list.
     void putUser(const UserProfile &user);
 
-    // The work itself, for tests. None of them fails.
-    QCoro::Task<> loadUsers();
+    // The work itself, for tests. None of them fails; loadUsers answers whether the list was read.
+    QCoro::Task<bool> loadUsers();
     QCoro::Task<> saveUser();
     QCoro::Task<> deleteUser();
 

@@ -219,6 +219,40 @@ ChecklistFrame {
             }
         }
 
+        // An activation the server took whose session was not found: not shown as running; the
+        // user may activate again.
+        Rectangle {
+            objectName: "followUpProblem"
+            visible: screenState.followUpProblem !== ""
+            Layout.fillWidth: true
+            implicitHeight: problemColumn.implicitHeight + 24
+            radius: 12
+            color: page.redFill
+            border.color: page.redButton
+            ColumnLayout {
+                id: problemColumn
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 8
+                PlainLabel {
+                    objectName: "followUpProblemText"
+                    text: screenState.followUpProblem
+                    textFormat: Text.PlainText
+                    color: Theme.onSurface
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "followUpRetryButton"
+                    text: "Prøv igjen"
+                    Accessible.name: text
+                    enabled: screenState.followUpEnabled && !screenState.followUpRunning
+                    onClicked: screenState.activateMonitoring()
+                }
+            }
+        }
+
         Rectangle {
             objectName: "statusBox"
             Layout.fillWidth: true

@@ -31,6 +31,23 @@ QString offlineFollowUpText()
     return QStringLiteral("Oppfølging av kommunikasjon er deaktivert når prosjektet er satt i offline-modus.");
 }
 
+QString activationNotFoundText()
+{
+    return QStringLiteral("Fant ikke oppfølgingen på serveren etter aktiveringen, så den vises ikke som aktiv. "
+                          "Prøv igjen.");
+}
+
+QString activatedText(const QString &contactName)
+{
+    return contactName.isEmpty() ? QStringLiteral("Oppfølging aktivert.")
+                                 : QStringLiteral("Oppfølging aktivert for %1.").arg(contactName);
+}
+
+QString checkInNotSentText(const QString &reason)
+{
+    return QStringLiteral("Kunne ikke sende Alt bra: ") + reason;
+}
+
 // An integer under that key; none when missing, null or of another kind.
 std::optional<std::int64_t> integerOf(const Json &object, const char *key)
 {
@@ -434,6 +451,21 @@ void SoloWorkChecklistScreenState::refreshDirectoryUsers()
     detached(loadDirectoryUsers());
 }
 
+QCoro::Task<std::optional<SoloWorkSession>> SoloWorkChecklistScreenState::lookUpSession(
+    std::shared_ptr<SoloWorkApi> api, std::int64_t jobId, QString displayName, QStringList otherChecklistNames)
+{
+    const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
+    const qsizetype index = solowork::findChecklistSession(sessions, jobId, displayName, otherChecklistNames);
+    if (index < 0)
+        co_return std::nullopt;
+    co_return sessions[index];
+}
+
+QCoro::Task<std::optional<SoloWorkSession>> SoloWorkChecklistScreenState::lookUpSession() const
+{
+    return lookUpSession(m_soloWorkApi, m_jobId.value_or(0), m_displayName, m_otherChecklistNames);
+}
+
 QCoro::Task<> SoloWorkChecklistScreenState::hydrateActiveSession()
 {
     if (m_isHydratingSession || !m_hasArguments)
@@ -441,15 +473,10 @@ QCoro::Task<> SoloWorkChecklistScreenState::hydrateActiveSession()
     QPointer self(this);
     m_isHydratingSession = true;
     changedState();
-    std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
     std::optional<SoloWorkSession> found;
     try {
-        const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
-        if (self) {
-            const qsizetype index = solowork::findChecklistSession(sessions, m_jobId.value_or(0), m_displayName, m_otherChecklistNames);
-            if (index >= 0)
-                found = sessions[index];
-        }
+        QCoro::Task<std::optional<SoloWorkSession>> looking = lookUpSession();
+        found = co_await std::move(looking);
     } catch (...) {
         // The page shows what the entry stored.
     }
@@ -463,8 +490,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::hydrateActiveSession()
 
 void SoloWorkChecklistScreenState::applySession(const SoloWorkSession &session)
 {
-    // A write the server took without naming the session gives back what was sent: no id and no
-    // names, so the known ones stay.
+    // A session whose record leaves out its id, or its contact's name, keeps the ones known here.
     const bool sameContact = m_contactUserId == session.contactUserId;
     if (session.id != 0)
         m_sessionId = session.id;
@@ -474,6 +500,18 @@ void SoloWorkChecklistScreenState::applySession(const SoloWorkSession &session)
     if (!session.contactName.isEmpty() || !sameContact)
         m_contactUserName = session.contactName;
     m_checkInIntervalMinutes = solowork::fitCheckInInterval(session.checkInIntervalMinutes);
+    changedState();
+}
+
+void SoloWorkChecklistScreenState::applyEnded(const std::optional<SoloWorkSession> &session)
+{
+    if (session) {
+        applySession(*session);
+        return;
+    }
+    // Ended; the answer named no session. What is known of it stays: the request's contact is the
+    // other party, which for the follow-up person is the worker, not the session's contact.
+    m_monitoringActive = false;
     changedState();
 }
 
@@ -500,25 +538,46 @@ QCoro::Task<> SoloWorkChecklistScreenState::activateMonitoringTask()
     }
     QPointer self(this);
     m_isUpdatingMonitoring = true;
+    m_followUpProblem.clear();
     changedState();
     std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
     const std::int64_t jobId = m_jobId.value_or(0);
     const QString displayName = m_displayName;
+    const QStringList otherChecklistNames = m_otherChecklistNames;
     const std::int64_t contactId = *m_contactUserId;
     const std::int64_t interval = m_checkInIntervalMinutes;
     QString failure;
+    // The write and the look-up after it: held as one.
     const PendingSaves::Hold action = PendingSaves::action();
     try {
         auto writing = action.start([&] { return api->upsertSession(jobId, displayName, contactId, true, interval); });
-        const SoloWorkSession session = co_await std::move(writing);
+        std::optional<SoloWorkSession> session = co_await std::move(writing);
+        if (!session) {
+            // The server took the activation without naming its session. "Alt bra" needs the
+            // session's id, so the follow-up shows as running only once the session is found
+            // running among the user's sessions.
+            try {
+                QCoro::Task<std::optional<SoloWorkSession>> looking =
+                    lookUpSession(api, jobId, displayName, otherChecklistNames);
+                session = co_await std::move(looking);
+            } catch (...) {
+            }
+            if (session && (session->id == 0 || !session->isActive))
+                session.reset();
+        }
         if (!shown(self))
             co_return;
-        applySession(session);
-        refreshDirectoryUsers();
-        co_await IosLocalAlerts::showSoloWorkActivated(session.contactName, displayName);
-        if (!shown(self))
-            co_return;
-        emit message(QStringLiteral("Oppfølging aktivert for %1.").arg(session.contactName));
+        if (!session) {
+            m_followUpProblem = activationNotFoundText();
+        } else {
+            applySession(*session);
+            refreshDirectoryUsers();
+            const QString contactName = text::trim(m_contactUserName);
+            co_await IosLocalAlerts::showSoloWorkActivated(contactName, displayName);
+            if (!shown(self))
+                co_return;
+            emit message(activatedText(contactName));
+        }
     } catch (const ApiException &error) {
         failure = error.message();
     } catch (...) {
@@ -539,7 +598,8 @@ void SoloWorkChecklistScreenState::checkIn()
 
 QCoro::Task<> SoloWorkChecklistScreenState::checkInTask()
 {
-    if (!m_sessionId || m_isCheckingIn || m_completed || m_isApproving)
+    // The button is disabled while one runs, during an approval and on an approved checklist.
+    if (m_isCheckingIn || m_completed || m_isApproving)
         co_return;
     if (m_isOfflineMode) {
         emit message(QStringLiteral("Alt bra-oppdatering er deaktivert når prosjektet er satt i offline-modus."));
@@ -549,22 +609,44 @@ QCoro::Task<> SoloWorkChecklistScreenState::checkInTask()
     m_isCheckingIn = true;
     changedState();
     std::shared_ptr<SoloWorkApi> api = m_soloWorkApi;
-    bool ok = true;
+    std::optional<std::int64_t> sessionId = m_sessionId;
+    QString failure;
+    // A look-up and then the check-in: held as one.
     const PendingSaves::Hold action = PendingSaves::action();
-    try {
-        auto writing = action.start([&] { return api->checkIn(*m_sessionId); });
-        co_await std::move(writing);
-    } catch (...) {
-        ok = false;
+    if (!sessionId) {
+        // The page never learnt the session's id (an entry stored without it, the session not
+        // found as the page opened): it is looked up now; "Alt bra" is sent or the user is told why not.
+        std::optional<SoloWorkSession> found;
+        try {
+            QCoro::Task<std::optional<SoloWorkSession>> looking = lookUpSession();
+            found = co_await std::move(looking);
+            if (!found || found->id == 0)
+                failure = checkInNotSentText(QStringLiteral("fant ikke oppfølgingen på serveren."));
+        } catch (...) {
+            failure = checkInNotSentText(errorText(std::current_exception()));
+        }
+        if (failure.isEmpty()) {
+            sessionId = found->id;
+            if (shown(self))
+                applySession(*found);
+        }
+    }
+    if (failure.isEmpty()) {
+        try {
+            auto writing = action.start([&] { return api->checkIn(*sessionId); });
+            co_await std::move(writing);
+        } catch (...) {
+            failure = QStringLiteral("Kunne ikke oppdatere status akkurat nå.");
+        }
     }
     if (!shown(self))
         co_return;
-    if (ok) {
+    if (failure.isEmpty()) {
         m_lastCheckInAt = DateTime::nowLocal();
         m_monitoringActive = true;
         emit message(QStringLiteral("Status oppdatert: Alt bra."));
     } else {
-        emit message(QStringLiteral("Kunne ikke oppdatere status akkurat nå."));
+        emit message(failure);
     }
     m_isCheckingIn = false;
     monitoringRequestEnded();
@@ -586,13 +668,14 @@ QCoro::Task<> SoloWorkChecklistScreenState::deactivateMonitoringTask()
     }
     QPointer self(this);
     m_isUpdatingMonitoring = true;
+    m_followUpProblem.clear();
     changedState();
     QString failure;
     try {
-        const SoloWorkSession session = co_await deactivateMonitoringSession();
+        const std::optional<SoloWorkSession> session = co_await deactivateMonitoringSession();
         if (!shown(self))
             co_return;
-        applySession(session);
+        applyEnded(session);
         refreshDirectoryUsers();
         emit message(QStringLiteral("Oppfølging deaktivert."));
     } catch (const ApiException &error) {
@@ -608,7 +691,7 @@ QCoro::Task<> SoloWorkChecklistScreenState::deactivateMonitoringTask()
     monitoringRequestEnded();
 }
 
-QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringSession()
+QCoro::Task<std::optional<SoloWorkSession>> SoloWorkChecklistScreenState::deactivateMonitoringSession()
 {
     // Everything is read before the first wait: once asked for, the follow-up ends on the server
     // even when the page closes meanwhile.
@@ -623,10 +706,8 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
     // window during the look-up still ends it on the server.
     const PendingSaves::Hold action = PendingSaves::action();
 
-    const QList<SoloWorkSession> sessions = co_await api->fetchCurrentUserSessions();
-    const qsizetype index = solowork::findChecklistSession(sessions, jobId, displayName, otherChecklistNames);
-    const std::optional<SoloWorkSession> found =
-        index >= 0 ? std::optional<SoloWorkSession>(sessions[index]) : std::nullopt;
+    QCoro::Task<std::optional<SoloWorkSession>> looking = lookUpSession(api, jobId, displayName, otherChecklistNames);
+    const std::optional<SoloWorkSession> found = co_await std::move(looking);
 
     // The other party of the session: the owner when the follow-up person ends it, else the contact.
     std::optional<std::int64_t> userId;
@@ -644,7 +725,7 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
 
     try {
         auto writing = action.start([&] { return api->deactivateSessionForJobChecklist(jobId, displayName, *userId); });
-        const SoloWorkSession ended = co_await std::move(writing);
+        std::optional<SoloWorkSession> ended = co_await std::move(writing);
         co_return ended;
     } catch (const ApiException &error) {
         if (!solowork::isNotFoundError(error.message()))
@@ -654,11 +735,11 @@ QCoro::Task<SoloWorkSession> SoloWorkChecklistScreenState::deactivateMonitoringS
     // one, send the checklist as inactive.
     if (sessionId) {
         auto writing = action.start([&] { return api->deactivateSession(*sessionId); });
-        const SoloWorkSession ended = co_await std::move(writing);
+        std::optional<SoloWorkSession> ended = co_await std::move(writing);
         co_return ended;
     }
     auto writing = action.start([&] { return api->upsertSession(jobId, displayName, *userId, false); });
-    const SoloWorkSession ended = co_await std::move(writing);
+    std::optional<SoloWorkSession> ended = co_await std::move(writing);
     co_return ended;
 }
 
@@ -707,9 +788,9 @@ QCoro::Task<> SoloWorkChecklistScreenState::finishApproval()
     bool endFailed = false;
     if (m_hasArguments && (m_monitoringActive || m_sessionId)) {
         try {
-            const SoloWorkSession session = co_await deactivateMonitoringSession();
+            const std::optional<SoloWorkSession> session = co_await deactivateMonitoringSession();
             if (self)
-                applySession(session);
+                applyEnded(session);
         } catch (...) {
             endFailed = true;
         }

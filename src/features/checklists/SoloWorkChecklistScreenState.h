@@ -72,6 +72,9 @@ class SoloWorkChecklistScreenState : public QObject
     Q_PROPERTY(QString statusLastCheckIn READ statusLastCheckIn NOTIFY changed)
     Q_PROPERTY(QString statusInterval READ statusInterval NOTIFY changed)
     Q_PROPERTY(bool closeAllowed READ closeAllowed NOTIFY changed)
+    // Why the last activation is not shown as running (the server took it, but its session was not
+    // found); empty otherwise. The page offers to activate again.
+    Q_PROPERTY(QString followUpProblem READ followUpProblem NOTIFY changed)
 
 public:
     explicit SoloWorkChecklistScreenState(QObject *parent = nullptr);
@@ -118,6 +121,7 @@ public:
     QString statusLastCheckIn() const;
     QString statusInterval() const;
     bool closeAllowed() const { return !m_isApproving && !m_closing; }
+    QString followUpProblem() const { return m_followUpProblem; }
     // The page has handed its result back and is going away.
     bool isClosing() const { return m_closing; }
 
@@ -175,8 +179,17 @@ private:
     QCoro::Task<> loadOfflineStatus(std::int64_t jobId);
     QCoro::Task<> loadDirectoryUsers();
     void refreshDirectoryUsers();
-    QCoro::Task<SoloWorkSession> deactivateMonitoringSession();
+    // This checklist's session among the user's sessions (none when none matches).
+    static QCoro::Task<std::optional<SoloWorkSession>> lookUpSession(std::shared_ptr<SoloWorkApi> api,
+                                                                     std::int64_t jobId, QString displayName,
+                                                                     QStringList otherChecklistNames);
+    QCoro::Task<std::optional<SoloWorkSession>> lookUpSession() const;
+    // The session that ended, when the answer named it.
+    QCoro::Task<std::optional<SoloWorkSession>> deactivateMonitoringSession();
     void applySession(const SoloWorkSession &session);
+    // A deactivation that landed: the session as it ended, or, when its answer named none, the
+    // session known here, no longer running.
+    void applyEnded(const std::optional<SoloWorkSession> &session);
     QCoro::Task<> finishApproval();
     // An activation, deactivation, check-in or session lookup is on its way.
     bool monitoringRequestRunning() const;
@@ -216,6 +229,7 @@ private:
     bool m_monitoringActive = false;
     std::int64_t m_checkInIntervalMinutes = 60;
     std::optional<DateTime> m_lastCheckInAt;
+    QString m_followUpProblem;
     // Fires when an active session becomes overdue, so the status box turns red while the page
     // stays open.
     QTimer m_overdueTimer;

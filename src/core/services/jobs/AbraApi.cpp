@@ -185,19 +185,19 @@ Json importFields(const QString &filename, const QString &lpg)
 }
 
 // The file is read or encoded first: the import goes out later, as a step of the caller's action.
-QCoro::Task<AbraImportResult> sendImport(std::shared_ptr<ApiClient> client, PreparedJson body,
+QCoro::Task<std::optional<AbraImportResult>> sendImport(std::shared_ptr<ApiClient> client, PreparedJson body,
                                          PendingSaves::ActionId action)
 {
     QCoro::Task<std::optional<Json>> posting = PendingSaves::startFor(action, [&] {
         return client->postJsonAccepted(QStringLiteral("/admin/abras/import-single"), std::move(body));
     });
     const std::optional<Json> answer = co_await std::move(posting);
-    co_return ApiClient::recordOf<AbraImportResult>(answer, "imported").value_or(AbraImportResult{});
+    co_return ApiClient::recordOf<AbraImportResult>(answer, "imported");
 }
 
 } // namespace
 
-QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFile(QString filename, QByteArray bytes, QString lpg)
+QCoro::Task<std::optional<AbraImportResult>> AbraApi::importSingleAbraFile(QString filename, QByteArray bytes, QString lpg)
 {
     std::shared_ptr<ApiClient> client = m_client;
     const PendingSaves::ActionId action = PendingSaves::currentAction();
@@ -207,7 +207,7 @@ QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFile(QString filename, QB
     co_return co_await sendImport(std::move(client), std::move(body), action);
 }
 
-QCoro::Task<AbraImportResult> AbraApi::importSingleAbraFileAt(QString path, QString lpg, upload::StopFlag stop)
+QCoro::Task<std::optional<AbraImportResult>> AbraApi::importSingleAbraFileAt(QString path, QString lpg, upload::StopFlag stop)
 {
     std::shared_ptr<ApiClient> client = m_client;
     const PendingSaves::ActionId action = PendingSaves::currentAction();

@@ -43,11 +43,13 @@ public:
     QCoro::Task<std::optional<AbraSummary>> updateAbraMetadata(std::int64_t id, QString title, QString activity,
                                                                QString version, QString lbu, QString lpg, QString phase);
     QCoro::Task<> deleteAbra(std::int64_t id);
-    // Any 2xx answer is success; its counts, all zero when the answer carries none.
-    QCoro::Task<AbraImportResult> importSingleAbraFile(QString filename, QByteArray bytes, QString lpg = QString());
+    // Any 2xx answer is success; its counts, none when the answer carries none (they are not known).
+    QCoro::Task<std::optional<AbraImportResult>> importSingleAbraFile(QString filename, QByteArray bytes,
+                                                                      QString lpg = QString());
     // The same for the file at path, read on the reader pool within the import's size limit
     // (upload::UploadRefused names it; no request is made then).
-    QCoro::Task<AbraImportResult> importSingleAbraFileAt(QString path, QString lpg = QString(), upload::StopFlag stop = {});
+    QCoro::Task<std::optional<AbraImportResult>> importSingleAbraFileAt(QString path, QString lpg = QString(),
+                                                                        upload::StopFlag stop = {});
 
     // Whether a failed read attempt is tried again: the guard's time-out, or a server error whose
     // status says the server may answer on a later try.

@@ -57,20 +57,18 @@ void SoloWorkApi::notifySessionMutation()
     sessionMutationNotifier().raise();
 }
 
-SoloWorkSession SoloWorkApi::sessionOr(const std::optional<Json> &answer, Json sent, std::int64_t jobId)
+std::optional<SoloWorkSession> SoloWorkApi::sessionOf(const std::optional<Json> &answer)
 {
-    if (auto session = ApiClient::recordOf<SoloWorkSession>(answer))
-        return std::move(*session);
-    // The answer named no session: the session as sent. Its id and names are not known here.
-    sent["id"] = 0;
-    sent["job_id"] = jobId;
-    return SoloWorkSession::fromJson(sent);
+    std::optional<SoloWorkSession> session = ApiClient::recordOf<SoloWorkSession>(answer);
+    if (session && session->id == 0)
+        session.reset();
+    return session;
 }
 
-void SoloWorkApi::applyDeactivation(const SoloWorkSession &session)
+void SoloWorkApi::applyDeactivation(std::int64_t jobId, const QString &checklistDisplayName, bool isActive)
 {
-    suppressedKeys().insert(buildSessionKey(session.jobId, session.checklistDisplayName));
-    activeSessionNotifier().setValue(session.isActive);
+    suppressedKeys().insert(buildSessionKey(jobId, checklistDisplayName));
+    activeSessionNotifier().setValue(isActive);
     notifySessionMutation();
 }
 
@@ -102,9 +100,10 @@ QCoro::Task<QList<SoloWorkSession>> SoloWorkApi::fetchCurrentUserSessions() cons
     return fetchSessions(m_api);
 }
 
-QCoro::Task<SoloWorkSession> SoloWorkApi::upsert(std::shared_ptr<ApiClient> api, std::int64_t jobId,
-                                                 QString checklistDisplayName, std::int64_t contactUserId,
-                                                 bool isActive, std::int64_t checkInIntervalMinutes)
+QCoro::Task<std::optional<SoloWorkSession>> SoloWorkApi::upsert(std::shared_ptr<ApiClient> api, std::int64_t jobId,
+                                                                QString checklistDisplayName,
+                                                                std::int64_t contactUserId, bool isActive,
+                                                                std::int64_t checkInIntervalMinutes)
 {
     const Json body{
         {"checklist_display_name", json::toStd(checklistDisplayName)},
@@ -114,19 +113,20 @@ QCoro::Task<SoloWorkSession> SoloWorkApi::upsert(std::shared_ptr<ApiClient> api,
     };
     const std::optional<Json> answer =
         co_await api->postJsonAccepted(QStringLiteral("/jobs/%1/solo-work-sessions").arg(jobId), body);
-    SoloWorkSession session = sessionOr(answer, body, jobId);
+    std::optional<SoloWorkSession> session = sessionOf(answer);
 
     const QString key = buildSessionKey(jobId, checklistDisplayName);
     if (isActive)
         suppressedKeys().remove(key);
     else
         suppressedKeys().insert(key);
-    activeSessionNotifier().setValue(session.isActive);
+    // Without a session in the answer, the flag the server took.
+    activeSessionNotifier().setValue(session ? session->isActive : isActive);
     notifySessionMutation();
     co_return session;
 }
 
-QCoro::Task<SoloWorkSession> SoloWorkApi::upsertSession(std::int64_t jobId, QString checklistDisplayName,
+QCoro::Task<std::optional<SoloWorkSession>> SoloWorkApi::upsertSession(std::int64_t jobId, QString checklistDisplayName,
                                                         std::int64_t contactUserId, bool isActive,
                                                         std::int64_t checkInIntervalMinutes) const
 {
@@ -140,29 +140,25 @@ QCoro::Task<> SoloWorkApi::checkIn(std::int64_t sessionId) const
     notifySessionMutation();
 }
 
-QCoro::Task<SoloWorkSession> SoloWorkApi::deactivateSession(std::int64_t sessionId) const
+QCoro::Task<std::optional<SoloWorkSession>> SoloWorkApi::deactivateSession(std::int64_t sessionId) const
 {
     std::shared_ptr<ApiClient> api = m_api;
     const std::optional<Json> answer =
         co_await api->postJsonAccepted(QStringLiteral("/solo-work-sessions/%1/deactivate").arg(sessionId),
                                        Json::object());
-    std::optional<SoloWorkSession> session = ApiClient::recordOf<SoloWorkSession>(answer);
-    if (!session) {
-        // Ended; the answer named no session: the one ended, as far as it is known here.
-        session = SoloWorkSession{};
-        session->id = sessionId;
-        session->isActive = false;
+    std::optional<SoloWorkSession> session = sessionOf(answer);
+    if (session) {
+        applyDeactivation(session->jobId, session->checklistDisplayName, session->isActive);
+    } else {
+        // Ended; the answer named no session, so its job and checklist are not known here.
         activeSessionNotifier().setValue(false);
         notifySessionMutation();
-        co_return *session;
     }
-    applyDeactivation(*session);
-    co_return *session;
+    co_return session;
 }
 
-QCoro::Task<SoloWorkSession> SoloWorkApi::deactivateSessionForJobChecklist(std::int64_t jobId,
-                                                                           QString checklistDisplayName,
-                                                                           std::int64_t contactUserId) const
+QCoro::Task<std::optional<SoloWorkSession>> SoloWorkApi::deactivateSessionForJobChecklist(
+    std::int64_t jobId, QString checklistDisplayName, std::int64_t contactUserId) const
 {
     std::shared_ptr<ApiClient> api = m_api;
     const Json body{
@@ -172,8 +168,11 @@ QCoro::Task<SoloWorkSession> SoloWorkApi::deactivateSessionForJobChecklist(std::
     };
     const std::optional<Json> answer =
         co_await api->postJsonAccepted(QStringLiteral("/jobs/%1/solo-work-sessions/deactivate").arg(jobId), body);
-    SoloWorkSession session = sessionOr(answer, body, jobId);
-    applyDeactivation(session);
+    std::optional<SoloWorkSession> session = sessionOf(answer);
+    if (session)
+        applyDeactivation(session->jobId, session->checklistDisplayName, session->isActive);
+    else
+        applyDeactivation(jobId, checklistDisplayName, false);
     co_return session;
 }
 

@@ -69,13 +69,18 @@ public:
     static QString buildSessionKey(std::int64_t jobId, const QString &checklistDisplayName);
 
     QCoro::Task<QList<SoloWorkSession>> fetchCurrentUserSessions() const;
-    QCoro::Task<SoloWorkSession> upsertSession(std::int64_t jobId, QString checklistDisplayName,
-                                               std::int64_t contactUserId, bool isActive,
-                                               std::int64_t checkInIntervalMinutes = kDefaultCheckInIntervalMinutes) const;
+    // The writes give the session their answer names, and none when it names none (no body, one
+    // cut off, an object without the session's id): the write has succeeded all the same, and a
+    // caller that needs the session looks it up among the user's sessions, never taking what it
+    // sent for it.
+    QCoro::Task<std::optional<SoloWorkSession>> upsertSession(
+        std::int64_t jobId, QString checklistDisplayName, std::int64_t contactUserId, bool isActive,
+        std::int64_t checkInIntervalMinutes = kDefaultCheckInIntervalMinutes) const;
     QCoro::Task<> checkIn(std::int64_t sessionId) const;
-    QCoro::Task<SoloWorkSession> deactivateSession(std::int64_t sessionId) const;
-    QCoro::Task<SoloWorkSession> deactivateSessionForJobChecklist(std::int64_t jobId, QString checklistDisplayName,
-                                                                  std::int64_t contactUserId) const;
+    QCoro::Task<std::optional<SoloWorkSession>> deactivateSession(std::int64_t sessionId) const;
+    QCoro::Task<std::optional<SoloWorkSession>> deactivateSessionForJobChecklist(std::int64_t jobId,
+                                                                                 QString checklistDisplayName,
+                                                                                 std::int64_t contactUserId) const;
     // Stops the monitoring of a checklist that is removed from a job. Without a contact id the
     // contact is looked up among the user's sessions; nothing is sent when none matches.
     QCoro::Task<> deactivateSessionForChecklist(std::int64_t jobId, QString checklistDisplayName,
@@ -84,12 +89,15 @@ public:
 private:
     static QSet<QString> &suppressedKeys();
     static void notifySessionMutation();
-    static void applyDeactivation(const SoloWorkSession &session);
-    static SoloWorkSession sessionOr(const std::optional<Json> &answer, Json sent, std::int64_t jobId);
+    // An ended session: its key (from the job and display name) is suppressed, the active flag
+    // taken from it.
+    static void applyDeactivation(std::int64_t jobId, const QString &checklistDisplayName, bool isActive);
+    // The session a write's answer names: none without one, or without its id.
+    static std::optional<SoloWorkSession> sessionOf(const std::optional<Json> &answer);
     static QCoro::Task<QList<SoloWorkSession>> fetchSessions(std::shared_ptr<ApiClient> api);
-    static QCoro::Task<SoloWorkSession> upsert(std::shared_ptr<ApiClient> api, std::int64_t jobId,
-                                               QString checklistDisplayName, std::int64_t contactUserId,
-                                               bool isActive, std::int64_t checkInIntervalMinutes);
+    static QCoro::Task<std::optional<SoloWorkSession>> upsert(std::shared_ptr<ApiClient> api, std::int64_t jobId,
+                                                              QString checklistDisplayName, std::int64_t contactUserId,
+                                                              bool isActive, std::int64_t checkInIntervalMinutes);
 
     std::shared_ptr<ApiClient> m_api;
 };
