@@ -1423,7 +1423,9 @@ private slots:
         QTRY_COMPARE(fx.server.heldCount(), 1);
         harness.window()->close();
         QTRY_VERIFY(!harness.window()->isVisible());
-        QCOMPARE(fx.server.heldCount(), 1); // closed at the bound, the read still on its way
+        // Closed at the bound, the resend still under way (its read has not failed yet).
+        QVERIFY(PendingSaves::instance().count() > 0);
+        QCOMPARE(fx.server.heldCount(), 1);
         QVERIFY(test::await(KeptSaves::readState(ola, 1)));
         fx.server.holdAnswersTo("GET", QString());
         fx.server.releaseHeld();
