@@ -4,17 +4,23 @@ import QtQuick.Layouts
 import VekRezed.Widgets
 
 // Shown where a job's state is opened while the signed-in account's kept edit of the job waits for
-// the user's choice: the job changed elsewhere after it, so it was not sent (KeptConflictState).
+// the user's choice: the job changed elsewhere after it, or the server refused it, so it was not
+// sent (KeptConflictState).
 SectionCard {
     id: card
     objectName: "keptConflictCard"
     property alias jobId: conflict.jobId
     // Or the page's route argument: a Job, or a checklist's arguments.
     property alias routeArgument: conflict.routeArgument
+    // The user's choice has been made: the page shows the job's state anew.
+    signal chosen()
     visible: conflict.shown
     border.color: Theme.error
 
-    KeptConflictState { id: conflict }
+    KeptConflictState {
+        id: conflict
+        onChosen: card.chosen()
+    }
 
     PlainLabel {
         objectName: "keptConflictText"
@@ -30,6 +36,15 @@ SectionCard {
         PlainButton {
             objectName: "keptConflictSendMine"
             text: "Send mine likevel"
+            visible: !conflict.refused
+            highlighted: true
+            enabled: !conflict.busy
+            onClicked: conflict.sendMine()
+        }
+        PlainButton {
+            objectName: "keptConflictTryAgain"
+            text: "Prøv igjen"
+            visible: conflict.refused
             highlighted: true
             enabled: !conflict.busy
             onClicked: conflict.sendMine()

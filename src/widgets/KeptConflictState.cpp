@@ -20,11 +20,6 @@ KeptConflictState::KeptConflictState(QObject *parent)
     connect(&AuthSession::instance(), &AuthSession::changed, this, &KeptConflictState::refresh);
 }
 
-QString KeptConflictState::text()
-{
-    return KeptSaves::conflictText();
-}
-
 void KeptConflictState::setJobId(qint64 jobId)
 {
     if (m_jobId == jobId)
@@ -60,10 +55,15 @@ void KeptConflictState::setRouteArgument(const QVariant &argument)
 void KeptConflictState::refresh()
 {
     const QString account = AppFolders::currentAccount();
-    const bool shown = m_jobId >= 0 && !account.isEmpty() && KeptSaves::instance().hasConflict(account, m_jobId);
-    if (shown == m_shown)
+    const KeptSaves &kept = KeptSaves::instance();
+    const bool shown = m_jobId >= 0 && !account.isEmpty() && kept.waitsForChoice(account, m_jobId);
+    const bool refused = shown && kept.refusal(account, m_jobId).has_value();
+    const QString text = shown ? kept.choiceText(account, m_jobId) : QString();
+    if (shown == m_shown && refused == m_refused && text == m_text)
         return;
     m_shown = shown;
+    m_refused = refused;
+    m_text = text;
     emit shownChanged();
 }
 
@@ -92,6 +92,8 @@ void KeptConflictState::choose(bool sendMine)
         self->m_busy = false;
         emit self->shownChanged();
         self->refresh();
+        if (!failure)
+            emit self->chosen();
     }(this, account, m_jobId, sendMine));
 }
 

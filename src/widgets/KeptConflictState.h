@@ -11,9 +11,10 @@ namespace vek {
 
 // The state of a KeptConflictCard, shown where a job's state is opened (the risk analysis and the
 // checklists opened from it): whether the signed-in account's kept edit of the job met newer work
-// elsewhere and was not sent (KeptSaves), and the user's two choices, each an action of its own
-// that holds the close until its files are written: send the kept edit over the job's state as it
-// is now, or drop it (a page showing it then reads the job again: KeptSaves::keptDropped).
+// elsewhere, or was refused by the server, and was not sent (KeptSaves), and the user's two
+// choices, each an action of its own that holds the close until its files are written: send the
+// kept edit (over the job's state as it is now, or once more after a refusal), or drop it. The
+// pages showing the job's state then read it again (KeptSaves::choiceMade; chosen).
 class KeptConflictState : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,9 @@ class KeptConflictState : public QObject
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument NOTIFY jobIdChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY shownChanged)
-    Q_PROPERTY(QString text READ text CONSTANT)
+    // The server refused the kept edit: "Prøv igjen" in place of "Send mine likevel".
+    Q_PROPERTY(bool refused READ refused NOTIFY shownChanged)
+    Q_PROPERTY(QString text READ text NOTIFY shownChanged)
 public:
     explicit KeptConflictState(QObject *parent = nullptr);
 
@@ -33,7 +36,8 @@ public:
     void setRouteArgument(const QVariant &argument);
     bool shown() const { return m_shown; }
     bool busy() const { return m_busy; }
-    static QString text();
+    bool refused() const { return m_refused; }
+    QString text() const { return m_text; }
 
     Q_INVOKABLE void sendMine() { choose(true); }
     Q_INVOKABLE void dropMine() { choose(false); }
@@ -41,6 +45,8 @@ public:
 signals:
     void jobIdChanged();
     void shownChanged();
+    // The user's choice here has been made (its files written).
+    void chosen();
 
 private:
     void refresh();
@@ -50,6 +56,8 @@ private:
     QVariant m_routeArgument;
     bool m_shown = false;
     bool m_busy = false;
+    bool m_refused = false;
+    QString m_text;
 };
 
 } // namespace vek

@@ -166,6 +166,24 @@ void confirmDelete(PageHarness &harness)
     harness.click(QStringLiteral("confirmDialogConfirm"));
 }
 
+// Keeps an unsent edit of account's with that description, made on the job's state the server has
+// now; answers that state.
+Json keepEditOf(StandinServer &server, const QString &account, std::int64_t jobId, const char *description)
+{
+    const Json before = server.data()["job_states"][std::to_string(jobId)];
+    Json edit = before;
+    edit["sja_description"] = description;
+    test::await(KeptSaves::keepState(account, jobId, edit, before));
+    return before;
+}
+
+// The description of account's kept edit of the job; "<none>" when nothing is kept.
+QString keptDescription(const QString &account, std::int64_t jobId)
+{
+    const std::optional<KeptState> kept = test::await(KeptSaves::readState(account, jobId));
+    return kept ? json::readString(kept->state, "sja_description") : QStringLiteral("<none>");
+}
+
 } // namespace
 
 class RiskAnalysisTest : public QObject
@@ -736,7 +754,8 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         auto state = openState(QVariant::fromValue(demoJob(fx.server, 1)));
-        fx.server.script("PUT", "/jobs/1/state", StandinResponse::empty(400), 1);
+        // A failure the next save gets past (a refusal waits for the user's choice instead).
+        fx.server.script("PUT", "/jobs/1/state", StandinResponse::empty(503), JobStateApi::kSaveAttempts);
         state->editDescription(QStringLiteral("første"));
         test::await(state->saveState());
         QCOMPARE(state->statusMessage(), QStringLiteral("Kunne ikke lagre endringene akkurat nå."));
@@ -1043,39 +1062,57 @@ private slots:
         QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
     }
 
-    // A save the server refuses (a 4xx it would repeat) leaves no file to send again: a page's
-    // refused edit leaves what was kept before it (here nothing), a kept one refused goes.
-    void aRefusedSaveLeavesNothingToResend_data()
+    // A save the server refuses (a 4xx it would repeat: the job is locked) stays kept, and the page
+    // tells it with the server's words until the user drops it; "Prøv igjen" sends it once more.
+    void aRefusedSaveStaysUntilDropped_data()
     {
         QTest::addColumn<bool>("keptBefore");
         QTest::newRow("a page's save") << false;
         QTest::newRow("a kept one sent again") << true;
     }
-    void aRefusedSaveLeavesNothingToResend()
+    void aRefusedSaveStaysUntilDropped()
     {
         QFETCH(bool, keptBefore);
         ServerFixture fx;
         fx.signIn(1);
-        const QString account = AppFolders::currentAccount();
-        const JobStateApi api;
-        const JobStateModel read = test::await(api.fetchJobState(1));
-        const JobStateModel edit = read.copyWith({.sjaDescription = QStringLiteral("Avvist")});
-        fx.server.script("PUT", "/jobs/1/state", StandinResponse::detail(QStringLiteral("Ugyldig."), 422), 1);
-        if (keptBefore) {
-            test::await(KeptSaves::keepState(account, 1, edit.toJson(), read.toJson()));
-            KeptSaves::instance().sendSoon(account, 1);
-        } else {
-            bool failed = false;
-            try {
-                test::await(api.saveJobState(1, edit));
-            } catch (const ApiException &) {
-                failed = true;
-            }
-            QVERIFY(failed);
-        }
-        QTRY_COMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), 1);
+        const QString ola = AppFolders::currentAccount();
+        const QString path = QStringLiteral("/jobs/1/state");
+        const Json before = fx.server.data()["job_states"]["1"];
+        fx.server.route("PUT", path, [](StandinServer &, const RecordedRequest &, const auto &) {
+            return StandinResponse::detail(QStringLiteral("Jobben er låst"), 403);
+        });
+        if (keptBefore)
+            keepEditOf(fx.server, ola, 1, "Låst endring");
+        PageHarness harness;
+        RiskAnalysisScreenState *page = openPage(harness, fx.server);
+        QVERIFY(page);
+        if (!keptBefore)
+            harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral("Låst endring"));
+        const QString refused = QStringLiteral("Endringene dine ble avvist av serveren og er ikke sendt: Jobben er låst");
+        QTRY_COMPARE(harness.text(QStringLiteral("keptConflictText")), refused);
+        QVERIFY(harness.isShown(QStringLiteral("keptConflictTryAgain")));
+        QVERIFY(harness.isShown(QStringLiteral("keptConflictDropMine")));
+        QVERIFY(!harness.isShown(QStringLiteral("keptConflictSendMine")));
         QTRY_COMPARE(PendingSaves::instance().count(), 0);
-        QVERIFY(!test::await(KeptSaves::readState(account, 1)));
+        QTest::qWait(200); // rounds of sending kept saves again, were one armed
+        QCOMPARE(fx.server.requestsTo("PUT", path).size(), 1);
+        QVERIFY(keptDescription(ola, 1).endsWith(QStringLiteral("Låst endring")));
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]), json::compact(before));
+
+        // Once more: refused again, and still kept.
+        harness.click(QStringLiteral("keptConflictTryAgain"));
+        QTRY_COMPARE(fx.server.requestsTo("PUT", path).size(), 2);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QTRY_COMPARE(harness.text(QStringLiteral("keptConflictText")), refused);
+        QVERIFY(keptDescription(ola, 1).endsWith(QStringLiteral("Låst endring")));
+
+        // Dropped: gone from the disk, and the page shows the job as the server has it.
+        harness.click(QStringLiteral("keptConflictDropMine"));
+        QTRY_COMPARE(page->description(), json::readString(before, "sja_description"));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(!test::await(KeptSaves::readState(ola, 1)));
+        QCOMPARE(fx.server.requestsTo("PUT", path).size(), 2);
     }
 
     // A kept file of an earlier version records no base: it goes over nothing it may not know. A
@@ -1194,6 +1231,205 @@ private slots:
             QVERIFY(saves.landed.isEmpty());
         }
         QTRY_VERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+    }
+
+    // A page's save of a job with a kept edit (read from it) is compared like a kept one sent
+    // again, also while the resend round is busy with another job: over newer work it is not sent
+    // and the page says so; when the copy there cannot be read it is kept, not sent.
+    void aPageSaveOfAKeptJobIsComparedFirst_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("the job changed since") << false;
+        QTest::newRow("its copy cannot be read") << true;
+    }
+    void aPageSaveOfAKeptJobIsComparedFirst()
+    {
+        QFETCH(bool, readFails);
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        fx.server.data()["job_states"]["2"] = test::await(JobStateApi().fetchJobState(2)).toJson();
+        for (const std::int64_t job : {1, 2})
+            keepEditOf(fx.server, ola, job, "Olas endring");
+        PageHarness harness;
+        // The round sends job 1 first; its read stays on the wire. Someone else saves job 2.
+        fx.server.holdAnswersTo("GET", QStringLiteral("/jobs/1/state"));
+        KeptSaves::instance().sendSoon(ola, 1);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        fx.server.data()["job_states"]["2"]["sja_description"] = "Karis nye tekst";
+        if (readFails)
+            fx.server.script("GET", "/jobs/2/state", StandinResponse::empty(503), JobStateApi::kReadAttempts);
+
+        auto *page = qobject_cast<RiskAnalysisScreenState *>(openRiskAnalysis(harness, demoJob(fx.server, 2)));
+        QVERIFY(page);
+        QCOMPARE(page->description(), QStringLiteral("Olas endring"));
+        fx.server.clearRequests();
+        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral("!"));
+        QTRY_COMPARE(keptDescription(ola, 2), QStringLiteral("Olas endring!"));
+        if (readFails) {
+            QTRY_COMPARE(harness.snackBarText(), KeptSaves::noticeText());
+            QCOMPARE(fx.server.requestsTo("GET", "/jobs/2/state").size(), JobStateApi::kReadAttempts);
+        } else {
+            QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+            QCOMPARE(harness.text(QStringLiteral("keptConflictText")), KeptSaves::conflictText());
+        }
+        QTRY_VERIFY(!page->saving());
+        QVERIFY(fx.server.requestsTo("PUT", "/jobs/2/state").isEmpty());
+        QCOMPARE(json::readString(fx.server.data()["job_states"]["2"], "sja_description"), QStringLiteral("Karis nye tekst"));
+
+        fx.server.holdAnswersTo("GET", QString());
+        fx.server.releaseHeld();
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QCOMPARE(json::readString(fx.server.data()["job_states"]["2"], "sja_description"), QStringLiteral("Karis nye tekst"));
+    }
+
+    // A save that reached the server without its answer, then a later one that fails: the job holds
+    // the earlier save of this computer, which is no change made elsewhere. The later one is sent
+    // over it, with no conflict.
+    void aSaveWhoseAnswerNeverCameIsNoConflict()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        bareState(fx.server);
+        const QString path = QStringLiteral("/jobs/1/state");
+        bool readsFail = false;
+        bool answersLost = true;
+        fx.server.route("GET", path, [&readsFail](StandinServer &server, const RecordedRequest &, const auto &) {
+            return readsFail ? StandinResponse::empty(503) : StandinResponse::json(server.data()["job_states"]["1"]);
+        });
+        fx.server.route("PUT", path, [&answersLost](StandinServer &server, const RecordedRequest &request, const auto &) {
+            server.data()["job_states"]["1"] = request.json();
+            return answersLost ? StandinResponse::dropped() : StandinResponse::empty(204);
+        });
+        PageHarness harness;
+        RiskAnalysisScreenState *page = openPage(harness, fx.server);
+        QVERIFY(page);
+        readsFail = true;
+        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Første."));
+        QTRY_VERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" Første.")));
+        QTRY_COMPARE(page->statusMessage(), RiskAnalysisScreenState::saveFailedText());
+        QTRY_VERIFY(!page->saving());
+        QVERIFY(json::readString(fx.server.data()["job_states"]["1"], "sja_description").endsWith(QStringLiteral(" Første.")));
+        answersLost = false;
+        const qsizetype sent = fx.server.requestsTo("PUT", path).size();
+        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Andre."));
+        QTRY_VERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" Andre.")));
+        QTRY_VERIFY(!page->saving());
+        QCOMPARE(fx.server.requestsTo("PUT", path).size(), sent);
+
+        readsFail = false;
+        QTRY_VERIFY(json::readString(fx.server.data()["job_states"]["1"], "sja_description").endsWith(QStringLiteral(" Andre.")));
+        QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(!KeptSaves::instance().hasConflict(ola, 1));
+        QVERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+        QCOMPARE(fx.server.requestsTo("PUT", path).size(), sent + 1);
+    }
+
+    // "Forkast mine" while the page's next save is built: the save waits for the choice and, built
+    // on what the user dropped, never goes.
+    void aSaveBuiltBeforeADropNeverGoes()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        keepEditOf(fx.server, ola, 1, "Mine");
+        fx.server.data()["job_states"]["1"]["sja_description"] = "Karis nye tekst";
+        PageHarness harness;
+        RiskAnalysisScreenState *page = openPage(harness, fx.server);
+        QVERIFY(page);
+        QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+
+        {
+            // The choice's file work is held back while the user types on.
+            ReaderPoolGate gate;
+            harness.click(QStringLiteral("keptConflictDropMine"));
+            harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Skrevet mens."));
+            QTRY_VERIFY(!page->savePending() && page->saving());
+        }
+        QTRY_COMPARE(page->description(), QStringLiteral("Karis nye tekst"));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(fx.server.requestsTo("PUT", "/jobs/1/state").isEmpty());
+        QVERIFY(!test::await(KeptSaves::readState(ola, 1)));
+        QVERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+        QCOMPARE(json::readString(fx.server.data()["job_states"]["1"], "sja_description"), QStringLiteral("Karis nye tekst"));
+    }
+
+    // The choice made on a checklist page opened from the risk analysis: the checklist opens again
+    // on its entry as the job's state has it then, and the risk analysis below has read it again.
+    void aChecklistOpensAgainAfterTheChoice_data()
+    {
+        QTest::addColumn<bool>("sendMine");
+        QTest::newRow("send mine") << true;
+        QTest::newRow("drop mine") << false;
+    }
+    void aChecklistOpensAgainAfterTheChoice()
+    {
+        QFETCH(bool, sendMine);
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        Json &state = bareState(fx.server);
+        state["selected_checklists"] = Json::array({Json{{"base_name", "Stop Take 5"}, {"display_name", "Stop Take 5 - 1"},
+                                                         {"saved", false}, {"completed", false}, {"check_1", false}}});
+        const Json before = state;
+        Json edit = before;
+        edit["selected_checklists"][0]["check_1"] = true;
+        edit["sja_description"] = "Mine";
+        test::await(KeptSaves::keepState(ola, 1, edit, before));
+        // Someone else approved the checklist since.
+        state["selected_checklists"][0]["completed"] = true;
+        state["sja_description"] = "Karis nye tekst";
+
+        PageHarness harness;
+        RiskAnalysisScreenState *page = openPage(harness, fx.server);
+        QVERIFY(page);
+        QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        harness.clickItem(reveal(harness, QStringLiteral("checklistRow_0Open")));
+        QVERIFY(harness.waitForPage(QStringLiteral("StopTake5ChecklistScreen")));
+        const QPointer<QObject> shown = harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState"));
+        QVERIFY(shown);
+        QCOMPARE(shown->property("checks").toList().value(0).toBool(), true);
+        QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        harness.click(sendMine ? QStringLiteral("keptConflictSendMine") : QStringLiteral("keptConflictDropMine"));
+
+        QTRY_VERIFY2(harness.currentPage()->objectName() == QLatin1String("StopTake5ChecklistScreen")
+                    && harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState")) != shown.data(),
+                     qPrintable(harness.currentPage()->objectName() + QStringLiteral(" loaded %1 %2").arg(page->loaded()).arg(page->statusMessage())));
+        QObject *again = harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState"));
+        QTRY_VERIFY(again->property("loaded").toBool());
+        QCOMPARE(again->property("locked").toBool(), !sendMine);
+        QCOMPARE(again->property("checks").toList().value(0).toBool(), sendMine);
+        QCOMPARE(page->description(), sendMine ? QStringLiteral("Mine") : QStringLiteral("Karis nye tekst"));
+        QVERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QCOMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), sendMine ? 1 : 0);
+        QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
+    }
+
+    // A kept save sent again reads the job first; a close meanwhile waits for that read no longer
+    // than its bound (only a write into a pack holds it to its end).
+    void aCloseDuringAResendsReadEndsWithinTheBound()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        keepEditOf(fx.server, ola, 1, "Mine");
+        PageHarness harness;
+        fx.server.holdAnswersTo("GET", QStringLiteral("/jobs/1/state"));
+        KeptSaves::instance().sendSoon(ola, 1);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        harness.window()->close();
+        QTRY_VERIFY(!harness.window()->isVisible());
+        // Closed at the bound, the resend still under way (its read has not failed yet).
+        QVERIFY(PendingSaves::instance().count() > 0);
+        QCOMPARE(fx.server.heldCount(), 1);
+        QVERIFY(test::await(KeptSaves::readState(ola, 1)));
+        fx.server.holdAnswersTo("GET", QString());
+        fx.server.releaseHeld();
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
     }
 
     // Ola's save of a job fails and is kept; the job is taken offline, Ola signs out and the job is

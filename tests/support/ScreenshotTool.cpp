@@ -4,7 +4,7 @@
 //   screenshot-tool OUT.png [ROUTE] [--signed-in] [--user ID] [--job ID] [--size WxH]
 //                   [--click OBJECTNAME]... [--type OBJECTNAME=TEXT]... [--wait MS]
 //                   [--set /JSON/POINTER=JSON]... [--drag OBJECTNAME=X,Y X,Y ...]... [--hold OBJECTNAME=X,Y X,Y ...]...
-//                   [--scroll OBJECTNAME=Y]... [--kept-conflict JOB] [--hostile]
+//                   [--scroll OBJECTNAME=Y]... [--kept-conflict JOB] [--kept-refused JOB] [--hostile]
 // --user signs in as that demo user (implies --signed-in; default user 1); --job passes that demo
 // job as the route's argument; --click and --type act in the order given, 500 ms apart, once the
 // page has settled (a click scrolls its item into view first); --drag presses at the first point
@@ -15,7 +15,8 @@
 // old last check-in); --hostile gives every text of the server's answers markup, an entity and a
 // 2,000-letter word (StandinServer::setHostile) and reports a picture fetched from such a text.
 // --kept-conflict keeps an unsent edit of that job's state for the signed-in user, made on a state
-// the server no longer has (the job's pages then ask what to do with it).
+// the server no longer has (the job's pages then ask what to do with it); --kept-refused keeps one
+// made on the state there now, which the server refuses ("Jobben er låst").
 
 #include "StandinServer.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char **argv)
     std::int64_t userId = 1;
     std::int64_t jobId = -1;
     std::int64_t keptConflictJob = -1;
+    std::int64_t keptRefusedJob = -1;
     int waitMs = 1500;
     QSize size;
     QList<Action> actions;
@@ -91,6 +93,8 @@ int main(int argc, char **argv)
             jobId = value.toLongLong();
         } else if (option == QLatin1String("--kept-conflict")) {
             keptConflictJob = value.toLongLong();
+        } else if (option == QLatin1String("--kept-refused")) {
+            keptRefusedJob = value.toLongLong();
         } else if (option == QLatin1String("--wait")) {
             waitMs = value.toInt();
         } else if (option == QLatin1String("--size")) {
@@ -157,6 +161,19 @@ int main(int argc, char **argv)
         base["sja_description"] = "En eldre beskrivelse.";
         vek::test::await(vek::KeptSaves::keepState(vek::AppFolders::currentAccount(), keptConflictJob,
                                                    std::move(state), std::move(base)));
+    }
+    if (keptRefusedJob >= 0 && signedIn) {
+        // An unsent edit of the signed-in account's that the server refuses when it is sent again.
+        const std::string job = std::to_string(keptRefusedJob);
+        const vek::Json base = server.data()["job_states"][job];
+        vek::Json state = base;
+        state["sja_description"] = "Endret her, ikke sendt.";
+        server.route("PUT", QStringLiteral("/jobs/%1/state").arg(keptRefusedJob),
+                     [](vek::test::StandinServer &, const vek::test::RecordedRequest &, const auto &) {
+                         return vek::test::StandinResponse::detail(QStringLiteral("Jobben er låst"), 403);
+                     });
+        vek::test::await(vek::KeptSaves::keepState(vek::AppFolders::currentAccount(), keptRefusedJob,
+                                                   std::move(state), base));
     }
     QVariant argument;
     if (jobId >= 0 && signedIn) {

@@ -62,10 +62,13 @@ AppShell {
                 }
             }
 
-            // The job's kept edits met newer work elsewhere: send them over it or drop them.
+            // The job's kept edits met newer work elsewhere, or the server refused them: send them
+            // or drop them. Once chosen the page closes with nothing (once the choice's own code
+            // has returned), and its caller opens it again on the job's state as it is then.
             KeptConflictCard {
                 routeArgument: frame.route ? frame.route.argument : undefined
                 Layout.fillWidth: true
+                onChosen: Qt.callLater(Navigator.pop)
             }
 
             ColumnLayout {

@@ -11,6 +11,10 @@
 #include "models/SoloWorkNames.h"
 #include "text/Text.h"
 #include "UserAction.h"
+#include "platform/Wakeup.h"
+#include "services/jobs/KeptSaves.h"
+
+#include <algorithm>
 
 #include <utility>
 
@@ -70,7 +74,7 @@ QCoro::Task<> RiskAnalysisScreenState::runOpenChecklist(int index)
     QPointer self(this);
     if (index < 0 || index >= int(m_selectedChecklists.size()))
         co_return;
-    const Json entry = m_selectedChecklists.at(std::size_t(index));
+    Json entry = m_selectedChecklists.at(std::size_t(index));
     const QString baseName = textOf(entry, "base_name");
     const QString displayName =
         checklist::stringValue(entry, "display_name").value_or(checklist::defaultDisplayName(baseName));
@@ -82,13 +86,41 @@ QCoro::Task<> RiskAnalysisScreenState::runOpenChecklist(int index)
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    const QStringList otherSoloWorkNames = solowork::otherSoloWorkNames(
-        m_selectedChecklists, solowork::soloWorkEntriesFor(m_selectedChecklists, displayName));
-    const QVariant argument =
-        checklist::routeArgument(baseName, displayName, entry, m_job ? m_job->id : 0, otherSoloWorkNames);
-    const QVariant result = co_await navigator->pushNamed(route, argument);
-    if (!self)
-        co_return;
+    const std::int64_t jobId = m_job ? m_job->id : 0;
+    QVariant result;
+    for (;;) {
+        const QStringList otherSoloWorkNames = solowork::otherSoloWorkNames(
+            m_selectedChecklists, solowork::soloWorkEntriesFor(m_selectedChecklists, displayName));
+        const QVariant argument = checklist::routeArgument(baseName, displayName, entry, jobId, otherSoloWorkNames);
+        // The user's choice for the job's kept edits, made on the checklist page, closes it (its
+        // frame): this page reads the job's state again, and the checklist opens again on its entry
+        // as read then. What the page showed before the choice is not merged.
+        bool chosen = false;
+        const QMetaObject::Connection choice =
+            connect(&KeptSaves::instance(), &KeptSaves::choiceMade, this,
+                    [&chosen, jobId](const QString &, std::int64_t job) { chosen = chosen || job == jobId; });
+        QCoro::Task<QVariant> opened = navigator->pushNamed(route, argument);
+        result = co_await std::move(opened);
+        if (!self)
+            co_return;
+        disconnect(choice);
+        if (!chosen)
+            break;
+        while (m_loading) {
+            Wakeup loadEnded;
+            loadEnded.on(this, &RiskAnalysisScreenState::statusChanged);
+            co_await loadEnded;
+            if (!self)
+                co_return;
+        }
+        const auto fresh = std::find_if(m_selectedChecklists.begin(), m_selectedChecklists.end(), [&entry](const Json &candidate) {
+            return candidate.is_object() && candidate.value("display_name", Json()) == entry.value("display_name", Json());
+        });
+        navigator = OwnPage(this).navigatorIfCurrent();
+        if (!m_loaded || fresh == m_selectedChecklists.end() || !navigator)
+            co_return;
+        entry = *fresh;
+    }
     std::optional<Json> returned = checklist::returnedMap(result);
     if (!returned)
         co_return;

@@ -84,11 +84,12 @@ RiskAnalysisScreenState::RiskAnalysisScreenState(QObject *parent)
         if (!ok)
             setStatusMessage(saveFailedText());
     });
-    // The user dropped the kept edits the page shows: it shows the job's state as it is now.
-    connect(&KeptSaves::instance(), &KeptSaves::keptDropped, this, [this](const QString &account, std::int64_t jobId) {
+    // The user chose for the kept edits the page shows (sent or dropped): it shows the job's state
+    // as it is now.
+    connect(&KeptSaves::instance(), &KeptSaves::choiceMade, this, [this](const QString &account, std::int64_t jobId) {
         if (!m_job || m_job->id != jobId || account != AppFolders::currentAccount() || !m_loaded)
             return;
-        m_loaded = false; // no save of the dropped values meanwhile
+        m_loaded = false; // no save of the values shown before meanwhile
         startLoad();
     });
     connect(this, &RiskAnalysisScreenState::selectionChanged, this, &RiskAnalysisScreenState::basisChanged);

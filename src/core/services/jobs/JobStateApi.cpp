@@ -17,8 +17,10 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -28,20 +30,27 @@ namespace vek {
 struct StateBases
 {
     std::map<std::int64_t, KeptSaves::Base> byJob;
+    // The jobs whose state this client last read from a kept edit: its saves are compared first.
+    std::set<std::int64_t> readFromKept;
 
-    void note(std::int64_t jobId, std::optional<Json> state)
+    void note(std::int64_t jobId, std::optional<Json> state, bool fromKept = false)
     {
         byJob[jobId] = KeptSaves::Base{std::move(state), KeptSaves::instance().nextStamp()};
+        if (fromKept)
+            readFromKept.insert(jobId);
+        else
+            readFromKept.erase(jobId);
     }
 };
 
 namespace {
 
-// A kept edit that was not sent: the job changed since the state it was made from.
-class KeptConflict : public std::runtime_error
+// A kept edit that was not sent: the job changed since the state it was made from, or the server
+// refused it. It waits for the user's choice.
+class KeptWaits : public std::runtime_error
 {
 public:
-    KeptConflict() : std::runtime_error("kept edit meets newer work") {}
+    KeptWaits() : std::runtime_error("kept edit waits for the user's choice") {}
 };
 
 // The state an edit of the job is made from: what the client read or saved last, or what this
@@ -110,7 +119,7 @@ QCoro::Task<JobStateModel> fetchJobStateImpl(std::shared_ptr<ApiClient> api, std
     if (!account.isEmpty()) {
         if (std::optional<KeptState> kept = co_await KeptSaves::readState(account, jobId)) {
             JobStateModel model = JobStateModel::fromJson(kept->state);
-            bases->note(jobId, std::move(kept->base));
+            bases->note(jobId, std::move(kept->base), true);
             KeptSaves::instance().sendSoon(account, jobId);
             co_return model;
         }
@@ -173,18 +182,60 @@ QString otherAccountText()
     return QStringLiteral("En annen bruker er logget inn. Endringene sendes når du logger inn igjen.");
 }
 
+// The state there now, read to compare an unsent edit with (the pack's copy of a job held offline,
+// else the server's), read by account's client only while account is signed in.
+QCoro::Task<Json> currentState(std::shared_ptr<ApiClient> api, std::optional<JobStateModel> packCopy,
+                               std::int64_t jobId, QString account)
+{
+    if (packCopy)
+        co_return packCopy->toJson();
+    co_return co_await JobStateApi::retry(JobStateApi::kReadAttempts, JobStateApi::kReadTimeout,
+                                          [api, jobId, account] {
+                                              if (AppFolders::currentAccount() != account)
+                                                  throw ApiException(otherAccountText());
+                                              return api->getObject(statePath(jobId));
+                                          });
+}
+
+// An unsent edit goes over current only when current is a state it was made on: its base, or one
+// of the earlier kept saves of this computer it replaced (their outcome not known).
+bool madeOnState(const Json &current, const std::optional<Json> &base, const std::vector<Json> &earlier)
+{
+    if (base && KeptSaves::sameState(current, *base))
+        return true;
+    return std::any_of(earlier.begin(), earlier.end(),
+                       [&current](const Json &state) { return KeptSaves::sameState(current, state); });
+}
+
+// The server's words of a refusal, as the page shows them.
+QString refusalMessage(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &api) {
+        return api.message();
+    } catch (...) {
+        return QString();
+    }
+}
+
 // Saves edit, or (none) the kept save of account, one save of the job's state at a time. A
 // page's edit is kept for account before it goes to the server, made on what bases (or this
-// computer's last save) found there, and stays kept when the server does not take it; the save
-// still fails. A kept one goes only over the state it was made from (the pack's copy of a job held
-// offline, else the server's), else it stays as a conflict (KeptConflict). One that reaches the
-// server or the pack removes what was kept. Answers the saved state; none when nothing was kept.
+// computer's last save) found there, and stays kept when the server does not take it, a refusal
+// included (told on the job's pages until the user drops it); the save still fails. A kept one, and
+// a page's edit of a job with a kept one or read from one, goes only over a state it was made on
+// (the copy there now is read first: the pack's of a job held offline, else the server's); else it
+// stays kept as a conflict; a page's edit that cannot read that copy stays kept, unsent. One that
+// reaches the server or the pack removes what was kept. A page's edit built before the user dropped
+// the kept one (dropsBefore) is not sent. Answers the saved state; none when nothing was kept.
 QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClient> api,
                                                         std::shared_ptr<OfflineJobStore> store,
                                                         std::shared_ptr<StateBases> bases, std::int64_t jobId,
-                                                        std::optional<JobStateModel> edit, QString account)
+                                                        std::optional<JobStateModel> edit, QString account,
+                                                        int dropsBefore = 0)
 {
-    // Counted until it ends, so that quitting waits for it; a write into the pack always to its end.
+    // Counted until it ends, so that quitting waits for it, at most its bound: a write into the
+    // pack holds the close to its end by a hold of its own, around that write only.
     const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
     // A read waits for a page's save. Not for a kept one sent again: until it has got through the
     // read answers the kept file, which holds what it sends.
@@ -192,15 +243,19 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
     std::optional<SaveQueue::Sending> sending;
     if (edit)
         sending.emplace(JobStateApi::stateDocument(jobId));
-    PendingSaves::Hold intoThePack(PendingSaves::Kind::Pack);
     // A page's save and a kept one sent again never overtake each other, so the kept file always
-    // holds the newest edit that has not got through.
+    // holds the newest edit that has not got through; the user's choice of a kept one runs alone.
     const offline::PackLock saving = co_await offline::lockStateSave(jobId);
     KeptSaves &keptSaves = KeptSaves::instance();
+    if (!keptAgain && !account.isEmpty() && keptSaves.drops(account, jobId) != dropsBefore) {
+        // Built on what the user has dropped since: the page reads the job again.
+        co_return edit;
+    }
     std::optional<KeptState> kept;
     if (!account.isEmpty())
         kept = co_await KeptSaves::readState(account, jobId);
     std::optional<Json> base; // the state the edit was made from; none: not known
+    std::vector<Json> earlier; // earlier kept saves it replaces
     if (keptAgain) {
         if (!kept) {
             keptSaves.noteDelivered(account, jobId);
@@ -208,51 +263,74 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
         }
         edit = JobStateModel::fromJson(kept->state);
         base = kept->base;
+        earlier = kept->earlier;
     } else {
         const std::optional<KeptSaves::Base> from = madeFrom(*bases, account, jobId);
         base = from ? from->state : kept ? kept->base : std::nullopt;
-        if (!account.isEmpty() && keptSaves.hasConflict(account, jobId)) {
+        if (kept)
+            earlier = kept->replaced();
+        if (!account.isEmpty() && keptSaves.waitsForChoice(account, jobId)) {
             // The kept edit waits for the user's choice: this newer one is kept in its place, on
             // its base, and waits with it.
             Json state = edit->toJson();
             std::optional<Json> keptBase = kept ? kept->base : base;
-            co_await KeptSaves::keepState(account, jobId, std::move(state), std::move(keptBase));
-            throw ApiException(KeptSaves::conflictText());
+            co_await KeptSaves::keepState(account, jobId, std::move(state), std::move(keptBase), earlier);
+            throw ApiException(keptSaves.choiceText(account, jobId));
         }
     }
+    // Kept for account with its base: (re)written before a server send, and when a comparison
+    // keeps it back.
+    const auto keepEdit = [&]() -> QCoro::Task<> {
+        Json state = edit->toJson();
+        std::optional<Json> keptBase = base;
+        std::vector<Json> keptEarlier = earlier;
+        co_await KeptSaves::keepState(account, jobId, std::move(state), std::move(keptBase), std::move(keptEarlier));
+    };
     const OfflineJobStatus status = co_await store->getStatus(jobId);
     std::optional<JobStateModel> packCopy;
-    if (keptAgain) {
-        // Sent again only over the state it was made from: the one there now is read first.
+    const bool compare = keptAgain || (!account.isEmpty() && (kept || bases->readFromKept.contains(jobId)));
+    if (compare) {
+        // Sent only over a state it was made on: the one there now is read first.
         if (status.isAvailable())
             packCopy = co_await store->readCachedJobState(jobId);
         Json current;
-        if (packCopy) {
-            current = packCopy->toJson();
-        } else {
-            current = co_await JobStateApi::retry(JobStateApi::kReadAttempts, JobStateApi::kReadTimeout,
-                                                  [api, jobId, account] {
-                                                      if (AppFolders::currentAccount() != account)
-                                                          throw ApiException(otherAccountText());
-                                                      return api->getObject(statePath(jobId));
-                                                  });
+        std::exception_ptr unread;
+        try {
+            current = co_await currentState(api, packCopy, jobId, account);
+        } catch (...) {
+            unread = std::current_exception();
         }
-        if (KeptSaves::sameState(current, kept->state)) {
+        if (unread) {
+            // Not known what it would replace: kept, not sent, and sent again later.
+            if (!keptAgain) {
+                co_await keepEdit();
+                keptSaves.noteKept(account, jobId);
+            }
+            std::rethrow_exception(unread);
+        }
+        if (KeptSaves::sameState(current, edit->toJson())) {
             // Already there (a save whose answer never came): nothing to send.
             co_await forgetKept(account, jobId);
+            bases->note(jobId, current);
             keptSaves.noteMadeOn(account, jobId, std::move(current));
             co_return edit;
         }
-        if (!base || !KeptSaves::sameState(current, *base)) {
+        if (!madeOnState(current, base, earlier)) {
+            if (!keptAgain)
+                co_await keepEdit();
             keptSaves.noteConflict(account, jobId, std::move(current));
-            throw KeptConflict();
+            if (keptAgain)
+                throw KeptWaits();
+            throw ApiException(KeptSaves::conflictText());
         }
     }
     // A pack removed since the status was read takes nothing: the save then goes to the server
     // like that of any job not held offline. A kept one compared with the pack's copy goes again
     // later, compared with the server's.
     if (status.isAvailable() && (!keptAgain || packCopy)) {
+        PendingSaves::Hold intoThePack(PendingSaves::Kind::Pack);
         if (co_await store->cacheJobState(jobId, *edit, true)) {
+            intoThePack.release();
             co_await forgetKept(account, jobId);
             Json saved = edit->toJson();
             bases->note(jobId, saved);
@@ -262,16 +340,13 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
         if (keptAgain)
             throw std::runtime_error("the pack went while its copy was compared");
     }
-    intoThePack.release();
     const Json body = edit->toServerJson();
     // Written to this computer before it goes out, whole and flushed: a close or a sign-out that
     // gives up on it leaves it for its account's next sign-in. (A kept one is there already.)
     bool wroteAhead = false;
     if (!keptAgain && !account.isEmpty()) {
         try {
-            Json state = edit->toJson();
-            std::optional<Json> keptBase = base;
-            co_await KeptSaves::keepState(account, jobId, std::move(state), std::move(keptBase));
+            co_await keepEdit();
             wroteAhead = true;
         } catch (...) {
             // A disk that takes nothing: the save still goes.
@@ -297,27 +372,17 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
     if (failure) {
         if (account.isEmpty())
             std::rethrow_exception(failure);
+        if (!keptAgain && !wroteAhead)
+            co_await keepEdit();
         if (worthKeeping(failure)) {
-            if (!keptAgain && !wroteAhead) {
-                Json state = edit->toJson();
-                co_await KeptSaves::keepState(account, jobId, std::move(state), std::move(base));
-            }
             keptSaves.noteKept(account, jobId);
             std::rethrow_exception(failure);
         }
-        // The server refuses the document and would again. A kept one sent again goes; a page's
-        // edit leaves what was kept before it as it was. Tidying up: the failure stands.
-        try {
-            if (keptAgain || !kept) {
-                co_await KeptSaves::dropState(account, jobId);
-                keptSaves.noteDelivered(account, jobId);
-            } else if (wroteAhead) {
-                co_await KeptSaves::keepState(account, jobId, kept->state, kept->base);
-            }
-        } catch (...) {
-        }
+        // The server refuses the document and would again: it stays kept, and the job's pages
+        // tell it until the user drops it or tries again.
+        keptSaves.noteRefused(account, jobId, refusalMessage(failure));
         if (keptAgain)
-            co_return std::nullopt;
+            throw KeptWaits();
         std::rethrow_exception(failure);
     }
     co_await forgetKept(account, jobId);
@@ -337,10 +402,10 @@ QCoro::Task<std::optional<JobStateModel>> saveStateImpl(std::shared_ptr<ApiClien
 
 QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
                                             std::shared_ptr<StateBases> bases, std::int64_t jobId, JobStateModel model,
-                                            QString account)
+                                            QString account, int dropsBefore)
 {
     std::optional<JobStateModel> saved = co_await saveStateImpl(std::move(api), std::move(store), std::move(bases),
-                                                                jobId, std::move(model), std::move(account));
+                                                                jobId, std::move(model), std::move(account), dropsBefore);
     co_return std::move(*saved);
 }
 
@@ -520,7 +585,10 @@ QCoro::Task<JobStateModel> JobStateApi::fetchJobState(std::int64_t jobId) const
 
 QCoro::Task<JobStateModel> JobStateApi::saveJobState(std::int64_t jobId, JobStateModel model) const
 {
-    return saveJobStateImpl(m_api, m_store, m_bases, jobId, std::move(model), editAccount());
+    // The user's drops of a kept edit so far: a save built now carries what the page shows now.
+    const QString account = editAccount();
+    const int drops = account.isEmpty() ? 0 : KeptSaves::instance().drops(account, jobId);
+    return saveJobStateImpl(m_api, m_store, m_bases, jobId, std::move(model), account, drops);
 }
 
 QCoro::Task<JobStateApi::KeptSend> JobStateApi::sendKeptState(QString account, std::int64_t jobId) const
@@ -530,8 +598,8 @@ QCoro::Task<JobStateApi::KeptSend> JobStateApi::sendKeptState(QString account, s
     try {
         co_await std::move(sending);
         co_return KeptSend::Gone;
-    } catch (const KeptConflict &) {
-        co_return KeptSend::Conflict;
+    } catch (const KeptWaits &) {
+        co_return KeptSend::Waits;
     } catch (...) {
         co_return KeptSend::Failed;
     }

@@ -66,14 +66,19 @@ public:
     // the edit's account (the one signed in as this client was made) before it goes out, under the
     // client's session (the page's) (KeptSaves), made on what this client read (or what
     // this computer's last save of the job left, when newer), until it gets through; a failed one
-    // fails all the same. While that account's kept edit of the job waits for the user's choice
-    // (a conflict) the save is kept with it, not sent, and fails with KeptSaves::conflictText().
+    // fails all the same, a refused one too and waits for the user's choice. A job with a kept
+    // edit, or read from one, is saved only over a state the edit was made on (compared as a kept
+    // one sent again is); else, or when that state cannot be read, the save is kept, not sent.
+    // While that account's kept edit of the job waits for the user's choice (a conflict or a
+    // refusal) the save is kept with it, not sent, and fails with KeptSaves::choiceText(). A save
+    // built before the user dropped the kept edit is not sent.
     QCoro::Task<JobStateModel> saveJobState(std::int64_t jobId, JobStateModel model) const;
     // Sends account's kept save of the job's state again, over the state it was made from only.
     enum class KeptSend {
         Gone,     // nothing is kept any more (sent, or already there)
         Failed,   // still kept: to be sent again later
-        Conflict, // still kept: the job changed since its base; waits for the user (KeptSaves)
+        Waits,    // still kept: the job changed since its base, or the server refused it; waits for the
+                  // user (KeptSaves)
     };
     QCoro::Task<KeptSend> sendKeptState(QString account, std::int64_t jobId) const;
     // The pack's copy, the unsent draft, the server, then the local copies; a server that knows no

@@ -112,12 +112,33 @@ QString KeptSaves::conflictText()
     return QStringLiteral("Jobben er endret et annet sted etter endringene dine. De er ikke sendt.");
 }
 
-QCoro::Task<> KeptSaves::keepState(QString account, std::int64_t jobId, Json state, std::optional<Json> base)
+QString KeptSaves::refusalText(const QString &message)
+{
+    return QStringLiteral("Endringene dine ble avvist av serveren og er ikke sendt: ") + message;
+}
+
+std::vector<Json> KeptState::replaced() const
+{
+    std::vector<Json> states = earlier;
+    states.push_back(state);
+    if (states.size() > KeptSaves::kEarlierKept)
+        states.erase(states.begin(), states.end() - std::ptrdiff_t(KeptSaves::kEarlierKept));
+    return states;
+}
+
+QCoro::Task<> KeptSaves::keepState(QString account, std::int64_t jobId, Json state, std::optional<Json> base,
+                                   std::vector<Json> earlier)
 {
     Json file = Json::object();
     file["kept"] = 2;
     file["state"] = std::move(state);
     file["base"] = base ? std::move(*base) : Json(nullptr);
+    if (!earlier.empty()) {
+        Json states = Json::array();
+        for (Json &one : earlier)
+            states.push_back(std::move(one));
+        file["earlier"] = std::move(states);
+    }
     QCoro::Task<bool> writing = awaitOnReaderPool([path = stateFile(account, jobId), file = std::move(file)] {
         offline::writeJsonObject(path, file);
         return true;
@@ -136,10 +157,17 @@ QCoro::Task<std::optional<KeptState>> KeptSaves::readState(QString account, std:
     const auto state = file->find("state");
     if (file->contains("kept") && state != file->end() && state->is_object()) {
         const auto base = file->find("base");
-        co_return KeptState{*state, base != file->end() && base->is_object() ? std::optional<Json>(*base) : std::nullopt};
+        KeptState kept{*state, base != file->end() && base->is_object() ? std::optional<Json>(*base) : std::nullopt, {}};
+        if (const auto earlier = file->find("earlier"); earlier != file->end() && earlier->is_array()) {
+            for (const Json &one : *earlier) {
+                if (one.is_object())
+                    kept.earlier.push_back(one);
+            }
+        }
+        co_return kept;
     }
     // An earlier version kept the state alone.
-    co_return KeptState{std::move(*file), std::nullopt};
+    co_return KeptState{std::move(*file), std::nullopt, {}};
 }
 
 bool KeptSaves::sameState(const Json &a, const Json &b)
@@ -170,18 +198,46 @@ void KeptSaves::noteConflict(const QString &account, std::int64_t jobId, Json cu
 {
     m_conflicts.insert(toldKey(account, jobId), std::move(current));
     // Not sent again until the user has chosen; a read or a sign-in looks again.
-    const auto it = m_kept.find(account);
-    if (it != m_kept.end()) {
-        it->remove(jobId);
-        if (it->isEmpty())
-            m_kept.erase(it);
-    }
+    unqueue(account, jobId);
     emit conflictsChanged();
 }
 
 bool KeptSaves::hasConflict(const QString &account, std::int64_t jobId) const
 {
     return m_conflicts.contains(toldKey(account, jobId));
+}
+
+void KeptSaves::noteRefused(const QString &account, std::int64_t jobId, QString message)
+{
+    m_refusals.insert(toldKey(account, jobId), std::move(message));
+    // Not sent again until the user has chosen; a read or a sign-in tries it again.
+    unqueue(account, jobId);
+    emit conflictsChanged();
+}
+
+std::optional<QString> KeptSaves::refusal(const QString &account, std::int64_t jobId) const
+{
+    const auto it = m_refusals.constFind(toldKey(account, jobId));
+    if (it == m_refusals.cend())
+        return std::nullopt;
+    return *it;
+}
+
+bool KeptSaves::waitsForChoice(const QString &account, std::int64_t jobId) const
+{
+    return hasConflict(account, jobId) || m_refusals.contains(toldKey(account, jobId));
+}
+
+QString KeptSaves::choiceText(const QString &account, std::int64_t jobId) const
+{
+    if (const std::optional<QString> refused = refusal(account, jobId))
+        return refusalText(*refused);
+    return conflictText();
+}
+
+int KeptSaves::drops(const QString &account, std::int64_t jobId) const
+{
+    return m_drops.value(toldKey(account, jobId));
 }
 
 QCoro::Task<> KeptSaves::settleConflict(QString account, std::int64_t jobId, bool sendMine)
@@ -195,26 +251,33 @@ QCoro::Task<> KeptSaves::settleConflict(QString account, std::int64_t jobId, boo
         co_return;
     const QString key = toldKey(account, jobId);
     const auto found = m_conflicts.constFind(key);
-    if (found == m_conflicts.cend())
+    const bool refused = m_refusals.contains(key);
+    if (found == m_conflicts.cend() && !refused)
         co_return; // settled meanwhile
-    const Json current = *found;
+    const std::optional<Json> current = found != m_conflicts.cend() ? std::optional<Json>(*found) : std::nullopt;
     std::optional<KeptState> kept = co_await readState(account, jobId);
-    if (kept && sendMine)
-        co_await keepState(account, jobId, kept->state, current); // made on what is there now
-    else
+    if (kept && sendMine) {
+        if (current) // made on what is there now
+            co_await keepState(account, jobId, kept->state, *current, kept->replaced());
+    } else {
         co_await dropState(account, jobId);
+    }
     if (!self || generation != m_generation)
         co_return;
     m_conflicts.remove(key);
+    m_refusals.remove(key);
+    if (!(kept && sendMine))
+        ++m_drops[key]; // a save built before this never goes
     saving.release();
     emit conflictsChanged();
     if (kept && sendMine) {
-        noteMadeOn(account, jobId, current);
+        if (current)
+            noteMadeOn(account, jobId, *current);
         sendSoon(account, jobId);
     } else {
         noteDelivered(account, jobId);
-        emit keptDropped(account, jobId);
     }
+    emit choiceMade(account, jobId);
 }
 
 QCoro::Task<> KeptSaves::dropState(QString account, std::int64_t jobId)
@@ -258,8 +321,13 @@ void KeptSaves::noteKept(const QString &account, std::int64_t jobId)
 void KeptSaves::noteDelivered(const QString &account, std::int64_t jobId)
 {
     m_told.remove(toldKey(account, jobId));
-    if (m_conflicts.remove(toldKey(account, jobId)) > 0)
+    if (m_conflicts.remove(toldKey(account, jobId)) + m_refusals.remove(toldKey(account, jobId)) > 0)
         emit conflictsChanged();
+    unqueue(account, jobId);
+}
+
+void KeptSaves::unqueue(const QString &account, std::int64_t jobId)
+{
     const auto it = m_kept.find(account);
     if (it == m_kept.end())
         return;
@@ -362,6 +430,8 @@ void KeptSaves::forget()
     m_kept.clear();
     m_told.clear();
     m_conflicts.clear();
+    m_refusals.clear();
+    m_drops.clear();
     m_madeOn.clear();
     m_pause = kFirstPause;
     m_sending = false;
