@@ -124,6 +124,9 @@ QCoro::Task<> saveIntoPack(std::int64_t jobId, JobStateModel state)
 QCoro::Task<> saveSiteReport(std::int64_t jobId, Json report, std::shared_ptr<std::optional<bool>> ended)
 {
     const JobStateApi api;
+    // The page's read first: what its saves are made from.
+    QCoro::Task<Json> reading = api.fetchSiteReport(jobId);
+    co_await std::move(reading);
     QCoro::Task<SiteReportSaveResult> saving = api.saveSiteReport(jobId, std::move(report));
     const SiteReportSaveResult result = co_await std::move(saving);
     *ended = result.savedToServer;

@@ -213,7 +213,7 @@ private slots:
             QVERIFY(await(store.cacheSiteReport(1, Json{{"serial_number", "PAKKE"}}, false)));
         }
         if (setup == Setup::Draft)
-            await(store.cacheLocalSiteReportDraft(AppFolders::currentAccount(), 1, Json{{"serial_number", "UTKAST"}}));
+            await(store.cacheLocalSiteReportDraft(AppFolders::currentAccount(), 1, SiteReportDraft{Json{{"serial_number", "UTKAST"}}}));
         if (setup == Setup::LocalCopy)
             await(store.cacheLocalSiteReport(1, Json{{"serial_number", "LOKAL"}}));
         if (serverFailure != 0)
@@ -538,7 +538,7 @@ private slots:
             tap(h, QStringLiteral("saveButton"));
             QTRY_COMPARE(server().heldCount(), 1);
             const auto onDisk = [&] {
-                const Json kept = json::tryParse(readAll(draft)).value_or(Json());
+                const Json kept = json::tryParse(readAll(draft)).value_or(Json()).value("report", Json());
                 return kept.is_object() && kept.value("serial_number", std::string()) == "SN-UTKAST"
                        && QString::fromStdString(kept.value("sign_image_base64", std::string())) == base64Of(photo);
             };
