@@ -1005,6 +1005,69 @@ private slots:
         QVERIFY(!statusOf(job.id).pendingJobStateSync());
     }
 
+    // The pack's pending site report is refused by the server (the job was locked meanwhile): the
+    // sync sends the job state and tells the refusal; no later push sends the report again, and
+    // the user drops that report (the pack takes the server's) or removes the pack.
+    void refusedPendingReport_data()
+    {
+        QTest::addColumn<bool>("dropReport"); // else the pack is removed
+        QTest::newRow("drop the report") << true;
+        QTest::newRow("remove the job") << false;
+    }
+    void refusedPendingReport()
+    {
+        QFETCH(bool, dropReport);
+        World w;
+        const Job job = w.job(1);
+        takeOffline(job);
+        makePending(job.id, true, true);
+        const Json onServer = w.fx.server.data()["site_reports"]["1"];
+        w.fx.server.script("PUT", QStringLiteral("/jobs/1/site-report"),
+                           StandinResponse::detail(QStringLiteral("Jobben er låst"), 403), -1);
+        PageHarness h;
+        OfflineControlSectionState *s = open(h, job);
+        QVERIFY(s);
+        h.click(QStringLiteral("offlineSyncButton"));
+        QTRY_VERIFY(!s->syncing());
+        QCOMPARE(w.statePuts(job.id).size(), 1);
+        QCOMPARE(w.reportPuts(job.id).size(), 1);
+        const QString refused = QStringLiteral("Anleggsrapporten ble avvist av serveren og er ikke sendt: Jobben er låst");
+        QTRY_COMPARE(h.text(QStringLiteral("offlineReportRefused")), refused);
+        QVERIFY(h.isShown(QStringLiteral("offlineDropRefusedReport")));
+        QVERIFY(!statusOf(job.id).pendingJobStateSync());
+        QVERIFY(statusOf(job.id).pendingSiteReportSync());
+        const QString refusalFile = QDir(OfflineJobStore::jobFolderPath(job.id)).filePath(QStringLiteral("site_report_refused.json"));
+        QVERIFY(QFile::exists(refusalFile));
+        // Nothing left that a push could send: no timer, and a push sends nothing.
+        QVERIFY(!s->autoSyncTimerActive());
+        await(s->handleResumeRecovery());
+        h.click(QStringLiteral("offlineSyncButton"));
+        QTRY_VERIFY(!s->syncing());
+        QCOMPARE(w.reportPuts(job.id).size(), 1);
+        QCOMPARE(w.statePuts(job.id).size(), 1);
+
+        if (dropReport) {
+            h.click(QStringLiteral("offlineDropRefusedReport"));
+            QTRY_VERIFY(!s->processing());
+            QTRY_VERIFY(!h.isShown(QStringLiteral("offlineReportRefused")));
+            QVERIFY(s->available());
+            QVERIFY(!statusOf(job.id).pendingSiteReportSync());
+            QVERIFY(await(OfflineJobStore().readCachedSiteReport(job.id)) == onServer);
+            QVERIFY(!QFile::exists(refusalFile));
+            QCOMPARE(s->pendingText(), QString());
+        } else {
+            h.click(QStringLiteral("offlinePrimaryButton"));
+            QTRY_VERIFY(h.isShown(QStringLiteral("confirmDialogConfirm"), false));
+            h.click(QStringLiteral("confirmDialogConfirm"));
+            QTRY_VERIFY(!s->processing());
+            QCOMPARE(s->error(), QString());
+            QVERIFY(!statusOf(job.id).isAvailable());
+            QVERIFY(!QFile::exists(refusalFile));
+        }
+        QCOMPARE(w.reportPuts(job.id).size(), 1);
+        QVERIFY(w.fx.server.data()["site_reports"]["1"] == onServer);
+    }
+
     // The site report page saves on a poor link; its upload stalls; the user takes the job
     // offline; the save then fails. The report goes into the pack as pending: the pack's copy is
     // the report, the next sync sends it, and only then does the removal delete the pack.

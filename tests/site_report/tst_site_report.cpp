@@ -732,6 +732,89 @@ private slots:
         QTRY_VERIFY(!h.isShown(QStringLiteral("keptConflictCard")));
     }
 
+    // Two accounts on one computer, each with an unsent draft of the job's report. A takes the job
+    // offline: the pack takes A's draft (made on the server's report), which then goes from A's
+    // folder; A edits the report in the pack. B's push of the pack sends A's report and leaves B's
+    // draft, which the pack never held: B's page shows it with the choice, over A's report.
+    void draftsOfTwoAccounts()
+    {
+        const QString draftA = offline::siteReportDraftFile(AppFolders::account(server().baseUrl(), 1), 1);
+        const QString draftB = offline::siteReportDraftFile(AppFolders::account(server().baseUrl(), 2), 1);
+        const auto draftSerial = [](const QString &path) {
+            const Json kept = json::tryParse(readAll(path)).value_or(Json());
+            return QString::fromStdString(kept.value("report", Json::object()).value("serial_number", std::string()));
+        };
+        const auto saveOnABadLink = [this](const QString &serial) {
+            PageHarness h;
+            SiteReportScreenState *s = open(h);
+            QVERIFY(s && s->loaded());
+            server().script("PUT", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 503),
+                            JobStateApi::kSaveAttempts);
+            retype(h, QStringLiteral("serialNumberField"), serial);
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedLocallyText());
+            QVERIFY(idle(s));
+        };
+        const auto onJobPage = [](PageHarness &h, const QString &button) {
+            h.navigator()->openNamed(QStringLiteral("/job-detail"), QVariant::fromValue(listedJob(1)));
+            QVERIFY(h.waitForPage(QStringLiteral("JobDetailScreen")));
+            QObject *section = h.currentPage()->findChild<QObject *>(QStringLiteral("offlineSectionState"));
+            QVERIFY(section);
+            QTRY_VERIFY(!section->property("loading").toBool());
+            h.click(button);
+            QTRY_VERIFY(!section->property("processing").toBool() && !section->property("syncing").toBool());
+        };
+        m_fx->signIn(2);
+        saveOnABadLink(QStringLiteral("SN-B"));
+        m_fx->signIn(1);
+        saveOnABadLink(QStringLiteral("SN-A0"));
+        QCOMPARE(draftSerial(draftA), QStringLiteral("SN-A0"));
+        QCOMPARE(draftSerial(draftB), QStringLiteral("SN-B"));
+
+        OfflineJobStore store;
+        {
+            PageHarness h;
+            onJobPage(h, QStringLiteral("offlinePrimaryButton"));
+        }
+        QVERIFY(await(store.getStatus(1)).isAvailable());
+        QVERIFY(await(store.getStatus(1)).pendingSiteReportSync());
+        QCOMPARE(await(store.readCachedSiteReport(1))->value("serial_number", std::string()), std::string("SN-A0"));
+        QVERIFY(!QFile::exists(draftA));
+        QCOMPARE(draftSerial(draftB), QStringLiteral("SN-B"));
+        {
+            PageHarness h;
+            SiteReportScreenState *s = open(h);
+            QVERIFY(s && s->loaded());
+            QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-A0"));
+            QVERIFY(!h.isShown(QStringLiteral("keptConflictCard")));
+            retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-A"));
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedLocallyText());
+            QVERIFY(idle(s));
+        }
+        QVERIFY(puts().size() == 4); // the two saves on the bad link, two attempts each
+
+        m_fx->signIn(2);
+        {
+            PageHarness h;
+            onJobPage(h, QStringLiteral("offlineSyncButton"));
+        }
+        QCOMPARE(puts().size(), 5);
+        QCOMPARE(puts().last().json().value("serial_number", std::string()), std::string("SN-A"));
+        QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-A"));
+        QVERIFY(!await(store.getStatus(1)).pendingSiteReportSync());
+        QCOMPARE(draftSerial(draftB), QStringLiteral("SN-B"));
+
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-B"));
+        QTRY_VERIFY(h.isShown(QStringLiteral("keptConflictCard")));
+        QCOMPARE(h.text(QStringLiteral("keptConflictText")), SiteReportKeptChoice::conflictText());
+        QCOMPARE(puts().size(), 5);
+        QVERIFY(!QFile::exists(draftA));
+    }
+
     void closingWhileLoadingDoesNothing()
     {
         // The read's answer is kept back until the page has gone, however slow the machine.
