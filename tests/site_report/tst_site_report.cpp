@@ -596,7 +596,7 @@ private slots:
         QFETCH(QString, choice);
         const QString draft = offline::siteReportDraftFile(AppFolders::currentAccount(), 1);
         const auto draftSerial = [&] {
-            const Json kept = json::tryParse(readAll(draft)).value_or(Json());
+            const Json kept = json::tryParse(readAll(draft)).value_or(Json::object());
             return QString::fromStdString(kept.value("report", Json::object()).value("serial_number", std::string()));
         };
         {
@@ -741,7 +741,7 @@ private slots:
         const QString draftA = offline::siteReportDraftFile(AppFolders::account(server().baseUrl(), 1), 1);
         const QString draftB = offline::siteReportDraftFile(AppFolders::account(server().baseUrl(), 2), 1);
         const auto draftSerial = [](const QString &path) {
-            const Json kept = json::tryParse(readAll(path)).value_or(Json());
+            const Json kept = json::tryParse(readAll(path)).value_or(Json::object());
             return QString::fromStdString(kept.value("report", Json::object()).value("serial_number", std::string()));
         };
         const auto saveOnABadLink = [this](const QString &serial) {
