@@ -21,6 +21,7 @@
 #include "services/auth/LoginPreferences.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/OfflinePackLayout.h"
 #include "services/jobs/OfflinePackLock.h"
 #include "text/Text.h"
 
@@ -1107,6 +1108,39 @@ private slots:
                  std::string("Skrevet på dårlig dekning"));
         QCOMPARE(w.fx.server.data()["site_reports"]["1"].value("work_description", std::string()),
                  std::string("Skrevet på dårlig dekning"));
+    }
+
+    // As above, but the server refuses the save (the job was locked): the pack took the report
+    // while it was on its way, so the refusal stays with the pack's report, which no push sends
+    // again; no second copy of it is kept as the account's draft.
+    void siteReportRefusedAfterGoingOffline()
+    {
+        World w;
+        PageHarness h;
+        const Job job = w.job(1);
+        StandinResponse refused = StandinResponse::detail(QStringLiteral("Jobben er låst"), 403);
+        refused.held = true;
+        w.fx.server.script("PUT", QStringLiteral("/jobs/1/site-report"), refused, -1);
+        const Json report{{"work_description", "Skrevet på dårlig dekning"}};
+        auto ended = std::make_shared<std::optional<bool>>();
+        saveSiteReport(job.id, report, ended);
+        QTRY_COMPARE(w.fx.server.heldCount(), 1);
+
+        OfflineControlSectionState *s = open(h, job);
+        QVERIFY(s);
+        h.click(QStringLiteral("offlinePrimaryButton"));
+        QTRY_VERIFY(s->available() && !s->processing());
+        QTRY_VERIFY((w.fx.server.releaseHeld(), ended->has_value()));
+        QVERIFY(!ended->value());
+        QVERIFY(!QFile::exists(offline::siteReportDraftFile(AppFolders::currentAccount(), job.id)));
+
+        h.click(QStringLiteral("offlineSyncButton"));
+        QTRY_VERIFY(!s->syncing());
+        QTRY_COMPARE(h.text(QStringLiteral("offlineReportRefused")),
+                     QStringLiteral("Anleggsrapporten ble avvist av serveren og er ikke sendt: Jobben er låst"));
+        QCOMPARE(w.reportPuts(job.id).size(), 1);
+        QVERIFY(statusOf(job.id).pendingSiteReportSync());
+        QVERIFY(!s->autoSyncTimerActive());
     }
 
     // Wide pages put the two buttons side by side, narrow ones stack them at full width.

@@ -529,7 +529,7 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
     if (failure && JobStateApi::isRefusal(failure) && drafted) {
         // Refused, and it would be again: kept with the refusal, never into a pack as pending.
         const QString refusal = errorText(failure);
-        co_await store->cacheLocalSiteReportDraft(account, jobId, SiteReportDraft{report, base, refusal});
+        co_await store->keepRefusedSiteReport(account, jobId, SiteReportDraft{report, base, refusal});
         co_return SiteReportSaveResult{false, false, refusal};
     }
     if (drafted) {

@@ -306,6 +306,26 @@ QCoro::Task<bool> OfflineJobStore::keepUnsentSiteReport(QString account, std::in
     co_return true;
 }
 
+QCoro::Task<> OfflineJobStore::keepRefusedSiteReport(QString account, std::int64_t jobId,
+                                                     SiteReportDraft refused) const
+{
+    const QString path = siteReportDraftFile(account, jobId);
+    if (path.isEmpty())
+        co_return;
+    PackLock lock = co_await lockPack(jobId);
+    if (const std::optional<SiteReportDraft> draft = readSiteReportDraft(path)) {
+        // A newer save's draft stays as it is.
+        if (json::sameValue(draft->report, refused.report))
+            writeSiteReportDraft(path, refused);
+        co_return;
+    }
+    const OfflineJobStatus status = readStatus(jobId);
+    const std::optional<Json> packReport = readJsonObject(jobFile(jobId, kSiteReport));
+    if (status.isAvailable() && status.pendingSiteReportSync() && packReport
+        && json::sameValue(*packReport, refused.report))
+        writeJsonObject(jobFile(jobId, kSiteReportRefused), Json{{"message", json::toStd(refused.refused)}});
+}
+
 QCoro::Task<std::optional<QString>> OfflineJobStore::readSiteReportRefusal(std::int64_t jobId) const
 {
     PackLock lock = co_await lockPack(jobId);

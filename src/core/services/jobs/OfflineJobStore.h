@@ -179,6 +179,10 @@ public:
     // report of its own, or a newer copy, keeps it); else the draft stays. Answers whether the
     // pack took it.
     QCoro::Task<bool> keepUnsentSiteReport(QString account, std::int64_t jobId, Json report) const;
+    // The server refused report, a save of account's: kept with the refusal in account's draft
+    // while that still holds it, or, when a download took it into the pack meanwhile and the
+    // pack's pending report is still that one, beside it there (never pushed again).
+    QCoro::Task<> keepRefusedSiteReport(QString account, std::int64_t jobId, SiteReportDraft refused) const;
     // The server's refusal of the pack's pending site report; none when it was not refused.
     QCoro::Task<std::optional<QString>> readSiteReportRefusal(std::int64_t jobId) const;
     // Drops the pack's refused pending site report: the pack takes the server's copy in its place.
