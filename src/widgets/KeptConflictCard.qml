@@ -5,16 +5,20 @@ import VekRezed.Widgets
 
 // Shown where a job's state is opened while the signed-in account's kept edit of the job waits for
 // the user's choice: the job changed elsewhere after it, or the server refused it, so it was not
-// sent (KeptConflictState).
+// sent (KeptConflictState). Another kept copy's choice takes its place through `choice` (the site
+// report's draft): an object with shown, busy, text and refused, and sendMine(), dropMine() and
+// retry(); a refused copy is offered "Prøv igjen" and "Forkast mine".
 SectionCard {
     id: card
     objectName: "keptConflictCard"
     property alias jobId: conflict.jobId
     // Or the page's route argument: a Job, or a checklist's arguments.
     property alias routeArgument: conflict.routeArgument
-    // The user's choice has been made: the page shows the job's state anew.
+    property QtObject choice: conflict
+    readonly property bool refused: card.choice.refused === true
+    // The user's choice of the job's kept state has been made: the page shows the job's state anew.
     signal chosen()
-    visible: conflict.shown
+    visible: card.choice.shown
     border.color: Theme.error
 
     KeptConflictState {
@@ -24,7 +28,7 @@ SectionCard {
 
     PlainLabel {
         objectName: "keptConflictText"
-        text: conflict.text
+        text: card.choice.text
         color: Theme.onSurface
         font.pixelSize: 15
         wrapMode: Text.Wrap
@@ -36,25 +40,27 @@ SectionCard {
         PlainButton {
             objectName: "keptConflictSendMine"
             text: "Send mine likevel"
-            visible: !conflict.refused
+            visible: !card.refused
             highlighted: true
-            enabled: !conflict.busy
-            onClicked: conflict.sendMine()
+            enabled: !card.choice.busy
+            onClicked: card.choice.sendMine()
         }
         PlainButton {
             objectName: "keptConflictTryAgain"
             text: "Prøv igjen"
-            visible: conflict.refused
+            visible: card.refused
             highlighted: true
-            enabled: !conflict.busy
-            onClicked: conflict.sendMine()
+            enabled: !card.choice.busy
+            // The job's state sends its refused edit once more as its own choice; another copy's
+            // choice has a retry of its own.
+            onClicked: card.choice === conflict ? conflict.sendMine() : card.choice.retry()
         }
         PlainButton {
             objectName: "keptConflictDropMine"
             text: "Forkast mine"
             flat: true
-            enabled: !conflict.busy
-            onClicked: conflict.dropMine()
+            enabled: !card.choice.busy
+            onClicked: card.choice.dropMine()
         }
     }
 }

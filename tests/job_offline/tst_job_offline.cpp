@@ -21,6 +21,7 @@
 #include "services/auth/LoginPreferences.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/jobs/OfflinePackLayout.h"
 #include "services/jobs/OfflinePackLock.h"
 #include "text/Text.h"
 
@@ -124,6 +125,9 @@ QCoro::Task<> saveIntoPack(std::int64_t jobId, JobStateModel state)
 QCoro::Task<> saveSiteReport(std::int64_t jobId, Json report, std::shared_ptr<std::optional<bool>> ended)
 {
     const JobStateApi api;
+    // The page's read first: what its saves are made from.
+    QCoro::Task<Json> reading = api.fetchSiteReport(jobId);
+    co_await std::move(reading);
     QCoro::Task<SiteReportSaveResult> saving = api.saveSiteReport(jobId, std::move(report));
     const SiteReportSaveResult result = co_await std::move(saving);
     *ended = result.savedToServer;
@@ -1002,6 +1006,69 @@ private slots:
         QVERIFY(!statusOf(job.id).pendingJobStateSync());
     }
 
+    // The pack's pending site report is refused by the server (the job was locked meanwhile): the
+    // sync sends the job state and tells the refusal; no later push sends the report again, and
+    // the user drops that report (the pack takes the server's) or removes the pack.
+    void refusedPendingReport_data()
+    {
+        QTest::addColumn<bool>("dropReport"); // else the pack is removed
+        QTest::newRow("drop the report") << true;
+        QTest::newRow("remove the job") << false;
+    }
+    void refusedPendingReport()
+    {
+        QFETCH(bool, dropReport);
+        World w;
+        const Job job = w.job(1);
+        takeOffline(job);
+        makePending(job.id, true, true);
+        const Json onServer = w.fx.server.data()["site_reports"]["1"];
+        w.fx.server.script("PUT", QStringLiteral("/jobs/1/site-report"),
+                           StandinResponse::detail(QStringLiteral("Jobben er låst"), 403), -1);
+        PageHarness h;
+        OfflineControlSectionState *s = open(h, job);
+        QVERIFY(s);
+        h.click(QStringLiteral("offlineSyncButton"));
+        QTRY_VERIFY(!s->syncing());
+        QCOMPARE(w.statePuts(job.id).size(), 1);
+        QCOMPARE(w.reportPuts(job.id).size(), 1);
+        const QString refused = QStringLiteral("Anleggsrapporten ble avvist av serveren og er ikke sendt: Jobben er låst");
+        QTRY_COMPARE(h.text(QStringLiteral("offlineReportRefused")), refused);
+        QVERIFY(h.isShown(QStringLiteral("offlineDropRefusedReport")));
+        QVERIFY(!statusOf(job.id).pendingJobStateSync());
+        QVERIFY(statusOf(job.id).pendingSiteReportSync());
+        const QString refusalFile = QDir(OfflineJobStore::jobFolderPath(job.id)).filePath(QStringLiteral("site_report_refused.json"));
+        QVERIFY(QFile::exists(refusalFile));
+        // Nothing left that a push could send: no timer, and a push sends nothing.
+        QVERIFY(!s->autoSyncTimerActive());
+        await(s->handleResumeRecovery());
+        h.click(QStringLiteral("offlineSyncButton"));
+        QTRY_VERIFY(!s->syncing());
+        QCOMPARE(w.reportPuts(job.id).size(), 1);
+        QCOMPARE(w.statePuts(job.id).size(), 1);
+
+        if (dropReport) {
+            h.click(QStringLiteral("offlineDropRefusedReport"));
+            QTRY_VERIFY(!s->processing());
+            QTRY_VERIFY(!h.isShown(QStringLiteral("offlineReportRefused")));
+            QVERIFY(s->available());
+            QVERIFY(!statusOf(job.id).pendingSiteReportSync());
+            QVERIFY(await(OfflineJobStore().readCachedSiteReport(job.id)) == onServer);
+            QVERIFY(!QFile::exists(refusalFile));
+            QCOMPARE(s->pendingText(), QString());
+        } else {
+            h.click(QStringLiteral("offlinePrimaryButton"));
+            QTRY_VERIFY(h.isShown(QStringLiteral("confirmDialogConfirm"), false));
+            h.click(QStringLiteral("confirmDialogConfirm"));
+            QTRY_VERIFY(!s->processing());
+            QCOMPARE(s->error(), QString());
+            QVERIFY(!statusOf(job.id).isAvailable());
+            QVERIFY(!QFile::exists(refusalFile));
+        }
+        QCOMPARE(w.reportPuts(job.id).size(), 1);
+        QVERIFY(w.fx.server.data()["site_reports"]["1"] == onServer);
+    }
+
     // The site report page saves on a poor link; its upload stalls; the user takes the job
     // offline; the save then fails. The report goes into the pack as pending: the pack's copy is
     // the report, the next sync sends it, and only then does the removal delete the pack.
@@ -1041,6 +1108,39 @@ private slots:
                  std::string("Skrevet på dårlig dekning"));
         QCOMPARE(w.fx.server.data()["site_reports"]["1"].value("work_description", std::string()),
                  std::string("Skrevet på dårlig dekning"));
+    }
+
+    // As above, but the server refuses the save (the job was locked): the pack took the report
+    // while it was on its way, so the refusal stays with the pack's report, which no push sends
+    // again; no second copy of it is kept as the account's draft.
+    void siteReportRefusedAfterGoingOffline()
+    {
+        World w;
+        PageHarness h;
+        const Job job = w.job(1);
+        StandinResponse refused = StandinResponse::detail(QStringLiteral("Jobben er låst"), 403);
+        refused.held = true;
+        w.fx.server.script("PUT", QStringLiteral("/jobs/1/site-report"), refused, -1);
+        const Json report{{"work_description", "Skrevet på dårlig dekning"}};
+        auto ended = std::make_shared<std::optional<bool>>();
+        saveSiteReport(job.id, report, ended);
+        QTRY_COMPARE(w.fx.server.heldCount(), 1);
+
+        OfflineControlSectionState *s = open(h, job);
+        QVERIFY(s);
+        h.click(QStringLiteral("offlinePrimaryButton"));
+        QTRY_VERIFY(s->available() && !s->processing());
+        QTRY_VERIFY((w.fx.server.releaseHeld(), ended->has_value()));
+        QVERIFY(!ended->value());
+        QVERIFY(!QFile::exists(offline::siteReportDraftFile(AppFolders::currentAccount(), job.id)));
+
+        h.click(QStringLiteral("offlineSyncButton"));
+        QTRY_VERIFY(!s->syncing());
+        QTRY_COMPARE(h.text(QStringLiteral("offlineReportRefused")),
+                     QStringLiteral("Anleggsrapporten ble avvist av serveren og er ikke sendt: Jobben er låst"));
+        QCOMPARE(w.reportPuts(job.id).size(), 1);
+        QVERIFY(statusOf(job.id).pendingSiteReportSync());
+        QVERIFY(!s->autoSyncTimerActive());
     }
 
     // Wide pages put the two buttons side by side, narrow ones stack them at full width.

@@ -16,6 +16,7 @@
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/OfflinePackDownload.h"
+#include "services/jobs/OfflinePackFiles.h"
 #include "services/jobs/OfflinePackLayout.h"
 
 #include <QDir>
@@ -159,9 +160,11 @@ private:
     {
         return offline::siteReportDraftFile(AppFolders::currentAccount(), jobId);
     }
+    // The report the draft holds (null for none).
     static Json draftJson(std::int64_t jobId)
     {
-        return json::tryParse(readAll(draftFile(jobId))).value_or(Json());
+        const std::optional<SiteReportDraft> draft = offline::readSiteReportDraft(draftFile(jobId));
+        return draft ? draft->report : Json();
     }
     void holdOffline(std::int64_t jobId, const char *downloadedAt = "2024-05-01T10:00:00.000",
                      bool pendingState = false, bool pendingReport = false)
@@ -486,9 +489,11 @@ private slots:
         // "draft": the signed-in account's; "other draft": user 2's at the same address; "old
         // draft": one an earlier version left in the job's folder, whose account is not known.
         const QStringList all{"pack", "draft", "local"};
-        QTest::newRow("offline: pack first") << true << all << 200 << "pack" << 0;
+        // The account's draft first, compared with the copy there now (the pack's of a job held
+        // offline, else the server's).
+        QTest::newRow("offline: draft before the pack") << true << all << 200 << "draft" << 0;
         QTest::newRow("offline without pack copy: draft") << true << QStringList{"draft", "local"} << 200 << "draft" << 0;
-        QTest::newRow("online: draft before server") << false << all << 200 << "draft" << 0;
+        QTest::newRow("online: draft before server") << false << all << 200 << "draft" << 1;
         QTest::newRow("online: server") << false << QStringList{"local", "pack"} << 200 << "server" << 1;
         QTest::newRow("another account's draft: server") << false << QStringList{"other draft", "old draft", "pack"} << 200
                                                          << "server" << 1;
@@ -617,6 +622,9 @@ private slots:
         fx.signIn(1);
         fx.server.script("PUT", "/jobs/1/site-report", StandinResponse::raw({}, 502), 2);
         JobStateApi api;
+        // The page's read: what its saves are made from.
+        await(api.fetchSiteReport(1));
+        QVERIFY(QFile::remove(file(1, QStringLiteral("site_report_local.json"))));
         const Json report{{"arbeid", "Montering"}};
         QVERIFY(!await(api.saveSiteReport(1, report)).savedToServer);
         // Kept as this account's draft only: the local copy, which any account's read falls back
@@ -624,9 +632,12 @@ private slots:
         COMPARE_JSON(draftJson(1), report);
         QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_local.json"))));
 
+        // Read again: the draft, once the server's copy is found to be the one it was made from.
         fx.server.clearRequests();
-        COMPARE_JSON(await(api.fetchSiteReport(1)), report);
-        QVERIFY(fx.server.requests().isEmpty());
+        const SiteReportRead read = await(api.readSiteReport(1));
+        COMPARE_JSON(read.report, report);
+        QCOMPARE(read.kept, SiteReportRead::Kept::Current);
+        QCOMPARE(fx.server.requests().size(), 1);
 
         const Json newer{{"arbeid", "Ferdig"}, {"activities", Json::array({Json{{"tekst", "a"}}})}};
         QVERIFY(await(api.saveSiteReport(1, newer)).savedToServer);
@@ -704,6 +715,7 @@ private slots:
         fx.server.script("PUT", "/jobs/1/site-report", slow);
         fx.server.script("PUT", "/jobs/1/site-report", StandinResponse::raw({}, 502), JobStateApi::kSaveAttempts);
         JobStateApi api;
+        await(api.fetchSiteReport(1)); // the page's read: what its saves are made from
         auto first = std::make_shared<Background<bool>>();
         runInBackground([](JobStateApi &a, Json r) -> QCoro::Task<bool> {
             co_return (co_await a.saveSiteReport(1, r)).savedToServer;
@@ -718,7 +730,7 @@ private slots:
         COMPARE_JSON(draftJson(1), newer);
         fx.server.clearRequests();
         COMPARE_JSON(await(api.fetchSiteReport(1)), newer);
-        QVERIFY(fx.server.requests().isEmpty());
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/site-report")).size(), 1);
     }
 
     // An account's draft kept while online, then the job taken offline and the report saved into
@@ -758,6 +770,9 @@ private slots:
         QTest::newRow("taken offline meanwhile: into the pack") << "clean" << false << "usendt" << true << "";
         QTest::newRow("the pack's pending report is newer") << "pending" << false << "i pakken" << true << "";
         QTest::newRow("a newer save's draft") << "clean" << true << "server" << false << "nyere";
+        // Made on a copy the pack no longer holds: compared and chosen on the page, never sent
+        // over it by a push.
+        QTest::newRow("the pack's copy changed since") << "changed" << false << "endret" << false << "usendt";
     }
     void unsentSiteReportAndThePack()
     {
@@ -771,10 +786,12 @@ private slots:
         if (pack != QLatin1String("none")) {
             holdOffline(1, "2024-05-01T10:00:00.000", false, pack == QLatin1String("pending"));
             putJson(1, QStringLiteral("site_report.json"),
-                    Json{{"arbeid", pack == QLatin1String("pending") ? "i pakken" : "server"}});
+                    Json{{"arbeid", pack == QLatin1String("pending") ? "i pakken"
+                                    : pack == QLatin1String("changed") ? "endret" : "server"}});
         }
         const Json unsent{{"arbeid", "usendt"}};
-        writeAll(draftFile(1), json::indented(newerDraft ? Json{{"arbeid", "nyere"}} : unsent));
+        offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{newerDraft ? Json{{"arbeid", "nyere"}} : unsent,
+                                                                    Json{{"arbeid", "server"}}});
         OfflineJobStore store;
         const bool taken = await(store.keepUnsentSiteReport(AppFolders::currentAccount(), 1, unsent));
         QCOMPARE(taken, packReport == QLatin1String("usendt") || packReport == QLatin1String("i pakken"));
@@ -1352,12 +1369,14 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ApiException, await(store.enableOfflineForJob(job)));
         QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
 
-        // A draft the server never took becomes the pack's site report, pending.
-        writeAll(draftFile(1), json::indented(Json{{"kilde", "utkast"}}));
+        // A draft the server never took, made from its copy, becomes the pack's site report,
+        // pending, and goes.
+        offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{Json{{"kilde", "utkast"}}, Json{{"kilde", "server"}}});
         fx.server.data()["site_reports"]["1"] = Json{{"kilde", "server"}};
         await(store.enableOfflineForJob(job));
         COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"kilde", "utkast"}}));
         QVERIFY(await(store.getStatus(1)).pendingSiteReportSync());
+        QVERIFY(!QFileInfo::exists(draftFile(1)));
 
         // Downloading again while the job state is pending keeps it and its flag.
         await(store.cacheJobState(1, stateWithDescription(QStringLiteral("lokal endring")), true));
@@ -1368,12 +1387,59 @@ private slots:
         QVERIFY(status.pendingJobStateSync() && status.pendingSiteReportSync());
         QCOMPARE(status.lastSyncedAt(), synced);
 
-        // The sync sends both; the draft is gone afterwards.
+        // The sync sends both.
         const OfflineSyncResult result = await(store.syncPendingChanges(1));
         QCOMPARE(result, (OfflineSyncResult{true, true, 0}));
         COMPARE_JSON(fx.server.data()["site_reports"]["1"], (Json{{"kilde", "utkast"}}));
         COMPARE_JSON(fx.server.data()["job_states"]["1"]["sja_description"], "lokal endring");
         QVERIFY(!QFileInfo::exists(draftFile(1)));
+    }
+
+    // The account's draft as a download meets it: taken into the pack (and removed, under the pack
+    // lock) only when the server holds it already or it was made from the server's copy; any
+    // other stays a draft, for the site report page to compare and offer.
+    void downloadAndTheDraft_data()
+    {
+        QTest::addColumn<QString>("draft");  // "made on the server's copy", "already there", "made on another copy", "refused", "earlier version"
+        QTest::addColumn<QString>("packReport");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<bool>("draftStays");
+        QTest::newRow("made on the server's copy") << "made on the server's copy" << "utkast" << true << false;
+        QTest::newRow("already on the server") << "already there" << "server" << false << false;
+        QTest::newRow("made on another copy") << "made on another copy" << "server" << false << true;
+        QTest::newRow("refused") << "refused" << "server" << false << true;
+        QTest::newRow("of an earlier version") << "earlier version" << "server" << false << true;
+    }
+    void downloadAndTheDraft()
+    {
+        QFETCH(QString, draft);
+        QFETCH(QString, packReport);
+        QFETCH(bool, pending);
+        QFETCH(bool, draftStays);
+        ServerFixture fx;
+        fx.signIn(1);
+        scriptPackResources(fx.server);
+        const Json server{{"kilde", "server"}};
+        fx.server.data()["site_reports"]["1"] = server;
+        const Json mine{{"kilde", "utkast"}};
+        if (draft == QLatin1String("made on the server's copy"))
+            offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{mine, server});
+        else if (draft == QLatin1String("already there"))
+            offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{server, Json{{"kilde", "eldre"}}});
+        else if (draft == QLatin1String("made on another copy"))
+            offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{mine, Json{{"kilde", "eldre"}}});
+        else if (draft == QLatin1String("refused"))
+            offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{mine, server, QStringLiteral("Jobben er låst")});
+        else
+            writeAll(draftFile(1), json::indented(mine));
+        const QByteArray before = readAll(draftFile(1));
+        OfflineJobStore store;
+        await(store.enableOfflineForJob(Job::fromJson(jobJson(1))));
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"kilde", json::toStd(packReport)}}));
+        QCOMPARE(await(store.getStatus(1)).pendingSiteReportSync(), pending);
+        QCOMPARE(QFileInfo::exists(draftFile(1)), draftStays);
+        if (draftStays)
+            QCOMPARE(readAll(draftFile(1)), before);
     }
 
     void syncCases()

@@ -213,7 +213,7 @@ private slots:
             QVERIFY(await(store.cacheSiteReport(1, Json{{"serial_number", "PAKKE"}}, false)));
         }
         if (setup == Setup::Draft)
-            await(store.cacheLocalSiteReportDraft(AppFolders::currentAccount(), 1, Json{{"serial_number", "UTKAST"}}));
+            await(store.cacheLocalSiteReportDraft(AppFolders::currentAccount(), 1, SiteReportDraft{Json{{"serial_number", "UTKAST"}}}));
         if (setup == Setup::LocalCopy)
             await(store.cacheLocalSiteReport(1, Json{{"serial_number", "LOKAL"}}));
         if (serverFailure != 0)
@@ -538,7 +538,7 @@ private slots:
             tap(h, QStringLiteral("saveButton"));
             QTRY_COMPARE(server().heldCount(), 1);
             const auto onDisk = [&] {
-                const Json kept = json::tryParse(readAll(draft)).value_or(Json());
+                const Json kept = json::tryParse(readAll(draft)).value_or(Json()).value("report", Json());
                 return kept.is_object() && kept.value("serial_number", std::string()) == "SN-UTKAST"
                        && QString::fromStdString(kept.value("sign_image_base64", std::string())) == base64Of(photo);
             };
@@ -575,6 +575,244 @@ private slots:
         QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-UTKAST"));
         QCOMPARE(QString::fromStdString(stored(1)["sign_image_base64"].get<std::string>()), base64Of(photo));
         QTRY_VERIFY(!QFile::exists(draft));
+    }
+
+    // A save that failed on a bad link is kept as the draft, made on the report the page read;
+    // another person saves meanwhile. The page opened again compares the draft with the server's
+    // report: it shows the draft with the choice, and its saves are kept with the draft, never
+    // sent over the newer report; "Send mine likevel" sends it over, "Forkast mine" drops it and
+    // shows the server's. A server whose report cannot be read gets nothing either.
+    void draftMeetsNewerReport_data()
+    {
+        QTest::addColumn<QString>("serverCopy"); // "changed", "unreadable"
+        QTest::addColumn<QString>("choice"); // "send", "drop", "" (none)
+        QTest::newRow("changed elsewhere: send mine") << "changed" << "send";
+        QTest::newRow("changed elsewhere: drop mine") << "changed" << "drop";
+        QTest::newRow("server's copy unreadable") << "unreadable" << "";
+    }
+    void draftMeetsNewerReport()
+    {
+        QFETCH(QString, serverCopy);
+        QFETCH(QString, choice);
+        const QString draft = offline::siteReportDraftFile(AppFolders::currentAccount(), 1);
+        const auto draftSerial = [&] {
+            const Json kept = json::tryParse(readAll(draft)).value_or(Json::object());
+            return QString::fromStdString(kept.value("report", Json::object()).value("serial_number", std::string()));
+        };
+        {
+            PageHarness h;
+            SiteReportScreenState *s = open(h);
+            QVERIFY(s && s->loaded());
+            server().script("PUT", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 503),
+                            JobStateApi::kSaveAttempts);
+            retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-MIN"));
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedLocallyText());
+            QVERIFY(idle(s));
+        }
+        QCOMPARE(draftSerial(), QStringLiteral("SN-MIN"));
+        // Another person's save.
+        stored(1)["serial_number"] = "SN-ANNEN";
+        if (serverCopy == QLatin1String("unreadable"))
+            server().script("GET", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 503), -1);
+        server().clearRequests();
+
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-MIN"));
+        const bool conflict = serverCopy == QLatin1String("changed");
+        QTRY_COMPARE(h.isShown(QStringLiteral("keptConflictCard")), conflict);
+        if (conflict) {
+            QCOMPARE(h.text(QStringLiteral("keptConflictText")),
+                     QStringLiteral("Anleggsrapporten er endret et annet sted etter endringene dine. De er ikke sendt."));
+            QVERIFY(h.isShown(QStringLiteral("keptConflictSendMine")));
+            QVERIFY(!h.isShown(QStringLiteral("keptConflictTryAgain")));
+        }
+        // One letter typed and saved: nothing goes over the report there now.
+        retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-MIN2"));
+        tap(h, QStringLiteral("saveButton"));
+        QTRY_COMPARE(h.snackBarText(), conflict ? SiteReportScreenState::saveFailedText()
+                                                : SiteReportScreenState::savedLocallyText());
+        QVERIFY(idle(s));
+        QVERIFY(puts().isEmpty());
+        QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-ANNEN"));
+        QCOMPARE(draftSerial(), QStringLiteral("SN-MIN2"));
+        QCOMPARE(h.isShown(QStringLiteral("keptConflictCard")), conflict);
+        if (choice.isEmpty())
+            return;
+        h.dismissSnackBar();
+        if (choice == QLatin1String("send")) {
+            tap(h, QStringLiteral("keptConflictSendMine"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedText());
+            QCOMPARE(puts().size(), 1);
+            QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-MIN2"));
+            QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-MIN2"));
+        } else {
+            tap(h, QStringLiteral("keptConflictDropMine"));
+            QTRY_COMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-ANNEN"));
+            QVERIFY(puts().isEmpty());
+            QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-ANNEN"));
+        }
+        QTRY_VERIFY(!QFile::exists(draft));
+        QTRY_VERIFY(!h.isShown(QStringLiteral("keptConflictCard")));
+    }
+
+    // A save the server refuses (and would refuse again) is told, with the server's reason, and
+    // stays kept as the draft until the user drops it or tries again; it is never sent by a later
+    // save, and a download of the job never takes it into the pack.
+    void refusedSaveStaysKept_data()
+    {
+        QTest::addColumn<QString>("choice"); // "drop", "retry"
+        QTest::newRow("drop mine") << "drop";
+        QTest::newRow("try again") << "retry";
+    }
+    void refusedSaveStaysKept()
+    {
+        QFETCH(QString, choice);
+        const QString draft = offline::siteReportDraftFile(AppFolders::currentAccount(), 1);
+        const QString refusal = QStringLiteral("Endringene dine ble avvist av serveren og er ikke sendt: Jobben er låst");
+        {
+            PageHarness h;
+            SiteReportScreenState *s = open(h);
+            QVERIFY(s && s->loaded());
+            server().script("PUT", QStringLiteral("/jobs/1/site-report"),
+                            StandinResponse::detail(QStringLiteral("Jobben er låst"), 403));
+            retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-AVVIST"));
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::saveFailedText());
+            QTRY_VERIFY(h.isShown(QStringLiteral("keptConflictCard")));
+            QCOMPARE(h.text(QStringLiteral("keptConflictText")), refusal);
+            QVERIFY(h.isShown(QStringLiteral("keptConflictDropMine")));
+            QVERIFY(h.isShown(QStringLiteral("keptConflictTryAgain")));
+            QVERIFY(!h.isShown(QStringLiteral("keptConflictSendMine")));
+            QVERIFY(idle(s));
+        }
+        QCOMPARE(puts().size(), 1);
+        const Json kept = json::tryParse(readAll(draft)).value_or(Json());
+        QCOMPARE(kept.value("refused", std::string()), std::string("Jobben er låst"));
+        QCOMPARE(kept["report"].value("serial_number", std::string()), std::string("SN-AVVIST"));
+        QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("TR-2026-0412"));
+
+        // Taken offline: the pack holds the server's report, nothing pending; the draft stays.
+        OfflineJobStore store;
+        await(store.enableOfflineForJob(listedJob(1)));
+        QVERIFY(!await(store.getStatus(1)).pendingSiteReportSync());
+        QCOMPARE(await(store.readCachedSiteReport(1))->value("serial_number", std::string()), std::string("TR-2026-0412"));
+        QVERIFY(QFile::exists(draft));
+        QVERIFY(await(store.disableOfflineForJob(1)));
+
+        // Opened again: still told; a save sends nothing.
+        server().clearRequests();
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-AVVIST"));
+        QTRY_VERIFY(h.isShown(QStringLiteral("keptConflictCard")));
+        QCOMPARE(h.text(QStringLiteral("keptConflictText")), refusal);
+        tap(h, QStringLiteral("saveButton"));
+        QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::saveFailedText());
+        QVERIFY(idle(s));
+        QVERIFY(puts().isEmpty());
+        QVERIFY(QFile::exists(draft));
+        h.dismissSnackBar();
+
+        if (choice == QLatin1String("drop")) {
+            tap(h, QStringLiteral("keptConflictDropMine"));
+            QTRY_COMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("TR-2026-0412"));
+            QVERIFY(puts().isEmpty());
+        } else {
+            // The job was unlocked meanwhile.
+            tap(h, QStringLiteral("keptConflictTryAgain"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedText());
+            QCOMPARE(puts().size(), 1);
+            QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-AVVIST"));
+        }
+        QTRY_VERIFY(!QFile::exists(draft));
+        QTRY_VERIFY(!h.isShown(QStringLiteral("keptConflictCard")));
+    }
+
+    // Two accounts on one computer, each with an unsent draft of the job's report. A takes the job
+    // offline: the pack takes A's draft (made on the server's report), which then goes from A's
+    // folder; A edits the report in the pack. B's push of the pack sends A's report and leaves B's
+    // draft, which the pack never held: B's page shows it with the choice, over A's report.
+    void draftsOfTwoAccounts()
+    {
+        const QString draftA = offline::siteReportDraftFile(AppFolders::account(server().baseUrl(), 1), 1);
+        const QString draftB = offline::siteReportDraftFile(AppFolders::account(server().baseUrl(), 2), 1);
+        const auto draftSerial = [](const QString &path) {
+            const Json kept = json::tryParse(readAll(path)).value_or(Json::object());
+            return QString::fromStdString(kept.value("report", Json::object()).value("serial_number", std::string()));
+        };
+        const auto saveOnABadLink = [this](const QString &serial) {
+            PageHarness h;
+            SiteReportScreenState *s = open(h);
+            QVERIFY(s && s->loaded());
+            server().script("PUT", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 503),
+                            JobStateApi::kSaveAttempts);
+            retype(h, QStringLiteral("serialNumberField"), serial);
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedLocallyText());
+            QVERIFY(idle(s));
+        };
+        const auto onJobPage = [](PageHarness &h, const QString &button) {
+            h.navigator()->openNamed(QStringLiteral("/job-detail"), QVariant::fromValue(listedJob(1)));
+            QVERIFY(h.waitForPage(QStringLiteral("JobDetailScreen")));
+            QObject *section = h.currentPage()->findChild<QObject *>(QStringLiteral("offlineSectionState"));
+            QVERIFY(section);
+            QTRY_VERIFY(!section->property("loading").toBool());
+            h.click(button);
+            QTRY_VERIFY(!section->property("processing").toBool() && !section->property("syncing").toBool());
+        };
+        m_fx->signIn(2);
+        saveOnABadLink(QStringLiteral("SN-B"));
+        m_fx->signIn(1);
+        saveOnABadLink(QStringLiteral("SN-A0"));
+        QCOMPARE(draftSerial(draftA), QStringLiteral("SN-A0"));
+        QCOMPARE(draftSerial(draftB), QStringLiteral("SN-B"));
+
+        OfflineJobStore store;
+        {
+            PageHarness h;
+            onJobPage(h, QStringLiteral("offlinePrimaryButton"));
+        }
+        QVERIFY(await(store.getStatus(1)).isAvailable());
+        QVERIFY(await(store.getStatus(1)).pendingSiteReportSync());
+        QCOMPARE(await(store.readCachedSiteReport(1))->value("serial_number", std::string()), std::string("SN-A0"));
+        QVERIFY(!QFile::exists(draftA));
+        QCOMPARE(draftSerial(draftB), QStringLiteral("SN-B"));
+        {
+            PageHarness h;
+            SiteReportScreenState *s = open(h);
+            QVERIFY(s && s->loaded());
+            QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-A0"));
+            QVERIFY(!h.isShown(QStringLiteral("keptConflictCard")));
+            retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-A"));
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedLocallyText());
+            QVERIFY(idle(s));
+        }
+        QVERIFY(puts().size() == 4); // the two saves on the bad link, two attempts each
+
+        m_fx->signIn(2);
+        {
+            PageHarness h;
+            onJobPage(h, QStringLiteral("offlineSyncButton"));
+        }
+        QCOMPARE(puts().size(), 5);
+        QCOMPARE(puts().last().json().value("serial_number", std::string()), std::string("SN-A"));
+        QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-A"));
+        QVERIFY(!await(store.getStatus(1)).pendingSiteReportSync());
+        QCOMPARE(draftSerial(draftB), QStringLiteral("SN-B"));
+
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-B"));
+        QTRY_VERIFY(h.isShown(QStringLiteral("keptConflictCard")));
+        QCOMPARE(h.text(QStringLiteral("keptConflictText")), SiteReportKeptChoice::conflictText());
+        QCOMPARE(puts().size(), 5);
+        QVERIFY(!QFile::exists(draftA));
     }
 
     void closingWhileLoadingDoesNothing()

@@ -4,7 +4,8 @@
 //   screenshot-tool OUT.png [ROUTE] [--signed-in] [--user ID] [--job ID] [--size WxH]
 //                   [--click OBJECTNAME]... [--type OBJECTNAME=TEXT]... [--wait MS]
 //                   [--set /JSON/POINTER=JSON]... [--drag OBJECTNAME=X,Y X,Y ...]... [--hold OBJECTNAME=X,Y X,Y ...]...
-//                   [--scroll OBJECTNAME=Y]... [--kept-conflict JOB] [--kept-refused JOB] [--hostile]
+//                   [--scroll OBJECTNAME=Y]... [--kept-conflict JOB] [--kept-refused JOB] [--kept-report JOB]
+//                   [--hostile]
 // --user signs in as that demo user (implies --signed-in; default user 1); --job passes that demo
 // job as the route's argument; --click and --type act in the order given, 500 ms apart, once the
 // page has settled (a click scrolls its item into view first); --drag presses at the first point
@@ -16,7 +17,8 @@
 // 2,000-letter word (StandinServer::setHostile) and reports a picture fetched from such a text.
 // --kept-conflict keeps an unsent edit of that job's state for the signed-in user, made on a state
 // the server no longer has (the job's pages then ask what to do with it); --kept-refused keeps one
-// made on the state there now, which the server refuses ("Jobben er låst").
+// made on the state there now, which the server refuses ("Jobben er låst"); --kept-report keeps an unsent
+// site report (its draft) made on a report the server no longer has.
 
 #include "StandinServer.h"
 
@@ -30,6 +32,8 @@
 #include "platform/AppFolders.h"
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/KeptSaves.h"
+#include "services/jobs/OfflinePackFiles.h"
+#include "services/jobs/OfflinePackLayout.h"
 #include "TestSupport.h"
 
 #include <QGuiApplication>
@@ -79,6 +83,7 @@ int main(int argc, char **argv)
     std::int64_t jobId = -1;
     std::int64_t keptConflictJob = -1;
     std::int64_t keptRefusedJob = -1;
+    std::int64_t keptReportJob = -1;
     int waitMs = 1500;
     QSize size;
     QList<Action> actions;
@@ -95,6 +100,8 @@ int main(int argc, char **argv)
             keptConflictJob = value.toLongLong();
         } else if (option == QLatin1String("--kept-refused")) {
             keptRefusedJob = value.toLongLong();
+        } else if (option == QLatin1String("--kept-report")) {
+            keptReportJob = value.toLongLong();
         } else if (option == QLatin1String("--wait")) {
             waitMs = value.toInt();
         } else if (option == QLatin1String("--size")) {
@@ -174,6 +181,15 @@ int main(int argc, char **argv)
                      });
         vek::test::await(vek::KeptSaves::keepState(vek::AppFolders::currentAccount(), keptRefusedJob,
                                                    std::move(state), base));
+    }
+    if (keptReportJob >= 0 && signedIn) {
+        // An unsent site report of the signed-in account's, made on a report the server no longer has.
+        vek::Json report = server.data()["site_reports"][std::to_string(keptReportJob)];
+        vek::Json base = report;
+        report["work_description"] = "Endret her, ikke sendt.";
+        base["work_description"] = "En eldre beskrivelse.";
+        vek::offline::writeSiteReportDraft(vek::offline::siteReportDraftFile(vek::AppFolders::currentAccount(), keptReportJob),
+                                           vek::SiteReportDraft{std::move(report), std::move(base), QString()});
     }
     QVariant argument;
     if (jobId >= 0 && signedIn) {

@@ -59,6 +59,8 @@ const Json &requireObject(const Json &value, std::string_view what = "object");
 const Json &requireArray(const Json &value, std::string_view what = "array");
 
 bool isInteger(const Json &value);
+// Equal values, objects compared by their keys whatever their order, numbers by value.
+bool sameValue(const Json &a, const Json &b);
 
 // Writers that keep key order. Compact has no blanks at all; indented uses two blanks.
 QByteArray compact(const Json &value);

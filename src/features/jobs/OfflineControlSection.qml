@@ -153,6 +153,28 @@ Item {
                 Layout.fillWidth: true
             }
 
+            // The server refused the pack's site report: it is dropped here, or with the pack.
+            RowLayout {
+                visible: sectionState.reportRefusedText !== ""
+                Layout.fillWidth: true
+                spacing: 10
+                PlainLabel {
+                    objectName: "offlineReportRefused"
+                    text: sectionState.reportRefusedText
+                    textFormat: Text.PlainText
+                    color: section.errorColor
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                PlainButton {
+                    objectName: "offlineDropRefusedReport"
+                    text: "Forkast anleggsrapporten"
+                    flat: true
+                    enabled: !sectionState.processing && !sectionState.syncing
+                    onClicked: sectionState.dropRefusedReport()
+                }
+            }
+
             Flow {
                 id: buttons
                 objectName: "offlineButtons"

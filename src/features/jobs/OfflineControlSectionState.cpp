@@ -1,5 +1,7 @@
 #include "OfflineControlSectionState.h"
 
+#include "UserAction.h"
+
 #include "Navigator.h"
 #include "OfflineHeaderStateBus.h"
 #include "config/Durations.h"
@@ -225,6 +227,23 @@ QString OfflineControlSectionState::pendingText() const
     return pending > 0 ? pendingLine(pending) : QString();
 }
 
+QString OfflineControlSectionState::reportRefusedLine(const QString &refusal)
+{
+    return QStringLiteral("Anleggsrapporten ble avvist av serveren og er ikke sendt: ") + refusal;
+}
+
+QString OfflineControlSectionState::reportRefusedText() const
+{
+    return m_reportRefusal.isEmpty() || !available() ? QString() : reportRefusedLine(m_reportRefusal);
+}
+
+int OfflineControlSectionState::sendableCount() const
+{
+    if (!m_status)
+        return 0;
+    return pendingCountOf(*m_status) - int(m_status->pendingSiteReportSync() && !m_reportRefusal.isEmpty());
+}
+
 QString OfflineControlSectionState::primaryLabel() const
 {
     if (m_processing)
@@ -273,7 +292,7 @@ void OfflineControlSectionState::didChangeAppLifecycleState(Qt::ApplicationState
 bool OfflineControlSectionState::shouldRunAutoSyncLoop() const
 {
     return m_resumed && !m_processing && !m_syncing && !m_autoSyncing && m_status && m_status->isAvailable()
-           && pendingCountOf(*m_status) > 0;
+           && sendableCount() > 0;
 }
 
 // A user action starts with a clean error line and ends by showing its result; the automatic
@@ -323,14 +342,17 @@ QCoro::Task<> OfflineControlSectionState::reloadStatus(bool showLoading, bool cl
     const std::shared_ptr<OfflineJobStore> store = m_store;
     const std::int64_t id = jobId();
     std::optional<OfflineJobStatus> status;
+    std::optional<QString> refusal;
     try {
         status = co_await store->getStatus(id);
+        refusal = co_await store->readSiteReportRefusal(id);
     } catch (...) {
     }
     if (!self)
         co_return;
     if (status) {
         m_status = status;
+        m_reportRefusal = refusal.value_or(QString());
         m_loading = false;
         emit changed();
         OfflineHeaderStateBus::setOffline(id, status->isAvailable());
@@ -356,7 +378,7 @@ QCoro::Task<> OfflineControlSectionState::handleResumeRecovery()
     co_await reloadStatus(false, false);
     if (!self)
         co_return;
-    if (!m_status || !m_status->isAvailable() || pendingCountOf(*m_status) == 0)
+    if (!m_status || !m_status->isAvailable() || sendableCount() == 0)
         co_return;
     // Checked again: a manual sync or a removal may have started while the status was read.
     if (m_processing || m_syncing || m_autoSyncing)
@@ -536,7 +558,8 @@ QCoro::Task<> OfflineControlSectionState::disableOfflinePack()
             // The pack goes only after a sync that left nothing pending, and only while nothing
             // is pending still when the store looks again under the pack's lock (an edit or a
             // failed save may have gone into it since).
-            if (result->pendingCount > 0)
+            // A site report the server refused never can be: it goes with the pack.
+            if (result->pendingCount - int(!result->siteReportRefused.isEmpty()) > 0)
                 throw SectionError(removalRefusedText());
             const bool deleted = co_await store->disableOfflineForJob(id);
             if (!deleted)
@@ -561,6 +584,38 @@ QCoro::Task<> OfflineControlSectionState::disableOfflinePack()
             co_return;
         m_error = errorText(failure);
     }
+    setRunning(m_processing, false);
+}
+
+void OfflineControlSectionState::dropRefusedReport()
+{
+    runDropRefusedReport();
+}
+
+QCoro::Task<> OfflineControlSectionState::runDropRefusedReport()
+{
+    QPointer self(this);
+    if (m_processing || m_reportRefusal.isEmpty())
+        co_return;
+    setRunning(m_processing, true);
+    const std::shared_ptr<OfflineJobStore> store = m_store;
+    const std::int64_t id = jobId();
+    // The server's copy read and written into the pack before a close may end the program.
+    const UserAction action(this);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> dropping = action.start([&] { return store->dropRefusedSiteReport(id); });
+        co_await std::move(dropping);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    co_await reloadStatus(false, false);
+    if (!self)
+        co_return;
+    if (failure)
+        m_error = errorText(failure);
     setRunning(m_processing, false);
 }
 

@@ -63,6 +63,8 @@ class OfflineControlSectionState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString downloadedChip READ downloadedChip NOTIFY changed)
     Q_PROPERTY(QString syncedChip READ syncedChip NOTIFY changed)
     Q_PROPERTY(QString pendingText READ pendingText NOTIFY changed)
+    // The server refused the pack's pending site report: "" when it did not.
+    Q_PROPERTY(QString reportRefusedText READ reportRefusedText NOTIFY changed)
     Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY changed)
     Q_PROPERTY(QString primaryIcon READ primaryIcon NOTIFY changed)
     Q_PROPERTY(bool primaryEnabled READ primaryEnabled NOTIFY changed)
@@ -125,6 +127,9 @@ public:
     QString downloadedChip() const;
     QString syncedChip() const;
     QString pendingText() const;
+    QString reportRefusedText() const;
+    // "Anleggsrapporten ble avvist av serveren og er ikke sendt: <the server's message>"
+    static QString reportRefusedLine(const QString &refusal);
     QString primaryLabel() const;
     QString primaryIcon() const;
     bool primaryEnabled() const { return !m_processing; }
@@ -137,6 +142,9 @@ public:
     // The buttons: the primary one downloads or removes, the secondary one syncs.
     Q_INVOKABLE void primaryAction();
     Q_INVOKABLE void syncNow();
+    // Drops the pack's refused site report: the pack takes the server's copy.
+    Q_INVOKABLE void dropRefusedReport();
+    QCoro::Task<> runDropRefusedReport();
 
     // A change of the application's lifecycle (Qt::ApplicationActive is the foreground).
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -178,6 +186,9 @@ private:
     QVariant m_job;
     std::shared_ptr<OfflineJobStore> m_store;
     std::optional<OfflineJobStatus> m_status;
+    QString m_reportRefusal; // the server's refusal of the pack's pending site report
+    // The pending edits a sync may still send: the refused site report is not one of them.
+    int sendableCount() const;
     bool m_loading = true;
     bool m_processing = false;
     bool m_syncing = false;

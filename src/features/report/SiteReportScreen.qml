@@ -192,6 +192,14 @@ Item {
             }
         }
 
+        // The account's unsent draft met newer work, or the server refused it.
+        KeptConflictCard {
+            choice: screenState.keptChoice
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 16

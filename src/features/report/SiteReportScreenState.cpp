@@ -2,6 +2,7 @@
 
 #include "AiRewriteButtonState.h"
 #include "Navigator.h"
+#include "UserAction.h"
 #include "PhotoCompression.h"
 #include "PickedPhotos.h"
 #include "platform/AppFolders.h"
@@ -9,6 +10,7 @@
 #include "platform/ReaderPool.h"
 #include "platform/Wakeup.h"
 #include "services/jobs/JobStateApi.h"
+#include "services/net/ApiException.h"
 #include "services/saves/PendingSaves.h"
 #include "services/saves/SaveQueue.h"
 #include "text/Text.h"
@@ -77,9 +79,77 @@ void SiteActivityDescription::setText(const QString &text)
         m_state->setDescriptionOf(m_uid, text);
 }
 
+QString SiteReportKeptChoice::conflictText()
+{
+    return QStringLiteral("Anleggsrapporten er endret et annet sted etter endringene dine. De er ikke sendt.");
+}
+
+QString SiteReportKeptChoice::refusedText(const QString &refusal)
+{
+    return QStringLiteral("Endringene dine ble avvist av serveren og er ikke sendt: ") + refusal;
+}
+
+SiteReportKeptChoice::SiteReportKeptChoice(SiteReportScreenState *state)
+    : QObject(state), m_state(state)
+{
+    connect(state, &SiteReportScreenState::busyChanged, this, &SiteReportKeptChoice::changed);
+}
+
+bool SiteReportKeptChoice::busy() const
+{
+    return m_state->saving() || m_state->loading() || m_state->m_dropping;
+}
+
+QString SiteReportKeptChoice::text() const
+{
+    return m_refusal.isEmpty() ? conflictText() : refusedText(m_refusal);
+}
+
+void SiteReportKeptChoice::setConflict()
+{
+    m_conflict = true;
+    m_refusal.clear();
+    emit changed();
+}
+
+void SiteReportKeptChoice::setRefused(const QString &refusal)
+{
+    m_conflict = false;
+    m_refusal = refusal;
+    emit changed();
+}
+
+void SiteReportKeptChoice::clear()
+{
+    if (!shown())
+        return;
+    m_conflict = false;
+    m_refusal.clear();
+    emit changed();
+}
+
+void SiteReportKeptChoice::sendMine()
+{
+    if (shown() && !refused() && !busy())
+        m_state->persistReport(true, JobStateApi::ReportSend::Force);
+}
+
+void SiteReportKeptChoice::retry()
+{
+    if (refused() && !busy())
+        m_state->persistReport(true, JobStateApi::ReportSend::Retry);
+}
+
+void SiteReportKeptChoice::dropMine()
+{
+    if (shown() && !busy())
+        m_state->dropDraft();
+}
+
 SiteReportScreenState::SiteReportScreenState(QObject *parent)
     : QObject(parent)
     , m_jobStateApi(std::make_shared<JobStateApi>())
+    , m_keptChoice(new SiteReportKeptChoice(this))
 {
 }
 
@@ -627,11 +697,17 @@ QCoro::Task<> SiteReportScreenState::loadReportState()
     bool changed = false;
     bool applied = false;
     try {
-        const Json document = co_await api->fetchSiteReport(jobId);
+        const SiteReportRead read = co_await api->readSiteReport(jobId);
         if (!self)
             co_return;
-        applySiteReport(document);
+        applySiteReport(read.report);
         applied = true;
+        if (read.kept == SiteReportRead::Kept::Conflict)
+            m_keptChoice->setConflict();
+        else if (read.kept == SiteReportRead::Kept::Refused)
+            m_keptChoice->setRefused(read.refusal);
+        else
+            m_keptChoice->clear();
         const FilledForm filled = co_await fillPhotos(jobId, m_closing);
         if (!self)
             co_return;
@@ -677,7 +753,36 @@ void SiteReportScreenState::saveReport()
     persistReport(true);
 }
 
-QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback)
+QCoro::Task<> SiteReportScreenState::dropDraft()
+{
+    QPointer self(this);
+    if (!m_job || m_dropping)
+        co_return;
+    const std::int64_t jobId = m_job->id;
+    const std::shared_ptr<JobStateApi> api = m_jobStateApi;
+    // The draft is removed before a close may end the program.
+    const UserAction action(this);
+    m_dropping = true;
+    emit busyChanged();
+    std::exception_ptr failure;
+    try {
+        co_await api->dropSiteReportDraft(jobId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        action.report(errorText(failure));
+    if (!self)
+        co_return;
+    m_dropping = false;
+    emit busyChanged();
+    if (failure)
+        co_return;
+    m_keptChoice->clear();
+    co_await loadReportState();
+}
+
+QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback, JobStateApi::ReportSend send)
 {
     if (!m_job)
         co_return;
@@ -692,7 +797,7 @@ QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback)
         run = std::make_shared<SiteReportSaveRun>();
         m_saveRun = run;
         setSaving(true);
-        runSaveSequence(run, m_job->id, showFeedback);
+        runSaveSequence(run, m_job->id, showFeedback, send);
     }
     // After this wait only the run (kept alive here) is read: the page may be gone by then.
     if (!run->done) {
@@ -705,7 +810,7 @@ QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback)
 }
 
 QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportSaveRun> run, std::int64_t jobId,
-                                                     bool showFeedback)
+                                                     bool showFeedback, JobStateApi::ReportSend send)
 {
     QPointer self(this);
     const std::shared_ptr<JobStateApi> api = m_jobStateApi;
@@ -719,11 +824,22 @@ QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportS
         const std::shared_ptr<std::atomic_bool> toTheEnd;
         const FilledForm filled = co_await fillPhotos(jobId, toTheEnd);
         const Json document = sitereport::serialize(filled.form);
-        const SiteReportSaveResult result = co_await api->saveSiteReport(jobId, document);
+        const SiteReportSaveResult result = co_await api->saveSiteReport(jobId, document, send);
+        if (self) {
+            if (result.conflict)
+                m_keptChoice->setConflict();
+            else if (!result.refused.isEmpty())
+                m_keptChoice->setRefused(result.refused);
+            else if (result.savedToServer)
+                m_keptChoice->clear();
+        }
         if (!result.savedToServer && !showFeedback)
             throw std::runtime_error(notSavedToServerText().toStdString());
+        // Not sent and not to be sent by itself: the page's card tells why.
         if (self && showFeedback)
-            notify(result.savedToServer ? savedText() : savedLocallyText());
+            notify(result.savedToServer                          ? savedText()
+                   : result.conflict || !result.refused.isEmpty() ? saveFailedText()
+                                                                   : savedLocallyText());
     } catch (const SiteReportImageLimitException &limit) {
         if (showFeedback) {
             if (self)

@@ -27,6 +27,19 @@
 namespace vek {
 
 // What one client's reads and saves of each job found there: the base of its later edits.
+// What one client's reads and saves of each job's site report found: the report its later edits
+// are made from, and the draft the page showed (none when it showed none).
+struct ReportBase
+{
+    std::optional<Json> base;
+    std::optional<Json> shownDraft;
+};
+
+struct ReportBases
+{
+    std::map<std::int64_t, ReportBase> byJob;
+};
+
 struct StateBases
 {
     std::map<std::int64_t, KeptSaves::Base> byJob;
@@ -154,14 +167,7 @@ QCoro::Task<JobStateModel> fetchJobStateImpl(std::shared_ptr<ApiClient> api, std
 // than 401, 408 and 429), which it would refuse again.
 bool worthKeeping(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiStatusException &api) {
-        const int status = api.status();
-        return status < 400 || status >= 500 || status == 401 || status == 408 || status == 429;
-    } catch (...) {
-        return true;
-    }
+    return !JobStateApi::isRefusal(error);
 }
 
 // The job's state of account reached the server or the pack: what was kept goes. Tidying up: a
@@ -409,8 +415,20 @@ QCoro::Task<JobStateModel> saveJobStateImpl(std::shared_ptr<ApiClient> api, std:
     co_return std::move(*saved);
 }
 
-QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
-                                      std::int64_t jobId)
+// The copy there now of a job's site report, for a draft to be compared with: the pack's of a job
+// held offline (an empty report when it holds none), else the server's.
+QCoro::Task<Json> currentSiteReport(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
+                                    std::int64_t jobId, bool heldOffline)
+{
+    if (heldOffline)
+        co_return (co_await store->readCachedSiteReport(jobId)).value_or(Json::object());
+    Json answer = co_await JobStateApi::retry(JobStateApi::kReadAttempts, JobStateApi::kReadTimeout,
+                                              [api, jobId] { return api->getObject(siteReportPath(jobId)); });
+    co_return answer;
+}
+
+QCoro::Task<SiteReportRead> readSiteReportImpl(std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineJobStore> store,
+                                               std::shared_ptr<ReportBases> bases, std::int64_t jobId)
 {
     // Only the signed-in account's own draft is read: another's is never shown, nor sent with
     // this account's next save.
@@ -419,12 +437,34 @@ QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::share
     const QString document = JobStateApi::siteReportDocument(jobId);
     co_await SaveQueue::settleDocument(document);
     const OfflineJobStatus status = co_await store->getStatus(jobId);
-    if (status.isAvailable()) {
-        if (auto cached = co_await store->readCachedSiteReport(jobId))
-            co_return std::move(*cached);
+    if (std::optional<SiteReportDraft> draft = co_await store->readLocalSiteReportDraft(account, jobId)) {
+        // Edits made on the page are made on what the draft was made from.
+        bases->byJob[jobId] = ReportBase{draft->base, draft->report};
+        if (!draft->refused.isEmpty())
+            co_return SiteReportRead{std::move(draft->report), SiteReportRead::Kept::Refused, draft->refused};
+        Json current;
+        try {
+            current = co_await currentSiteReport(api, store, jobId, status.isAvailable());
+        } catch (...) {
+            co_return SiteReportRead{std::move(draft->report), SiteReportRead::Kept::Unchecked, QString()};
+        }
+        if (json::sameValue(current, draft->report)) {
+            // Already there (a save whose answer never came, or a push of the pack): it goes.
+            co_await store->clearLocalSiteReportDraft(account, jobId, draft->report);
+            bases->byJob[jobId] = ReportBase{current, std::nullopt};
+            co_return SiteReportRead{std::move(current), SiteReportRead::Kept::None, QString()};
+        }
+        const bool madeFromCurrent = draft->base && json::sameValue(*draft->base, current);
+        co_return SiteReportRead{std::move(draft->report),
+                                 madeFromCurrent ? SiteReportRead::Kept::Current : SiteReportRead::Kept::Conflict,
+                                 QString()};
     }
-    if (auto draft = co_await store->readLocalSiteReportDraft(account, jobId))
-        co_return std::move(*draft);
+    if (status.isAvailable()) {
+        if (auto cached = co_await store->readCachedSiteReport(jobId)) {
+            bases->byJob[jobId] = ReportBase{*cached, std::nullopt};
+            co_return SiteReportRead{std::move(*cached)};
+        }
+    }
 
     std::exception_ptr failure;
     try {
@@ -433,32 +473,38 @@ QCoro::Task<Json> fetchSiteReportImpl(std::shared_ptr<ApiClient> api, std::share
         co_await store->cacheLocalSiteReport(jobId, answer);
         if (status.isAvailable())
             co_await store->cacheFetchedSiteReport(jobId, answer);
-        co_return answer;
+        bases->byJob[jobId] = ReportBase{answer, std::nullopt};
+        co_return SiteReportRead{std::move(answer)};
     } catch (...) {
         failure = std::current_exception();
     }
-    if (auto draft = co_await store->readLocalSiteReportDraft(account, jobId))
-        co_return std::move(*draft);
-    if (auto local = co_await store->readLocalSiteReportCache(jobId))
-        co_return std::move(*local);
-    if (auto cached = co_await store->readCachedSiteReport(jobId))
-        co_return std::move(*cached);
+    std::optional<Json> copy = co_await store->readLocalSiteReportCache(jobId);
+    if (!copy)
+        copy = co_await store->readCachedSiteReport(jobId);
     // A job that never had a site report: the server knows none (404), and the report starts
     // empty, as in the offline download. Every other failure stays one.
-    if (notFound(failure))
-        co_return Json::object();
-    std::rethrow_exception(failure);
+    if (!copy && notFound(failure))
+        copy = Json::object();
+    if (!copy)
+        std::rethrow_exception(failure);
+    bases->byJob[jobId] = ReportBase{*copy, std::nullopt};
+    co_return SiteReportRead{std::move(*copy)};
 }
 
 // Saves the site report of account. Into the job's pack while it is held offline; else to the
-// server, its draft in account's folder written whole and flushed before the first attempt and
-// removed once the server has taken it (a newer save's draft stays). A save the server does not
-// take keeps its draft, which the account's next read answers and its next save sends; a job
-// taken offline meanwhile takes it into its pack as pending instead.
+// server, its draft (with the report it was made from) in account's folder written whole and
+// flushed before the first attempt and removed once the server has taken it (a newer save's draft
+// stays). While a draft is kept, or the page was read from one, the server's copy is read first
+// and the report goes only over the copy it was made from. A save the server does not take keeps
+// its draft, which the account's next read answers and its next save sends; a job taken offline
+// meanwhile takes it into its pack as pending instead. One the server refuses stays kept with the
+// refusal until the user drops it or tries again.
 QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> api,
-                                                     std::shared_ptr<OfflineJobStore> store, std::int64_t jobId,
-                                                     Json report, QString account)
+                                                     std::shared_ptr<OfflineJobStore> store,
+                                                     std::shared_ptr<ReportBases> bases, std::int64_t jobId,
+                                                     Json report, QString account, JobStateApi::ReportSend send)
 {
+    using Send = JobStateApi::ReportSend;
     const PendingSaves::Hold onTheWay(PendingSaves::Kind::Server);
     const SaveQueue::Sending sending(JobStateApi::siteReportDocument(jobId));
     PendingSaves::Hold intoThePack(PendingSaves::Kind::Pack);
@@ -468,18 +514,54 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
         // The pack holds the newest report now: an older draft of this account's would come
         // back once the pack has been sent and removed.
         co_await store->clearLocalSiteReportDraft(account, jobId);
+        bases->byJob.erase(jobId);
         co_return SiteReportSaveResult{false};
     }
     intoThePack.release();
+    const std::optional<SiteReportDraft> draft = co_await store->readLocalSiteReportDraft(account, jobId);
+    const auto read = bases->byJob.find(jobId);
+    std::optional<Json> base;
+    std::optional<Json> shownDraft;
+    if (read != bases->byJob.end()) {
+        base = read->second.base;
+        shownDraft = read->second.shownDraft;
+    } else if (draft) {
+        base = draft->base;
+    }
+    if (draft && !draft->refused.isEmpty() && send == Send::Normal) {
+        // The refused draft waits for the user: this newer report is kept in its place, with it.
+        co_await store->cacheLocalSiteReportDraft(account, jobId, SiteReportDraft{report, draft->base, draft->refused});
+        co_return SiteReportSaveResult{false, false, draft->refused};
+    }
     // On this computer before it leaves: a close, a sign-out or a crash while it is on its way
     // leaves it here. A draft that cannot be written does not hold the save back.
     bool drafted = false;
     try {
-        co_await store->cacheLocalSiteReportDraft(account, jobId, report);
+        co_await store->cacheLocalSiteReportDraft(account, jobId, SiteReportDraft{report, base, QString()});
         drafted = !account.isEmpty();
     } catch (...) {
     }
+    if (send != Send::Force && (draft || shownDraft)) {
+        // Unsent work goes only over the copy it was made from.
+        Json current;
+        try {
+            current = co_await currentSiteReport(api, store, jobId, false);
+        } catch (...) {
+            co_return SiteReportSaveResult{false};
+        }
+        if (json::sameValue(current, report)) {
+            co_await store->cacheLocalSiteReport(jobId, current);
+            co_await store->clearLocalSiteReportDraft(account, jobId, report);
+            bases->byJob[jobId] = ReportBase{std::move(current), std::nullopt};
+            co_return SiteReportSaveResult{true};
+        }
+        const bool madeFromCurrent = (base && json::sameValue(*base, current))
+                                     || (shownDraft && json::sameValue(*shownDraft, current));
+        if (!madeFromCurrent)
+            co_return SiteReportSaveResult{false, true};
+    }
     std::optional<Json> answer;
+    std::exception_ptr failure;
     try {
         const Json body = JobStateModel::sanitizeSiteReportForServer(report);
         answer = co_await JobStateApi::retry(JobStateApi::kSaveAttempts, JobStateApi::kSaveTimeout,
@@ -492,9 +574,11 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
             answer = report;
     } catch (...) {
         answer.reset();
+        failure = std::current_exception();
     }
     offline::noteServerSaveEnded(jobId);
     if (answer) {
+        bases->byJob[jobId] = ReportBase{*answer, std::nullopt};
         // The server has the report. Storing its answer (in a pack made meanwhile too) and
         // dropping the draft are tidying up: when either fails the save still counts as failed
         // locally, with the report as local copy and its draft kept, and no error is raised.
@@ -507,10 +591,16 @@ QCoro::Task<SiteReportSaveResult> saveSiteReportImpl(std::shared_ptr<ApiClient> 
         }
         co_await store->cacheLocalSiteReport(jobId, report);
     }
+    if (failure && JobStateApi::isRefusal(failure) && drafted) {
+        // Refused, and it would be again: kept with the refusal, never into a pack as pending.
+        const QString refusal = errorText(failure);
+        co_await store->keepRefusedSiteReport(account, jobId, SiteReportDraft{report, base, refusal});
+        co_return SiteReportSaveResult{false, false, refusal};
+    }
     if (drafted) {
         co_await store->keepUnsentSiteReport(account, jobId, report);
     } else {
-        co_await store->cacheLocalSiteReportDraft(account, jobId, report);
+        co_await store->cacheLocalSiteReportDraft(account, jobId, SiteReportDraft{report, base, QString()});
     }
     co_return SiteReportSaveResult{false};
 }
@@ -521,6 +611,7 @@ JobStateApi::JobStateApi()
     : m_api(std::make_shared<ApiClient>())
     , m_store(std::make_shared<OfflineJobStore>())
     , m_bases(std::make_shared<StateBases>())
+    , m_reportBases(std::make_shared<ReportBases>())
     , m_account(AppFolders::currentAccount())
 {
 }
@@ -547,6 +638,18 @@ bool JobStateApi::isRetryable(const std::exception_ptr &error)
         default:
             return false;
         }
+    } catch (...) {
+        return false;
+    }
+}
+
+bool JobStateApi::isRefusal(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiStatusException &api) {
+        const int status = api.status();
+        return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
     } catch (...) {
         return false;
     }
@@ -605,14 +708,29 @@ QCoro::Task<JobStateApi::KeptSend> JobStateApi::sendKeptState(QString account, s
     }
 }
 
-QCoro::Task<Json> JobStateApi::fetchSiteReport(std::int64_t jobId) const
+QCoro::Task<SiteReportRead> JobStateApi::readSiteReport(std::int64_t jobId) const
 {
-    return fetchSiteReportImpl(m_api, m_store, jobId);
+    return readSiteReportImpl(m_api, m_store, m_reportBases, jobId);
 }
 
-QCoro::Task<SiteReportSaveResult> JobStateApi::saveSiteReport(std::int64_t jobId, Json report) const
+QCoro::Task<Json> JobStateApi::fetchSiteReport(std::int64_t jobId) const
 {
-    return saveSiteReportImpl(m_api, m_store, jobId, std::move(report), editAccount());
+    QCoro::Task<SiteReportRead> reading = readSiteReport(jobId);
+    SiteReportRead read = co_await std::move(reading);
+    co_return std::move(read.report);
+}
+
+QCoro::Task<SiteReportSaveResult> JobStateApi::saveSiteReport(std::int64_t jobId, Json report, ReportSend send) const
+{
+    return saveSiteReportImpl(m_api, m_store, m_reportBases, jobId, std::move(report), editAccount(), send);
+}
+
+QCoro::Task<> JobStateApi::dropSiteReportDraft(std::int64_t jobId) const
+{
+    // The page reads the report again: its base is what that read finds.
+    m_reportBases->byJob.erase(jobId);
+    QCoro::Task<> dropping = m_store->clearLocalSiteReportDraft(editAccount(), jobId);
+    co_await std::move(dropping);
 }
 
 QCoro::Task<JobStateModel> JobStateApi::fetchHistoryJobState(std::int64_t jobId) const

@@ -24,10 +24,31 @@ namespace vek {
 class ApiClient;
 class OfflineJobStore;
 struct StateBases;
+struct ReportBases;
 
 struct SiteReportSaveResult
 {
     bool savedToServer = false; // the server accepted the site report in this save
+    // Not sent, kept as the account's draft: the report on the server changed since the one it was
+    // made from (the user chooses), or the server refused it (its message; the user drops it or
+    // tries again).
+    bool conflict = false;
+    QString refused;
+};
+
+// A site report as read for its page, and what the account's draft of it is.
+struct SiteReportRead
+{
+    enum class Kept {
+        None,      // no draft: the report is the server's (or the pack's, or a local copy)
+        Current,   // the draft, made from the copy there now: the next save sends it
+        Unchecked, // the draft; the copy there now could not be read: not sent until it can be
+        Conflict,  // the draft; the copy there changed since it was made: the user chooses
+        Refused,   // the draft the server refused (refusal): the user drops it or tries again
+    };
+    Json report;
+    Kept kept = Kept::None;
+    QString refusal;
 };
 
 // An attempt that ran past its own time-out guard.
@@ -81,15 +102,30 @@ public:
                   // user (KeptSaves)
     };
     QCoro::Task<KeptSend> sendKeptState(QString account, std::int64_t jobId) const;
-    // The pack's copy, the unsent draft, the server, then the local copies; a server that knows no
-    // report for the job (404) and no copy: an empty report.
+    // The account's draft, compared with the copy there now (the pack's of a job held offline, else
+    // the server's): a draft that copy already holds goes; else the pack's copy, the server's,
+    // then the local copies; a server that knows no report for the job (404) and no copy: an empty
+    // report. What it answers is the base of this client's later saves of the report.
+    QCoro::Task<SiteReportRead> readSiteReport(std::int64_t jobId) const;
     QCoro::Task<Json> fetchSiteReport(std::int64_t jobId) const;
-    QCoro::Task<SiteReportSaveResult> saveSiteReport(std::int64_t jobId, Json report) const;
+    // Into the pack of a job held offline, else to the server, written first as the account's
+    // draft with the report it was made from. While a draft is kept (or the page was read from
+    // one) the report on the server is read first: the save goes only over the copy it was made
+    // from (else: a conflict, kept), and not at all when that copy cannot be read. A draft the
+    // server refused is not sent (the newer report is kept with it) but by Retry; Force sends over
+    // whatever the server holds (the user's choice).
+    enum class ReportSend { Normal, Retry, Force };
+    QCoro::Task<SiteReportSaveResult> saveSiteReport(std::int64_t jobId, Json report,
+                                                     ReportSend send = ReportSend::Normal) const;
+    // The user drops the account's draft of the job's report.
+    QCoro::Task<> dropSiteReportDraft(std::int64_t jobId) const;
     QCoro::Task<JobStateModel> fetchHistoryJobState(std::int64_t jobId) const;
 
     // A failure worth another attempt: the guard's time-out, or a server error of status 408, 429,
     // 500, 502, 503 or 504.
     static bool isRetryable(const std::exception_ptr &error);
+    // The server refused the document and would again: a 4xx answer other than 401, 408 and 429.
+    static bool isRefusal(const std::exception_ptr &error);
 
     // Runs request up to `attempts` times, each inside a guard of `timeout`.
     static QCoro::Task<Json> retry(int attempts, std::chrono::milliseconds timeout,
@@ -102,6 +138,7 @@ private:
     std::shared_ptr<ApiClient> m_api;
     std::shared_ptr<OfflineJobStore> m_store;
     std::shared_ptr<StateBases> m_bases; // what this client's reads and saves found, by job
+    std::shared_ptr<ReportBases> m_reportBases; // the same for the site report
     // The account signed in as the client is made, in the session its requests go under: the
     // account of the page's edits (empty while nobody is: then the one signed in at the save).
     QString m_account;

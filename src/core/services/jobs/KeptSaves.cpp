@@ -39,31 +39,6 @@ QString serverJobKey(const QString &account, std::int64_t jobId)
     return toldKey(QFileInfo(account).path(), jobId);
 }
 
-// Equal values, objects compared by their keys whatever their order, numbers by value.
-bool sameValue(const Json &a, const Json &b)
-{
-    if (a.is_object() && b.is_object()) {
-        if (a.size() != b.size())
-            return false;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            const auto other = b.find(it.key());
-            if (other == b.end() || !sameValue(*it, *other))
-                return false;
-        }
-        return true;
-    }
-    if (a.is_array() && b.is_array()) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (!sameValue(a[i], b[i]))
-                return false;
-        }
-        return true;
-    }
-    return a == b;
-}
-
 } // namespace
 
 KeptSaves &KeptSaves::instance()
@@ -173,7 +148,7 @@ QCoro::Task<std::optional<KeptState>> KeptSaves::readState(QString account, std:
 bool KeptSaves::sameState(const Json &a, const Json &b)
 {
     try {
-        return sameValue(JobStateModel::fromJson(a).toServerJson(), JobStateModel::fromJson(b).toServerJson());
+        return json::sameValue(JobStateModel::fromJson(a).toServerJson(), JobStateModel::fromJson(b).toServerJson());
     } catch (...) {
         return false;
     }

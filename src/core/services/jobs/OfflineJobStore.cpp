@@ -204,6 +204,8 @@ QCoro::Task<bool> OfflineJobStore::cacheSiteReport(std::int64_t jobId, Json repo
         co_return false;
     writeWithPendingFlag(jobId, status, kSiteReport, report, pending,
                          &OfflineJobStatus::Changes::pendingSiteReportSync);
+    // A new report is not the one the server refused.
+    removeFileOnce(jobFile(jobId, kSiteReportRefused));
     co_return true;
 }
 
@@ -237,15 +239,16 @@ QCoro::Task<> OfflineJobStore::cacheLocalSiteReport(std::int64_t jobId, Json rep
     writeJsonObject(jobFile(jobId, kSiteReportLocal), report);
 }
 
-QCoro::Task<> OfflineJobStore::cacheLocalSiteReportDraft(QString account, std::int64_t jobId, Json report) const
+QCoro::Task<> OfflineJobStore::cacheLocalSiteReportDraft(QString account, std::int64_t jobId,
+                                                         SiteReportDraft draft) const
 {
     const QString path = siteReportDraftFile(account, jobId);
     if (path.isEmpty())
         co_return;
     PackLock lock = co_await lockPack(jobId);
     // Photos make it megabytes: encoded and written off the window's thread.
-    QCoro::Task<bool> writing = awaitOnReaderPool([path, report = std::move(report)] {
-        writeJsonObject(path, report);
+    QCoro::Task<bool> writing = awaitOnReaderPool([path, draft = std::move(draft)] {
+        writeSiteReportDraft(path, draft);
         return true;
     });
     co_await std::move(writing);
@@ -258,18 +261,22 @@ QCoro::Task<> OfflineJobStore::clearLocalSiteReportDraft(QString account, std::i
     if (path.isEmpty())
         co_return;
     PackLock lock = co_await lockPack(jobId);
-    if (sent && readBytes(path) != json::indented(*sent))
-        co_return;
+    if (sent) {
+        const std::optional<SiteReportDraft> draft = readSiteReportDraft(path);
+        if (draft && !json::sameValue(draft->report, *sent))
+            co_return;
+    }
     removeFileOnce(path);
 }
 
-QCoro::Task<std::optional<Json>> OfflineJobStore::readLocalSiteReportDraft(QString account, std::int64_t jobId) const
+QCoro::Task<std::optional<SiteReportDraft>> OfflineJobStore::readLocalSiteReportDraft(QString account,
+                                                                                      std::int64_t jobId) const
 {
     const QString path = siteReportDraftFile(account, jobId);
     if (path.isEmpty())
         co_return std::nullopt;
     PackLock lock = co_await lockPack(jobId);
-    co_return readJsonObject(path);
+    co_return readSiteReportDraft(path);
 }
 
 QCoro::Task<bool> OfflineJobStore::keepUnsentSiteReport(QString account, std::int64_t jobId, Json report) const
@@ -280,17 +287,80 @@ QCoro::Task<bool> OfflineJobStore::keepUnsentSiteReport(QString account, std::in
     PackLock lock = co_await lockPack(jobId);
     // A newer save replaced the draft, or one that reached the server or a sync of the pack
     // removed it: this report is older than what they carried.
-    if (readBytes(path) != json::indented(report))
+    const std::optional<SiteReportDraft> draft = readSiteReportDraft(path);
+    if (!draft || !draft->refused.isEmpty() || !json::sameValue(draft->report, report))
         co_return false;
     const OfflineJobStatus status = readStatus(jobId);
     if (!status.isAvailable())
         co_return false;
     if (!status.pendingSiteReportSync()) {
+        // Over the pack's copy only when the draft was made from it: else it stays a draft, to be
+        // compared and chosen on the site report page.
+        const std::optional<Json> packCopy = readJsonObject(jobFile(jobId, kSiteReport));
+        if (!json::sameValue(packCopy.value_or(Json::object()), draft->base.value_or(Json())))
+            co_return false;
         writeWithPendingFlag(jobId, status, kSiteReport, report, true, &OfflineJobStatus::Changes::pendingSiteReportSync);
         writeJsonObject(jobFile(jobId, kSiteReportLocal), report);
     }
     removeFileOnce(path);
     co_return true;
+}
+
+QCoro::Task<> OfflineJobStore::keepRefusedSiteReport(QString account, std::int64_t jobId,
+                                                     SiteReportDraft refused) const
+{
+    const QString path = siteReportDraftFile(account, jobId);
+    if (path.isEmpty())
+        co_return;
+    PackLock lock = co_await lockPack(jobId);
+    if (const std::optional<SiteReportDraft> draft = readSiteReportDraft(path)) {
+        // A newer save's draft stays as it is.
+        if (json::sameValue(draft->report, refused.report))
+            writeSiteReportDraft(path, refused);
+        co_return;
+    }
+    const OfflineJobStatus status = readStatus(jobId);
+    const std::optional<Json> packReport = readJsonObject(jobFile(jobId, kSiteReport));
+    if (status.isAvailable() && status.pendingSiteReportSync() && packReport
+        && json::sameValue(*packReport, refused.report))
+        writeJsonObject(jobFile(jobId, kSiteReportRefused), Json{{"message", json::toStd(refused.refused)}});
+}
+
+QCoro::Task<std::optional<QString>> OfflineJobStore::readSiteReportRefusal(std::int64_t jobId) const
+{
+    PackLock lock = co_await lockPack(jobId);
+    if (!jobFolderExists(jobId) || !readStatus(jobId).pendingSiteReportSync())
+        co_return std::nullopt;
+    const std::optional<Json> refusal = readJsonObject(jobFile(jobId, kSiteReportRefused));
+    if (!refusal)
+        co_return std::nullopt;
+    co_return json::readString(*refusal, "message");
+}
+
+QCoro::Task<> OfflineJobStore::dropRefusedSiteReport(std::int64_t jobId) const
+{
+    // The server's copy is read first, as a step of the caller's action.
+    const PendingSaves::ActionId action = PendingSaves::currentAction();
+    std::optional<QByteArray> refusedReport;
+    {
+        PackLock lock = co_await lockPack(jobId);
+        if (!readJsonObject(jobFile(jobId, kSiteReportRefused)))
+            co_return;
+        refusedReport = readBytes(jobFile(jobId, kSiteReport));
+    }
+    const std::shared_ptr<ApiClient> api = m_api;
+    QCoro::Task<Json> reading = PendingSaves::startFor(action, [&] {
+        return api->getObject(QStringLiteral("/jobs/%1/site-report").arg(jobId));
+    });
+    const Json serverCopy = co_await std::move(reading);
+    PackLock lock = co_await lockPack(jobId);
+    const OfflineJobStatus status = readStatus(jobId);
+    // An edit saved meanwhile replaced the refused report: that one stays, to be sent.
+    if (!status.isAvailable() || readBytes(jobFile(jobId, kSiteReport)) != refusedReport)
+        co_return;
+    writeJsonObject(jobFile(jobId, kSiteReportLocal), serverCopy);
+    writeWithPendingFlag(jobId, status, kSiteReport, serverCopy, false, &OfflineJobStatus::Changes::pendingSiteReportSync);
+    removeFileOnce(jobFile(jobId, kSiteReportRefused));
 }
 
 QCoro::Task<std::optional<Json>> OfflineJobStore::readLocalSiteReportCache(std::int64_t jobId) const
@@ -322,12 +392,13 @@ QCoro::Task<bool> OfflineJobStore::disableOfflineForJob(std::int64_t jobId) cons
     PackLock lock = co_await lockPack(jobId);
     // Read again here: an edit saved, or a failed save kept, since the caller's sync is in it.
     const OfflineJobStatus status = readStatus(jobId);
-    if (status.pendingJobStateSync() || status.pendingSiteReportSync())
+    const bool reportRefused = readJsonObject(jobFile(jobId, kSiteReportRefused)).has_value();
+    if (status.pendingJobStateSync() || (status.pendingSiteReportSync() && !reportRefused))
         co_return false;
     const QString folder = jobFolder(jobId);
     co_await deleteEntityIfExists(jobFile(jobId, kManifest));
     for (const QString &name : {kJob, kAbras, kAbraDetails, kJobState, kSiteReport, kSiteReportDraft,
-                                kSiteReportLocal, kDocuments, kSiteReportAccess})
+                                kSiteReportLocal, kDocuments, kSiteReportAccess, kSiteReportRefused})
         co_await deleteEntityIfExists(QDir(folder).filePath(name));
     co_await deleteEntityIfExists(QDir(folder).filePath(kDocumentsFolder), true);
     co_await deleteEntityIfExists(folder, true);

@@ -124,14 +124,21 @@ OfflineJobStatus writePack(const PackContents &contents, QStringList staged)
             stage(kJobState, contents.state);
 
         bool pendingSiteReport = current.pendingSiteReportSync();
+        // The account's draft the pack takes (and which then goes): one the server already holds,
+        // or one made from the server's copy as it is now, which becomes the pack's report,
+        // pending, so that the sync sends it instead of the pack hiding it. Any other (made on
+        // a copy the server no longer has, or refused) stays a draft, for the site report page.
+        bool draftTaken = false;
         if (!pendingSiteReport) {
-            // A draft the server never accepted is the newest site report: it becomes the pack's,
-            // pending, so that the sync sends it instead of the pack hiding it.
-            const std::optional<Json> draft =
-                contents.draftPath.isEmpty() ? std::nullopt : readJsonObject(contents.draftPath);
-            if (draft) {
-                stage(kSiteReport, *draft);
+            const std::optional<SiteReportDraft> draft = readSiteReportDraft(contents.draftPath);
+            if (draft && draft->refused.isEmpty() && json::sameValue(draft->report, contents.siteReport)) {
+                stage(kSiteReport, contents.siteReport);
+                draftTaken = true;
+            } else if (draft && draft->refused.isEmpty() && draft->base
+                       && json::sameValue(*draft->base, contents.siteReport)) {
+                stage(kSiteReport, draft->report);
                 pendingSiteReport = true;
+                draftTaken = true;
             } else {
                 stage(kSiteReport, contents.siteReport);
             }
@@ -150,6 +157,14 @@ OfflineJobStatus writePack(const PackContents &contents, QStringList staged)
                                                           .downloadedAt = now,
                                                           .lastSyncedAt = current.lastSyncedAt().value_or(now)});
         replacePack(jobId, staged, status.toJson());
+        // Still under the pack lock: the draft taken is in the pack now, and is never read or sent
+        // a second time. Tidying up when it fails: the pack stands.
+        if (draftTaken) {
+            try {
+                removeFileOnce(contents.draftPath);
+            } catch (const PackFileError &) {
+            }
+        }
         return status;
     } catch (...) {
         discardStaged(staged);

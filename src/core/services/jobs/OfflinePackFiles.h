@@ -48,6 +48,11 @@ std::optional<QByteArray> readBytes(const QString &path);
 std::optional<Json> parseJsonObject(const std::optional<QByteArray> &bytes);
 std::optional<Json> readJsonObject(const QString &path);
 
+// A site report's draft (siteReportDraftFile); none for no file or a blank one. A file of an
+// earlier version (the report itself) has no base.
+std::optional<SiteReportDraft> readSiteReportDraft(const QString &path);
+void writeSiteReportDraft(const QString &path, const SiteReportDraft &draft);
+
 // The manifest; an empty status when there is none.
 OfflineJobStatus readStatus(std::int64_t jobId);
 void writeStatus(std::int64_t jobId, const OfflineJobStatus &status);

@@ -23,6 +23,7 @@ inline const QString kSiteReportLocal = QStringLiteral("site_report_local.json")
 inline const QString kSiteReportDraft = QStringLiteral("site_report_draft.json");
 inline const QString kDocuments = QStringLiteral("documents.json");
 inline const QString kSiteReportAccess = QStringLiteral("site_report_access.json");
+inline const QString kSiteReportRefused = QStringLiteral("site_report_refused.json");
 inline const QString kDocumentsFolder = QStringLiteral("documents");
 
 // A file-system failure of the pack (a write or a deletion that did not succeed).

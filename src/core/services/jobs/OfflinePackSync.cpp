@@ -7,7 +7,9 @@
 #include "services/jobs/OfflinePackLayout.h"
 #include "services/jobs/OfflinePackLock.h"
 
+#include "services/jobs/JobStateApi.h"
 #include "services/net/ApiClient.h"
+#include "services/net/ApiException.h"
 #include "services/saves/PendingSaves.h"
 
 namespace vek::offline {
@@ -23,6 +25,7 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
     std::optional<JobStateModel> state;
     std::optional<QByteArray> reportRead;
     std::optional<Json> report;
+    QString reportRefused;
     {
         PackLock lock = co_await lockPack(jobId);
         const OfflineJobStatus status = readStatus(jobId);
@@ -33,9 +36,15 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
             if (const auto json = parseJsonObject(stateRead))
                 state = JobStateModel::fromJson(*json);
         }
+        // A report the server refused waits for the user (dropped, or the pack removed): sent
+        // again it would be refused again.
         if (status.pendingSiteReportSync()) {
-            reportRead = readBytes(jobFile(jobId, kSiteReport));
-            report = parseJsonObject(reportRead);
+            if (const auto refusal = readJsonObject(jobFile(jobId, kSiteReportRefused))) {
+                reportRefused = json::readString(*refusal, "message");
+            } else {
+                reportRead = readBytes(jobFile(jobId, kSiteReport));
+                report = parseJsonObject(reportRead);
+            }
         }
     }
 
@@ -73,25 +82,45 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
         QCoro::Task<std::optional<Json>> putting = PendingSaves::startFor(action, [&] {
             return api->putJsonAccepted(base + QStringLiteral("/site-report"), sent);
         });
-        const std::optional<Json> accepted = co_await std::move(putting);
-        // Without a report in the answer the copies hold the report as it was sent.
-        const Json answer = ApiClient::documentOf(accepted, sent).value_or(*report);
-        reportSent = true;
+        std::optional<Json> accepted;
+        std::exception_ptr failure;
+        try {
+            accepted = co_await std::move(putting);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && !JobStateApi::isRefusal(failure))
+            std::rethrow_exception(failure);
         PackLock lock = co_await lockPack(jobId);
-        if (readBytes(jobFile(jobId, kSiteReport)) == reportRead) {
-            const QByteArray bytes = json::indented(answer);
-            writeBytes(jobFile(jobId, kSiteReport), bytes);
-            writeBytes(jobFile(jobId, kSiteReportLocal), bytes);
-            if (const QString draft = siteReportDraftFile(account, jobId); !draft.isEmpty())
-                removeFileOnce(draft);
-            reportWritten = bytes;
+        if (failure) {
+            // Refused for good: it stays pending, with the refusal beside it, until the user drops
+            // it or removes the pack. An edit saved meanwhile is not the one refused.
+            reportRefused = errorText(failure);
+            if (readBytes(jobFile(jobId, kSiteReport)) == reportRead)
+                writeJsonObject(jobFile(jobId, kSiteReportRefused), Json{{"message", json::toStd(reportRefused)}});
+        } else {
+            // Without a report in the answer the copies hold the report as it was sent.
+            const Json answer = ApiClient::documentOf(accepted, sent).value_or(*report);
+            reportSent = true;
+            if (readBytes(jobFile(jobId, kSiteReport)) == reportRead) {
+                const QByteArray bytes = json::indented(answer);
+                writeBytes(jobFile(jobId, kSiteReport), bytes);
+                writeBytes(jobFile(jobId, kSiteReportLocal), bytes);
+                reportWritten = bytes;
+            }
+            // The account's draft goes only when the server took what it holds: another draft
+            // (made on another computer's copy, or newer) stays.
+            const QString draftPath = siteReportDraftFile(account, jobId);
+            if (const std::optional<SiteReportDraft> draft = readSiteReportDraft(draftPath);
+                draft && (json::sameValue(draft->report, *report) || json::sameValue(draft->report, answer)))
+                removeFileOnce(draftPath);
         }
     }
 
     PackLock lock = co_await lockPack(jobId);
     const OfflineJobStatus current = readStatus(jobId);
     if (!current.isAvailable()) // removed meanwhile: no manifest comes back
-        co_return OfflineSyncResult{stateSent, reportSent, 0};
+        co_return OfflineSyncResult{stateSent, reportSent, 0, reportRefused};
     OfflineJobStatus::Changes changes;
     if (stateWritten && readBytes(jobFile(jobId, kJobState)) == stateWritten)
         changes.pendingJobStateSync = false;
@@ -102,7 +131,8 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
     const OfflineJobStatus status = current.copyWith(changes);
     writeStatus(jobId, status);
     co_return OfflineSyncResult{stateSent, reportSent,
-                                int(status.pendingJobStateSync()) + int(status.pendingSiteReportSync())};
+                                int(status.pendingJobStateSync()) + int(status.pendingSiteReportSync()),
+                                reportRefused};
 }
 
 } // namespace vek::offline
