@@ -126,10 +126,22 @@ void Navigator::replaceFrom(int index, RouteEntry *entry, bool animated)
     else
         emit replaceRequested(index, entry, animated);
     emit stackChanged();
-    for (RouteEntry *old : removed) {
-        old->finish({});
-        old->deleteLater();
-    }
+    for (RouteEntry *old : removed)
+        retire(old, {});
+}
+
+void Navigator::retire(RouteEntry *entry, const QVariant &result)
+{
+    entry->finish(result);
+    // The caller waiting for the result hears of it through a call queued to the entry, which its
+    // deletion would drop; a wait that runs deferred deletions at once (a nested loop, a test's
+    // wait) would run that deletion first. So the deletion is only asked for after that call.
+    QMetaObject::invokeMethod(
+        this, [gone = QPointer<RouteEntry>(entry)] {
+            if (gone)
+                gone->deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<QVariant> Navigator::pushReplacementNamed(QString name, QVariant argument, QVariant result)
@@ -182,8 +194,7 @@ void Navigator::pop(const QVariant &result)
     m_stack.pop_back();
     emit popRequested(true);
     emit stackChanged();
-    entry->finish(result);
-    entry->deleteLater();
+    retire(entry, result);
 }
 
 int Navigator::shownForMs(int durationMs)

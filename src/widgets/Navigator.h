@@ -113,6 +113,8 @@ private:
     RouteEntry *makeEntry(const QString &name, const QVariant &argument, const QUrl &page);
     QUrl resolve(const QString &name) const;
     void replaceFrom(int index, RouteEntry *entry, bool animated);
+    // Ends a page taken off the stack: its caller gets result, then the entry goes.
+    void retire(RouteEntry *entry, const QVariant &result);
     static QCoro::Task<QVariant> resultOf(RouteEntry *entry);
 
     std::vector<RouteEntry *> m_stack;

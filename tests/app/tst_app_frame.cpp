@@ -65,8 +65,10 @@ private slots:
     void routeNames();
     void everyRouteOpens_data();
     void everyRouteOpens();
+    void pushedPageGivesItsResult_data();
     void pushedPageGivesItsResult();
     void documentsPageGivesTruthValue();
+    void removedPagesResolveWithNone_data();
     void removedPagesResolveWithNone();
     void bottomBarScreenHasNoTransition();
     void tapOutsideControlsClearsFocus();
@@ -164,8 +166,18 @@ void AppFrameTest::everyRouteOpens()
         QCOMPARE(label->property("text").toString(), argumentText);
 }
 
+void AppFrameTest::pushedPageGivesItsResult_data()
+{
+    QTest::addColumn<bool>("deletionsAtOnce");
+    QTest::newRow("popped") << false;
+    // A wait that runs deferred deletions right after the pop (QTest::qWait does, and so does a
+    // nested loop): the popped entry goes before the result it gave has reached its caller.
+    QTest::newRow("its entry's deletion runs first") << true;
+}
+
 void AppFrameTest::pushedPageGivesItsResult()
 {
+    QFETCH(bool, deletionsAtOnce);
     PageHarness h;
     QVariant result;
     bool done = false;
@@ -177,6 +189,8 @@ void AppFrameTest::pushedPageGivesItsResult()
     waiter();
     QVERIFY(h.waitForPage("HeightWorkChecklistScreen"));
     h.navigator()->pop(QVariantMap{{"completed", true}});
+    if (deletionsAtOnce)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(done);
     QCOMPARE(result.toMap().value("completed").toBool(), true);
     QVERIFY(h.waitForPage("LoginScreen"));
@@ -198,8 +212,14 @@ void AppFrameTest::documentsPageGivesTruthValue()
     QCOMPARE(result.typeId(), QMetaType::Bool);
 }
 
+void AppFrameTest::removedPagesResolveWithNone_data()
+{
+    pushedPageGivesItsResult_data();
+}
+
 void AppFrameTest::removedPagesResolveWithNone()
 {
+    QFETCH(bool, deletionsAtOnce);
     PageHarness h;
     bool done = false;
     QVariant result = QStringLiteral("unset");
@@ -211,6 +231,8 @@ void AppFrameTest::removedPagesResolveWithNone()
     QVERIFY(h.waitForPage("JobsScreen"));
     // Signing out: the sign-in page takes the place of everything.
     h.navigator()->pushNamedAndRemoveUntil(QStringLiteral("/login"), nullptr);
+    if (deletionsAtOnce)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(done);
     QVERIFY(!result.isValid());
     QVERIFY(h.waitForPage("LoginScreen"));
