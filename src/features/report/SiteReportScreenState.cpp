@@ -10,6 +10,7 @@
 #include "platform/ReaderPool.h"
 #include "platform/Wakeup.h"
 #include "services/jobs/JobStateApi.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/net/ApiException.h"
 #include "services/saves/PendingSaves.h"
 #include "services/saves/SaveQueue.h"
@@ -84,11 +85,6 @@ QString SiteReportKeptChoice::conflictText()
     return QStringLiteral("Anleggsrapporten er endret et annet sted etter endringene dine. De er ikke sendt.");
 }
 
-QString SiteReportKeptChoice::refusedText(const QString &refusal)
-{
-    return QStringLiteral("Endringene dine ble avvist av serveren og er ikke sendt: ") + refusal;
-}
-
 SiteReportKeptChoice::SiteReportKeptChoice(SiteReportScreenState *state)
     : QObject(state), m_state(state)
 {
@@ -102,7 +98,7 @@ bool SiteReportKeptChoice::busy() const
 
 QString SiteReportKeptChoice::text() const
 {
-    return m_refusal.isEmpty() ? conflictText() : refusedText(m_refusal);
+    return m_refusal.isEmpty() ? conflictText() : KeptSaves::refusalText(m_refusal);
 }
 
 void SiteReportKeptChoice::setConflict()

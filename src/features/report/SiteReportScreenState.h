@@ -66,8 +66,6 @@ class SiteReportKeptChoice : public QObject
 public:
     // "Anleggsrapporten er endret et annet sted etter endringene dine. De er ikke sendt."
     static QString conflictText();
-    // "Endringene dine ble avvist av serveren og er ikke sendt: <the server's message>"
-    static QString refusedText(const QString &refusal);
 
     explicit SiteReportKeptChoice(SiteReportScreenState *state);
     bool shown() const { return m_conflict || !m_refusal.isEmpty(); }

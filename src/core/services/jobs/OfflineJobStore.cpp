@@ -323,7 +323,7 @@ QCoro::Task<> OfflineJobStore::keepRefusedSiteReport(QString account, std::int64
     const std::optional<Json> packReport = readJsonObject(jobFile(jobId, kSiteReport));
     if (status.isAvailable() && status.pendingSiteReportSync() && packReport
         && json::sameValue(*packReport, refused.report))
-        writeJsonObject(jobFile(jobId, kSiteReportRefused), Json{{"message", json::toStd(refused.refused)}});
+        writeSiteReportRefusal(jobId, refused.refused);
 }
 
 QCoro::Task<std::optional<QString>> OfflineJobStore::readSiteReportRefusal(std::int64_t jobId) const
@@ -331,10 +331,7 @@ QCoro::Task<std::optional<QString>> OfflineJobStore::readSiteReportRefusal(std::
     PackLock lock = co_await lockPack(jobId);
     if (!jobFolderExists(jobId) || !readStatus(jobId).pendingSiteReportSync())
         co_return std::nullopt;
-    const std::optional<Json> refusal = readJsonObject(jobFile(jobId, kSiteReportRefused));
-    if (!refusal)
-        co_return std::nullopt;
-    co_return json::readString(*refusal, "message");
+    co_return offline::readSiteReportRefusal(jobId);
 }
 
 QCoro::Task<> OfflineJobStore::dropRefusedSiteReport(std::int64_t jobId) const
@@ -344,7 +341,7 @@ QCoro::Task<> OfflineJobStore::dropRefusedSiteReport(std::int64_t jobId) const
     std::optional<QByteArray> refusedReport;
     {
         PackLock lock = co_await lockPack(jobId);
-        if (!readJsonObject(jobFile(jobId, kSiteReportRefused)))
+        if (!offline::readSiteReportRefusal(jobId))
             co_return;
         refusedReport = readBytes(jobFile(jobId, kSiteReport));
     }
@@ -392,7 +389,7 @@ QCoro::Task<bool> OfflineJobStore::disableOfflineForJob(std::int64_t jobId) cons
     PackLock lock = co_await lockPack(jobId);
     // Read again here: an edit saved, or a failed save kept, since the caller's sync is in it.
     const OfflineJobStatus status = readStatus(jobId);
-    const bool reportRefused = readJsonObject(jobFile(jobId, kSiteReportRefused)).has_value();
+    const bool reportRefused = offline::readSiteReportRefusal(jobId).has_value();
     if (status.pendingJobStateSync() || (status.pendingSiteReportSync() && !reportRefused))
         co_return false;
     const QString folder = jobFolder(jobId);

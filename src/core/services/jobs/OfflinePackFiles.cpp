@@ -363,6 +363,19 @@ void writeSiteReportDraft(const QString &path, const SiteReportDraft &draft)
     writeJsonObject(path, file);
 }
 
+std::optional<QString> readSiteReportRefusal(std::int64_t jobId)
+{
+    const std::optional<Json> refusal = readJsonObject(jobFile(jobId, kSiteReportRefused));
+    if (!refusal)
+        return std::nullopt;
+    return json::readString(*refusal, "message");
+}
+
+void writeSiteReportRefusal(std::int64_t jobId, const QString &message)
+{
+    writeJsonObject(jobFile(jobId, kSiteReportRefused), Json{{"message", json::toStd(message)}});
+}
+
 OfflineJobStatus readStatus(std::int64_t jobId)
 {
     const auto manifest = readJsonObject(jobFile(jobId, kManifest));

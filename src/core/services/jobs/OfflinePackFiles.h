@@ -52,6 +52,10 @@ std::optional<Json> readJsonObject(const QString &path);
 // earlier version (the report itself) has no base.
 std::optional<SiteReportDraft> readSiteReportDraft(const QString &path);
 void writeSiteReportDraft(const QString &path, const SiteReportDraft &draft);
+// The server's refusal of the pack's pending site report (kSiteReportRefused): its message; none
+// when the report was not refused.
+std::optional<QString> readSiteReportRefusal(std::int64_t jobId);
+void writeSiteReportRefusal(std::int64_t jobId, const QString &message);
 
 // The manifest; an empty status when there is none.
 OfflineJobStatus readStatus(std::int64_t jobId);

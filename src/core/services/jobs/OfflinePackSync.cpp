@@ -39,8 +39,8 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
         // A report the server refused waits for the user (dropped, or the pack removed): sent
         // again it would be refused again.
         if (status.pendingSiteReportSync()) {
-            if (const auto refusal = readJsonObject(jobFile(jobId, kSiteReportRefused))) {
-                reportRefused = json::readString(*refusal, "message");
+            if (const std::optional<QString> refusal = readSiteReportRefusal(jobId)) {
+                reportRefused = *refusal;
             } else {
                 reportRead = readBytes(jobFile(jobId, kSiteReport));
                 report = parseJsonObject(reportRead);
@@ -97,7 +97,7 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
             // it or removes the pack. An edit saved meanwhile is not the one refused.
             reportRefused = errorText(failure);
             if (readBytes(jobFile(jobId, kSiteReport)) == reportRead)
-                writeJsonObject(jobFile(jobId, kSiteReportRefused), Json{{"message", json::toStd(reportRefused)}});
+                writeSiteReportRefusal(jobId, reportRefused);
         } else {
             // Without a report in the answer the copies hold the report as it was sent.
             const Json answer = ApiClient::documentOf(accepted, sent).value_or(*report);
