@@ -21,6 +21,7 @@
 #include "services/auth/LoginPreferences.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflineJobStore.h"
+#include "services/saves/PendingSaves.h"
 #include "services/jobs/OfflinePackLayout.h"
 #include "services/jobs/OfflinePackLock.h"
 #include "text/Text.h"
@@ -1012,12 +1013,15 @@ private slots:
     void refusedPendingReport_data()
     {
         QTest::addColumn<bool>("dropReport"); // else the pack is removed
-        QTest::newRow("drop the report") << true;
-        QTest::newRow("remove the job") << false;
+        QTest::addColumn<bool>("leaveWhileDropping"); // the server's copy then cannot be read
+        QTest::newRow("drop the report") << true << false;
+        QTest::newRow("drop the report, page left, the server's copy unreadable") << true << true;
+        QTest::newRow("remove the job") << false << false;
     }
     void refusedPendingReport()
     {
         QFETCH(bool, dropReport);
+        QFETCH(bool, leaveWhileDropping);
         World w;
         const Job job = w.job(1);
         takeOffline(job);
@@ -1047,7 +1051,22 @@ private slots:
         QCOMPARE(w.reportPuts(job.id).size(), 1);
         QCOMPARE(w.statePuts(job.id).size(), 1);
 
-        if (dropReport) {
+        if (dropReport && leaveWhileDropping) {
+            // The action ends after its page and tells its failure on the page current then.
+            StandinResponse unreadable = StandinResponse::detail(QStringLiteral("Ikke nå"), 503);
+            unreadable.held = true;
+            w.fx.server.script("GET", QStringLiteral("/jobs/1/site-report"), unreadable);
+            h.click(QStringLiteral("offlineDropRefusedReport"));
+            QTRY_COMPARE(w.fx.server.heldCount(), 1);
+            const QPointer<OfflineControlSectionState> section(s);
+            h.navigator()->pop();
+            QTRY_VERIFY(!section);
+            w.fx.server.releaseHeld();
+            QTRY_COMPARE(h.snackBarText(), QStringLiteral("Ikke nå"));
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+            QVERIFY(statusOf(job.id).pendingSiteReportSync());
+            QVERIFY(QFile::exists(refusalFile));
+        } else if (dropReport) {
             h.click(QStringLiteral("offlineDropRefusedReport"));
             QTRY_VERIFY(!s->processing());
             QTRY_VERIFY(!h.isShown(QStringLiteral("offlineReportRefused")));

@@ -609,11 +609,14 @@ QCoro::Task<> OfflineControlSectionState::runDropRefusedReport()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (self)
+        co_await reloadStatus(false, false);
+    if (!self) {
+        // With the page gone, a failure is told on whatever page is current.
+        if (failure)
+            action.report(errorText(failure));
         co_return;
-    co_await reloadStatus(false, false);
-    if (!self)
-        co_return;
+    }
     if (failure)
         m_error = errorText(failure);
     setRunning(m_processing, false);
