@@ -4,6 +4,7 @@
 
 #include "Navigator.h"
 #include "platform/MemoryTuning.h"
+#include "platform/ReaderPool.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,6 +22,9 @@
 #include <QTranslator>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(VekRezed_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(VekRezed_Features_AuthPlugin)
@@ -143,7 +147,20 @@ int VekRezedApp::run(int argc, char **argv)
     if (!load(engine))
         return 1;
     platform.setWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
-    return app.exec();
+    return endAfterClose(app.exec());
+}
+
+int VekRezedApp::endAfterClose(int code)
+{
+    if (endReaders())
+        return code;
+    // A reader that does not stop (a page the PDF library renders, a file on a network share that
+    // hangs) may use the toolkit's image and document classes and their plugins until it ends:
+    // the windowing system, the plugins and the static objects are not torn down under it. The
+    // program's files are replaced whole (a temporary name renamed), so a write cut here leaves
+    // the file as it was.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 } // namespace vek

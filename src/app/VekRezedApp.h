@@ -32,6 +32,13 @@ public:
     // Loads the window into engine; false when it could not be created.
     static bool load(QQmlApplicationEngine &engine);
 
+    // What the program does once its window has closed (after QuitGuard's waits) and its event
+    // loop has ended, before the window, the engine and the application object go: ends the
+    // reader threads (endReaders: queued reads dropped, running ones stopped, waited for at most
+    // kReadersExitBound). Answers code when they have ended; when one still runs, ends the process
+    // at once with code, its output flushed, and tears nothing down under it.
+    static int endAfterClose(int code);
+
     static int run(int argc, char **argv);
 };
 

@@ -94,7 +94,8 @@ private:
 QImage drawPreview(const QString &id, const QAtomicInt &cancelled)
 {
     QImage image;
-    if (cancelled.loadRelaxed())
+    // Asked while the program ends (its engine going): nobody will see it.
+    if (cancelled.loadRelaxed() || readersStopping())
         return image;
     const QStringList parts = id.split(QLatin1Char('/'));
     bool pageOk = false;

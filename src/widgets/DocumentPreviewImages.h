@@ -96,12 +96,14 @@ QUrl previewImageUrl(const QString &key, int page, int widthPx);
 int runningPreviewRenders();
 
 // Runs work on a reader thread and then done(result) on the UI thread, unless receiver is gone by
-// then.
+// then (or the program ends first: then neither runs).
 template<typename Work, typename Done>
 void runInBackground(QObject *receiver, Work work, Done done)
 {
     QPointer<QObject> guard(receiver);
-    readerPool().start([guard, work = std::move(work), done = std::move(done)]() mutable {
+    startOnReaderPool([guard, work = std::move(work), done = std::move(done)]() mutable {
+        if (readersStopping())
+            return;
         auto result = work();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -25,6 +25,7 @@ QSize boundedSize(QSize stored, QSize box, Qt::AspectRatioMode mode = Qt::KeepAs
 
 // Decodes upright (the orientation tag applied) at boundedSize of its stored size. Null when the
 // bytes are no picture this program can read, or the picture cannot be brought under the bound.
+// Once the program ends (readersStopping) a decode stops at its next read of the bytes.
 QImage decodeBounded(QIODevice *device, QSize box, Qt::AspectRatioMode mode = Qt::KeepAspectRatio,
                      qint64 maxPixels = kMaxDecodedPixels);
 QImage decodeBounded(const QByteArray &bytes, QSize box, Qt::AspectRatioMode mode = Qt::KeepAspectRatio,

@@ -1,6 +1,7 @@
 #include "office/OfficeCancel.h"
 
 #include "office/OfficeText.h"
+#include "platform/ReaderPool.h"
 
 namespace vek::office {
 
@@ -23,6 +24,8 @@ ReadGuard::~ReadGuard()
 
 void checkReadGoing()
 {
+    if (readersStopping())
+        throw OfficeReadError("the program ends");
     const ReadGuard *guard = t_guard;
     if (!guard)
         return;

@@ -2,8 +2,9 @@
 
 // Stopping a reader that runs on a worker: the job that runs it installs a stop flag and a time
 // limit for the run (ReadGuard); the readers call checkReadGoing() between parts and between
-// chunks and stop with OfficeReadError once the flag is raised or the time is up. Without a
-// guard on the thread the check passes.
+// chunks and stop with OfficeReadError once the flag is raised or the time is up, or once the
+// program ends (readersStopping, platform/ReaderPool.h). Without a guard on the thread only the
+// program's end stops them.
 
 #include <QDeadlineTimer>
 
@@ -35,7 +36,8 @@ private:
     friend void checkReadGoing();
 };
 
-// Throws OfficeReadError when the current thread's read was stopped or ran out of time.
+// Throws OfficeReadError when the current thread's read was stopped or ran out of time, or the
+// program ends.
 void checkReadGoing();
 
 } // namespace vek::office

@@ -1,14 +1,26 @@
 #include "platform/ReaderPool.h"
 
+#include "config/Durations.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 namespace vek {
 
+namespace {
+
+std::atomic_bool s_ending{false};
+
+} // namespace
+
 QThreadPool &readerPool()
 {
-    // Deliberately never destroyed: a QThreadPool's destructor waits for its jobs.
+    // Never destroyed: a reader dropped or still running at the end must find its pool intact, and
+    // a QThreadPool's destructor would wait for its jobs without a bound.
     static QThreadPool *const pool = [] {
         auto *threads = new QThreadPool;
         threads->setObjectName(QStringLiteral("vek-readers"));
@@ -16,6 +28,33 @@ QThreadPool &readerPool()
         return threads;
     }();
     return *pool;
+}
+
+bool readersStopping()
+{
+    return s_ending.load() || QCoreApplication::closingDown();
+}
+
+void startOnReaderPool(std::function<void()> work)
+{
+    if (readersStopping())
+        return;
+    readerPool().start(std::move(work));
+}
+
+bool endReaders(std::chrono::milliseconds bound)
+{
+    const QDeadlineTimer deadline(durations::scaledTimeout(bound));
+    s_ending.store(true);
+    // A task handed over while the flag was raised is either dropped here or sees the flag as it
+    // starts.
+    readerPool().clear();
+    const auto left = [&deadline] { return int(std::max<qint64>(0, deadline.remainingTime())); };
+    if (!readerPool().waitForDone(left()))
+        return false;
+    // Qt's global pool (what the toolkit and the start-up hand to it) is waited for by the
+    // application object's end only after the windowing system has gone: waited for here too.
+    return QThreadPool::globalInstance()->waitForDone(left());
 }
 
 } // namespace vek

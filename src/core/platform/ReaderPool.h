@@ -1,9 +1,13 @@
 #pragma once
 
 // The threads that read files from outside (document previews, pictures, photos): a pool of its
-// own, so a long read never takes the threads Qt's global pool lends to the rest of the program,
-// and one that nothing waits for at exit (the pool is never destroyed; a read that matters is
-// stopped by its owner, see office::ReadGuard).
+// own, so a long read never takes the threads Qt's global pool lends to the rest of the program.
+// The pool lives until the process ends. When the program ends (endReaders, once the window has
+// closed and its event loop has ended), its queued tasks are dropped, the running ones are asked
+// to stop (readersStopping, which every reader's own stop check honours: office::checkReadGoing,
+// images::decodeBounded, the photo and upload readers) and waited for within a bound. A task that
+// is dropped, or handed over once the program ends, never runs: the future runOnReaderPool gave
+// for it finishes with ReadersStopped.
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -11,9 +15,12 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -21,17 +28,66 @@ namespace vek {
 
 QThreadPool &readerPool();
 
-// Runs work on the reader pool; the future has its result, or the exception it threw.
+// How long the end of the program waits for readers still running (a time-out: scaled by
+// durations' time-out factor).
+inline constexpr std::chrono::milliseconds kReadersExitBound{2'000};
+
+// True once the program has begun to end (endReaders, or the application object going): a reader
+// stops at its next check.
+bool readersStopping();
+
+// Ends the reader threads for the program's exit: raises readersStopping, drops the reader pool's
+// queued tasks and waits, at most for `bound` (unscaled; kReadersExitBound), for the running ones
+// and for what runs on Qt's global pool. False when one still runs then. One-way: the pool takes
+// no work afterwards.
+bool endReaders(std::chrono::milliseconds bound = kReadersExitBound);
+
+// What a coroutine waiting for a reader's result gets when the task was dropped at the program's
+// end without running.
+class ReadersStopped : public std::runtime_error
+{
+public:
+    ReadersStopped() : std::runtime_error("the program ends: the read did not run") {}
+};
+
+// Hands work to the reader pool; once the program ends it is destroyed without running.
+void startOnReaderPool(std::function<void()> work);
+
+namespace detail {
+
+// A promise shared by the task and its queue entry: when the last owner lets go of it unfinished
+// (the task dropped or never started), its future finishes with ReadersStopped, never without a
+// result.
+template<typename Result>
+std::shared_ptr<QPromise<Result>> readerPromise()
+{
+    return std::shared_ptr<QPromise<Result>>(new QPromise<Result>, [](QPromise<Result> *promise) {
+        if (!promise->future().isFinished()) {
+            promise->setException(std::make_exception_ptr(ReadersStopped()));
+            promise->finish();
+        }
+        delete promise;
+    });
+}
+
+} // namespace detail
+
+// Runs work on the reader pool; the future has its result, or the exception it threw
+// (ReadersStopped when the program ended before it ran).
 template<typename Work>
 auto runOnReaderPool(Work work) -> QFuture<std::invoke_result_t<Work>>
 {
     using Result = std::invoke_result_t<Work>;
-    auto promise = std::make_shared<QPromise<Result>>();
+    auto promise = detail::readerPromise<Result>();
     QFuture<Result> future = promise->future();
     promise->start();
-    readerPool().start([promise, work = std::move(work)]() mutable {
+    // Shared, so that the task stays copyable whatever work holds.
+    auto task = std::make_shared<Work>(std::move(work));
+    startOnReaderPool([promise, task] {
+        if (readersStopping())
+            return;
         try {
-            promise->addResult(work());
+            promise->addResult((*task)());
         } catch (...) {
             promise->setException(std::current_exception());
         }

@@ -1,6 +1,7 @@
 #include "PhotoCompression.h"
 
 #include "images/BoundedImage.h"
+#include "platform/ReaderPool.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -72,6 +73,9 @@ std::optional<QString> compressImageForReport(const QString &path, const QString
     // reader allocates at all.
     QImage original = images::decodeBounded(&file, QSize(kDecodeSide, kDecodeSide));
     file.close();
+    // The program ends (the decode was cut short): no attempts.
+    if (readersStopping())
+        throw PhotoFileError("the program ends");
     if (original.isNull())
         return std::nullopt;
     // Three bytes a pixel are enough for a JPEG and keep a large photo's memory small.
@@ -85,6 +89,8 @@ std::optional<QString> compressImageForReport(const QString &path, const QString
     for (const int limit : kLongSides) {
         const QImage picture = scaledToLongSide(original, limit);
         for (const int quality : kQualities) {
+            if (readersStopping())
+                throw PhotoFileError("the program ends");
             ++attempt;
             const QByteArray jpeg = encodeJpeg(picture, quality);
             const QString target = QDir(folder).filePath(compressedFileName(stamp, attempt));

@@ -29,7 +29,8 @@ public:
 QString compressedFileName(qint64 epochMicros, int attempt);
 
 // The path of the first compressed copy that fits, in folder; none when the picture cannot be
-// decoded or no attempt fits under maxBytes. Throws PhotoFileError.
+// decoded or no attempt fits under maxBytes. Throws PhotoFileError (also once the program ends,
+// before the next attempt).
 std::optional<QString> compressImageForReport(const QString &path, const QString &folder,
                                               qint64 maxBytes = kMaxPhotoBytes);
 

@@ -1,6 +1,7 @@
 #include "SiteReportDocument.h"
 
 #include "PickedPhotos.h"
+#include "platform/ReaderPool.h"
 #include "text/Text.h"
 
 #include <QFileInfo>
@@ -343,7 +344,7 @@ bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &pick
     bool changed = false;
     const auto fill = [&](const std::optional<QString> &path, std::optional<QString> &base64,
                           const std::optional<QString> &activityTitle) {
-        if (stop && stop->load())
+        if ((stop && stop->load()) || readersStopping())
             throw PhotoFillStopped();
         std::optional<QString> next = encodeIfNeeded(picks, path, base64, total, activityTitle);
         if (next != base64) {

@@ -134,7 +134,8 @@ qint64 estimatedBase64Bytes(const QString &text);
 // keeps what it holds. Throws SiteReportImageLimitException, and SiteReportPhotoReadError for a
 // picked photo that cannot be read; texts filled before stay held. It reads up to 40 files of
 // 4 MB: run it on the reader pool over a copy of the form (takeEmbeddedImages brings the texts
-// back); a raised stop ends it before the next file with PhotoFillStopped.
+// back); a raised stop, or the program's end (readersStopping), ends it before the next file with
+// PhotoFillStopped.
 bool hydrateEmbeddedImages(SiteReportForm &form, const pickedphotos::Scope &picks,
                            const std::atomic_bool *stop = nullptr);
 

@@ -12,7 +12,6 @@
 #include "services/saves/PendingSaves.h"
 #include "text/Text.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QStringDecoder>
@@ -301,7 +300,7 @@ QCoro::Task<> ApiClient::throwFailure(Answer answer)
 
 void ApiClient::checkGoing(const std::shared_ptr<std::atomic_bool> &gone)
 {
-    if ((gone && gone->load()) || QCoreApplication::closingDown())
+    if ((gone && gone->load()) || readersStopping())
         throw ApiException(readStoppedText());
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/ReaderPool.h"
 
-#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
@@ -62,10 +61,10 @@ void appendBase64(QByteArray &body, const char *data, qsizetype size)
     body.append(QByteArray::fromRawData(data, size).toBase64());
 }
 
-// A read stops when its owner says so or when the program ends (the pool is never waited for).
+// A read stops when its owner says so or when the program ends.
 void checkGoing(const StopFlag &stop)
 {
-    if ((stop && stop->load()) || QCoreApplication::closingDown())
+    if ((stop && stop->load()) || readersStopping())
         throw UploadStopped();
 }
 
