@@ -65,16 +65,32 @@ QByteArray fixture(const QString &folder, const char *name)
 }
 
 // count reads of work on the reader pool, each looking for the application object before and after.
+// Answers the future of the last.
 template<typename Work>
-void startReads(int count, Work work)
+QFuture<int> startReads(int count, Work work)
 {
+    QFuture<int> last;
     for (int i = 0; i < count; ++i)
-        (void)runOnReaderPool([work] {
+        last = runOnReaderPool([work] {
             requireApplication();
             const int outcome = work();
             requireApplication();
             return outcome;
         });
+    return last;
+}
+
+// Whether the future finished with ReadersStopped: what a coroutine that waits for it gets.
+bool stoppedUnrun(QFuture<int> future)
+{
+    if (!future.isFinished())
+        return false;
+    try {
+        (void)future.result();
+    } catch (const ReadersStopped &) {
+        return true;
+    }
+    return false;
 }
 
 // A 12-megapixel camera photo of noise: over the report's 4 MB, so it is decoded and compressed.
@@ -139,6 +155,7 @@ int closeWhileReading(int argc, char **argv, const QString &mode, const QString 
     pickedphotos::remember(picks, photo);
 
     int reads = 0;
+    QFuture<int> queuedLast;
     const auto decodePicture = [picture] { return documents::decodePicture(picture).width(); };
     const auto drawPage = [pdf] {
         const std::shared_ptr<documents::PdfSource> source = documents::PdfSource::load(pdf);
@@ -156,7 +173,7 @@ int closeWhileReading(int argc, char **argv, const QString &mode, const QString 
             startReads(2, decodePicture);
             startReads(2, drawPage);
             startReads(1, previewWord);
-            startReads(2, preparePhoto);
+            queuedLast = startReads(2, preparePhoto);
         }
         reads = 28;
         // What the start-up hands to Qt's global pool.
@@ -174,15 +191,15 @@ int closeWhileReading(int argc, char **argv, const QString &mode, const QString 
         // A read that never looks at the program's end (a file on a share that hangs, a page the
         // PDF library draws for long): the toolkit stays in use until the process ends.
         reads = 1;
-        startOnReaderPool([picture] {
+        QImage small(64, 64, QImage::Format_RGB32);
+        small.fill(Qt::darkCyan);
+        startOnReaderPool([icon = test::pngOf(small)] {
             for (;;) {
                 requireApplication();
-                QByteArray copy = picture;
+                QByteArray copy = icon;
                 QBuffer buffer(&copy);
                 buffer.open(QIODevice::ReadOnly);
-                QImageReader reader(&buffer);
-                reader.setScaledSize(QSize(400, 400));
-                (void)reader.read();
+                (void)QImageReader(&buffer).read();
             }
         });
     }
@@ -206,6 +223,9 @@ int closeWhileReading(int argc, char **argv, const QString &mode, const QString 
     clock.start();
     const int ended = VekRezedApp::endAfterClose(code);
     std::printf("ended %lld\n", static_cast<long long>(clock.elapsed()));
+    // A read still queued at the end, and one handed over after it, never run and say so.
+    if (mode == u"everything" && stoppedUnrun(queuedLast) && stoppedUnrun(runOnReaderPool([] { return 1; })))
+        std::printf("unrun reads stopped\n");
     std::fflush(stdout);
     return ended;
 }
@@ -253,6 +273,8 @@ private slots:
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
             QCOMPARE(child.exitCode(), 0);
             QCOMPARE(output.startsWith("ended"), readersEnd);
+            if (mode == u"everything")
+                QVERIFY(output.endsWith("unrun reads stopped"));
         }
     }
 };
