@@ -322,7 +322,8 @@ private slots:
         QVERIFY(clock.elapsed() < 1000 * kLimitScale);
     }
 
-    // The program ends while a page's read runs: nothing waits for it.
+    // A process ends while a page's read runs, without the program's own end (tests/app_exit): the
+    // read stops as the application object goes (readersStopping), and the end does not wait for it.
     void exitDoesNotWaitForReads()
     {
         QProcess child;
