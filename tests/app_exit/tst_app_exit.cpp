@@ -1,7 +1,7 @@
 // The program ends cleanly while pictures, PDF pages, Office previews and photos are still being
-// read. Each case runs this program again as a child ("--close MODE FOLDER"), which ends the way
-// the program does: a window under the program's QuitGuard, reads running and queued on the
-// reader pool, the window closed, then VekRezedApp::endAfterClose and the end of main (the
+// read. Each case runs this program again as a child ("--close MODE BOUND-SCALE FOLDER"), which
+// ends the way the program does: a window under the program's QuitGuard, reads running and queued
+// on the reader pool, the window closed, then VekRezedApp::endAfterClose and the end of main (the
 // application object, the plugins and the static objects going). The child prints "ended" when
 // the readers had ended within their bound and it went on to tear down; a read that finds the
 // application object gone ends the child with kReaderOutlivedApp at once (where the toolkit would
@@ -130,20 +130,18 @@ void writeFixtures(const QString &folder)
 // What the Office page's read does on the reader pool.
 int readOffice(const QString &extension, const QByteArray &bytes)
 {
-    const office::ReadGuard guard(office::makeStopFlag(), QDeadlineTimer(std::chrono::seconds(office::kMaxReadSeconds)));
+    const office::ReadGuard guard(office::makeStopFlag(),
+                                  QDeadlineTimer(std::chrono::seconds(office::kMaxReadSeconds)));
     const office::OfficePreviewData data = documents::loadOfficePreview(extension, bytes);
     return int(decodeBlockPictures(data.blocks).size());
 }
 
 // The child: starts the reads of `mode`, closes the window once every reader thread is busy, and
 // ends as the program does.
-int closeWhileReading(int argc, char **argv, const QString &mode, const QString &folder)
+int closeWhileReading(int argc, char **argv, const QString &mode, double boundScale, const QString &folder)
 {
     QApplication app(argc, argv);
-    // Every mode but the whole mix ends the readers within a quarter of the bound (500 ms): a
-    // picture's decode or a workbook's read that does not stop at once takes longer.
-    if (mode != u"everything")
-        durations::setTimeoutScale(0.25);
+    durations::setTimeoutScale(boundScale);
     const QByteArray picture = fixture(folder, "picture.png");
     const QByteArray pdf = fixture(folder, "page.pdf");
     const QByteArray word = fixture(folder, "pictures.docx");
@@ -248,25 +246,31 @@ private slots:
     void closingWhileReading_data()
     {
         QTest::addColumn<QString>("mode");
+        // The readers' bound as a share of kReadersExitBound (2 s). A picture's decode (about 1 s)
+        // and the workbook's read (over 2 s) that did not stop at once would outlast theirs; a
+        // stopped read under the sanitizers frees what it built for up to half a second.
+        QTest::addColumn<double>("boundScale");
         // Whether the readers end within their bound, so that the program tears down normally.
         QTest::addColumn<bool>("readersEnd");
-        QTest::newRow("pictures, PDF pages, Office previews and photos") << QStringLiteral("everything") << true;
-        QTest::newRow("a picture being decoded stops") << QStringLiteral("pictures") << true;
-        QTest::newRow("an Office file being read stops") << QStringLiteral("office") << true;
-        QTest::newRow("a read that does not stop") << QStringLiteral("stuck") << false;
+        QTest::newRow("pictures, PDF pages, Office previews and photos") << QStringLiteral("everything") << 1.0 << true;
+        QTest::newRow("a picture being decoded stops") << QStringLiteral("pictures") << 0.25 << true;
+        QTest::newRow("an Office file being read stops") << QStringLiteral("office") << 0.75 << true;
+        QTest::newRow("a read that does not stop") << QStringLiteral("stuck") << 0.1 << false;
     }
 
     // Closing the window while reads run and wait ends the program with status 0, every time.
     void closingWhileReading()
     {
         QFETCH(QString, mode);
+        QFETCH(double, boundScale);
         QFETCH(bool, readersEnd);
         for (int round = 1; round <= kRounds; ++round) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             QElapsedTimer clock;
             clock.start();
-            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--close"), mode, m_folder.path()});
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--close"), mode, QString::number(boundScale), m_folder.path()});
             QVERIFY(child.waitForFinished(240'000));
             const QByteArray output = child.readAllStandardOutput().trimmed();
             qInfo().noquote() << mode << "round" << round << "ended in" << clock.elapsed() << "ms:" << output;
@@ -282,8 +286,9 @@ private slots:
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && qstrcmp(argv[1], "--close") == 0)
-        return closeWhileReading(argc, argv, QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
+    if (argc == 5 && qstrcmp(argv[1], "--close") == 0)
+        return closeWhileReading(argc, argv, QString::fromUtf8(argv[2]), QByteArray(argv[3]).toDouble(),
+                                 QString::fromUtf8(argv[4]));
     QGuiApplication app(argc, argv);
     vek::test::initTestApplication();
     AppExitTest test;
