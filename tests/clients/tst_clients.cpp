@@ -484,8 +484,8 @@ private slots:
     void fileTransfersKeepTheirPace_data();
     void fileTransfersKeepTheirPace();
     void deadUploadBesideAnother();
-    void uploadAfterAListRead_data();
-    void uploadAfterAListRead();
+    void uploadAfterAnotherRequest_data();
+    void uploadAfterAnotherRequest();
     void fileAnswersAreWhole_data();
     void fileAnswersAreWhole();
     void slowDiskHoldsNoTransfer_data();
@@ -1525,33 +1525,34 @@ void ClientsTest::deadUploadBesideAnother()
     QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/6/documents/upload")).size(), 1);
 }
 
-// An upload after a list read, whose connection stays open beside the upload's, by the same
-// client or another, straight to the server or through a proxy that passes bytes on as the server
-// takes them: the upload is measured by the connection it opened, so one the server has read
-// whole and never answers, or one whose line stops taking bytes midway, is cut by the silence
-// rule, and one the server reads at 25 KB/s is not cut. Time-outs and the line's rate are scaled
-// as in fileTransfersKeepTheirPace.
-void ClientsTest::uploadAfterAListRead_data()
+// An upload after a list read or an upload, whose connection stays open beside the upload's, by
+// the same client or another, straight to the server or through a proxy that passes bytes on as
+// the server takes them: the upload is measured by the connection it opened, so one the server
+// has read whole and never answers, or one whose line stops taking bytes midway, is cut by the
+// silence rule, and one the server reads at 25 KB/s is not cut. Time-outs and the line's rate are
+// scaled as in fileTransfersKeepTheirPace.
+void ClientsTest::uploadAfterAnotherRequest_data()
 {
     QTest::addColumn<bool>("throughProxy");
-    QTest::addColumn<bool>("sameClient"); // the list read by the uploading client, or by another
+    QTest::addColumn<QString>("before");  // "a list read", "another client's list read", "an upload"
     QTest::addColumn<QString>("server");  // "reads at 25 KB/s", "never answers", "stops reading"
     QTest::addColumn<QString>("expected");
     const QString timedOut = QStringLiteral("ApiException: ") + ApiClient::timeoutText();
-    QTest::newRow("never answered, the same client's list read") << false << true << "never answers" << timedOut;
-    QTest::newRow("never answered, another client's list read") << false << false << "never answers" << timedOut;
-    QTest::newRow("never answered through a proxy, the same client's list read") << true << true << "never answers" << timedOut;
-    QTest::newRow("never answered through a proxy, another client's list read") << true << false << "never answers" << timedOut;
-    QTest::newRow("no longer taken midway") << false << true << "stops reading" << timedOut;
-    QTest::newRow("no longer taken midway through a proxy") << true << false << "stops reading" << timedOut;
-    QTest::newRow("at 25 KB/s") << false << true << "reads at 25 KB/s" << "1";
-    QTest::newRow("at 25 KB/s through a proxy") << true << false << "reads at 25 KB/s" << "1";
+    QTest::newRow("never answered, the same client's list read") << false << "a list read" << "never answers" << timedOut;
+    QTest::newRow("never answered, another client's list read") << false << "another client's list read" << "never answers" << timedOut;
+    QTest::newRow("never answered, the same client's upload") << false << "an upload" << "never answers" << timedOut;
+    QTest::newRow("never answered through a proxy, the same client's list read") << true << "a list read" << "never answers" << timedOut;
+    QTest::newRow("never answered through a proxy, another client's list read") << true << "another client's list read" << "never answers" << timedOut;
+    QTest::newRow("no longer taken midway") << false << "a list read" << "stops reading" << timedOut;
+    QTest::newRow("no longer taken midway through a proxy") << true << "another client's list read" << "stops reading" << timedOut;
+    QTest::newRow("at 25 KB/s") << false << "a list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("at 25 KB/s through a proxy") << true << "another client's list read" << "reads at 25 KB/s" << "1";
 }
 
-void ClientsTest::uploadAfterAListRead()
+void ClientsTest::uploadAfterAnotherRequest()
 {
     QFETCH(bool, throughProxy);
-    QFETCH(bool, sameClient);
+    QFETCH(QString, before);
     QFETCH(QString, server);
     QFETCH(QString, expected);
     TimeoutScale shortTimeouts(0.1);
@@ -1567,18 +1568,25 @@ void ClientsTest::uploadAfterAListRead()
     if (server == "stops reading")
         fx.server.setReadPace(scaledRate(25 * 1024) * StandinServer::kLineIntervalMs / 1000, StandinServer::kLineIntervalMs, 128 * 1024);
     fx.server.script("GET", "/jobs/5/documents", StandinResponse::json(Json::array(), 200));
+    fx.server.script("POST", "/jobs/6/documents/upload", StandinResponse::json(Json{{"id", 8}}, 201));
     StandinResponse accepted = StandinResponse::json(Json{{"id", 9}}, 201);
     accepted.held = server == "never answers";
     fx.server.script("POST", "/jobs/5/documents/upload", accepted);
     // 1.5 MB of file (2 MB as Base64, 82 s at the line's rate) for the upload that moves; 300 KB
     // for those that stop, which the system takes whole beside what the server reads.
     const QByteArray file(server == "reads at 25 KB/s" ? 1536 * 1024 : 300 * 1024, 'p');
-    const PreparedJson body = upload::jsonWithBase64(Json{{"content_base64", nullptr}}, "content_base64", file);
+    const Json fields{{"content_base64", nullptr}};
+    const PreparedJson body = upload::jsonWithBase64(fields, "content_base64", file);
 
-    const ApiClient reader;
+    const ApiClient earlier;
     const ApiClient other;
-    const ApiClient &uploader = sameClient ? reader : other;
-    QVERIFY(await(reader.getList(QStringLiteral("/jobs/5/documents"))) == Json::array());
+    const ApiClient &uploader = before.startsWith("another") ? other : earlier;
+    if (before == "an upload")
+        QVERIFY(await(earlier.postJsonAccepted(QStringLiteral("/jobs/6/documents/upload"),
+                                               upload::jsonWithBase64(fields, "content_base64", QByteArray(1024, 'e'))))
+                    .has_value());
+    else
+        QVERIFY(await(earlier.getList(QStringLiteral("/jobs/5/documents"))) == Json::array());
     QElapsedTimer clock;
     clock.start();
     const QString seen = clientOutcome([&] {
