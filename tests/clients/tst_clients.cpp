@@ -484,6 +484,8 @@ private slots:
     void fileTransfersKeepTheirPace_data();
     void fileTransfersKeepTheirPace();
     void deadUploadBesideAnother();
+    void uploadAfterAnotherRequest_data();
+    void uploadAfterAnotherRequest();
     void fileAnswersAreWhole_data();
     void fileAnswersAreWhole();
     void slowDiskHoldsNoTransfer_data();
@@ -1362,9 +1364,9 @@ void ClientsTest::noWriteFollowsAnotherOrigin()
 
 // A file moves for as long as bytes keep moving: its time-out bounds silence, and a window that
 // moves too little (net::kSlowWindow, net::kSlowWindowBytes), not the whole transfer. An upload's
-// bytes count as the server takes them, not as the system does; through a proxy that cannot be
-// told, and the upload is not cut while its bytes still go. A write whose 2xx status came is a
-// success whatever follows. Every other request keeps its whole-exchange limit.
+// bytes count as the server takes them, not as the system does; through a proxy, as the proxy
+// takes them. A write whose 2xx status came is a success whatever follows. Every other request
+// keeps its whole-exchange limit.
 // Time-outs run at a tenth (the 30 s silence is 3 s, the 60 s window 6 s) and the server's pace at
 // ten times its rate, so the rates meet the rules as they would at full time: 256 KB/s here is
 // 25 KB/s, a byte every 2 s a byte every 20 s.
@@ -1380,8 +1382,8 @@ void ClientsTest::fileTransfersKeepTheirPace_data()
     // The system takes the body at once, the server reads it for 82 s, then its 201 comes: past
     // the ceiling recomputed at its headers.
     QTest::newRow("document upload at 25 KB/s") << "upload" << "1";
-    // The proxy takes the body at once and the server reads it for 82 s: no connection of the
-    // program goes to the server's port, or the one that does goes to the proxy.
+    // The proxy passes the body on as the server reads it, for 82 s: the upload's connection goes
+    // to the proxy, at a port nothing else here connects to, or at the address's port.
     QTest::newRow("document upload at 25 KB/s through a proxy") << "upload through a proxy" << "1";
     QTest::newRow("document upload at 25 KB/s through a proxy at the address's port")
         << "upload through a proxy at the address's port" << "1";
@@ -1485,9 +1487,9 @@ void ClientsTest::fileTransfersKeepTheirPace()
 
 // Two uploads to one server at once, one of them read whole by the server and never answered:
 // that one is cut within its own bound while the other still moves and then gets its answer. No
-// upload is kept alive by another's bytes: with two connections to the server's port neither can
-// tell its own, so the dead one's silence after its last byte is lengthened only by what the
-// system could hold of its small body at 1 KB/s.
+// upload is kept alive by another's bytes: each is measured by the connection it opened, and where
+// two opened theirs in one instant neither can tell its own, so the dead one's silence after its
+// last byte is lengthened at most by what the system could hold of its small body at 1 KB/s.
 void ClientsTest::deadUploadBesideAnother()
 {
     TimeoutScale shortTimeouts(0.1);
@@ -1521,6 +1523,87 @@ void ClientsTest::deadUploadBesideAnother()
     QVERIFY2(took >= limit.count() && took < limit.count() + lengthened + 2'000, qPrintable(QString::number(took)));
     QVERIFY(await(std::move(moving)).has_value());
     QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/6/documents/upload")).size(), 1);
+}
+
+// An upload after a list read or an upload, whose connection stays open beside the upload's, by
+// the same client or another, straight to the server or through a proxy that passes bytes on as
+// the server takes them: the upload is measured by the connection it opened, so one the server
+// has read whole and never answers, or one whose line stops taking bytes midway, is cut by the
+// silence rule, and one the server reads at 25 KB/s is not cut. Time-outs and the line's rate are
+// scaled as in fileTransfersKeepTheirPace.
+void ClientsTest::uploadAfterAnotherRequest_data()
+{
+    QTest::addColumn<bool>("throughProxy");
+    QTest::addColumn<QString>("before");  // "a list read", "another client's list read", "an upload"
+    QTest::addColumn<QString>("server");  // "reads at 25 KB/s", "never answers", "stops reading"
+    QTest::addColumn<QString>("expected");
+    const QString timedOut = QStringLiteral("ApiException: ") + ApiClient::timeoutText();
+    QTest::newRow("never answered, the same client's list read") << false << "a list read" << "never answers" << timedOut;
+    QTest::newRow("never answered, another client's list read") << false << "another client's list read" << "never answers" << timedOut;
+    QTest::newRow("never answered, the same client's upload") << false << "an upload" << "never answers" << timedOut;
+    QTest::newRow("never answered through a proxy, the same client's list read") << true << "a list read" << "never answers" << timedOut;
+    QTest::newRow("never answered through a proxy, another client's list read") << true << "another client's list read" << "never answers" << timedOut;
+    QTest::newRow("no longer taken midway") << false << "a list read" << "stops reading" << timedOut;
+    QTest::newRow("no longer taken midway through a proxy") << true << "another client's list read" << "stops reading" << timedOut;
+    QTest::newRow("at 25 KB/s") << false << "a list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("at 25 KB/s through a proxy") << true << "another client's list read" << "reads at 25 KB/s" << "1";
+}
+
+void ClientsTest::uploadAfterAnotherRequest()
+{
+    QFETCH(bool, throughProxy);
+    QFETCH(QString, before);
+    QFETCH(QString, server);
+    QFETCH(QString, expected);
+    TimeoutScale shortTimeouts(0.1);
+    const auto limit = durations::scaledTimeout(ApiClient::kDefaultTimeout);
+    ServerFixture fx;
+    std::optional<ForwardingProxy> proxy;
+    if (throughProxy) {
+        proxy.emplace(fx.server.port());
+        AuthSession::setBaseUrl(QStringLiteral("http://standin.invalid"));
+    }
+    fx.signIn(1);
+    fx.server.throttle(scaledRate(25 * 1024));
+    if (server == "stops reading")
+        fx.server.setReadPace(scaledRate(25 * 1024) * StandinServer::kLineIntervalMs / 1000, StandinServer::kLineIntervalMs, 128 * 1024);
+    fx.server.script("GET", "/jobs/5/documents", StandinResponse::json(Json::array(), 200));
+    fx.server.script("POST", "/jobs/6/documents/upload", StandinResponse::json(Json{{"id", 8}}, 201));
+    StandinResponse accepted = StandinResponse::json(Json{{"id", 9}}, 201);
+    accepted.held = server == "never answers";
+    fx.server.script("POST", "/jobs/5/documents/upload", accepted);
+    // 1.5 MB of file (2 MB as Base64, 82 s at the line's rate) for the upload that moves; 300 KB
+    // for those that stop, which the system takes whole beside what the server reads.
+    const QByteArray file(server == "reads at 25 KB/s" ? 1536 * 1024 : 300 * 1024, 'p');
+    const Json fields{{"content_base64", nullptr}};
+    const PreparedJson body = upload::jsonWithBase64(fields, "content_base64", file);
+
+    const ApiClient earlier;
+    const ApiClient other;
+    const ApiClient &uploader = before.startsWith("another") ? other : earlier;
+    if (before == "an upload")
+        QVERIFY(await(earlier.postJsonAccepted(QStringLiteral("/jobs/6/documents/upload"),
+                                               upload::jsonWithBase64(fields, "content_base64", QByteArray(1024, 'e'))))
+                    .has_value());
+    else
+        QVERIFY(await(earlier.getList(QStringLiteral("/jobs/5/documents"))) == Json::array());
+    QElapsedTimer clock;
+    clock.start();
+    const QString seen = clientOutcome([&] {
+        return QString::number(await(uploader.postJsonAccepted(QStringLiteral("/jobs/5/documents/upload"), body)).has_value());
+    });
+    const qint64 took = clock.elapsed();
+    QCOMPARE(seen, expected);
+    if (server == "reads at 25 KB/s") { // longer than the silence rule, twice over
+        QVERIFY2(took > 2 * limit.count(), qPrintable(QString::number(took)));
+        QCOMPARE(fx.server.requestsTo("POST", "/jobs/5/documents/upload").size(), 1);
+        return;
+    }
+    // Cut once the silence after the last bytes the server took has passed (the proxy holds a
+    // little of them a while before), and not much later: two seconds allow for a loaded machine.
+    const qint64 measured = fx.server.msSincePacedBytes();
+    QVERIFY2(took >= limit.count() && measured < limit.count() + 2'000,
+             qPrintable(QStringLiteral("cut %1 ms after the start, %2 ms after the last bytes moved").arg(took).arg(measured)));
 }
 
 // A file is asked for as it is stored (no compression), and comes whole or not at all: an answer

@@ -3,9 +3,9 @@
 // An HTTP proxy for tests, the application's proxy while it lives: each connection a client makes
 // to it is joined to one of its own to a server on 127.0.0.1 (whatever address the request names;
 // the stand-in server takes a request's whole address as its target), and what either end sends is
-// passed on as it comes. It takes all a client sends at once, however slowly the server reads (a
-// proxy that buffers a request), so the client's own connection tells nothing of what the server
-// has taken.
+// passed on as the other end takes it: like a proxy's own buffers, it holds at most kHeldBytes of
+// either end's bytes on their way (beside what the system holds of its connections), so a client's
+// connection to it fills once the server stops reading.
 
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -27,8 +27,6 @@ public:
                 server->setProxy(QNetworkProxy::NoProxy);
                 passOn(client, server);
                 passOn(server, client);
-                connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
-                connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
                 connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
                 server->connectToHost(QHostAddress::LocalHost, serverPort);
             }
@@ -43,9 +41,32 @@ public:
     quint16 port() const { return m_listener.serverPort(); }
 
 private:
+    static constexpr qint64 kHeldBytes = 64 * 1024;
+
+    // What from sends goes on to to as to takes it; once from has ended, all it sent goes and to ends.
     static void passOn(QTcpSocket *from, QTcpSocket *to)
     {
-        connect(from, &QTcpSocket::readyRead, to, [from, to] { to->write(from->readAll()); });
+        from->setReadBufferSize(kHeldBytes);
+        // The system's buffers of its connections too, once there (else they grow to megabytes).
+        const auto bound = [from] {
+            from->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(kHeldBytes));
+            from->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kHeldBytes));
+        };
+        if (from->state() == QAbstractSocket::ConnectedState)
+            bound();
+        else
+            connect(from, &QTcpSocket::connected, from, bound);
+        const auto pump = [from, to] {
+            while (from->bytesAvailable() > 0 && to->bytesToWrite() < kHeldBytes)
+                to->write(from->read(kHeldBytes - to->bytesToWrite()));
+        };
+        connect(from, &QTcpSocket::readyRead, to, pump);
+        connect(to, &QTcpSocket::bytesWritten, from, pump);
+        connect(from, &QTcpSocket::disconnected, to, [from, to] {
+            if (from->bytesAvailable() > 0 && to->isOpen())
+                to->write(from->readAll());
+            to->disconnectFromHost();
+        });
     }
 
     QTcpServer m_listener;

@@ -24,12 +24,14 @@
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace vek::net {
@@ -360,22 +362,30 @@ private:
     QElapsedTimer m_windowClock;
 };
 
-// What this process's one TCP connection to port has handed to the system that the other end has
-// not yet taken (sent or not, not acknowledged); -1 when that is not known: the system does not
-// tell, or no connection or more than one goes to that port (whatever their host), so none can be
-// told to be the one that carries a given request (the toolkit does not say which does).
-qint64 bytesNotYetTaken(quint16 port)
+// One of this process's TCP connections: its descriptor and its socket's identity (no later socket
+// is given the same one), by which a descriptor closed and given to another is told apart.
+struct Connection
 {
+    int fd = -1;
+    quint64 id = 0;
+};
+
+// This process's TCP connections to port, whatever their host (the toolkit resolves a name itself
+// and does not say to which address); none where the system does not tell.
+QList<Connection> connectionsTo(quint16 port)
+{
+    QList<Connection> found;
 #ifdef Q_OS_LINUX
     DIR *folder = opendir("/proc/self/fd");
     if (!folder)
-        return -1;
-    int connections = 0;
-    qint64 queued = -1;
+        return found;
     while (const dirent *entry = readdir(folder)) {
         char *end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == dirfd(folder))
+            continue;
+        struct stat node{};
+        if (fstat(int(fd), &node) != 0 || !S_ISSOCK(node.st_mode))
             continue;
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
@@ -390,23 +400,61 @@ qint64 bytesNotYetTaken(quint16 port)
         socklen_t typeLength = sizeof type;
         if (peerPort != port || getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
             continue;
-        if (++connections > 1)
-            break;
-        int held = 0;
-        queued = ioctl(int(fd), SIOCOUTQ, &held) == 0 ? std::max(held, 0) : -1;
+        found.append(Connection{int(fd), quint64(node.st_ino)});
     }
     closedir(folder);
-    return connections == 1 ? queued : -1;
 #else
     Q_UNUSED(port);
+#endif
+    return found;
+}
+
+// What connection has been handed that the other end has not yet taken (sent or not, not
+// acknowledged); -1 once the connection is closed, or where the system does not tell.
+qint64 bytesNotYetTaken(const Connection &connection)
+{
+#ifdef Q_OS_LINUX
+    const auto stillIt = [&connection] {
+        struct stat node{};
+        return fstat(connection.fd, &node) == 0 && quint64(node.st_ino) == connection.id;
+    };
+    // Its descriptor looked at before and after: one closed meanwhile is never read as another's.
+    int held = 0;
+    if (!stillIt() || ioctl(connection.fd, SIOCOUTQ, &held) != 0 || !stillIt())
+        return -1;
+    return std::max(held, 0);
+#else
+    Q_UNUSED(connection);
     return -1;
 #endif
 }
 
-// Whether the toolkit sends a request to url straight to its server, not through a proxy: the
+// The most the system may hold unsent of what was handed to a connection where it does not tell
+// (the largest send buffer Linux gives a connection by default, net.ipv4.tcp_wmem).
+constexpr qint64 kMostSendBuffer = 4 * 1024 * 1024;
+
+// The most any of these connections can hold unsent: the largest of their send buffers
+// (SO_SNDBUF), or kMostSendBuffer when none tells.
+qint64 mostHeldBy(const QList<Connection> &connections)
+{
+    qint64 most = -1;
+#ifdef Q_OS_LINUX
+    for (const Connection &connection : connections) {
+        int buffer = 0;
+        socklen_t length = sizeof buffer;
+        if (getsockopt(connection.fd, SOL_SOCKET, SO_SNDBUF, &buffer, &length) == 0 && buffer > 0)
+            most = std::max<qint64>(most, buffer);
+    }
+#else
+    Q_UNUSED(connections);
+#endif
+    return most > 0 ? most : kMostSendBuffer;
+}
+
+// The proxy the toolkit sends a request to url through (NoProxy: straight to its server): the
 // manager's proxy factory or proxy, else the application's (the system's settings when it follows
-// them). Only then can a connection to the server's port be the request's.
-bool goesStraightTo(const QNetworkAccessManager &http, const QUrl &url)
+// them).
+QNetworkProxy proxyFor(const QNetworkAccessManager &http, const QUrl &url)
 {
     const QNetworkProxyQuery query(url);
     QList<QNetworkProxy> proxies;
@@ -416,11 +464,9 @@ bool goesStraightTo(const QNetworkAccessManager &http, const QUrl &url)
         proxies.append(http.proxy());
     else
         proxies = QNetworkProxyFactory::proxyForQuery(query);
-    return !proxies.isEmpty() && proxies.constFirst().type() == QNetworkProxy::NoProxy;
+    return proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.constFirst();
 }
 
-// The system may hold this much of a body sent (its send buffer) where it cannot tell how much.
-constexpr qint64 kSystemSendBuffer = 4 * 1024 * 1024;
 // How often what a body sent has left of this computer is looked at (a time-out's length: scaled
 // like one).
 constexpr std::chrono::milliseconds kSendLook{500};
@@ -428,21 +474,24 @@ constexpr std::chrono::milliseconds kSendLook{500};
 // A body sent counts as it leaves this computer, not as the toolkit hands it to the system, which
 // takes megabytes at once and keeps them while a slow server reads: until the answer's headers
 // come, what the system still holds of it is looked at every kSendLook, and what left moves the
-// pace. That is known only of the request's own connection: one that goes straight to the server
-// (no proxy), once the body has begun (its connection is then open), while it is this process's
-// only connection to the server's port; a body goes over HTTP/1.1, so that connection carries no
-// other request meanwhile. Never another connection's bytes: from the first look that cannot
-// tell, the measure is not known for the rest of the body. The body flows while it is handed over
-// or still held; with nothing left to send, only silence counts (the server at work on its answer).
-// Where the measure is not known, what is handed over counts as moved, and silence after the last
-// byte handed over (or after the measure was found not known, when that is later) is allowed as
-// long as kSystemSendBuffer of it would take at the pace's 1 KB/s.
+// pace. It is measured on the body's own connection: the one to the port it goes to (the
+// proxy's, when one is used) that was not there before the request was made; the request has a
+// connection manager of its own (sendOnce), so its connection is always a new one and carries
+// nothing else. Never another connection's bytes: when none or more than one such connection is
+// there once the body has begun, or the system does not tell, the measure is not known for the
+// rest of the body. The body flows while it is handed over or still held; with nothing left to
+// send, only silence counts (the server at work on its answer). Where the measure is not known,
+// what is handed over counts as moved, and silence after the last byte handed over (or after the
+// measure was found not known, when that is later) is allowed as long as what the system may
+// still hold would take at the pace's 1 KB/s: the body, at most what a connection to that port
+// can hold unsent (mostHeldBy: of the new ones, else of all).
 class SendWatch
 {
 public:
-    static std::shared_ptr<SendWatch> make(QNetworkReply *raw, std::shared_ptr<TransferPace> pace, quint16 port, bool measurable)
+    static std::shared_ptr<SendWatch> make(QNetworkReply *raw, std::shared_ptr<TransferPace> pace, quint16 port,
+                                           QList<Connection> before)
     {
-        std::shared_ptr<SendWatch> watch(new SendWatch(std::move(pace), port));
+        std::shared_ptr<SendWatch> watch(new SendWatch(std::move(pace), port, std::move(before)));
         watch->m_look = new QTimer(raw);
         watch->m_look->setSingleShot(true);
         QObject::connect(watch->m_look, &QTimer::timeout, raw, [weak = std::weak_ptr<SendWatch>(watch)] {
@@ -450,10 +499,7 @@ public:
                 held->look();
         });
         watch->m_pace->setFlowing(true);
-        if (measurable)
-            durations::startTimeout(*watch->m_look, kSendLook);
-        else
-            watch->m_known = false;
+        durations::startTimeout(*watch->m_look, kSendLook);
         return watch;
     }
     void handedOver(qint64 sent, qint64 total)
@@ -474,6 +520,10 @@ public:
             if (!m_known)
                 allowSilenceUnseen();
         }
+        // Its connection is open once the body has begun: told apart at once, before another
+        // request may open one beside it.
+        if (m_known && !m_own && m_handed > 0)
+            findOwn();
     }
     // The answer's headers have come: what follows is its body.
     void answering()
@@ -484,13 +534,33 @@ public:
     }
 
 private:
-    SendWatch(std::shared_ptr<TransferPace> pace, quint16 port) : m_pace(std::move(pace)), m_port(port) {}
+    SendWatch(std::shared_ptr<TransferPace> pace, quint16 port, QList<Connection> before)
+        : m_pace(std::move(pace)), m_port(port), m_before(std::move(before))
+    {
+    }
+    // The connections to the port that were not there before the request.
+    QList<Connection> newConnections() const
+    {
+        QList<Connection> fresh = connectionsTo(m_port);
+        fresh.removeIf([this](const Connection &connection) {
+            return std::any_of(m_before.cbegin(), m_before.cend(), [&](const Connection &old) { return old.id == connection.id; });
+        });
+        return fresh;
+    }
+    void findOwn()
+    {
+        const QList<Connection> fresh = newConnections();
+        if (fresh.size() == 1)
+            m_own = fresh.constFirst();
+        else
+            notKnown();
+    }
     void look()
     {
         if (m_answering || !m_known)
             return;
-        // Before its first byte the body's connection may not be open yet: any other is not its.
-        const qint64 queued = m_handed > 0 ? bytesNotYetTaken(m_port) : 0;
+        // Before its first byte the body's connection may not be open yet: it holds none of it.
+        const qint64 queued = m_own ? bytesNotYetTaken(*m_own) : 0;
         if (queued < 0) {
             notKnown();
             return;
@@ -508,6 +578,7 @@ private:
     void notKnown()
     {
         m_known = false;
+        m_look->stop();
         if (m_handed > m_handedAtLook)
             m_pace->moved(m_handed - m_handedAtLook);
         if (m_handedAll)
@@ -518,12 +589,17 @@ private:
     void allowSilenceUnseen()
     {
         m_pace->setFlowing(false);
-        const qint64 held = std::min(m_total >= 0 ? m_total : m_handed, kSystemSendBuffer);
+        QList<Connection> mayBeIts = newConnections();
+        if (mayBeIts.isEmpty())
+            mayBeIts = connectionsTo(m_port);
+        const qint64 held = std::min(m_total >= 0 ? m_total : m_handed, mostHeldBy(mayBeIts));
         m_pace->allowSilence(std::chrono::milliseconds(held * kSlowWindow.count() / kSlowWindowBytes));
     }
 
     std::shared_ptr<TransferPace> m_pace;
     quint16 m_port;
+    QList<Connection> m_before; // the connections to the port before the request was made
+    std::optional<Connection> m_own;
     QPointer<QTimer> m_look;
     qint64 m_handed = 0;
     qint64 m_total = -1;
@@ -824,9 +900,23 @@ struct Transfer
 QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request, QByteArray method,
                           QByteArray body, qint64 cap, std::chrono::milliseconds timeout, Transfer transfer)
 {
-    // A file's body goes over HTTP/1.1: its connection then carries it alone (SendWatch).
-    if (transfer.file && !body.isEmpty())
+    // A file's body goes through a connection manager of its own, to the same proxy (or none), so
+    // that it never takes a connection another request left open: the connection it opens is the
+    // one new connection to that port, and carries it alone (over HTTP/1.1), which is what
+    // SendWatch measures. The connections there before are noted before the request can open its.
+    const bool sendsFile = transfer.file && !body.isEmpty();
+    quint16 sendPort = 0;
+    QList<Connection> before;
+    if (sendsFile) {
+        const QNetworkProxy proxy = proxyFor(*http, request.url());
+        sendPort = proxy.type() == QNetworkProxy::NoProxy
+                       ? quint16(request.url().port(request.url().scheme() == QLatin1String("https") ? 443 : 80))
+                       : proxy.port();
+        http = newHttpClient();
+        http->setProxy(proxy);
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        before = connectionsTo(sendPort);
+    }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isNull() ? http->sendCustomRequest(request, method)
                                                                     : http->sendCustomRequest(request, method, body));
 
@@ -860,9 +950,8 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
     if (transfer.file) {
         pace = TransferPace::make(raw, timeout, stop);
         std::shared_ptr<SendWatch> sending;
-        if (!body.isEmpty())
-            sending = SendWatch::make(raw, pace, quint16(request.url().port(request.url().scheme() == QLatin1String("https") ? 443 : 80)),
-                                      goesStraightTo(*http, request.url()));
+        if (sendsFile)
+            sending = SendWatch::make(raw, pace, sendPort, std::move(before));
         else
             pace->setFlowing(false);
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [sending](qint64 sent, qint64 total) {
