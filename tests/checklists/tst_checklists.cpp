@@ -627,21 +627,16 @@ private slots:
         fx.signIn(1);
         const QString ola = AppFolders::currentAccount();
         const QString path = QStringLiteral("/jobs/1/state");
-        Json &state = fx.server.data()["job_states"]["1"];
         // The kept edit ticked the height-work checklist's second point.
-        const Json before = state;
-        Json edit = before;
-        edit["sja_description"] = "Mine";
-        for (Json &entry : edit["selected_checklists"]) {
-            if (entry["display_name"] == "Arbeid i Høyden - 1")
-                entry["check_2"] = true;
-        }
-        test::await(KeptSaves::keepState(ola, 1, edit, before));
+        keepEditOfJob(fx.server, ola, 1, !refused, [](Json &edit) {
+            for (Json &entry : edit["selected_checklists"]) {
+                if (entry["display_name"] == "Arbeid i Høyden - 1")
+                    entry["check_2"] = true;
+            }
+        });
         if (refused)
             fx.server.script("PUT", path, StandinResponse::detail(QStringLiteral("Jobben er låst"), 403));
-        else
-            state["sja_description"] = "Karis nye tekst"; // someone else saved the job since
-        const Json onServer = state;
+        const Json onServer = fx.server.data()["job_states"]["1"];
 
         PageHarness harness;
         auto *risk = qobject_cast<RiskAnalysisScreenState *>(openRiskAnalysis(harness, demoJob(fx.server, 1)));

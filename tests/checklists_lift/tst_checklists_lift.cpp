@@ -3,6 +3,7 @@
 // with its sketch editor opened through the route table against the stand-in server (a drop of the
 // job's kept edit that ends while the editor lies over the page included).
 
+#include "ChecklistTestSupport.h"
 #include "DemoData.h"
 #include "FakePlatformServices.h"
 #include "LiftOperationsChecklistScreenState.h"
@@ -1032,11 +1033,7 @@ private slots:
         ServerFixture fx;
         fx.signIn(1);
         const QString ola = AppFolders::currentAccount();
-        const Json base = fx.server.data()["job_states"]["6"];
-        Json edit = base;
-        edit["sja_description"] = "Mine";
-        test::await(KeptSaves::keepState(ola, 6, edit, base));
-        fx.server.data()["job_states"]["6"]["sja_description"] = "Karis nye tekst";
+        keepEditOfJob(fx.server, ola, 6);
 
         PageHarness harness;
         QVERIFY(openRiskAnalysis(harness, demoJob(fx.server, 6)));

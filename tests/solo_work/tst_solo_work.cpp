@@ -4,6 +4,7 @@
 // person), approval that ends the follow-up with its fallbacks, the page itself, and the choice
 // for the job's kept edit made on it.
 
+#include "ChecklistTestSupport.h"
 #include "PageHarness.h"
 #include "SoloWorkChecklistScreenState.h"
 #include "SoloWorkRules.h"
@@ -1191,11 +1192,7 @@ private slots:
             Json::array({serverSession(601, 4, "Alenearbeid - 1", 3, 2, busy == QLatin1String("approval"))});
         fx.signIn(3);
         const QString per = AppFolders::currentAccount();
-        const Json before = test::await(JobStateApi().fetchJobState(4)).toJson();
-        Json edit = before;
-        edit["sja_description"] = "Mine";
-        test::await(KeptSaves::keepState(per, 4, edit, before));
-        fx.server.data()["job_states"]["4"]["sja_description"] = "Karis nye tekst";
+        keepEditOfJob(fx.server, per, 4);
         KeptSaves::instance().sendSoon(per, 4);
         QTRY_VERIFY(KeptSaves::instance().hasConflict(per, 4));
         QTRY_COMPARE(PendingSaves::instance().count(), 0);
