@@ -18,12 +18,15 @@ SectionCard {
     readonly property bool refused: card.choice.refused === true
     // The user's choice of the job's kept state has been made: the page shows the job's state anew.
     signal chosen()
+    // That choice dropped the kept state (after chosen).
+    signal dropped()
     visible: card.choice.shown
     border.color: Theme.error
 
     KeptConflictState {
         id: conflict
         onChosen: card.chosen()
+        onDropped: card.dropped()
     }
 
     PlainLabel {

@@ -92,8 +92,11 @@ void KeptConflictState::choose(bool sendMine)
         self->m_busy = false;
         emit self->shownChanged();
         self->refresh();
-        if (!failure)
-            emit self->chosen();
+        if (failure)
+            co_return;
+        emit self->chosen();
+        if (self && !sendMine)
+            emit self->dropped();
     }(this, account, m_jobId, sendMine));
 }
 

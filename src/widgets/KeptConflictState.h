@@ -47,6 +47,8 @@ signals:
     void shownChanged();
     // The user's choice here has been made (its files written).
     void chosen();
+    // That choice dropped the kept edit (emitted after chosen).
+    void dropped();
 
 private:
     void refresh();

@@ -1,12 +1,14 @@
 // The Stop Take 5, height-work and hot-work checklists: reading a stored entry (strict flags, the
-// issuer default, times of day), the approval rules, the entry each page hands back, and the pages
-// opened from the risk analysis of a demo job, with what the server receives after a save.
+// issuer default, times of day), the approval rules, the entry each page hands back, the pages
+// opened from the risk analysis of a demo job, with what the server receives after a save, and the
+// choice for the job's kept edit made on a checklist page.
 
 #include "ChecklistEntry.h"
 #include "ChecklistFormState.h"
 #include "ChecklistRules.h"
 #include "ChecklistTestSupport.h"
 #include "DemoData.h"
+#include "RiskAnalysisScreenState.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "PageOpeners.h"
@@ -16,6 +18,9 @@
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
 #include "services/auth/AuthSession.h"
+#include "platform/AppFolders.h"
+#include "services/jobs/KeptSaves.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -597,6 +602,106 @@ private slots:
         // The approved demo entry is as it was.
         QCOMPARE(json::compact(entryNamed(putsTo(fx.server, 1).last(), "Stop Take 5 - 1")["completed_at"]),
                  json::compact(Json("2024-04-18T09:48:12.000")));
+    }
+
+    // A checklist opened while the job's kept edit waits for the user's choice (it met newer work,
+    // or the server refused it): the user ticks a point and fills a field, then chooses on the
+    // page's card. Sent (or tried once more), the page keeps what it shows, and its "Lagre" puts
+    // that over the job's state as it is after the choice; dropped, what it shows goes too: it
+    // opens again on the entry as the server has it.
+    void aChoiceOnTheChecklistPage_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("send mine") << QStringLiteral("keptConflictSendMine");
+        QTest::newRow("try again") << QStringLiteral("keptConflictTryAgain");
+        QTest::newRow("drop mine") << QStringLiteral("keptConflictDropMine");
+    }
+    void aChoiceOnTheChecklistPage()
+    {
+        QFETCH(QString, choice);
+        const bool refused = choice == QLatin1String("keptConflictTryAgain");
+        const bool dropped = choice == QLatin1String("keptConflictDropMine");
+        TempHome home;
+        KeptSaves::instance().forget();
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        const QString path = QStringLiteral("/jobs/1/state");
+        // The kept edit ticked the height-work checklist's second point.
+        keepEditOfJob(fx.server, ola, 1, !refused, [](Json &edit) {
+            for (Json &entry : edit["selected_checklists"]) {
+                if (entry["display_name"] == "Arbeid i Høyden - 1")
+                    entry["check_2"] = true;
+            }
+        });
+        if (refused)
+            fx.server.script("PUT", path, StandinResponse::detail(QStringLiteral("Jobben er låst"), 403));
+        const Json onServer = fx.server.data()["job_states"]["1"];
+
+        PageHarness harness;
+        auto *risk = qobject_cast<RiskAnalysisScreenState *>(openRiskAnalysis(harness, demoJob(fx.server, 1)));
+        QVERIFY(risk);
+        QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        harness.click(QStringLiteral("checklistRow_1Open"));
+        QVERIFY(harness.waitForPage(QStringLiteral("HeightWorkChecklistScreen")));
+        const QPointer<QObject> shown = harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState"));
+        QVERIFY(shown);
+        QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        QVERIFY(harness.isShown(choice));
+        QVERIFY(harness.find(QStringLiteral("checkRow_1Box"))->property("checked").toBool());
+        harness.click(QStringLiteral("checkRow_2"));
+        harness.typeInto(QStringLiteral("rescueEquipmentFieldInput"), QStringLiteral("Redningstrekk"));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        const qsizetype putsBefore = fx.server.requestsTo("PUT", path).size();
+
+        if (dropped) {
+            harness.click(choice);
+            // The page opens again, on the entry as the server has it.
+            QTRY_VERIFY(!shown);
+            QVERIFY(harness.waitForPage(QStringLiteral("HeightWorkChecklistScreen")));
+            QTRY_VERIFY(harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState"))->property("loaded").toBool());
+            QVERIFY(!harness.find(QStringLiteral("checkRow_1Box"))->property("checked").toBool());
+            QVERIFY(!harness.find(QStringLiteral("checkRow_2Box"))->property("checked").toBool());
+            QCOMPARE(fieldText(harness, QStringLiteral("rescueEquipmentFieldInput")), QString());
+            QVERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+            QCOMPARE(risk->description(), json::readString(onServer, "sja_description"));
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+            QCOMPARE(fx.server.requestsTo("PUT", path).size(), putsBefore);
+            QVERIFY(!test::await(KeptSaves::readState(ola, 1)));
+            QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]), json::compact(onServer));
+            return;
+        }
+
+        // The risk analysis reads the job again after the choice; the user saves the checklist
+        // while that read is still under way (its list of ABRAs held back).
+        fx.server.holdAnswersTo("GET", QStringLiteral("/abras"));
+        harness.click(choice);
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+        QVERIFY(shown);
+        QCOMPARE(harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState")), shown.data());
+        QVERIFY(harness.find(QStringLiteral("checkRow_1Box"))->property("checked").toBool());
+        QVERIFY(harness.find(QStringLiteral("checkRow_2Box"))->property("checked").toBool());
+        QCOMPARE(fieldText(harness, QStringLiteral("rescueEquipmentFieldInput")), QStringLiteral("Redningstrekk"));
+        QVERIFY(risk->loading());
+        harness.click(QStringLiteral("saveButton"));
+        QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        fx.server.holdAnswersTo("GET", QString());
+        fx.server.releaseHeld();
+
+        // The kept edit, then the page's save over it with the checklist as the page showed it.
+        QTRY_COMPARE(fx.server.requestsTo("PUT", path).size(), putsBefore + 2);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        const Json kept = fx.server.requestsTo("PUT", path).at(putsBefore).json();
+        QCOMPARE(json::readString(kept, "sja_description"), QStringLiteral("Mine"));
+        const Json saved = fx.server.requestsTo("PUT", path).last().json();
+        QCOMPARE(json::readString(saved, "sja_description"), QStringLiteral("Mine"));
+        const Json height = entryNamed(saved, "Arbeid i Høyden - 1");
+        QCOMPARE(json::compact(height["checks"]), QByteArray("[true,true,true]"));
+        QCOMPARE(json::compact(height["extra_fields"]["rescue_equipment"]), QByteArray(R"("Redningstrekk")"));
+        QCOMPARE(json::compact(entryNamed(fx.server.data()["job_states"]["1"], "Arbeid i Høyden - 1")), json::compact(height));
+        QVERIFY(!test::await(KeptSaves::readState(ola, 1)));
+        QCOMPARE(risk->description(), QStringLiteral("Mine"));
     }
 };
 

@@ -1,7 +1,9 @@
 // The lift operations checklist: the sketch's stored form and its reading, the painting of strokes
 // (checked on pixels of rendered images), the drawing pad's rules, the stored picture, and the page
-// with its sketch editor opened through the route table against the stand-in server.
+// with its sketch editor opened through the route table against the stand-in server (a drop of the
+// job's kept edit that ends while the editor lies over the page included).
 
+#include "ChecklistTestSupport.h"
 #include "DemoData.h"
 #include "FakePlatformServices.h"
 #include "LiftOperationsChecklistScreenState.h"
@@ -17,7 +19,10 @@
 #include "json/JsonDocumentValue.h"
 #include "models/ChecklistArgs.h"
 #include "models/Job.h"
+#include "platform/AppFolders.h"
 #include "services/auth/AuthSession.h"
+#include "services/jobs/KeptSaves.h"
+#include "services/saves/PendingSaves.h"
 #include "standin/DemoBytes.h"
 
 #include <QBuffer>
@@ -25,6 +30,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -1015,6 +1021,49 @@ private slots:
             QCOMPARE(open->width(), 220.0);
             QCOMPARE(load->x(), 232.0);
         }
+    }
+
+    // "Forkast mine" tapped on the checklist, whose choice ends only once the user has opened the
+    // sketch editor over it: the editor stays; the checklist, whose content went with the drop,
+    // closes once it is the current page again and opens on its entry as the server has it.
+    void aDropEndingUnderTheSketchEditor()
+    {
+        TempHome home;
+        KeptSaves::instance().forget();
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        keepEditOfJob(fx.server, ola, 6);
+
+        PageHarness harness;
+        QVERIFY(openRiskAnalysis(harness, demoJob(fx.server, 6)));
+        QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        harness.click(QStringLiteral("checklistRow_0Open"));
+        QVERIFY(harness.waitForPage(QStringLiteral("LiftOperationsChecklistScreen")));
+        const QPointer<QObject> shown = harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState"));
+        QVERIFY(shown);
+        QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        harness.typeInto(QStringLiteral("weightFieldInput"), QStringLiteral(" og mer"));
+        {
+            // The choice's file work is held back while the user opens the editor.
+            ReaderPoolGate gate;
+            harness.click(QStringLiteral("keptConflictDropMine"));
+            harness.click(QStringLiteral("openSketchButton"));
+            QVERIFY(harness.waitForPage(QStringLiteral("LiftSketchEditorScreen")));
+        }
+        QTRY_VERIFY(!KeptSaves::instance().waitsForChoice(ola, 6));
+        QTest::qWait(200);
+        QCOMPARE(harness.currentPage()->objectName(), QStringLiteral("LiftSketchEditorScreen"));
+        QVERIFY(shown);
+
+        harness.navigator()->pop();
+        QTRY_VERIFY(!shown);
+        QVERIFY(harness.waitForPage(QStringLiteral("LiftOperationsChecklistScreen")));
+        QTRY_COMPARE(harness.text(QStringLiteral("weightFieldInput")), QStringLiteral("ca. 850 kg per pall"));
+        QVERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(!test::await(KeptSaves::readState(ola, 6)));
+        QCOMPARE(json::readString(fx.server.data()["job_states"]["6"], "sja_description"), QStringLiteral("Karis nye tekst"));
     }
 };
 

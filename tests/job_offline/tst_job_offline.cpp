@@ -244,6 +244,12 @@ private slots:
         QTest::newRow("manual none, one still pending") << S::manualSyncText({false, false, 1}) << S::nothingPendingText();
         QTest::newRow("manual site report") << S::manualSyncText({false, true, 0}) << QStringLiteral("1 offline-endring synkronisert.");
         QTest::newRow("manual both") << S::manualSyncText({true, true, 0}) << QStringLiteral("2 offline-endringer synkronisert.");
+        QTest::newRow("manual, only a refused report")
+            << S::manualSyncText({false, false, 1, QStringLiteral("Jobben er låst")})
+            << QStringLiteral("Anleggsrapporten ble avvist av serveren og er ikke sendt: Jobben er låst");
+        QTest::newRow("manual state, the report refused")
+            << S::manualSyncText({true, false, 1, QStringLiteral("Jobben er låst")})
+            << QStringLiteral("1 offline-endring synkronisert. Anleggsrapporten ble avvist av serveren og er ikke sendt: Jobben er låst");
         QTest::newRow("auto 1") << S::autoSyncText(1) << QStringLiteral("1 offline-endring ble synkronisert automatisk.");
         QTest::newRow("auto 2") << S::autoSyncText(2) << QStringLiteral("2 offline-endringer ble synkronisert automatisk.");
         QTest::newRow("question 1") << S::disableQuestion(1)
@@ -1008,8 +1014,9 @@ private slots:
     }
 
     // The pack's pending site report is refused by the server (the job was locked meanwhile): the
-    // sync sends the job state and tells the refusal; no later push sends the report again, and
-    // the user drops that report (the pack takes the server's) or removes the pack.
+    // sync sends the job state and tells the refusal; no later push sends the report again, a
+    // "Synkroniser nå" with only that report left tells the refusal again, and the user drops that
+    // report (the pack takes the server's) or removes the pack.
     void refusedPendingReport_data()
     {
         QTest::addColumn<bool>("dropReport"); // else the pack is removed
@@ -1038,6 +1045,8 @@ private slots:
         QCOMPARE(w.reportPuts(job.id).size(), 1);
         const QString refused = QStringLiteral("Anleggsrapporten ble avvist av serveren og er ikke sendt: Jobben er låst");
         QTRY_COMPARE(h.text(QStringLiteral("offlineReportRefused")), refused);
+        QTRY_COMPARE(h.snackBarText(), QStringLiteral("1 offline-endring synkronisert. ") + refused);
+        h.dismissSnackBar();
         QVERIFY(h.isShown(QStringLiteral("offlineDropRefusedReport")));
         QVERIFY(!statusOf(job.id).pendingJobStateSync());
         QVERIFY(statusOf(job.id).pendingSiteReportSync());
@@ -1048,6 +1057,8 @@ private slots:
         await(s->handleResumeRecovery());
         h.click(QStringLiteral("offlineSyncButton"));
         QTRY_VERIFY(!s->syncing());
+        QTRY_COMPARE(h.snackBarText(), refused);
+        QCOMPARE(h.text(QStringLiteral("offlineReportRefused")), refused);
         QCOMPARE(w.reportPuts(job.id).size(), 1);
         QCOMPARE(w.statePuts(job.id).size(), 1);
 

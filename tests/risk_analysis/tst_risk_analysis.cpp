@@ -1357,15 +1357,17 @@ private slots:
         QCOMPARE(json::readString(fx.server.data()["job_states"]["1"], "sja_description"), QStringLiteral("Karis nye tekst"));
     }
 
-    // The choice made on a checklist page opened from the risk analysis: the checklist opens again
-    // on its entry as the job's state has it then, and the risk analysis below has read it again.
-    void aChecklistOpensAgainAfterTheChoice_data()
+    // The choice made on a checklist page opened from the risk analysis, which then reads the job's
+    // state again. Sent, the checklist stays open as it is (what it hands back later is merged over
+    // the state read then; leaving it by its back arrow hands back nothing); dropped, it opens again
+    // on its entry as read then.
+    void aChecklistFollowsTheChoice_data()
     {
         QTest::addColumn<bool>("sendMine");
         QTest::newRow("send mine") << true;
         QTest::newRow("drop mine") << false;
     }
-    void aChecklistOpensAgainAfterTheChoice()
+    void aChecklistFollowsTheChoice()
     {
         QFETCH(bool, sendMine);
         ServerFixture fx;
@@ -1392,19 +1394,33 @@ private slots:
         const QPointer<QObject> shown = harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState"));
         QVERIFY(shown);
         QCOMPARE(shown->property("checks").toList().value(0).toBool(), true);
+        harness.click(QStringLiteral("checkRow_1"));
         QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
         harness.click(sendMine ? QStringLiteral("keptConflictSendMine") : QStringLiteral("keptConflictDropMine"));
+        QTRY_COMPARE(page->description(), sendMine ? QStringLiteral("Mine") : QStringLiteral("Karis nye tekst"));
+        QTRY_VERIFY(page->loaded());
 
-        QTRY_VERIFY2(harness.currentPage()->objectName() == QLatin1String("StopTake5ChecklistScreen")
-                    && harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState")) != shown.data(),
-                     qPrintable(harness.currentPage()->objectName() + QStringLiteral(" loaded %1 %2").arg(page->loaded()).arg(page->statusMessage())));
-        QObject *again = harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState"));
-        QTRY_VERIFY(again->property("loaded").toBool());
-        QCOMPARE(again->property("locked").toBool(), !sendMine);
-        QCOMPARE(again->property("checks").toList().value(0).toBool(), sendMine);
-        QCOMPARE(page->description(), sendMine ? QStringLiteral("Mine") : QStringLiteral("Karis nye tekst"));
-        QVERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+        if (sendMine) {
+            QTRY_VERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+            QCOMPARE(harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState")), shown.data());
+            QCOMPARE(shown->property("checks").toList().mid(0, 2), (QVariantList{true, true}));
+            harness.click(QStringLiteral("backButton"));
+            QVERIFY(harness.waitForPage(QStringLiteral("RiskAnalysisScreen")));
+        } else {
+            QTRY_VERIFY2(harness.currentPage()->objectName() == QLatin1String("StopTake5ChecklistScreen")
+                             && harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState")) != shown.data(),
+                         qPrintable(harness.currentPage()->objectName()));
+            QObject *again = harness.currentPage()->findChild<QObject *>(QStringLiteral("checklistState"));
+            QTRY_VERIFY(again->property("loaded").toBool());
+            QVERIFY(again->property("locked").toBool());
+            QCOMPARE(again->property("checks").toList().value(0).toBool(), false);
+            QVERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+        }
         QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QTest::qWait(100);
+        // Only the kept edit went; the checklist's back arrow handed back nothing, nor opened it again.
+        QCOMPARE(harness.currentPage()->objectName(),
+                 sendMine ? QStringLiteral("RiskAnalysisScreen") : QStringLiteral("StopTake5ChecklistScreen"));
         QCOMPARE(fx.server.requestsTo("PUT", "/jobs/1/state").size(), sendMine ? 1 : 0);
         QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
     }

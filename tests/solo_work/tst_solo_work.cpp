@@ -1,8 +1,10 @@
 // The solo-work checklist and its follow-up: the matching of sessions to checklists, intervals and
 // the overdue rule; reading an entry and the entry handed back; the approval rule; activation,
 // "Alt bra" and deactivation against the stand-in server (by the worker and by the follow-up
-// person), approval that ends the follow-up with its fallbacks, and the page itself.
+// person), approval that ends the follow-up with its fallbacks, the page itself, and the choice
+// for the job's kept edit made on it.
 
+#include "ChecklistTestSupport.h"
 #include "PageHarness.h"
 #include "SoloWorkChecklistScreenState.h"
 #include "SoloWorkRules.h"
@@ -15,7 +17,9 @@
 #include "models/Job.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
+#include "platform/AppFolders.h"
 #include "services/jobs/JobStateApi.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
 #include "services/saves/PendingSaves.h"
@@ -1161,6 +1165,95 @@ private slots:
         QCOMPARE(result["completed"].get<bool>(), false);
         QCOMPARE(result["check_in_interval_minutes"].get<std::int64_t>(), 120);
         QVERIFY(postedPaths(fx.server).isEmpty());
+    }
+
+    // The job's kept edit waits for the user's choice on the page (it met newer work): the user
+    // ticks the last point and writes its note, then chooses. "Send mine likevel" leaves the page
+    // open with what it shows, and its way back hands that back. "Forkast mine" closes it with
+    // nothing, but only through its guard: an approval ending the follow-up closes it with the
+    // approved entry, and a follow-up request on its way is answered first.
+    void aChoiceOnThePage_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("busy"); // "", "approval", "activation"
+        QTest::newRow("send mine") << false << QString();
+        QTest::newRow("drop mine") << true << QString();
+        QTest::newRow("drop mine while the approval ends the follow-up") << true << QStringLiteral("approval");
+        QTest::newRow("drop mine while an activation is on its way") << true << QStringLiteral("activation");
+    }
+    void aChoiceOnThePage()
+    {
+        QFETCH(bool, drop);
+        QFETCH(QString, busy);
+        TempHome home;
+        KeptSaves::instance().forget();
+        ServerFixture fx;
+        fx.server.data()["solo_work"]["sessions"] =
+            Json::array({serverSession(601, 4, "Alenearbeid - 1", 3, 2, busy == QLatin1String("approval"))});
+        fx.signIn(3);
+        const QString per = AppFolders::currentAccount();
+        keepEditOfJob(fx.server, per, 4);
+        KeptSaves::instance().sendSoon(per, 4);
+        QTRY_VERIFY(KeptSaves::instance().hasConflict(per, 4));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+
+        PageHarness harness;
+        SoloWorkChecklistScreenState *state = openSoloPage(
+            harness, fx.server, soloArgs(4, QStringLiteral("Alenearbeid - 1"), filledEntry(Json{{"session_id", 601}})));
+        QVERIFY(state);
+        RouteEntry *route = harness.navigator()->current();
+        QSignalSpy finished(route, &RouteEntry::finished);
+        QTRY_VERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        harness.click(QStringLiteral("checkRow_3"));
+        harness.typeInto(QStringLiteral("noteField_3Input"), QStringLiteral("Sist sjekket"));
+        QTRY_COMPARE(state->note(3), QStringLiteral("Sist sjekket"));
+        const QString held = busy == QLatin1String("approval") ? QStringLiteral("/jobs/4/solo-work-sessions/deactivate")
+                                                                : QStringLiteral("/jobs/4/solo-work-sessions");
+        if (!busy.isEmpty()) {
+            fx.server.holdAnswersTo("POST", held);
+            if (busy == QLatin1String("approval")) {
+                QVERIFY(state->canApprove());
+                harness.click(QStringLiteral("approveButton"));
+                QTRY_VERIFY(harness.isShown(QStringLiteral("confirmDialogConfirm"), false));
+                harness.click(QStringLiteral("confirmDialogConfirm"));
+            } else {
+                state->activateMonitoring();
+            }
+            QTRY_COMPARE(fx.server.heldCount(), 1);
+        }
+
+        harness.click(drop ? QStringLiteral("keptConflictDropMine") : QStringLiteral("keptConflictSendMine"));
+        QTRY_VERIFY(!KeptSaves::instance().waitsForChoice(per, 4));
+        QTRY_VERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
+        if (!drop || !busy.isEmpty()) {
+            // The page stays with what it shows.
+            QTest::qWait(100);
+            QVERIFY(finished.isEmpty());
+            QCOMPARE(harness.currentPage()->objectName(), QStringLiteral("SoloWorkChecklistScreen"));
+            QCOMPARE(harness.find(QStringLiteral("noteField_3Input"))->property("text").toString(), QStringLiteral("Sist sjekket"));
+        }
+        if (!busy.isEmpty()) {
+            fx.server.holdAnswersTo("POST", QString());
+            fx.server.releaseHeld();
+        } else if (!drop) {
+            harness.click(QStringLiteral("soloWorkBack"));
+        }
+        QTRY_COMPARE(finished.size(), 1);
+        const QVariant handedBack = finished.first().at(0);
+        if (drop && busy != QLatin1String("approval")) {
+            QVERIFY(!handedBack.isValid());
+        } else {
+            const Json result = resultOf(handedBack);
+            QCOMPARE(result["completed"].get<bool>(), busy == QLatin1String("approval"));
+            QCOMPARE(result["check_4"].get<bool>(), true);
+            QCOMPARE(result["note_4"].get<std::string>(), std::string("Sist sjekket"));
+        }
+        if (busy == QLatin1String("approval"))
+            QVERIFY(!(*serverSessionById(fx.server, 601))["is_active"].get<bool>());
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QCOMPARE(json::readString(fx.server.data()["job_states"]["4"], "sja_description"),
+                 drop ? QStringLiteral("Karis nye tekst") : QStringLiteral("Mine"));
+        QVERIFY(!test::await(KeptSaves::readState(per, 4)));
     }
 
     // The activation's answer may name no session (no body, a body cut off after the headers, an

@@ -3,8 +3,11 @@
 // Helpers shared by the checklist page tests.
 
 #include "PageHarness.h"
+#include "StandinServer.h"
+#include "TestSupport.h"
 #include "json/Json.h"
 #include "services/auth/AuthSession.h"
+#include "services/jobs/KeptSaves.h"
 
 #include <QQuickItem>
 #include <QVariant>
@@ -52,6 +55,27 @@ inline QString fieldText(PageHarness &harness, const QString &objectName)
 {
     QQuickItem *item = harness.find(objectName);
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+// Keeps account's unsent edit of the job's state (its "sja_description" "Mine", and what edit does
+// to it besides), made on the state the server holds now; with newerWork someone else saves the job
+// after it ("Karis nye tekst"), so that the edit meets newer work when it is sent again.
+template<typename Edit>
+void keepEditOfJob(StandinServer &server, const QString &account, std::int64_t jobId, bool newerWork, Edit edit)
+{
+    Json &state = server.data()["job_states"][std::to_string(jobId)];
+    const Json base = state;
+    Json kept = base;
+    kept["sja_description"] = "Mine";
+    edit(kept);
+    await(KeptSaves::keepState(account, jobId, kept, base));
+    if (newerWork)
+        state["sja_description"] = "Karis nye tekst";
+}
+
+inline void keepEditOfJob(StandinServer &server, const QString &account, std::int64_t jobId, bool newerWork = true)
+{
+    keepEditOfJob(server, account, jobId, newerWork, [](Json &) {});
 }
 
 } // namespace vek::test

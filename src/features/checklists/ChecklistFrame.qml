@@ -12,6 +12,31 @@ AppShell {
     title: "Sjekkliste"
     padBody: true
 
+    // The user dropped the job's kept edits on the card, and with them what this page shows. The
+    // frame then closes the page with nothing; a page that decides itself when it closes
+    // (closeAllowed false) is told instead and closes through its own guard.
+    signal keptEditsDropped()
+    // Dropped while another page lay over this one: it closes once it is the current page again.
+    property bool closeOnReturn: false
+
+    function closeAfterDrop() {
+        if (Navigator.current === frame.route)
+            Navigator.pop()
+        else
+            frame.closeOnReturn = true
+    }
+
+    Connections {
+        target: Navigator
+        enabled: frame.closeOnReturn
+        function onStackChanged() {
+            if (Navigator.current !== frame.route)
+                return
+            frame.closeOnReturn = false
+            Qt.callLater(frame.closeAfterDrop)
+        }
+    }
+
     // The route the page was opened with (Navigator).
     property var route
     property string heading: ""
@@ -63,12 +88,19 @@ AppShell {
             }
 
             // The job's kept edits met newer work elsewhere, or the server refused them: send them
-            // or drop them. Once chosen the page closes with nothing (once the choice's own code
-            // has returned), and its caller opens it again on the job's state as it is then.
+            // or drop them. Sent (or tried once more), the page stays as it is, and what it shows
+            // goes back through its own buttons, over the job's state as it is after the choice.
+            // Dropped, what it shows goes too: the page closes with nothing (once the choice's own
+            // code has returned), and its caller opens it again on the job's state as it is then.
             KeptConflictCard {
                 routeArgument: frame.route ? frame.route.argument : undefined
                 Layout.fillWidth: true
-                onChosen: Qt.callLater(Navigator.pop)
+                onDropped: {
+                    if (frame.closeAllowed)
+                        Qt.callLater(frame.closeAfterDrop)
+                    else
+                        frame.keptEditsDropped()
+                }
             }
 
             ColumnLayout {

@@ -16,6 +16,7 @@ ChecklistFrame {
     displayName: screenState.displayName
     // The page decides itself when and with what it closes.
     closeAllowed: false
+    onKeptEditsDropped: screenState.closeAfterDrop()
 
     readonly property color amberFill: Qt.rgba(0xFF / 255, 0xB3 / 255, 0x00 / 255, 0.16)
     readonly property color amberFrame: "#FFB300"

@@ -816,6 +816,22 @@ void SoloWorkChecklistScreenState::monitoringRequestEnded()
         m_approvalQueued = false;
         detached(finishApproval());
     }
+    finishCloseAfterDrop();
+}
+
+void SoloWorkChecklistScreenState::closeAfterDrop()
+{
+    m_closeAfterDrop = true;
+    finishCloseAfterDrop();
+}
+
+void SoloWorkChecklistScreenState::finishCloseAfterDrop()
+{
+    // An approval closes the page itself, with its own entry.
+    if (!m_closeAfterDrop || !closeAllowed() || monitoringRequestRunning())
+        return;
+    m_closeAfterDrop = false;
+    close(std::nullopt);
 }
 
 void SoloWorkChecklistScreenState::closeWithCurrentPayload()
@@ -825,14 +841,14 @@ void SoloWorkChecklistScreenState::closeWithCurrentPayload()
     close(buildPayload(false, m_completed));
 }
 
-void SoloWorkChecklistScreenState::close(const Json &entry)
+void SoloWorkChecklistScreenState::close(const std::optional<Json> &entry)
 {
     if (m_closing)
         return;
     // A second tap while the page goes away must not close the page below it.
     m_closing = true;
     m_overdueTimer.stop();
-    const QVariant result = QVariant::fromValue(JsonDocumentValue{entry});
+    const QVariant result = entry ? QVariant::fromValue(JsonDocumentValue{*entry}) : QVariant();
     emit changed();
     emit closing(result);
     // The approval may end after a wait: it closes this page only, never one opened above it.

@@ -156,6 +156,12 @@ public:
     Q_INVOKABLE void answerApproval(bool confirmed);
     // The back arrow and any other close request: the current state, approved as it was opened.
     Q_INVOKABLE void closeWithCurrentPayload();
+    // The user dropped the job's kept edits on this page's card, and with them the ticks and notes
+    // it shows: the page closes with nothing, and its caller opens it again on the job's state as
+    // it is now. Through the page's guard: an approval under way closes the page with its approved
+    // entry instead (the follow-up has ended on the server by then); a follow-up request on its way
+    // is answered first, so the page opened again finds the follow-up as the server has it.
+    Q_INVOKABLE void closeAfterDrop();
 
     // The entry the page hands back.
     Json buildPayload(bool completed, bool forceCompleted = false) const;
@@ -172,7 +178,8 @@ signals:
     void changed();
     void message(const QString &text);
     void approvalConfirmationRequested();
-    // The page closes with this entry (also sent through the navigator when there is one).
+    // The page closes with this entry, or with nothing after a drop (also sent through the
+    // navigator when there is one).
     void closing(const QVariant &result);
 
 private:
@@ -195,7 +202,10 @@ private:
     bool monitoringRequestRunning() const;
     // A follow-up request has ended: redraws, and runs an approval that waited for it.
     void monitoringRequestEnded();
-    void close(const Json &entry);
+    // Closes after a drop once the guard and the follow-up's requests allow it.
+    void finishCloseAfterDrop();
+    // Hands entry back (nothing: none) and closes the page.
+    void close(const std::optional<Json> &entry);
     void rearmOverdueTimer();
     void changedState();
 
@@ -223,6 +233,7 @@ private:
     bool m_isApproving = false;
     bool m_awaitingConfirmation = false;
     bool m_approvalQueued = false;
+    bool m_closeAfterDrop = false;
     std::optional<std::int64_t> m_contactUserId;
     QString m_contactUserName;
     std::optional<std::int64_t> m_sessionId;

@@ -83,9 +83,14 @@ QString OfflineControlSectionState::pendingLine(int count)
 QString OfflineControlSectionState::manualSyncText(const OfflineSyncResult &result)
 {
     const int sent = sentCountOf(result);
-    if (sent == 0)
-        return nothingPendingText();
-    return counted(sent, QStringLiteral(" offline-endring"), QStringLiteral(" synkronisert."));
+    QStringList told;
+    if (sent > 0)
+        told.append(counted(sent, QStringLiteral(" offline-endring"), QStringLiteral(" synkronisert.")));
+    // A site report the server refused (now, or before and so not sent again) is no "nothing
+    // pending": it is told as its refusal is.
+    if (!result.siteReportRefused.isEmpty())
+        told.append(reportRefusedLine(result.siteReportRefused));
+    return told.isEmpty() ? nothingPendingText() : told.join(QLatin1Char(' '));
 }
 
 QString OfflineControlSectionState::autoSyncText(int sent)

@@ -87,7 +87,8 @@ public:
     static QString downloadedText(std::int64_t abraCount);
     // "<n> lokale endring[er] venter på synkronisering."
     static QString pendingLine(int count);
-    // After a manual sync: nothing sent, or "<n> offline-endring[er] synkronisert.".
+    // After a manual sync: nothing sent, or "<n> offline-endring[er] synkronisert.", and the
+    // refusal line of a site report the server refused.
     static QString manualSyncText(const OfflineSyncResult &result);
     // After a silent sync that sent something: "<n> offline-endring[er] ble synkronisert automatisk.".
     static QString autoSyncText(int sent);

@@ -11,6 +11,7 @@
 #include "models/SoloWorkNames.h"
 #include "text/Text.h"
 #include "UserAction.h"
+#include "platform/AppFolders.h"
 #include "platform/Wakeup.h"
 #include "services/jobs/KeptSaves.h"
 
@@ -92,20 +93,16 @@ QCoro::Task<> RiskAnalysisScreenState::runOpenChecklist(int index)
         const QStringList otherSoloWorkNames = solowork::otherSoloWorkNames(
             m_selectedChecklists, solowork::soloWorkEntriesFor(m_selectedChecklists, displayName));
         const QVariant argument = checklist::routeArgument(baseName, displayName, entry, jobId, otherSoloWorkNames);
-        // The user's choice for the job's kept edits, made on the checklist page, closes it (its
-        // frame): this page reads the job's state again, and the checklist opens again on its entry
-        // as read then. What the page showed before the choice is not merged.
-        bool chosen = false;
-        const QMetaObject::Connection choice =
-            connect(&KeptSaves::instance(), &KeptSaves::choiceMade, this,
-                    [&chosen, jobId](const QString &, std::int64_t job) { chosen = chosen || job == jobId; });
+        // The user's choice for the job's kept edits may be made on the checklist page; this page
+        // then reads the job's state again. Sent (or tried once more), the checklist stays open and
+        // what it hands back is merged over the state read after the choice. Dropped, it closes
+        // with nothing (its frame) and opens again on its entry as read then.
+        const QString account = AppFolders::currentAccount();
+        const int dropsBefore = KeptSaves::instance().drops(account, jobId);
         QCoro::Task<QVariant> opened = navigator->pushNamed(route, argument);
         result = co_await std::move(opened);
         if (!self)
             co_return;
-        disconnect(choice);
-        if (!chosen)
-            break;
         while (m_loading) {
             Wakeup loadEnded;
             loadEnded.on(this, &RiskAnalysisScreenState::statusChanged);
@@ -113,6 +110,8 @@ QCoro::Task<> RiskAnalysisScreenState::runOpenChecklist(int index)
             if (!self)
                 co_return;
         }
+        if (result.isValid() || KeptSaves::instance().drops(account, jobId) == dropsBefore)
+            break;
         const auto fresh = std::find_if(m_selectedChecklists.begin(), m_selectedChecklists.end(), [&entry](const Json &candidate) {
             return candidate.is_object() && candidate.value("display_name", Json()) == entry.value("display_name", Json());
         });
