@@ -107,7 +107,7 @@ int probe(const QString &name)
     args.bytes.clear();
     state->componentComplete();
     while (state->loading() && clock.elapsed() < 120'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(20); // sleeps between events: a spinning wait would count as the reader's work
     const office::OfficePreviewData data = state->preview().value_or(office::OfficePreviewData{});
     int shownPictures = 0;
     if (OfficeBlocksModel *blocks = state->blocks()) {
@@ -155,7 +155,7 @@ int probeInput(const fx::HostileInput &input)
         picture.setSource(QString::fromLatin1(bytes));
         bytes.clear();
         while (!picture.shown() && clock.elapsed() < 120'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(20); // sleeps between events: a spinning wait would count as the reader's work
         loaded = picture.shown();
         report[QStringLiteral("pixels")] = double(picture.picture().width()) * picture.picture().height();
     } else if (input.kind == u"photo") {
@@ -164,7 +164,7 @@ int probeInput(const fx::HostileInput &input)
         ReportImagePreview preview;
         preview.setBase64(text);
         while (!preview.hasImage() && clock.elapsed() < 120'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(20); // sleeps between events: a spinning wait would count as the reader's work
         loaded = preview.hasImage();
         // What the item decoded, from the previews' cache.
         const QImage shown = ReportImagePreview::decode({}, {}, text);
