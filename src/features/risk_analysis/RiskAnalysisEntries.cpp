@@ -98,7 +98,9 @@ QCoro::Task<> RiskAnalysisScreenState::runOpenChecklist(int index)
         bool chosen = false;
         const QMetaObject::Connection choice =
             connect(&KeptSaves::instance(), &KeptSaves::choiceMade, this,
-                    [&chosen, jobId](const QString &, std::int64_t job) { chosen = chosen || job == jobId; });
+                    [&chosen, jobId](const QString &, std::int64_t job, KeptKind kind) {
+                        chosen = chosen || (job == jobId && kind == KeptKind::State);
+                    });
         QCoro::Task<QVariant> opened = navigator->pushNamed(route, argument);
         result = co_await std::move(opened);
         if (!self)
