@@ -1362,7 +1362,8 @@ private slots:
             fx.server.holdAnswersTo("GET", path);
             harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" E2."));
             QTRY_VERIFY(fx.server.heldCount() >= 1);
-            QTRY_VERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" E1. E2.")));
+            // On disk while the read waits, long before the read's own time-out could end it.
+            QTRY_VERIFY_WITH_TIMEOUT(keptDescription(ola, 1).endsWith(QStringLiteral(" E1. E2.")), 2000);
             harness.window()->close();
             QTRY_VERIFY(!harness.window()->isVisible());
             QVERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" E1. E2.")));
