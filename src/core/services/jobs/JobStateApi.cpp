@@ -372,8 +372,9 @@ QCoro::Task<SaveOutcome> saveKeptImpl(std::shared_ptr<ApiClient> api, std::share
     // 1. On this computer first.
     bool wroteAhead = false;
     bool hadKept = false;
+    std::optional<KeptSaves::Base> from; // the base known as it was written
     if (!keptAgain && keeps) {
-        const std::optional<KeptSaves::Base> from = madeFrom(*bases, account, jobId, kind);
+        from = madeFrom(*bases, account, jobId, kind);
         const bool waits = keptSaves.waitsForChoice(account, jobId, kind);
         const QString refusedNow = keptSaves.refusal(account, jobId, kind).value_or(QString());
         QCoro::Task<std::optional<KeptState>> writing = KeptSaves::change(
@@ -414,6 +415,10 @@ QCoro::Task<SaveOutcome> saveKeptImpl(std::shared_ptr<ApiClient> api, std::share
             co_return SaveOutcome{};
         }
         edit = kept->state;
+    } else if (wroteAhead && !kept) {
+        // Gone meanwhile: a save of the same document by another way (a kept one sent again) got
+        // through with what this one holds (nothing else removes it but a drop, counted above).
+        co_return SaveOutcome{Is::AlreadyThere, *edit, nullptr};
     } else if (wroteAhead && !holds(kept, *edit)) {
         // A newer save of the document replaced it meanwhile, and carries it on.
         co_return SaveOutcome{Is::Stale, *edit, nullptr};
@@ -425,6 +430,10 @@ QCoro::Task<SaveOutcome> saveKeptImpl(std::shared_ptr<ApiClient> api, std::share
         base = kept->base;
         earlier = kept->earlier;
         sent = kept->sent;
+        // A save of this computer's that landed while this one waited is what it is made on now.
+        if (const std::optional<KeptSaves::Base> now = madeFrom(*bases, account, jobId, kind);
+            wroteAhead && now && (!from || now->stamp > from->stamp))
+            base = now->state;
         if (!kept->refused.isEmpty() || keptSaves.waitsForChoice(account, jobId, kind)) {
             // Waits for the user's choice (a refusal read from disk after a restart included): kept
             // with it, told on the pages.
