@@ -3,11 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import VekRezed.Widgets
 
-// Shown where a job's state is opened while the signed-in account's kept edit of the job waits for
+// Shown where a job's document is opened while the signed-in account's kept edit of it waits for
 // the user's choice: the job changed elsewhere after it, or the server refused it, so it was not
-// sent (KeptConflictState). Another kept copy's choice takes its place through `choice` (the site
-// report's draft): an object with shown, busy, text and refused, and sendMine(), dropMine() and
-// retry(); a refused copy is offered "Prøv igjen" and "Forkast mine".
+// sent (KeptConflictState). The job's state by default; a page whose state keeps the choice of
+// another document sets `choice` to it (the site report page's KeptConflictState). A refused
+// edit is offered "Prøv igjen" and "Forkast mine".
 SectionCard {
     id: card
     objectName: "keptConflictCard"
@@ -17,6 +17,7 @@ SectionCard {
     property QtObject choice: conflict
     readonly property bool refused: card.choice.refused === true
     // The user's choice of the job's kept state has been made: the page shows the job's state anew.
+    // (A page's own choice object tells its page itself.)
     signal chosen()
     // That choice dropped the kept state (after chosen).
     signal dropped()
@@ -54,9 +55,8 @@ SectionCard {
             visible: card.refused
             highlighted: true
             enabled: !card.choice.busy
-            // The job's state sends its refused edit once more as its own choice; another copy's
-            // choice has a retry of its own.
-            onClicked: card.choice === conflict ? conflict.sendMine() : card.choice.retry()
+            // The refused edit is sent once more.
+            onClicked: card.choice.sendMine()
         }
         PlainButton {
             objectName: "keptConflictDropMine"

@@ -29,6 +29,16 @@ void KeptConflictState::setJobId(qint64 jobId)
     refresh();
 }
 
+void KeptConflictState::setSiteReport(bool siteReport)
+{
+    const KeptKind kind = siteReport ? KeptKind::SiteReport : KeptKind::State;
+    if (m_kind == kind)
+        return;
+    m_kind = kind;
+    emit jobIdChanged();
+    refresh();
+}
+
 namespace {
 
 template <typename... Args>
@@ -56,9 +66,9 @@ void KeptConflictState::refresh()
 {
     const QString account = AppFolders::currentAccount();
     const KeptSaves &kept = KeptSaves::instance();
-    const bool shown = m_jobId >= 0 && !account.isEmpty() && kept.waitsForChoice(account, m_jobId);
-    const bool refused = shown && kept.refusal(account, m_jobId).has_value();
-    const QString text = shown ? kept.choiceText(account, m_jobId) : QString();
+    const bool shown = m_jobId >= 0 && !account.isEmpty() && kept.waitsForChoice(account, m_jobId, m_kind);
+    const bool refused = shown && kept.refusal(account, m_jobId, m_kind).has_value();
+    const QString text = shown ? kept.choiceText(account, m_jobId, m_kind) : QString();
     if (shown == m_shown && refused == m_refused && text == m_text)
         return;
     m_shown = shown;
@@ -74,15 +84,21 @@ void KeptConflictState::choose(bool sendMine)
         return;
     m_busy = true;
     emit shownChanged();
-    detached([](QPointer<KeptConflictState> self, QString account, std::int64_t jobId, bool sendMine) -> QCoro::Task<> {
-        // The choice's files are written, and a send begun, before a close may end the program.
+    detached([](QPointer<KeptConflictState> self, QString account, std::int64_t jobId, KeptKind kind, bool sendMine,
+                std::function<QCoro::Task<>()> before) -> QCoro::Task<> {
+        // The choice's files are written, and its send has ended, before a close may end the program.
         const UserAction action(self.data());
         std::exception_ptr failure;
         try {
-            QCoro::Task<> settling = KeptSaves::instance().settleConflict(account, jobId, sendMine);
+            if (sendMine && before) {
+                QCoro::Task<> preparing = before();
+                co_await std::move(preparing);
+            }
+            QCoro::Task<> settling = KeptSaves::instance().settleConflict(account, jobId, sendMine, kind);
             co_await std::move(settling);
         } catch (...) {
-            // The kept file could not be written or removed: nothing was chosen, the card stays.
+            // The kept file could not be written or removed, or its send did not get through: told,
+            // and the card stays.
             failure = std::current_exception();
         }
         if (failure)
@@ -97,7 +113,7 @@ void KeptConflictState::choose(bool sendMine)
         emit self->chosen();
         if (self && !sendMine)
             emit self->dropped();
-    }(this, account, m_jobId, sendMine));
+    }(this, account, m_jobId, m_kind, sendMine, m_beforeSending));
 }
 
 } // namespace vek

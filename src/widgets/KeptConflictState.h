@@ -5,16 +5,23 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "services/jobs/KeptSaves.h"
+
+#include <QCoroTask>
+
 #include <cstdint>
+#include <functional>
 
 namespace vek {
 
-// The state of a KeptConflictCard, shown where a job's state is opened (the risk analysis and the
-// checklists opened from it): whether the signed-in account's kept edit of the job met newer work
-// elsewhere, or was refused by the server, and was not sent (KeptSaves), and the user's two
-// choices, each an action of its own that holds the close until its files are written: send the
-// kept edit (over the job's state as it is now, or once more after a refusal), or drop it. The
-// pages showing the job's state then read it again (KeptSaves::choiceMade; chosen).
+// The state of a KeptConflictCard, shown where a job's document is opened (its state: the risk
+// analysis and the checklists opened from it; its site report: the site report page): whether the
+// signed-in account's kept edit of it met newer work elsewhere, or was refused by the server, and
+// was not sent (KeptSaves), and the user's two choices, each an action of its own that holds the
+// close until its files are written and its send has ended: send the kept edit (over the document
+// as it is now, or once more after a refusal), or drop it. A send that does not get through is
+// told and the card stays. The pages showing the document then read it again
+// (KeptSaves::choiceMade; chosen).
 class KeptConflictState : public QObject
 {
     Q_OBJECT
@@ -22,6 +29,8 @@ class KeptConflictState : public QObject
     Q_PROPERTY(qint64 jobId READ jobId WRITE setJobId NOTIFY jobIdChanged)
     // Sets jobId from a route's argument: a Job or a checklist's arguments (ChecklistArgs.h).
     Q_PROPERTY(QVariant routeArgument READ routeArgument WRITE setRouteArgument NOTIFY jobIdChanged)
+    // The job's site report in place of its state.
+    Q_PROPERTY(bool siteReport READ siteReport WRITE setSiteReport NOTIFY jobIdChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY shownChanged)
     // The server refused the kept edit: "Prøv igjen" in place of "Send mine likevel".
@@ -34,6 +43,10 @@ public:
     void setJobId(qint64 jobId);
     QVariant routeArgument() const { return m_routeArgument; }
     void setRouteArgument(const QVariant &argument);
+    bool siteReport() const { return m_kind == KeptKind::SiteReport; }
+    void setSiteReport(bool siteReport);
+    // Run before the kept edit is sent by the user's choice (the page's own edit joins it first).
+    void setBeforeSending(std::function<QCoro::Task<>()> step) { m_beforeSending = std::move(step); }
     bool shown() const { return m_shown; }
     bool busy() const { return m_busy; }
     bool refused() const { return m_refused; }
@@ -55,6 +68,8 @@ private:
     void choose(bool sendMine);
 
     qint64 m_jobId = -1;
+    KeptKind m_kind = KeptKind::State;
+    std::function<QCoro::Task<>()> m_beforeSending;
     QVariant m_routeArgument;
     bool m_shown = false;
     bool m_busy = false;

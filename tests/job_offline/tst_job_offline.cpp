@@ -20,6 +20,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/auth/LoginPreferences.h"
 #include "services/jobs/JobStateApi.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/saves/PendingSaves.h"
 #include "services/jobs/OfflinePackLayout.h"
@@ -1016,19 +1017,23 @@ private slots:
     // The pack's pending site report is refused by the server (the job was locked meanwhile): the
     // sync sends the job state and tells the refusal; no later push sends the report again, a
     // "Synkroniser nå" with only that report left tells the refusal again, and the user drops that
-    // report (the pack takes the server's) or removes the pack.
+    // report (the pack takes the server's; an empty one when the server knows none) or removes the
+    // pack.
     void refusedPendingReport_data()
     {
         QTest::addColumn<bool>("dropReport"); // else the pack is removed
         QTest::addColumn<bool>("leaveWhileDropping"); // the server's copy then cannot be read
-        QTest::newRow("drop the report") << true << false;
-        QTest::newRow("drop the report, page left, the server's copy unreadable") << true << true;
-        QTest::newRow("remove the job") << false << false;
+        QTest::addColumn<bool>("serverHasNone"); // the job never had a report: the server answers 404
+        QTest::newRow("drop the report") << true << false << false;
+        QTest::newRow("drop the report of a job that never had one") << true << false << true;
+        QTest::newRow("drop the report, page left, the server's copy unreadable") << true << true << false;
+        QTest::newRow("remove the job") << false << false << false;
     }
     void refusedPendingReport()
     {
         QFETCH(bool, dropReport);
         QFETCH(bool, leaveWhileDropping);
+        QFETCH(bool, serverHasNone);
         World w;
         const Job job = w.job(1);
         takeOffline(job);
@@ -1061,6 +1066,9 @@ private slots:
         QCOMPARE(h.text(QStringLiteral("offlineReportRefused")), refused);
         QCOMPARE(w.reportPuts(job.id).size(), 1);
         QCOMPARE(w.statePuts(job.id).size(), 1);
+        if (serverHasNone)
+            w.fx.server.script("GET", QStringLiteral("/jobs/1/site-report"),
+                               StandinResponse::detail(QStringLiteral("Ikke funnet"), 404), -1);
 
         if (dropReport && leaveWhileDropping) {
             // The action ends after its page and tells its failure on the page current then.
@@ -1083,7 +1091,7 @@ private slots:
             QTRY_VERIFY(!h.isShown(QStringLiteral("offlineReportRefused")));
             QVERIFY(s->available());
             QVERIFY(!statusOf(job.id).pendingSiteReportSync());
-            QVERIFY(await(OfflineJobStore().readCachedSiteReport(job.id)) == onServer);
+            QVERIFY(await(OfflineJobStore().readCachedSiteReport(job.id)) == (serverHasNone ? Json::object() : onServer));
             QVERIFY(!QFile::exists(refusalFile));
             QCOMPARE(s->pendingText(), QString());
         } else {
@@ -1100,8 +1108,9 @@ private slots:
     }
 
     // The site report page saves on a poor link; its upload stalls; the user takes the job
-    // offline; the save then fails. The report goes into the pack as pending: the pack's copy is
-    // the report, the next sync sends it, and only then does the removal delete the pack.
+    // offline; the save then fails. Kept, it is sent again through the same path: compared with
+    // the pack's copy, which it was made on, it goes into the pack as pending; the next sync sends
+    // it, and only then does the removal delete the pack.
     void siteReportSaveFailingAfterGoingOffline()
     {
         World w;
@@ -1123,8 +1132,7 @@ private slots:
         QTRY_VERIFY((w.fx.server.releaseHeld(), ended->has_value()));
         QVERIFY(!ended->value());
 
-        const OfflineJobStatus status = statusOf(job.id);
-        QVERIFY(status.pendingSiteReportSync());
+        QTRY_VERIFY(statusOf(job.id).pendingSiteReportSync());
         QVERIFY(await(OfflineJobStore().readCachedSiteReport(job.id)) == report);
         QVERIFY(await(JobStateApi().fetchSiteReport(job.id)) == report);
 
@@ -1140,9 +1148,9 @@ private slots:
                  std::string("Skrevet på dårlig dekning"));
     }
 
-    // As above, but the server refuses the save (the job was locked): the pack took the report
-    // while it was on its way, so the refusal stays with the pack's report, which no push sends
-    // again; no second copy of it is kept as the account's draft.
+    // As above, but the server refuses the save (the job was locked): the report stays kept for the
+    // account with the refusal, for the site report page to tell; it never goes into the pack as
+    // pending, and no push sends it.
     void siteReportRefusedAfterGoingOffline()
     {
         World w;
@@ -1162,14 +1170,19 @@ private slots:
         QTRY_VERIFY(s->available() && !s->processing());
         QTRY_VERIFY((w.fx.server.releaseHeld(), ended->has_value()));
         QVERIFY(!ended->value());
-        QVERIFY(!QFile::exists(offline::siteReportDraftFile(AppFolders::currentAccount(), job.id)));
+        const std::optional<KeptState> kept =
+            await(KeptSaves::read(AppFolders::currentAccount(), job.id, KeptKind::SiteReport));
+        QVERIFY(kept);
+        QCOMPARE(kept->refused, QStringLiteral("Jobben er låst"));
+        QVERIFY(kept->state == report);
 
         h.click(QStringLiteral("offlineSyncButton"));
         QTRY_VERIFY(!s->syncing());
-        QTRY_COMPARE(h.text(QStringLiteral("offlineReportRefused")),
-                     QStringLiteral("Anleggsrapporten ble avvist av serveren og er ikke sendt: Jobben er låst"));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
         QCOMPARE(w.reportPuts(job.id).size(), 1);
-        QVERIFY(statusOf(job.id).pendingSiteReportSync());
+        QVERIFY(!statusOf(job.id).pendingSiteReportSync());
+        QVERIFY(await(OfflineJobStore().readCachedSiteReport(job.id)) != report);
+        QVERIFY(await(KeptSaves::read(AppFolders::currentAccount(), job.id, KeptKind::SiteReport)));
         QVERIFY(!s->autoSyncTimerActive());
     }
 

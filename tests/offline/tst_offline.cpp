@@ -14,6 +14,8 @@
 #include "services/net/HttpExchange.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
+#include "services/jobs/KeptSaves.h"
+#include "services/saves/PendingSaves.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/OfflinePackDownload.h"
 #include "services/jobs/OfflinePackFiles.h"
@@ -155,16 +157,22 @@ private:
     {
         return json::tryParse(readAll(file(jobId, name))).value_or(Json());
     }
-    // The site report's draft of the signed-in account.
+    // The signed-in account's kept site report of the job (KeptSaves).
     static QString draftFile(std::int64_t jobId)
     {
-        return offline::siteReportDraftFile(AppFolders::currentAccount(), jobId);
+        return QDir(AppFolders::currentAccount()).filePath(QStringLiteral("unsent_saves/job_%1_site_report.json").arg(jobId));
     }
-    // The report the draft holds (null for none).
+    // The report kept (null for none).
     static Json draftJson(std::int64_t jobId)
     {
-        const std::optional<SiteReportDraft> draft = offline::readSiteReportDraft(draftFile(jobId));
-        return draft ? draft->report : Json();
+        const std::optional<KeptState> kept = await(KeptSaves::read(AppFolders::currentAccount(), jobId, KeptKind::SiteReport));
+        return kept ? kept->state : Json();
+    }
+    // Keeps report for the signed-in account, made on base, as gone out (its outcome not known).
+    static void writeDraft(std::int64_t jobId, Json report, std::optional<Json> base, QString refused = QString())
+    {
+        await(KeptSaves::keep(AppFolders::currentAccount(), jobId, KeptKind::SiteReport,
+                              KeptState{std::move(report), std::move(base), {}, true, std::move(refused)}));
     }
     void holdOffline(std::int64_t jobId, const char *downloadedAt = "2024-05-01T10:00:00.000",
                      bool pendingState = false, bool pendingReport = false)
@@ -539,7 +547,7 @@ private slots:
         } else {
             COMPARE_JSON(await(api.fetchSiteReport(1)), (Json{{"kilde", json::toStd(expected)}}));
         }
-        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/site-report")).size(), requests);
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/site-report")).size(), requests);
         if (expected == QLatin1String("server")) {
             COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), (Json{{"kilde", "server"}}));
             if (heldOffline)
@@ -632,12 +640,13 @@ private slots:
         COMPARE_JSON(draftJson(1), report);
         QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_local.json"))));
 
-        // Read again: the draft, once the server's copy is found to be the one it was made from.
+        // Read again: the kept report, sent again now, once the server's copy is found to be the
+        // one it was made from.
         fx.server.clearRequests();
-        const SiteReportRead read = await(api.readSiteReport(1));
-        COMPARE_JSON(read.report, report);
-        QCOMPARE(read.kept, SiteReportRead::Kept::Current);
-        QCOMPARE(fx.server.requests().size(), 1);
+        COMPARE_JSON(await(api.fetchSiteReport(1)), report);
+        QTRY_VERIFY(!QFileInfo::exists(draftFile(1)));
+        COMPARE_JSON(fx.server.data()["site_reports"]["1"], report);
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/site-report")).size(), 1);
 
         const Json newer{{"arbeid", "Ferdig"}, {"activities", Json::array({Json{{"tekst", "a"}}})}};
         QVERIFY(await(api.saveSiteReport(1, newer)).savedToServer);
@@ -722,15 +731,18 @@ private slots:
         }(api, older), first);
         QTRY_COMPARE(fx.server.heldCount(), 1);
         COMPARE_JSON(draftJson(1), older);
-        QVERIFY(!await(api.saveSiteReport(1, newer)).savedToServer);
-        COMPARE_JSON(draftJson(1), newer);
+        // The newer one is kept at once, before it waits for the older one to end.
+        auto second = std::make_shared<Background<bool>>();
+        runInBackground([](JobStateApi &a, Json r) -> QCoro::Task<bool> {
+            co_return (co_await a.saveSiteReport(1, r)).savedToServer;
+        }(api, newer), second);
+        QTRY_VERIFY(draftJson(1) == newer);
         fx.server.releaseHeld();
-        QTRY_VERIFY(first->done);
+        QTRY_VERIFY(first->done && second->done);
         QVERIFY(first->value.value());
+        QVERIFY(!second->value.value());
         COMPARE_JSON(draftJson(1), newer);
-        fx.server.clearRequests();
         COMPARE_JSON(await(api.fetchSiteReport(1)), newer);
-        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/jobs/1/site-report")).size(), 1);
     }
 
     // An account's draft kept while online, then the job taken offline and the report saved into
@@ -740,7 +752,8 @@ private slots:
     {
         ServerFixture fx;
         fx.signIn(1);
-        writeAll(draftFile(1), json::indented(Json{{"arbeid", "eldre"}}));
+        // Made on the pack's copy (it holds none: an empty report).
+        writeDraft(1, Json{{"arbeid", "eldre"}}, Json::object());
         holdOffline(1);
         JobStateApi api;
         const Json newer{{"arbeid", "i pakken"}};
@@ -756,58 +769,48 @@ private slots:
         COMPARE_JSON(fx.server.data()["site_reports"]["1"], newer);
     }
 
-    // A save of the site report that the server did not take, by the time it has failed: into
-    // the pack of a job taken offline meanwhile, unless the pack holds a newer pending report or
-    // a newer save of the account replaced its draft.
-    void unsentSiteReportAndThePack_data()
+    // A kept site report sent again while the job is held offline: compared with the pack's copy
+    // and taken into the pack, pending, only when made on it; one the pack holds already goes; any
+    // other waits for the user's choice, the pack untouched.
+    void keptSiteReportAndThePack_data()
     {
-        QTest::addColumn<QString>("pack");       // "none", "clean", "pending"
-        QTest::addColumn<bool>("newerDraft");    // a newer save replaced the draft meanwhile
-        QTest::addColumn<QString>("packReport"); // the pack's report afterwards ("": no pack)
+        QTest::addColumn<QString>("pack");       // "clean", "pending", "changed", "holds it"
+        QTest::addColumn<QString>("packReport"); // the pack's report afterwards
         QTest::addColumn<bool>("pending");
-        QTest::addColumn<QString>("draft");      // the draft afterwards ("": gone)
-        QTest::newRow("no pack: the draft stays") << "none" << false << "" << false << "usendt";
-        QTest::newRow("taken offline meanwhile: into the pack") << "clean" << false << "usendt" << true << "";
-        QTest::newRow("the pack's pending report is newer") << "pending" << false << "i pakken" << true << "";
-        QTest::newRow("a newer save's draft") << "clean" << true << "server" << false << "nyere";
-        // Made on a copy the pack no longer holds: compared and chosen on the page, never sent
-        // over it by a push.
-        QTest::newRow("the pack's copy changed since") << "changed" << false << "endret" << false << "usendt";
+        QTest::addColumn<bool>("kept");          // the kept report stays
+        QTest::newRow("made on the pack's copy: into the pack") << "clean" << "usendt" << true << false;
+        QTest::newRow("the pack's pending report is newer") << "pending" << "i pakken" << true << true;
+        QTest::newRow("the pack's copy changed since") << "changed" << "endret" << false << true;
+        QTest::newRow("the pack holds it already") << "holds it" << "usendt" << false << false;
     }
-    void unsentSiteReportAndThePack()
+    void keptSiteReportAndThePack()
     {
         QFETCH(QString, pack);
-        QFETCH(bool, newerDraft);
         QFETCH(QString, packReport);
         QFETCH(bool, pending);
-        QFETCH(QString, draft);
+        QFETCH(bool, kept);
         ServerFixture fx;
         fx.signIn(1);
-        if (pack != QLatin1String("none")) {
-            holdOffline(1, "2024-05-01T10:00:00.000", false, pack == QLatin1String("pending"));
-            putJson(1, QStringLiteral("site_report.json"),
-                    Json{{"arbeid", pack == QLatin1String("pending") ? "i pakken"
-                                    : pack == QLatin1String("changed") ? "endret" : "server"}});
-        }
+        holdOffline(1, "2024-05-01T10:00:00.000", false, pack == QLatin1String("pending"));
+        putJson(1, QStringLiteral("site_report.json"),
+                Json{{"arbeid", pack == QLatin1String("pending") ? "i pakken"
+                                : pack == QLatin1String("changed") ? "endret"
+                                : pack == QLatin1String("holds it") ? "usendt" : "server"}});
         const Json unsent{{"arbeid", "usendt"}};
-        offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{newerDraft ? Json{{"arbeid", "nyere"}} : unsent,
-                                                                    Json{{"arbeid", "server"}}});
-        OfflineJobStore store;
-        const bool taken = await(store.keepUnsentSiteReport(AppFolders::currentAccount(), 1, unsent));
-        QCOMPARE(taken, packReport == QLatin1String("usendt") || packReport == QLatin1String("i pakken"));
-        if (packReport.isEmpty())
-            QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report.json"))));
-        else
-            COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"arbeid", json::toStd(packReport)}}));
-        QCOMPARE(await(store.getStatus(1)).pendingSiteReportSync(), pending);
-        if (draft.isEmpty())
-            QVERIFY(!QFileInfo::exists(draftFile(1)));
-        else
-            COMPARE_JSON(draftJson(1), (Json{{"arbeid", json::toStd(draft)}}));
+        writeDraft(1, unsent, Json{{"arbeid", "server"}});
+        const JobStateApi::KeptSendResult sent =
+            await(JobStateApi().sendKept(AppFolders::currentAccount(), 1, KeptKind::SiteReport));
+        QCOMPARE(sent.outcome, kept ? JobStateApi::KeptSend::Waits : JobStateApi::KeptSend::Gone);
+        QCOMPARE(KeptSaves::instance().hasConflict(AppFolders::currentAccount(), 1, KeptKind::SiteReport), kept);
+        COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"arbeid", json::toStd(packReport)}}));
+        QCOMPARE(await(OfflineJobStore().getStatus(1)).pendingSiteReportSync(), pending);
+        QCOMPARE(QFileInfo::exists(draftFile(1)), kept);
+        QVERIFY(fx.server.requests().isEmpty());
+        KeptSaves::instance().forget();
     }
 
-    // The server took the site report, but storing its answer fails: the save counts as done on
-    // this computer only, with the map as local copy and draft, and raises nothing.
+    // The server took the site report, but storing its answer fails: tidying up, the save has
+    // succeeded all the same and nothing stays kept.
     void siteReportAcceptedButAnswerNotStored()
     {
         const RealisticTimeOuts timeOuts;
@@ -820,10 +823,10 @@ private slots:
         });
         JobStateApi api;
         const Json report{{"arbeid", "Montering"}, {"timer", 7}};
-        QVERIFY(!await(api.saveSiteReport(1, report)).savedToServer);
+        QVERIFY(await(api.saveSiteReport(1, report)).savedToServer);
         QCOMPARE(fx.server.requestsTo("PUT", QStringLiteral("/jobs/1/site-report")).size(), 1);
-        COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), report);
-        COMPARE_JSON(draftJson(1), report);
+        QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("site_report_local.json"))));
+        QVERIFY(!QFileInfo::exists(draftFile(1)));
     }
 
     // ---- Download, removal and sync --------------------------------------------------------------
@@ -1369,14 +1372,14 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ApiException, await(store.enableOfflineForJob(job)));
         QVERIFY(!QFileInfo::exists(file(1, QStringLiteral("manifest.json"))));
 
-        // A draft the server never took, made from its copy, becomes the pack's site report,
+        // A kept report the server never took, made from its copy, becomes the pack's site report,
         // pending, and goes.
-        offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{Json{{"kilde", "utkast"}}, Json{{"kilde", "server"}}});
+        writeDraft(1, Json{{"kilde", "utkast"}}, Json{{"kilde", "server"}});
         fx.server.data()["site_reports"]["1"] = Json{{"kilde", "server"}};
         await(store.enableOfflineForJob(job));
+        QTRY_VERIFY(!QFileInfo::exists(draftFile(1)));
         COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"kilde", "utkast"}}));
         QVERIFY(await(store.getStatus(1)).pendingSiteReportSync());
-        QVERIFY(!QFileInfo::exists(draftFile(1)));
 
         // Downloading again while the job state is pending keeps it and its flag.
         await(store.cacheJobState(1, stateWithDescription(QStringLiteral("lokal endring")), true));
@@ -1395,9 +1398,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(draftFile(1)));
     }
 
-    // The account's draft as a download meets it: taken into the pack (and removed, under the pack
-    // lock) only when the server holds it already or it was made from the server's copy; any
-    // other stays a draft, for the site report page to compare and offer.
+    // The account's kept report as a download meets it: sent again through the one save path, so
+    // compared with the pack's new copy: taken into the pack (and removed) only when it was made
+    // from that copy, removed when the copy holds it already; any other stays kept, for the site
+    // report page to offer. A draft an earlier version kept elsewhere is taken over first.
     void downloadAndTheDraft_data()
     {
         QTest::addColumn<QString>("draft");  // "made on the server's copy", "already there", "made on another copy", "refused", "earlier version"
@@ -1409,6 +1413,7 @@ private slots:
         QTest::newRow("made on another copy") << "made on another copy" << "server" << false << true;
         QTest::newRow("refused") << "refused" << "server" << false << true;
         QTest::newRow("of an earlier version") << "earlier version" << "server" << false << true;
+        QTest::newRow("an earlier version's draft made on the server's copy") << "earlier draft" << "utkast" << true << false;
     }
     void downloadAndTheDraft()
     {
@@ -1422,24 +1427,33 @@ private slots:
         const Json server{{"kilde", "server"}};
         fx.server.data()["site_reports"]["1"] = server;
         const Json mine{{"kilde", "utkast"}};
+        const QString earlierDraft = offline::siteReportDraftFile(AppFolders::currentAccount(), 1);
         if (draft == QLatin1String("made on the server's copy"))
-            offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{mine, server});
+            writeDraft(1, mine, server);
         else if (draft == QLatin1String("already there"))
-            offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{server, Json{{"kilde", "eldre"}}});
+            writeDraft(1, server, Json{{"kilde", "eldre"}});
         else if (draft == QLatin1String("made on another copy"))
-            offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{mine, Json{{"kilde", "eldre"}}});
+            writeDraft(1, mine, Json{{"kilde", "eldre"}});
         else if (draft == QLatin1String("refused"))
-            offline::writeSiteReportDraft(draftFile(1), SiteReportDraft{mine, server, QStringLiteral("Jobben er låst")});
+            writeDraft(1, mine, server, QStringLiteral("Jobben er låst"));
+        else if (draft == QLatin1String("earlier draft"))
+            writeAll(earlierDraft, json::indented(Json{{"kept", 2}, {"report", mine}, {"base", server}}));
         else
-            writeAll(draftFile(1), json::indented(mine));
-        const QByteArray before = readAll(draftFile(1));
+            writeAll(earlierDraft, json::indented(mine));
         OfflineJobStore store;
         await(store.enableOfflineForJob(Job::fromJson(jobJson(1))));
+        QTRY_COMPARE(QFileInfo::exists(draftFile(1)), draftStays);
+        QTRY_VERIFY(!KeptSaves::instance().waitsForChoice(AppFolders::currentAccount(), 1, KeptKind::SiteReport)
+                    == (draft == QLatin1String("made on the server's copy") || draft == QLatin1String("already there")
+                        || draft == QLatin1String("earlier draft")));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(!QFileInfo::exists(earlierDraft));
         COMPARE_JSON(fileJson(1, QStringLiteral("site_report.json")), (Json{{"kilde", json::toStd(packReport)}}));
         QCOMPARE(await(store.getStatus(1)).pendingSiteReportSync(), pending);
-        QCOMPARE(QFileInfo::exists(draftFile(1)), draftStays);
         if (draftStays)
-            QCOMPARE(readAll(draftFile(1)), before);
+            COMPARE_JSON(draftJson(1), mine);
+        QVERIFY(fx.server.requestsTo("PUT", QStringLiteral("/jobs/1/site-report")).isEmpty());
+        KeptSaves::instance().forget();
     }
 
     void syncCases()
@@ -1461,8 +1475,11 @@ private slots:
 
         // Only the site report pending.
         await(store.cacheSiteReport(1, Json{{"tekst", "rapport"}}, true));
-        writeAll(draftFile(1), json::indented(Json{{"tekst", "rapport"}}));
+        writeDraft(1, Json{{"tekst", "rapport"}}, std::nullopt);
         QCOMPARE(await(store.syncPendingChanges(1)), (OfflineSyncResult{false, true, 0}));
+        // The account's kept copy of what went goes once it is sent again: the pack holds it.
+        QCOMPARE(await(JobStateApi().sendKept(AppFolders::currentAccount(), 1, KeptKind::SiteReport)).outcome,
+                 JobStateApi::KeptSend::Gone);
         QVERIFY(!QFileInfo::exists(draftFile(1)));
         COMPARE_JSON(fileJson(1, QStringLiteral("site_report_local.json")), (Json{{"tekst", "rapport"}}));
 

@@ -1220,7 +1220,7 @@ private slots:
             QVERIFY(saves.landed.first()["sja_description"].get<std::string>().ends_with(" Mine."));
             QCOMPARE(fx.server.userFor(saves.landedRequests.first())->value("id", 0), 1);
             QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
-            QVERIFY(page->description().endsWith(QStringLiteral(" Mine.")));
+            QTRY_VERIFY(page->description().endsWith(QStringLiteral(" Mine.")));
         } else {
             harness.click(QStringLiteral("keptConflictDropMine"));
             QTRY_COMPARE(page->description(), QStringLiteral("Karis nye tekst"));
@@ -1283,11 +1283,19 @@ private slots:
         QCOMPARE(json::readString(fx.server.data()["job_states"]["2"], "sja_description"), QStringLiteral("Karis nye tekst"));
     }
 
-    // A save that reached the server without its answer, then a later one that fails: the job holds
-    // the earlier save of this computer, which is no change made elsewhere. The later one is sent
-    // over it, with no conflict.
+    // A save that reached the server without its answer, then later ones that fail before they go
+    // out (the job's copy cannot be read): the job holds the earlier save of this computer, which
+    // is no change made elsewhere. The last one is sent over it, with no conflict, also after more
+    // saves that never went than the kept file remembers of those that went.
+    void aSaveWhoseAnswerNeverCameIsNoConflict_data()
+    {
+        QTest::addColumn<int>("unsent");
+        QTest::newRow("one save since") << 1;
+        QTest::newRow("more saves since than the kept file remembers") << int(KeptSaves::kEarlierKept) + 1;
+    }
     void aSaveWhoseAnswerNeverCameIsNoConflict()
     {
+        QFETCH(int, unsent);
         ServerFixture fx;
         fx.signIn(1);
         const QString ola = AppFolders::currentAccount();
@@ -1313,18 +1321,99 @@ private slots:
         QVERIFY(json::readString(fx.server.data()["job_states"]["1"], "sja_description").endsWith(QStringLiteral(" Første.")));
         answersLost = false;
         const qsizetype sent = fx.server.requestsTo("PUT", path).size();
-        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Andre."));
-        QTRY_VERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" Andre.")));
-        QTRY_VERIFY(!page->saving());
+        for (int i = 1; i <= unsent; ++i) {
+            const QString typed = QStringLiteral(" Andre %1.").arg(i);
+            harness.typeInto(QStringLiteral("descriptionField"), typed);
+            QTRY_VERIFY(keptDescription(ola, 1).endsWith(typed));
+            QTRY_VERIFY(!page->saving() && !page->savePending());
+        }
         QCOMPARE(fx.server.requestsTo("PUT", path).size(), sent);
 
         readsFail = false;
-        QTRY_VERIFY(json::readString(fx.server.data()["job_states"]["1"], "sja_description").endsWith(QStringLiteral(" Andre.")));
+        const QString last = QStringLiteral(" Andre %1.").arg(unsent);
+        QTRY_VERIFY(json::readString(fx.server.data()["job_states"]["1"], "sja_description").endsWith(last));
         QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
         QTRY_COMPARE(PendingSaves::instance().count(), 0);
         QVERIFY(!KeptSaves::instance().hasConflict(ola, 1));
         QVERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
         QCOMPARE(fx.server.requestsTo("PUT", path).size(), sent + 1);
+    }
+
+    // A save of a job with a kept edit reads the job first; the server never answers that read, and
+    // the window is closed. The newest edit was on this computer before the read went out: after a
+    // restart it is the one kept (which the job's reads answer), and the server got none of it.
+    void aCloseWhileASaveReadsTheJobKeepsTheNewestEdit()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        const QString path = QStringLiteral("/jobs/1/state");
+        const Json before = fx.server.data()["job_states"]["1"];
+        {
+            PageHarness harness;
+            RiskAnalysisScreenState *page = openPage(harness, fx.server);
+            QVERIFY(page);
+            fx.server.script("PUT", path, StandinResponse::empty(503), JobStateApi::kSaveAttempts);
+            harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" E1."));
+            QTRY_VERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" E1.")));
+            QTRY_VERIFY(!page->saving() && !page->savePending());
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+            // From now on the server never answers a read of the job.
+            fx.server.holdAnswersTo("GET", path);
+            harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" E2."));
+            QTRY_VERIFY(fx.server.heldCount() >= 1);
+            // On disk while the read waits, long before the read's own time-out could end it.
+            QTRY_VERIFY_WITH_TIMEOUT(keptDescription(ola, 1).endsWith(QStringLiteral(" E1. E2.")), 2000);
+            harness.window()->close();
+            QTRY_VERIFY(!harness.window()->isVisible());
+            QVERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" E1. E2.")));
+            QCOMPARE(fx.server.requestsTo("PUT", path).size(), JobStateApi::kSaveAttempts);
+            // The program ends, and the hung reads with it.
+            AuthSession::setToken(std::nullopt);
+            AuthSession::setCurrentUser(std::nullopt);
+            fx.server.holdAnswersTo("GET", QString());
+            fx.server.releaseHeld();
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        }
+        KeptSaves::instance().forget();
+        QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]), json::compact(before));
+        QVERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" E1. E2.")));
+    }
+
+    // "Prøv igjen" on a refused edit whose job can no longer be read (access withdrawn): the retry
+    // is told like the first refusal, with the server's words, and the card stays; nothing is sent
+    // in the background, and the edit stays kept until the user drops it.
+    void aRetryThatIsRefusedIsTold()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        const QString ola = AppFolders::currentAccount();
+        const QString path = QStringLiteral("/jobs/1/state");
+        fx.server.route("PUT", path, [](StandinServer &, const RecordedRequest &, const auto &) {
+            return StandinResponse::detail(QStringLiteral("Jobben er låst"), 403);
+        });
+        PageHarness harness;
+        RiskAnalysisScreenState *page = openPage(harness, fx.server);
+        QVERIFY(page);
+        harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Låst."));
+        QTRY_COMPARE(harness.text(QStringLiteral("keptConflictText")),
+                     QStringLiteral("Endringene dine ble avvist av serveren og er ikke sendt: Jobben er låst"));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        fx.server.route("GET", path, [](StandinServer &, const RecordedRequest &, const auto &) {
+            return StandinResponse::detail(QStringLiteral("Ingen tilgang"), 403);
+        });
+        fx.server.clearRequests();
+        harness.click(QStringLiteral("keptConflictTryAgain"));
+        const QString refused = QStringLiteral("Endringene dine ble avvist av serveren og er ikke sendt: Ingen tilgang");
+        QTRY_COMPARE(harness.snackBarText(), refused);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(harness.isShown(QStringLiteral("keptConflictCard")));
+        QCOMPARE(harness.text(QStringLiteral("keptConflictText")), refused);
+        QVERIFY(harness.isShown(QStringLiteral("keptConflictTryAgain")));
+        QTest::qWait(200); // rounds of sending kept saves again, were one armed
+        QVERIFY(fx.server.requestsTo("PUT", path).isEmpty());
+        QCOMPARE(fx.server.requestsTo("GET", path).size(), 1);
+        QVERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" Låst.")));
     }
 
     // "Forkast mine" while the page's next save is built: the save waits for the choice and, built
@@ -2041,7 +2130,9 @@ private slots:
         fx.server.releaseHeld();
         QVERIFY(harness.waitForPage(QStringLiteral("RiskReportScreen")));
         const QList<Json> puts = putsTo(fx.server, 1);
-        QCOMPARE(puts.size(), JobStateApi::kSaveAttempts + 2);
+        // The page's own save, kept at the tap, finds its values on the server when the copy landed
+        // first with the same ones; else it sends them.
+        QVERIFY(puts.size() == JobStateApi::kSaveAttempts + 1 || puts.size() == JobStateApi::kSaveAttempts + 2);
         QCOMPARE(json::compact(puts.last()["signatures"][0]["risk_analysis_confirmed_at"]),
                  json::compact(state->signatureRecords()[0]["risk_analysis_confirmed_at"]));
         for (const QList<QVariant> &snack : snacks)

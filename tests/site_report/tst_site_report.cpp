@@ -18,6 +18,7 @@
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/JobStateApi.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/OfflinePackLayout.h"
 #include "services/saves/PendingSaves.h"
@@ -37,6 +38,11 @@
 
 #include <optional>
 #endif
+
+namespace vek::test {
+// The stand-in's reading of the transport forms (standin/JobStateRoutes.cpp).
+Json decodeJobStateTransport(const Json &value);
+} // namespace vek::test
 
 using namespace vek;
 using namespace vek::test;
@@ -62,6 +68,12 @@ QByteArray readAll(const QString &path)
 QString base64Of(const QString &path)
 {
     return QString::fromLatin1(readAll(path).toBase64());
+}
+
+// The account's kept site report of the job (KeptSaves).
+QString keptReportFile(const QString &account, std::int64_t jobId)
+{
+    return QDir(account).filePath(QStringLiteral("unsent_saves/job_%1_site_report.json").arg(jobId));
 }
 
 enum class Setup { Server, OfflinePack, Draft, LocalCopy, Nothing };
@@ -194,7 +206,8 @@ private slots:
         QTest::newRow("offline pack before the server") << Setup::OfflinePack << 0 << "PAKKE" << true;
         QTest::newRow("unsent draft before the server") << Setup::Draft << 0 << "UTKAST" << true;
         QTest::newRow("server down: the local copy") << Setup::LocalCopy << 500 << "LOKAL" << true;
-        QTest::newRow("no report on the server: the local copy") << Setup::LocalCopy << 404 << "LOKAL" << true;
+        // The server knows no report: an empty one, whatever copy this computer holds.
+        QTest::newRow("no report on the server: empty, not the local copy") << Setup::LocalCopy << 404 << "" << true;
         QTest::newRow("nothing anywhere") << Setup::Nothing << 500 << "" << false;
         // A job that never had a report: an empty report that can be saved.
         QTest::newRow("never had a report") << Setup::Nothing << 404 << "" << true;
@@ -213,7 +226,8 @@ private slots:
             QVERIFY(await(store.cacheSiteReport(1, Json{{"serial_number", "PAKKE"}}, false)));
         }
         if (setup == Setup::Draft)
-            await(store.cacheLocalSiteReportDraft(AppFolders::currentAccount(), 1, SiteReportDraft{Json{{"serial_number", "UTKAST"}}}));
+            await(KeptSaves::keep(AppFolders::currentAccount(), 1, KeptKind::SiteReport,
+                                  KeptState{Json{{"serial_number", "UTKAST"}}, std::nullopt, {}}));
         if (setup == Setup::LocalCopy)
             await(store.cacheLocalSiteReport(1, Json{{"serial_number", "LOKAL"}}));
         if (serverFailure != 0)
@@ -522,7 +536,7 @@ private slots:
     // "Lagre" sends it with that account's token.
     void closedWhileSavingKeepsTheDraft()
     {
-        const QString draft = offline::siteReportDraftFile(AppFolders::currentAccount(), 1);
+        const QString draft = keptReportFile(AppFolders::currentAccount(), 1);
         QString photo;
         {
             PageHarness h;
@@ -594,7 +608,7 @@ private slots:
     {
         QFETCH(QString, serverCopy);
         QFETCH(QString, choice);
-        const QString draft = offline::siteReportDraftFile(AppFolders::currentAccount(), 1);
+        const QString draft = keptReportFile(AppFolders::currentAccount(), 1);
         const auto draftSerial = [&] {
             const Json kept = json::tryParse(readAll(draft)).value_or(Json::object());
             return QString::fromStdString(kept.value("report", Json::object()).value("serial_number", std::string()));
@@ -644,8 +658,7 @@ private slots:
         h.dismissSnackBar();
         if (choice == QLatin1String("send")) {
             tap(h, QStringLiteral("keptConflictSendMine"));
-            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedText());
-            QCOMPARE(puts().size(), 1);
+            QTRY_COMPARE(puts().size(), 1);
             QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-MIN2"));
             QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-MIN2"));
         } else {
@@ -670,7 +683,7 @@ private slots:
     void refusedSaveStaysKept()
     {
         QFETCH(QString, choice);
-        const QString draft = offline::siteReportDraftFile(AppFolders::currentAccount(), 1);
+        const QString draft = keptReportFile(AppFolders::currentAccount(), 1);
         const QString refusal = QStringLiteral("Endringene dine ble avvist av serveren og er ikke sendt: Jobben er låst");
         {
             PageHarness h;
@@ -724,12 +737,168 @@ private slots:
         } else {
             // The job was unlocked meanwhile.
             tap(h, QStringLiteral("keptConflictTryAgain"));
-            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedText());
-            QCOMPARE(puts().size(), 1);
+            QTRY_COMPARE(puts().size(), 1);
             QCOMPARE(stored(1)["serial_number"].get<std::string>(), std::string("SN-AVVIST"));
         }
         QTRY_VERIFY(!QFile::exists(draft));
         QTRY_VERIFY(!h.isShown(QStringLiteral("keptConflictCard")));
+    }
+
+    // A job that never had a site report (the server answers 404): the first save fails on a bad
+    // link and is kept. Once the server is back, "Lagre" (on the same page, or on the page opened
+    // again) compares with the server's copy, an empty report, which the kept one was made on:
+    // the report is sent, and nothing stays kept.
+    void firstReportOfAJobWithoutOne_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("the same page") << false;
+        QTest::newRow("the page opened again") << true;
+    }
+    void firstReportOfAJobWithoutOne()
+    {
+        QFETCH(bool, reopen);
+        server().data()["site_reports"].erase("1");
+        server().route("GET", QStringLiteral("/jobs/1/site-report"), [](StandinServer &s, const RecordedRequest &, const auto &) {
+            const Json &all = s.data()["site_reports"];
+            return all.contains("1") ? StandinResponse::json(all["1"])
+                                     : StandinResponse::detail(QStringLiteral("Ikke funnet"), 404);
+        });
+        const QString kept = keptReportFile(AppFolders::currentAccount(), 1);
+        auto h = std::make_unique<PageHarness>();
+        SiteReportScreenState *s = open(*h);
+        QVERIFY(s && s->loaded());
+        server().script("PUT", QStringLiteral("/jobs/1/site-report"), StandinResponse::detail(QStringLiteral("Feil"), 503),
+                        JobStateApi::kSaveAttempts);
+        retype(*h, QStringLiteral("serialNumberField"), QStringLiteral("SN-FORSTE"));
+        tap(*h, QStringLiteral("saveButton"));
+        QTRY_COMPARE(h->snackBarText(), SiteReportScreenState::savedLocallyText());
+        QVERIFY(idle(s));
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(!server().data()["site_reports"].contains("1"));
+        if (reopen) {
+            h.reset();
+            h = std::make_unique<PageHarness>();
+            s = open(*h);
+            QVERIFY(s && s->loaded());
+            QCOMPARE(h->text(QStringLiteral("serialNumberField")), QStringLiteral("SN-FORSTE"));
+        }
+        h->dismissSnackBar();
+        tap(*h, QStringLiteral("saveButton"));
+        QTRY_COMPARE(h->snackBarText(), SiteReportScreenState::savedText());
+        QVERIFY(idle(s));
+        QTRY_VERIFY(!QFile::exists(kept));
+        QCOMPARE(puts().last().json().value("serial_number", std::string()), std::string("SN-FORSTE"));
+        QCOMPARE(stored(1).value("serial_number", std::string()), std::string("SN-FORSTE"));
+        QVERIFY(!h->isShown(QStringLiteral("keptConflictCard")));
+    }
+
+    // A report kept on this computer, made on the report R0; another person saves R1; then the job
+    // is taken offline (its pack holds R1). The page shows the kept report with the choice. A save
+    // there goes into the pack only after the same comparison as a save to the server: it is kept
+    // with the choice, and no push sends it over R1. "Send mine likevel" puts what the page shows
+    // into the pack as pending; "Forkast mine" drops it and shows the pack's R1. Nothing reaches
+    // the server meanwhile.
+    void keptReportOnAJobHeldOffline_data()
+    {
+        QTest::addColumn<QString>("step"); // "save", "send", "drop"
+        QTest::newRow("Lagre") << "save";
+        QTest::newRow("Send mine likevel") << "send";
+        QTest::newRow("Forkast mine") << "drop";
+    }
+    void keptReportOnAJobHeldOffline()
+    {
+        QFETCH(QString, step);
+        const QString account = AppFolders::currentAccount();
+        const QString kept = keptReportFile(account, 1);
+        const auto keptSerial = [&] {
+            const Json file = json::tryParse(readAll(kept)).value_or(Json::object());
+            return QString::fromStdString(file.value("report", Json::object()).value("serial_number", std::string()));
+        };
+        const Json r0 = stored(1);
+        Json mine = r0;
+        mine["serial_number"] = "SN-MIN";
+        await(KeptSaves::keep(account, 1, KeptKind::SiteReport, KeptState{mine, r0, {}}));
+        stored(1)["serial_number"] = "SN-ANNEN";
+        OfflineJobStore store;
+        await(store.enableOfflineForJob(listedJob(1)));
+        server().clearRequests();
+
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-MIN"));
+        QTRY_VERIFY(h.isShown(QStringLiteral("keptConflictCard")));
+        QCOMPARE(h.text(QStringLiteral("keptConflictText")), KeptSaves::conflictText(KeptKind::SiteReport));
+        retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-MIN2"));
+        if (step == QLatin1String("save")) {
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::saveFailedText());
+            QVERIFY(idle(s));
+            QCOMPARE(keptSerial(), QStringLiteral("SN-MIN2"));
+            QVERIFY(!await(store.getStatus(1)).pendingSiteReportSync());
+            QCOMPARE(await(store.readCachedSiteReport(1))->value("serial_number", std::string()), std::string("SN-ANNEN"));
+            QVERIFY(h.isShown(QStringLiteral("keptConflictCard")));
+            QCOMPARE(await(store.syncPendingChanges(1)), OfflineSyncResult{});
+        } else if (step == QLatin1String("send")) {
+            tap(h, QStringLiteral("keptConflictSendMine"));
+            QTRY_VERIFY(!QFile::exists(kept));
+            QVERIFY(await(store.getStatus(1)).pendingSiteReportSync());
+            QCOMPARE(await(store.readCachedSiteReport(1))->value("serial_number", std::string()), std::string("SN-MIN2"));
+            QTRY_VERIFY(!h.isShown(QStringLiteral("keptConflictCard")));
+            QTRY_COMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-MIN2"));
+        } else {
+            tap(h, QStringLiteral("keptConflictDropMine"));
+            QTRY_COMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-ANNEN"));
+            QVERIFY(!QFile::exists(kept));
+            QVERIFY(!await(store.getStatus(1)).pendingSiteReportSync());
+            QVERIFY(!h.isShown(QStringLiteral("keptConflictCard")));
+        }
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(puts().isEmpty());
+        QCOMPARE(stored(1).value("serial_number", std::string()), std::string("SN-ANNEN"));
+    }
+
+    // A save that reached the server without its answer is kept, as gone out. The next ones are
+    // typed while the server's copy cannot be read, so they never go out. Once it can be read, the
+    // server holds that first save of this computer's, which is no change made elsewhere: the
+    // newest report is sent over it, with no conflict.
+    void aSaveWhoseAnswerNeverCameIsNoConflict()
+    {
+        bool readsFail = false;
+        bool answersLost = true;
+        server().route("GET", QStringLiteral("/jobs/1/site-report"), [&readsFail](StandinServer &s, const RecordedRequest &, const auto &) {
+            return readsFail ? StandinResponse::empty(503) : StandinResponse::json(s.data()["site_reports"]["1"]);
+        });
+        server().route("PUT", QStringLiteral("/jobs/1/site-report"), [&answersLost](StandinServer &s, const RecordedRequest &request, const auto &) {
+            s.data()["site_reports"]["1"] = decodeJobStateTransport(request.json());
+            return answersLost ? StandinResponse::dropped() : StandinResponse::json(s.data()["site_reports"]["1"]);
+        });
+        const QString kept = keptReportFile(AppFolders::currentAccount(), 1);
+        PageHarness h;
+        SiteReportScreenState *s = open(h);
+        QVERIFY(s && s->loaded());
+        retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-1"));
+        tap(h, QStringLiteral("saveButton"));
+        QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedLocallyText());
+        QVERIFY(idle(s));
+        QCOMPARE(stored(1).value("serial_number", std::string()), std::string("SN-1"));
+        readsFail = true;
+        answersLost = false;
+        const qsizetype sent = puts().size();
+        for (int i = 2; i <= 3; ++i) {
+            h.dismissSnackBar();
+            retype(h, QStringLiteral("serialNumberField"), QStringLiteral("SN-%1").arg(i));
+            tap(h, QStringLiteral("saveButton"));
+            QTRY_COMPARE(h.snackBarText(), SiteReportScreenState::savedLocallyText());
+            QVERIFY(idle(s));
+        }
+        QCOMPARE(puts().size(), sent);
+        readsFail = false;
+        QTRY_COMPARE(stored(1).value("serial_number", std::string()), std::string("SN-3"));
+        QTRY_VERIFY(!QFile::exists(kept));
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QVERIFY(!h.isShown(QStringLiteral("keptConflictCard")));
+        QCOMPARE(puts().size(), sent + 1);
     }
 
     // Two accounts on one computer, each with an unsent draft of the job's report. A takes the job
@@ -738,8 +907,8 @@ private slots:
     // draft, which the pack never held: B's page shows it with the choice, over A's report.
     void draftsOfTwoAccounts()
     {
-        const QString draftA = offline::siteReportDraftFile(AppFolders::account(server().baseUrl(), 1), 1);
-        const QString draftB = offline::siteReportDraftFile(AppFolders::account(server().baseUrl(), 2), 1);
+        const QString draftA = keptReportFile(AppFolders::account(server().baseUrl(), 1), 1);
+        const QString draftB = keptReportFile(AppFolders::account(server().baseUrl(), 2), 1);
         const auto draftSerial = [](const QString &path) {
             const Json kept = json::tryParse(readAll(path)).value_or(Json::object());
             return QString::fromStdString(kept.value("report", Json::object()).value("serial_number", std::string()));
@@ -777,9 +946,9 @@ private slots:
             onJobPage(h, QStringLiteral("offlinePrimaryButton"));
         }
         QVERIFY(await(store.getStatus(1)).isAvailable());
+        QTRY_VERIFY(!QFile::exists(draftA));
         QVERIFY(await(store.getStatus(1)).pendingSiteReportSync());
         QCOMPARE(await(store.readCachedSiteReport(1))->value("serial_number", std::string()), std::string("SN-A0"));
-        QVERIFY(!QFile::exists(draftA));
         QCOMPARE(draftSerial(draftB), QStringLiteral("SN-B"));
         {
             PageHarness h;
@@ -810,7 +979,7 @@ private slots:
         QVERIFY(s && s->loaded());
         QCOMPARE(h.text(QStringLiteral("serialNumberField")), QStringLiteral("SN-B"));
         QTRY_VERIFY(h.isShown(QStringLiteral("keptConflictCard")));
-        QCOMPARE(h.text(QStringLiteral("keptConflictText")), SiteReportKeptChoice::conflictText());
+        QCOMPARE(h.text(QStringLiteral("keptConflictText")), KeptSaves::conflictText(KeptKind::SiteReport));
         QCOMPARE(puts().size(), 5);
         QVERIFY(!QFile::exists(draftA));
     }

@@ -188,8 +188,8 @@ int main(int argc, char **argv)
         vek::Json base = report;
         report["work_description"] = "Endret her, ikke sendt.";
         base["work_description"] = "En eldre beskrivelse.";
-        vek::offline::writeSiteReportDraft(vek::offline::siteReportDraftFile(vek::AppFolders::currentAccount(), keptReportJob),
-                                           vek::SiteReportDraft{std::move(report), std::move(base), QString()});
+        vek::test::await(vek::KeptSaves::keep(vek::AppFolders::currentAccount(), keptReportJob, vek::KeptKind::SiteReport,
+                                              vek::KeptState{std::move(report), std::move(base), {}}));
     }
     QVariant argument;
     if (jobId >= 0 && signedIn) {

@@ -80,73 +80,29 @@ void SiteActivityDescription::setText(const QString &text)
         m_state->setDescriptionOf(m_uid, text);
 }
 
-QString SiteReportKeptChoice::conflictText()
-{
-    return QStringLiteral("Anleggsrapporten er endret et annet sted etter endringene dine. De er ikke sendt.");
-}
-
-SiteReportKeptChoice::SiteReportKeptChoice(SiteReportScreenState *state)
-    : QObject(state), m_state(state)
-{
-    connect(state, &SiteReportScreenState::busyChanged, this, &SiteReportKeptChoice::changed);
-}
-
-bool SiteReportKeptChoice::busy() const
-{
-    return m_state->saving() || m_state->loading() || m_state->m_dropping;
-}
-
-QString SiteReportKeptChoice::text() const
-{
-    return m_refusal.isEmpty() ? conflictText() : KeptSaves::refusalText(m_refusal);
-}
-
-void SiteReportKeptChoice::setConflict()
-{
-    m_conflict = true;
-    m_refusal.clear();
-    emit changed();
-}
-
-void SiteReportKeptChoice::setRefused(const QString &refusal)
-{
-    m_conflict = false;
-    m_refusal = refusal;
-    emit changed();
-}
-
-void SiteReportKeptChoice::clear()
-{
-    if (!shown())
-        return;
-    m_conflict = false;
-    m_refusal.clear();
-    emit changed();
-}
-
-void SiteReportKeptChoice::sendMine()
-{
-    if (shown() && !refused() && !busy())
-        m_state->persistReport(true, JobStateApi::ReportSend::Force);
-}
-
-void SiteReportKeptChoice::retry()
-{
-    if (refused() && !busy())
-        m_state->persistReport(true, JobStateApi::ReportSend::Retry);
-}
-
-void SiteReportKeptChoice::dropMine()
-{
-    if (shown() && !busy())
-        m_state->dropDraft();
-}
-
 SiteReportScreenState::SiteReportScreenState(QObject *parent)
     : QObject(parent)
     , m_jobStateApi(std::make_shared<JobStateApi>())
-    , m_keptChoice(new SiteReportKeptChoice(this))
+    , m_keptChoice(new KeptConflictState(this))
 {
+    m_keptChoice->setSiteReport(true);
+    // The form as it stands goes with the kept report the user sends: saved first, it is kept with
+    // it (the choice still waits), so the choice sends what the page shows.
+    m_keptChoice->setBeforeSending([self = QPointer(this)]() -> QCoro::Task<> {
+        if (!self || !self->m_loaded)
+            co_return;
+        QCoro::Task<> saving = self->persistReport(false);
+        try {
+            co_await std::move(saving);
+        } catch (...) {
+            // Kept with the waiting one, not sent: as the choice expects.
+        }
+    });
+    // After the choice the page shows the report as it is now.
+    connect(m_keptChoice, &KeptConflictState::chosen, this, [this] {
+        if (m_loaded)
+            loadReportState();
+    });
 }
 
 SiteReportScreenState::~SiteReportScreenState()
@@ -173,6 +129,7 @@ void SiteReportScreenState::setJob(const QVariant &argument)
     }
     emit formChanged();
     emit busyChanged();
+    m_keptChoice->setJobId(m_job ? m_job->id : -1);
     if (!m_job || m_loadedJobId == m_job->id)
         return;
     m_loadedJobId = m_job->id;
@@ -693,17 +650,11 @@ QCoro::Task<> SiteReportScreenState::loadReportState()
     bool changed = false;
     bool applied = false;
     try {
-        const SiteReportRead read = co_await api->readSiteReport(jobId);
+        const Json report = co_await api->fetchSiteReport(jobId);
         if (!self)
             co_return;
-        applySiteReport(read.report);
+        applySiteReport(report);
         applied = true;
-        if (read.kept == SiteReportRead::Kept::Conflict)
-            m_keptChoice->setConflict();
-        else if (read.kept == SiteReportRead::Kept::Refused)
-            m_keptChoice->setRefused(read.refusal);
-        else
-            m_keptChoice->clear();
         const FilledForm filled = co_await fillPhotos(jobId, m_closing);
         if (!self)
             co_return;
@@ -749,36 +700,7 @@ void SiteReportScreenState::saveReport()
     persistReport(true);
 }
 
-QCoro::Task<> SiteReportScreenState::dropDraft()
-{
-    QPointer self(this);
-    if (!m_job || m_dropping)
-        co_return;
-    const std::int64_t jobId = m_job->id;
-    const std::shared_ptr<JobStateApi> api = m_jobStateApi;
-    // The draft is removed before a close may end the program.
-    const UserAction action(this);
-    m_dropping = true;
-    emit busyChanged();
-    std::exception_ptr failure;
-    try {
-        co_await api->dropSiteReportDraft(jobId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        action.report(errorText(failure));
-    if (!self)
-        co_return;
-    m_dropping = false;
-    emit busyChanged();
-    if (failure)
-        co_return;
-    m_keptChoice->clear();
-    co_await loadReportState();
-}
-
-QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback, JobStateApi::ReportSend send)
+QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback)
 {
     if (!m_job)
         co_return;
@@ -793,7 +715,7 @@ QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback, JobStateAp
         run = std::make_shared<SiteReportSaveRun>();
         m_saveRun = run;
         setSaving(true);
-        runSaveSequence(run, m_job->id, showFeedback, send);
+        runSaveSequence(run, m_job->id, showFeedback);
     }
     // After this wait only the run (kept alive here) is read: the page may be gone by then.
     if (!run->done) {
@@ -806,7 +728,7 @@ QCoro::Task<> SiteReportScreenState::persistReport(bool showFeedback, JobStateAp
 }
 
 QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportSaveRun> run, std::int64_t jobId,
-                                                     bool showFeedback, JobStateApi::ReportSend send)
+                                                     bool showFeedback)
 {
     QPointer self(this);
     const std::shared_ptr<JobStateApi> api = m_jobStateApi;
@@ -820,15 +742,7 @@ QCoro::Task<> SiteReportScreenState::runSaveSequence(std::shared_ptr<SiteReportS
         const std::shared_ptr<std::atomic_bool> toTheEnd;
         const FilledForm filled = co_await fillPhotos(jobId, toTheEnd);
         const Json document = sitereport::serialize(filled.form);
-        const SiteReportSaveResult result = co_await api->saveSiteReport(jobId, document, send);
-        if (self) {
-            if (result.conflict)
-                m_keptChoice->setConflict();
-            else if (!result.refused.isEmpty())
-                m_keptChoice->setRefused(result.refused);
-            else if (result.savedToServer)
-                m_keptChoice->clear();
-        }
+        const SiteReportSaveResult result = co_await api->saveSiteReport(jobId, document);
         if (!result.savedToServer && !showFeedback)
             throw std::runtime_error(notSavedToServerText().toStdString());
         // Not sent and not to be sent by itself: the page's card tells why.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AiRewriteButtonState.h"
+#include "KeptConflictState.h"
 #include "SiteReportDocument.h"
 #include "models/Job.h"
 #include "services/jobs/JobStateApi.h"
@@ -52,43 +53,6 @@ signals:
     void finished();
 };
 
-// The choice the page offers over the account's draft of the report when it was not sent: the
-// report on the server changed since the one the draft was made from ("Send mine likevel" sends
-// it over that, "Forkast mine" drops it and the page reads the report again), or the server
-// refused it ("Forkast mine", "Prøv igjen"). Shown by the page's KeptConflictCard.
-class SiteReportKeptChoice : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool refused READ refused NOTIFY changed)
-    Q_PROPERTY(QString text READ text NOTIFY changed)
-public:
-    // "Anleggsrapporten er endret et annet sted etter endringene dine. De er ikke sendt."
-    static QString conflictText();
-
-    explicit SiteReportKeptChoice(SiteReportScreenState *state);
-    bool shown() const { return m_conflict || !m_refusal.isEmpty(); }
-    bool busy() const;
-    bool refused() const { return !m_refusal.isEmpty(); }
-    QString text() const;
-    void setConflict();
-    void setRefused(const QString &refusal);
-    void clear();
-
-    Q_INVOKABLE void sendMine();
-    Q_INVOKABLE void dropMine();
-    Q_INVOKABLE void retry();
-
-signals:
-    void changed();
-
-private:
-    SiteReportScreenState *m_state;
-    bool m_conflict = false;
-    QString m_refusal;
-};
-
 // The state of the site report page: the head fields, the sign photo, the activities with their
 // check points and photo slots, the load of the job's report when the page opens and the joined
 // saves. The report stays in typed form here and becomes its ordered document only when it is
@@ -125,7 +89,8 @@ class SiteReportScreenState : public QObject
     // never replace it with an empty form.
     Q_PROPERTY(bool canSave READ canSave NOTIFY busyChanged)
     Q_PROPERTY(QString progressText READ progressText NOTIFY busyChanged)
-    // The choice over the account's unsent draft (shown by the page's KeptConflictCard).
+    // The choice over the account's kept report when it was not sent (shown by the page's
+    // KeptConflictCard): "Send mine likevel" and "Prøv igjen" take the form as it stands with it.
     Q_PROPERTY(QObject *keptChoice READ keptChoice CONSTANT)
 
 public:
@@ -167,7 +132,7 @@ public:
     bool loadFailed() const { return m_loadFailed; }
     bool canSave() const { return m_job && m_loaded && !m_saving; }
     QString progressText() const;
-    SiteReportKeptChoice *keptChoice() const { return m_keptChoice; }
+    KeptConflictState *keptChoice() const { return m_keptChoice; }
 
     const SiteReportForm &form() const { return m_form; }
     SiteReportForm &form() { return m_form; }
@@ -216,10 +181,7 @@ public:
     QCoro::Task<> loadReportState();
     // With feedback: one snack bar, never fails. Without: silent, fails when the report did not
     // reach the server. A call while a save runs joins it.
-    QCoro::Task<> persistReport(bool showFeedback = true,
-                                JobStateApi::ReportSend send = JobStateApi::ReportSend::Normal);
-    // "Forkast mine": the draft goes and the report is read again. An action of its own.
-    QCoro::Task<> dropDraft();
+    QCoro::Task<> persistReport(bool showFeedback = true);
     QCoro::Task<> runPickImageForActivity(int index, int slot);
     QCoro::Task<> runPickSignImage();
     QCoro::Task<std::optional<QString>> pickImageAsset();
@@ -244,8 +206,7 @@ private:
     const SiteActivityEntry *activityByUid(quint64 uid) const;
     // Ends the rewrites of activities no longer in the list.
     void dropGoneRewrites();
-    QCoro::Task<> runSaveSequence(std::shared_ptr<SiteReportSaveRun> run, std::int64_t jobId, bool showFeedback,
-                                  JobStateApi::ReportSend send);
+    QCoro::Task<> runSaveSequence(std::shared_ptr<SiteReportSaveRun> run, std::int64_t jobId, bool showFeedback);
     // The form as it stands, its photos' Base64 text filled from their files on the reader pool,
     // and whether any text changed; the texts also go into the page's form when it is still there.
     // stop (none: runs to its end) ends the read with sitereport::PhotoFillStopped.
@@ -255,8 +216,6 @@ private:
         bool changed = false;
     };
     QCoro::Task<FilledForm> fillPhotos(std::int64_t jobId, std::shared_ptr<std::atomic_bool> stop);
-
-    friend class SiteReportKeptChoice;
 
     std::optional<Job> m_job;
     SiteReportForm m_form;
@@ -269,8 +228,7 @@ private:
     std::optional<std::int64_t> m_loadedJobId;
     std::shared_ptr<SiteReportSaveRun> m_saveRun;
     std::shared_ptr<JobStateApi> m_jobStateApi;
-    SiteReportKeptChoice *m_keptChoice = nullptr;
-    bool m_dropping = false;
+    KeptConflictState *m_keptChoice = nullptr;
     // Raised when the page goes: a load's photo read stops (a save's runs to its end).
     std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
     quint64 m_nextUid = 0;

@@ -86,8 +86,8 @@ RiskAnalysisScreenState::RiskAnalysisScreenState(QObject *parent)
     });
     // The user chose for the kept edits the page shows (sent or dropped): it shows the job's state
     // as it is now.
-    connect(&KeptSaves::instance(), &KeptSaves::choiceMade, this, [this](const QString &account, std::int64_t jobId) {
-        if (!m_job || m_job->id != jobId || account != AppFolders::currentAccount() || !m_loaded)
+    connect(&KeptSaves::instance(), &KeptSaves::choiceMade, this, [this](const QString &account, std::int64_t jobId, KeptKind kind) {
+        if (kind != KeptKind::State || !m_job || m_job->id != jobId || account != AppFolders::currentAccount() || !m_loaded)
             return;
         m_loaded = false; // no save of the values shown before meanwhile
         startLoad();

@@ -1,13 +1,17 @@
 #pragma once
 
 // Reads and saves a job's state document and its site report, and reads a finished job's state for
-// the history. For a job held offline the pack is read first and edits go into the pack with a
-// pending flag; for every job the site report keeps a local copy and an unsent draft, and a failed
-// save of the job state is kept for its account and sent again (KeptSaves). Reads make up
-// to three attempts and saves up to two when the errors are transient.
+// the history. Both documents are saved through one path: an edit is kept for its account first
+// (KeptSaves, on disk before anything of its save goes out), then, when unsent work of the
+// document is kept or the page was read from it, the copy there now (the pack's of a job held
+// offline, else the server's) is read and compared; then the edit goes into the pack of a job held
+// offline, to the server, or stays kept. For every job the site report also keeps a local copy.
+// Reads make up to three attempts and saves up to two when the errors are transient.
 
 #include "json/Json.h"
 #include "models/JobStateModel.h"
+#include "services/jobs/KeptSaves.h"
+#include "services/jobs/OfflinePackLock.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -23,32 +27,16 @@ namespace vek {
 
 class ApiClient;
 class OfflineJobStore;
-struct StateBases;
-struct ReportBases;
+struct KeptBases;
 
 struct SiteReportSaveResult
 {
     bool savedToServer = false; // the server accepted the site report in this save
-    // Not sent, kept as the account's draft: the report on the server changed since the one it was
-    // made from (the user chooses), or the server refused it (its message; the user drops it or
-    // tries again).
+    // Not sent, kept for the account: the report there changed since the one it was made from
+    // (the user chooses), or the server refused it (its message; the user drops it or tries
+    // again).
     bool conflict = false;
     QString refused;
-};
-
-// A site report as read for its page, and what the account's draft of it is.
-struct SiteReportRead
-{
-    enum class Kept {
-        None,      // no draft: the report is the server's (or the pack's, or a local copy)
-        Current,   // the draft, made from the copy there now: the next save sends it
-        Unchecked, // the draft; the copy there now could not be read: not sent until it can be
-        Conflict,  // the draft; the copy there changed since it was made: the user chooses
-        Refused,   // the draft the server refused (refusal): the user drops it or tries again
-    };
-    Json report;
-    Kept kept = Kept::None;
-    QString refusal;
 };
 
 // An attempt that ran past its own time-out guard.
@@ -78,6 +66,12 @@ public:
     // of it never reads it.
     static QString stateDocument(std::int64_t jobId);
     static QString siteReportDocument(std::int64_t jobId);
+    static QString keptDocument(std::int64_t jobId, KeptKind kind);
+    // One save of a job's document at a time: a page's save, a kept one sent again and the user's
+    // choice over a kept one.
+    static QCoro::Task<offline::PackLock> lockKeptSave(std::int64_t jobId, KeptKind kind);
+    // The server's site report of the job; a server that knows none (404) answers an empty report.
+    static QCoro::Task<Json> serverSiteReport(std::shared_ptr<ApiClient> api, std::int64_t jobId);
 
     // The job's state: a save of the signed-in account's the server has not taken (KeptSaves),
     // sent again now; else the pack's copy of a job held offline, the server's, the pack's. What
@@ -94,31 +88,27 @@ public:
     // refusal) the save is kept with it, not sent, and fails with KeptSaves::choiceText(). A save
     // built before the user dropped the kept edit is not sent.
     QCoro::Task<JobStateModel> saveJobState(std::int64_t jobId, JobStateModel model) const;
-    // Sends account's kept save of the job's state again, over the state it was made from only.
+    // Sends account's kept save of the job's document again, over a document it was made on only.
     enum class KeptSend {
         Gone,     // nothing is kept any more (sent, or already there)
         Failed,   // still kept: to be sent again later
         Waits,    // still kept: the job changed since its base, or the server refused it; waits for the
                   // user (KeptSaves)
     };
-    QCoro::Task<KeptSend> sendKeptState(QString account, std::int64_t jobId) const;
-    // The account's draft, compared with the copy there now (the pack's of a job held offline, else
-    // the server's): a draft that copy already holds goes; else the pack's copy, the server's,
-    // then the local copies; a server that knows no report for the job (404) and no copy: an empty
-    // report. What it answers is the base of this client's later saves of the report.
-    QCoro::Task<SiteReportRead> readSiteReport(std::int64_t jobId) const;
+    struct KeptSendResult
+    {
+        KeptSend outcome = KeptSend::Gone;
+        QString reason; // Failed: why
+    };
+    QCoro::Task<KeptSendResult> sendKept(QString account, std::int64_t jobId, KeptKind kind) const;
+    // The site report: the account's kept one (sent again now, KeptSaves), else the pack's copy, the
+    // server's (an empty report when the server knows none: 404), then the local copies. What it
+    // answers is the base of this client's later saves of the report.
     QCoro::Task<Json> fetchSiteReport(std::int64_t jobId) const;
-    // Into the pack of a job held offline, else to the server, written first as the account's
-    // draft with the report it was made from. While a draft is kept (or the page was read from
-    // one) the report on the server is read first: the save goes only over the copy it was made
-    // from (else: a conflict, kept), and not at all when that copy cannot be read. A draft the
-    // server refused is not sent (the newer report is kept with it) but by Retry; Force sends over
-    // whatever the server holds (the user's choice).
-    enum class ReportSend { Normal, Retry, Force };
-    QCoro::Task<SiteReportSaveResult> saveSiteReport(std::int64_t jobId, Json report,
-                                                     ReportSend send = ReportSend::Normal) const;
-    // The user drops the account's draft of the job's report.
-    QCoro::Task<> dropSiteReportDraft(std::int64_t jobId) const;
+    // Saved as the job's state is (saveJobState), into the pack of a job held offline or to the
+    // server; the report goes as its server form. Never fails for the server: the result tells
+    // whether the server took it, and why not when it waits for the user.
+    QCoro::Task<SiteReportSaveResult> saveSiteReport(std::int64_t jobId, Json report) const;
     QCoro::Task<JobStateModel> fetchHistoryJobState(std::int64_t jobId) const;
 
     // A failure worth another attempt: the guard's time-out, or a server error of status 408, 429,
@@ -137,8 +127,7 @@ private:
 
     std::shared_ptr<ApiClient> m_api;
     std::shared_ptr<OfflineJobStore> m_store;
-    std::shared_ptr<StateBases> m_bases; // what this client's reads and saves found, by job
-    std::shared_ptr<ReportBases> m_reportBases; // the same for the site report
+    std::shared_ptr<KeptBases> m_bases; // what this client's reads and saves found, by document
     // The account signed in as the client is made, in the session its requests go under: the
     // account of the page's edits (empty while nobody is: then the one signed in at the save).
     QString m_account;

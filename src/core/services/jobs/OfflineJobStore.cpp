@@ -3,6 +3,8 @@
 
 #include "services/jobs/OfflineJobStore.h"
 
+#include "services/jobs/JobStateApi.h"
+
 #include "services/jobs/OfflinePackDownload.h"
 #include "services/jobs/OfflinePackFiles.h"
 #include "services/jobs/OfflinePackLayout.h"
@@ -239,93 +241,6 @@ QCoro::Task<> OfflineJobStore::cacheLocalSiteReport(std::int64_t jobId, Json rep
     writeJsonObject(jobFile(jobId, kSiteReportLocal), report);
 }
 
-QCoro::Task<> OfflineJobStore::cacheLocalSiteReportDraft(QString account, std::int64_t jobId,
-                                                         SiteReportDraft draft) const
-{
-    const QString path = siteReportDraftFile(account, jobId);
-    if (path.isEmpty())
-        co_return;
-    PackLock lock = co_await lockPack(jobId);
-    // Photos make it megabytes: encoded and written off the window's thread.
-    QCoro::Task<bool> writing = awaitOnReaderPool([path, draft = std::move(draft)] {
-        writeSiteReportDraft(path, draft);
-        return true;
-    });
-    co_await std::move(writing);
-}
-
-QCoro::Task<> OfflineJobStore::clearLocalSiteReportDraft(QString account, std::int64_t jobId,
-                                                         std::optional<Json> sent) const
-{
-    const QString path = siteReportDraftFile(account, jobId);
-    if (path.isEmpty())
-        co_return;
-    PackLock lock = co_await lockPack(jobId);
-    if (sent) {
-        const std::optional<SiteReportDraft> draft = readSiteReportDraft(path);
-        if (draft && !json::sameValue(draft->report, *sent))
-            co_return;
-    }
-    removeFileOnce(path);
-}
-
-QCoro::Task<std::optional<SiteReportDraft>> OfflineJobStore::readLocalSiteReportDraft(QString account,
-                                                                                      std::int64_t jobId) const
-{
-    const QString path = siteReportDraftFile(account, jobId);
-    if (path.isEmpty())
-        co_return std::nullopt;
-    PackLock lock = co_await lockPack(jobId);
-    co_return readSiteReportDraft(path);
-}
-
-QCoro::Task<bool> OfflineJobStore::keepUnsentSiteReport(QString account, std::int64_t jobId, Json report) const
-{
-    const QString path = siteReportDraftFile(account, jobId);
-    if (path.isEmpty())
-        co_return false;
-    PackLock lock = co_await lockPack(jobId);
-    // A newer save replaced the draft, or one that reached the server or a sync of the pack
-    // removed it: this report is older than what they carried.
-    const std::optional<SiteReportDraft> draft = readSiteReportDraft(path);
-    if (!draft || !draft->refused.isEmpty() || !json::sameValue(draft->report, report))
-        co_return false;
-    const OfflineJobStatus status = readStatus(jobId);
-    if (!status.isAvailable())
-        co_return false;
-    if (!status.pendingSiteReportSync()) {
-        // Over the pack's copy only when the draft was made from it: else it stays a draft, to be
-        // compared and chosen on the site report page.
-        const std::optional<Json> packCopy = readJsonObject(jobFile(jobId, kSiteReport));
-        if (!json::sameValue(packCopy.value_or(Json::object()), draft->base.value_or(Json())))
-            co_return false;
-        writeWithPendingFlag(jobId, status, kSiteReport, report, true, &OfflineJobStatus::Changes::pendingSiteReportSync);
-        writeJsonObject(jobFile(jobId, kSiteReportLocal), report);
-    }
-    removeFileOnce(path);
-    co_return true;
-}
-
-QCoro::Task<> OfflineJobStore::keepRefusedSiteReport(QString account, std::int64_t jobId,
-                                                     SiteReportDraft refused) const
-{
-    const QString path = siteReportDraftFile(account, jobId);
-    if (path.isEmpty())
-        co_return;
-    PackLock lock = co_await lockPack(jobId);
-    if (const std::optional<SiteReportDraft> draft = readSiteReportDraft(path)) {
-        // A newer save's draft stays as it is.
-        if (json::sameValue(draft->report, refused.report))
-            writeSiteReportDraft(path, refused);
-        co_return;
-    }
-    const OfflineJobStatus status = readStatus(jobId);
-    const std::optional<Json> packReport = readJsonObject(jobFile(jobId, kSiteReport));
-    if (status.isAvailable() && status.pendingSiteReportSync() && packReport
-        && json::sameValue(*packReport, refused.report))
-        writeSiteReportRefusal(jobId, refused.refused);
-}
-
 QCoro::Task<std::optional<QString>> OfflineJobStore::readSiteReportRefusal(std::int64_t jobId) const
 {
     PackLock lock = co_await lockPack(jobId);
@@ -346,9 +261,7 @@ QCoro::Task<> OfflineJobStore::dropRefusedSiteReport(std::int64_t jobId) const
         refusedReport = readBytes(jobFile(jobId, kSiteReport));
     }
     const std::shared_ptr<ApiClient> api = m_api;
-    QCoro::Task<Json> reading = PendingSaves::startFor(action, [&] {
-        return api->getObject(QStringLiteral("/jobs/%1/site-report").arg(jobId));
-    });
+    QCoro::Task<Json> reading = PendingSaves::startFor(action, [&] { return JobStateApi::serverSiteReport(api, jobId); });
     const Json serverCopy = co_await std::move(reading);
     PackLock lock = co_await lockPack(jobId);
     const OfflineJobStatus status = readStatus(jobId);
@@ -407,7 +320,7 @@ QCoro::Task<OfflineSyncResult> OfflineJobStore::syncPendingChanges(std::int64_t 
     // A sync sends saved edits, like a save: quitting waits for it (within the bound).
     const PendingSaves::Hold sending = PendingSaves::action();
     QCoro::Task<OfflineSyncResult> syncing =
-        sending.start([&] { return offline::syncPack(m_api, jobId, AppFolders::currentAccount()); });
+        sending.start([&] { return offline::syncPack(m_api, jobId); });
     co_return co_await std::move(syncing);
 }
 

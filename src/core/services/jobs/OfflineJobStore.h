@@ -16,11 +16,9 @@
 //   offline_jobs/job_N/site_report_access.json  {"enabled": bool}: the user's site-report access
 //                                               as the server last answered at a download
 //
-// A site report an account saved that the server has not taken (its draft, any job) lies in that
-// account's folder, never in the pack: <account folder>/site_report_drafts/job_N.json, as
-// {"kept": 2, "report": the report, "base": the report it was made from (absent: not known),
-// "refused": the server's refusal of it (absent: none)}; a file of an earlier version holds the
-// report itself. A pending report of the pack that the server refused has its refusal beside it:
+// A job's state or site report an account saved that has reached neither the server nor the pack
+// lies in that account's folder, never in the pack (KeptSaves). A pending report of the pack that
+// the server refused has its refusal beside it:
 //
 //   offline_jobs/job_N/site_report_refused.json {"message": the server's refusal}
 //
@@ -104,14 +102,6 @@ struct OfflineJobEntry
     OfflineJobStatus status;
 };
 
-// An account's site report the server has not taken, with the report it was made from.
-struct SiteReportDraft
-{
-    Json report;
-    std::optional<Json> base; // none: not known (a file of an earlier version)
-    QString refused;          // the server's refusal of it; empty: not refused
-};
-
 struct OfflineSyncResult
 {
     bool jobStateSynced = false;
@@ -165,27 +155,10 @@ public:
     QCoro::Task<> cacheFetchedSiteReport(std::int64_t jobId, Json report) const;
 
     QCoro::Task<> cacheLocalSiteReport(std::int64_t jobId, Json report) const;
-    // The draft of account (AppFolders::account): written whole and flushed on the reader pool.
-    // Nothing is written, and none is read, for no account.
-    QCoro::Task<> cacheLocalSiteReportDraft(QString account, std::int64_t jobId, SiteReportDraft draft) const;
-    // Removes the draft; with `sent`, only while the draft still holds that report (the draft of
-    // a newer save stays).
-    QCoro::Task<> clearLocalSiteReportDraft(QString account, std::int64_t jobId,
-                                            std::optional<Json> sent = std::nullopt) const;
-    QCoro::Task<std::optional<SiteReportDraft>> readLocalSiteReportDraft(QString account, std::int64_t jobId) const;
-    // A save of report that the server did not take (and may take later), while account's draft
-    // still holds it: a job held offline by now takes it into its pack as pending and the draft
-    // goes, when the pack's copy is still the report it was made from (a pack that holds a pending
-    // report of its own, or a newer copy, keeps it); else the draft stays. Answers whether the
-    // pack took it.
-    QCoro::Task<bool> keepUnsentSiteReport(QString account, std::int64_t jobId, Json report) const;
-    // The server refused report, a save of account's: kept with the refusal in account's draft
-    // while that still holds it, or, when a download took it into the pack meanwhile and the
-    // pack's pending report is still that one, beside it there (never pushed again).
-    QCoro::Task<> keepRefusedSiteReport(QString account, std::int64_t jobId, SiteReportDraft refused) const;
     // The server's refusal of the pack's pending site report; none when it was not refused.
     QCoro::Task<std::optional<QString>> readSiteReportRefusal(std::int64_t jobId) const;
-    // Drops the pack's refused pending site report: the pack takes the server's copy in its place.
+    // Drops the pack's refused pending site report: the pack takes the server's copy in its place
+    // (an empty report when the server knows none).
     QCoro::Task<> dropRefusedSiteReport(std::int64_t jobId) const;
     // site_report_local.json.
     QCoro::Task<std::optional<Json>> readLocalSiteReportCache(std::int64_t jobId) const;

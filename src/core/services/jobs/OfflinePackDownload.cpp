@@ -14,6 +14,7 @@
 #include "platform/AppFolders.h"
 #include "platform/ReaderPool.h"
 #include "services/admin/SiteReportAccessApi.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
@@ -86,8 +87,6 @@ struct PackContents
     DocumentIndex index;
     Json state;
     Json siteReport = Json::object();
-    // The site report's draft of the account that takes the job offline (none without one).
-    QString draftPath;
 };
 
 QCoro::Task<> fetchServerCopies(std::shared_ptr<ApiClient> api, std::shared_ptr<PackContents> contents)
@@ -123,26 +122,9 @@ OfflineJobStatus writePack(const PackContents &contents, QStringList staged)
         if (!current.pendingJobStateSync())
             stage(kJobState, contents.state);
 
-        bool pendingSiteReport = current.pendingSiteReportSync();
-        // The account's draft the pack takes (and which then goes): one the server already holds,
-        // or one made from the server's copy as it is now, which becomes the pack's report,
-        // pending, so that the sync sends it instead of the pack hiding it. Any other (made on
-        // a copy the server no longer has, or refused) stays a draft, for the site report page.
-        bool draftTaken = false;
-        if (!pendingSiteReport) {
-            const std::optional<SiteReportDraft> draft = readSiteReportDraft(contents.draftPath);
-            if (draft && draft->refused.isEmpty() && json::sameValue(draft->report, contents.siteReport)) {
-                stage(kSiteReport, contents.siteReport);
-                draftTaken = true;
-            } else if (draft && draft->refused.isEmpty() && draft->base
-                       && json::sameValue(*draft->base, contents.siteReport)) {
-                stage(kSiteReport, draft->report);
-                pendingSiteReport = true;
-                draftTaken = true;
-            } else {
-                stage(kSiteReport, contents.siteReport);
-            }
-        }
+        const bool pendingSiteReport = current.pendingSiteReportSync();
+        if (!pendingSiteReport)
+            stage(kSiteReport, contents.siteReport);
         stage(kDocuments, contents.index.toJson());
         if (contents.siteReportAccess)
             stage(kSiteReportAccess, Json{{"enabled", *contents.siteReportAccess}});
@@ -157,14 +139,6 @@ OfflineJobStatus writePack(const PackContents &contents, QStringList staged)
                                                           .downloadedAt = now,
                                                           .lastSyncedAt = current.lastSyncedAt().value_or(now)});
         replacePack(jobId, staged, status.toJson());
-        // Still under the pack lock: the draft taken is in the pack now, and is never read or sent
-        // a second time. Tidying up when it fails: the pack stands.
-        if (draftTaken) {
-            try {
-                removeFileOnce(contents.draftPath);
-            } catch (const PackFileError &) {
-            }
-        }
         return status;
     } catch (...) {
         discardStaged(staged);
@@ -216,7 +190,7 @@ QCoro::Task<OfflineJobStatus> downloadPack(std::shared_ptr<ApiClient> api, std::
 
     auto contents = std::make_shared<PackContents>();
     contents->job = job;
-    contents->draftPath = siteReportDraftFile(AppFolders::currentAccount(), jobId);
+    const QString account = AppFolders::currentAccount();
     const Json rows = co_await api->getList(QStringLiteral("/abras"));
     QList<AbraSummary> abras;
     for (const Json &row : rows) {
@@ -265,6 +239,11 @@ QCoro::Task<OfflineJobStatus> downloadPack(std::shared_ptr<ApiClient> api, std::
         co_await std::move(discarding);
         std::rethrow_exception(failure);
     }
+    // The site report the account keeps of the job goes into the pack through the same comparison
+    // as a save (KeptSaves): one made on the pack's copy becomes its pending report, another waits
+    // for the user's choice. (A kept state goes when the job's state is next read or a round sends
+    // it, as before any download.)
+    KeptSaves::instance().sendSoon(account, jobId, KeptKind::SiteReport);
     co_return *status;
 }
 

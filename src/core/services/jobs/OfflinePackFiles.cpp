@@ -336,33 +336,6 @@ std::optional<Json> readJsonObject(const QString &path)
     return parseJsonObject(readBytes(path));
 }
 
-std::optional<SiteReportDraft> readSiteReportDraft(const QString &path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    std::optional<Json> file = readJsonObject(path);
-    if (!file)
-        return std::nullopt;
-    const auto kept = file->find("kept");
-    const auto report = file->find("report");
-    if (kept == file->end() || !kept->is_number_integer() || report == file->end() || !report->is_object())
-        return SiteReportDraft{std::move(*file), std::nullopt, QString()};
-    SiteReportDraft draft{*report, std::nullopt, json::readString(*file, "refused")};
-    if (const auto base = file->find("base"); base != file->end() && base->is_object())
-        draft.base = *base;
-    return draft;
-}
-
-void writeSiteReportDraft(const QString &path, const SiteReportDraft &draft)
-{
-    Json file{{"kept", 2}, {"report", draft.report}};
-    if (draft.base)
-        file["base"] = *draft.base;
-    if (!draft.refused.isEmpty())
-        file["refused"] = json::toStd(draft.refused);
-    writeJsonObject(path, file);
-}
-
 std::optional<QString> readSiteReportRefusal(std::int64_t jobId)
 {
     const std::optional<Json> refusal = readJsonObject(jobFile(jobId, kSiteReportRefused));

@@ -48,10 +48,6 @@ std::optional<QByteArray> readBytes(const QString &path);
 std::optional<Json> parseJsonObject(const std::optional<QByteArray> &bytes);
 std::optional<Json> readJsonObject(const QString &path);
 
-// A site report's draft (siteReportDraftFile); none for no file or a blank one. A file of an
-// earlier version (the report itself) has no base.
-std::optional<SiteReportDraft> readSiteReportDraft(const QString &path);
-void writeSiteReportDraft(const QString &path, const SiteReportDraft &draft);
 // The server's refusal of the pack's pending site report (kSiteReportRefused): its message; none
 // when the report was not refused.
 std::optional<QString> readSiteReportRefusal(std::int64_t jobId);

@@ -44,9 +44,9 @@ QString jobFile(std::int64_t jobId, const QString &name);
 QString documentsFolder(std::int64_t jobId);
 // The stored bytes of one document, named by its id alone.
 QString documentFile(std::int64_t jobId, std::int64_t documentId);
-// The site report an account saved that the server has not taken yet (its draft), in that
-// account's folder (AppFolders::account): site_report_drafts/job_N.json. Never in the pack, which
-// every account of this computer reads. Empty for no account.
+// Where an earlier version kept the site report an account saved that the server had not taken
+// (its draft), in that account's folder (AppFolders::account): site_report_drafts/job_N.json.
+// KeptSaves takes such a file over into its store. Empty for no account.
 QString siteReportDraftFile(const QString &account, std::int64_t jobId);
 // The job id of a folder named "job_N"; none for any other name.
 std::optional<std::int64_t> jobIdFromDirectoryName(const QString &name);

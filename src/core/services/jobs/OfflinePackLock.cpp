@@ -114,6 +114,11 @@ QCoro::Task<PackLock> lockStateSave(std::int64_t jobId)
     return lock(PackLock::Scope::StateSave, jobId);
 }
 
+QCoro::Task<PackLock> lockReportSave(std::int64_t jobId)
+{
+    return lock(PackLock::Scope::ReportSave, jobId);
+}
+
 QCoro::Task<PackLock> lockPackPush(std::int64_t jobId)
 {
     return lock(PackLock::Scope::Push, jobId);

@@ -17,10 +17,10 @@ class PackLock
 {
 public:
     // What is locked: the pack's files, the download of the pack (which holds the files' lock
-    // only while it writes them), or the saves of the job's state (JobStateApi: a page's save and
-    // a kept one sent again go one at a time), or the push of the pack's pending edits to the
+    // only while it writes them), or the saves of the job's state or of its site report
+    // (JobStateApi: a page's save and a kept one sent again go one at a time), or the push of the pack's pending edits to the
     // server (a sync, from its read of the pack to its last answer).
-    enum class Scope { Files, Download, StateSave, Push };
+    enum class Scope { Files, Download, StateSave, ReportSave, Push };
 
     PackLock() = default;
     PackLock(Scope scope, std::int64_t jobId) : m_scope(scope), m_jobId(jobId), m_owns(true) {}
@@ -46,6 +46,8 @@ QCoro::Task<PackLock> lockPack(std::int64_t jobId);
 QCoro::Task<PackLock> lockPackDownload(std::int64_t jobId);
 // Waits until no other save of the job's state runs.
 QCoro::Task<PackLock> lockStateSave(std::int64_t jobId);
+// Waits until no other save of the job's site report runs.
+QCoro::Task<PackLock> lockReportSave(std::int64_t jobId);
 // Waits until no other push of the job's pending edits runs.
 QCoro::Task<PackLock> lockPackPush(std::int64_t jobId);
 

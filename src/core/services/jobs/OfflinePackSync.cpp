@@ -14,7 +14,7 @@
 
 namespace vek::offline {
 
-QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int64_t jobId, QString account)
+QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int64_t jobId)
 {
     // The files are read first: the writes go out later, as steps of the caller's action.
     const PendingSaves::ActionId action = PendingSaves::currentAction();
@@ -108,12 +108,6 @@ QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int
                 writeBytes(jobFile(jobId, kSiteReportLocal), bytes);
                 reportWritten = bytes;
             }
-            // The account's draft goes only when the server took what it holds: another draft
-            // (made on another computer's copy, or newer) stays.
-            const QString draftPath = siteReportDraftFile(account, jobId);
-            if (const std::optional<SiteReportDraft> draft = readSiteReportDraft(draftPath);
-                draft && (json::sameValue(draft->report, *report) || json::sameValue(draft->report, answer)))
-                removeFileOnce(draftPath);
         }
     }
 

@@ -19,8 +19,7 @@ class ApiClient;
 
 namespace offline {
 
-// account: whose draft of the site report goes once the pack's report has been sent.
-QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int64_t jobId, QString account);
+QCoro::Task<OfflineSyncResult> syncPack(std::shared_ptr<ApiClient> api, std::int64_t jobId);
 
 } // namespace offline
 
