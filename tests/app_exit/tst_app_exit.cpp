@@ -39,8 +39,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace vek;
 namespace fx = vek::test::office;
@@ -93,17 +95,21 @@ bool stoppedUnrun(QFuture<int> future)
     return false;
 }
 
-// A 12-megapixel camera photo of noise: over the report's 4 MB, so it is decoded and compressed.
-QByteArray noisyPhoto()
+// A picture of that size whose pixels vary in the bits kept (noise, as in a camera's pictures):
+// its lines are drawn at random from 64 lines of noise, too far apart for a PNG's compression to
+// find them again.
+QImage noise(QSize size, quint32 bits)
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     QRandomGenerator random(80);
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < std::min(64, image.height()); ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+            line[x] = 0xff406080u ^ (random.generate() & bits);
     }
-    return test::imageBytes(image, "JPEG", 95);
+    for (int y = 64; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), image.constScanLine(int(random.bounded(64))), image.bytesPerLine());
+    return image;
 }
 
 void writeFixtures(const QString &folder)
@@ -113,10 +119,12 @@ void writeFixtures(const QString &folder)
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
     };
-    // A 16-megapixel picture, decoded whole by the picture view.
-    write("picture.png", fx::bigPng(4000));
+    // A 16-megapixel picture, decoded whole by the picture view: a PNG decoder reads it a few
+    // kilobytes at a time, each piece a few thousand pixels.
+    write("picture.png", test::imageBytes(noise(QSize(4000, 4000), 0x030303u), "PNG", 90));
     write("page.pdf", test::titlePagePdf("Anleggsrapport", 48));
-    write("photo.jpg", noisyPhoto());
+    // A 12-megapixel camera photo: over the report's 4 MB, so it is decoded and compressed.
+    write("photo.jpg", test::imageBytes(noise(QSize(4000, 3000), 0xffffffu), "JPEG", 95));
     for (const fx::HostileFile &file : fx::hostileFiles()) {
         // A Word file that shows one big picture a hundred times (decoded once, scaled).
         if (file.name == u"repeated picture references")
