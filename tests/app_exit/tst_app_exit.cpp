@@ -66,8 +66,8 @@ QByteArray fixture(const QString &folder, const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// count reads of work on the reader pool, each looking for the application object before and after.
-// Answers the future of the last.
+// Starts `count` reads of work on the reader pool, each looking for the application object before
+// and after; answers the future of the last.
 template<typename Work>
 QFuture<int> startReads(int count, Work work)
 {
