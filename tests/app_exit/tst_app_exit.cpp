@@ -39,8 +39,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace vek;
 namespace fx = vek::test::office;
@@ -64,8 +66,8 @@ QByteArray fixture(const QString &folder, const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// count reads of work on the reader pool, each looking for the application object before and after.
-// Answers the future of the last.
+// Starts `count` reads of work on the reader pool, each looking for the application object before
+// and after; answers the future of the last.
 template<typename Work>
 QFuture<int> startReads(int count, Work work)
 {
@@ -93,17 +95,21 @@ bool stoppedUnrun(QFuture<int> future)
     return false;
 }
 
-// A 12-megapixel camera photo of noise: over the report's 4 MB, so it is decoded and compressed.
-QByteArray noisyPhoto()
+// A picture of that size whose pixels vary in the bits kept (noise, as in a camera's pictures):
+// its lines are drawn at random from 64 lines of noise, too far apart for a PNG's compression to
+// find them again.
+QImage noise(QSize size, quint32 bits)
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     QRandomGenerator random(80);
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < std::min(64, image.height()); ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+            line[x] = 0xff406080u ^ (random.generate() & bits);
     }
-    return test::imageBytes(image, "JPEG", 95);
+    for (int y = 64; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), image.constScanLine(int(random.bounded(64))), image.bytesPerLine());
+    return image;
 }
 
 void writeFixtures(const QString &folder)
@@ -113,18 +119,20 @@ void writeFixtures(const QString &folder)
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
     };
-    // A 16-megapixel picture, decoded whole by the picture view.
-    write("picture.png", fx::bigPng(4000));
+    // A 16-megapixel picture, decoded whole by the picture view: a PNG decoder reads it a few
+    // kilobytes at a time, each piece a few thousand pixels.
+    write("picture.png", test::imageBytes(noise(QSize(4000, 4000), 0x030303u), "PNG", 90));
     write("page.pdf", test::titlePagePdf("Anleggsrapport", 48));
-    write("photo.jpg", noisyPhoto());
+    // A 12-megapixel camera photo: over the report's 4 MB, so it is decoded and compressed.
+    write("photo.jpg", test::imageBytes(noise(QSize(4000, 3000), 0xffffffu), "JPEG", 95));
     for (const fx::HostileFile &file : fx::hostileFiles()) {
         // A Word file that shows one big picture a hundred times (decoded once, scaled).
         if (file.name == u"repeated picture references")
             write("pictures.docx", file.build());
+        // Seconds of reading that build next to nothing.
+        if (file.name == u"deep nesting (Word)")
+            write("slow.docx", file.build());
     }
-    write("slow.xlsx", fx::oneSheetWorkbook({QStringLiteral("xl/worksheets/sheet1.xml"), fx::kSheetOpen,
-                                             "<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>", 600'000,
-                                             fx::kSheetClose}));
 }
 
 // What the Office page's read does on the reader pool.
@@ -145,7 +153,7 @@ int closeWhileReading(int argc, char **argv, const QString &mode, double boundSc
     const QByteArray picture = fixture(folder, "picture.png");
     const QByteArray pdf = fixture(folder, "page.pdf");
     const QByteArray word = fixture(folder, "pictures.docx");
-    const QByteArray workbook = fixture(folder, "slow.xlsx");
+    const QByteArray slowWord = fixture(folder, "slow.docx");
     const QString photo = QDir(folder).filePath(QStringLiteral("photo.jpg"));
     const QString compressed = QDir(folder).filePath(QStringLiteral("compressed"));
     const pickedphotos::Scope picks{QDir(folder).filePath(QStringLiteral("account")), 80};
@@ -160,7 +168,7 @@ int closeWhileReading(int argc, char **argv, const QString &mode, double boundSc
         return source ? source->image(0, 2400).width() : 0;
     };
     const auto previewWord = [word] { return readOffice(QStringLiteral(".docx"), word); };
-    const auto previewWorkbook = [workbook] { return readOffice(QStringLiteral(".xlsx"), workbook); };
+    const auto previewSlowWord = [slowWord] { return readOffice(QStringLiteral(".docx"), slowWord); };
     // The site report's photo: read as a picked file, then brought under the size limit.
     const auto preparePhoto = [picks, photo, compressed] {
         const pickedphotos::PhotoFile file = pickedphotos::read(picks, photo, 64 * 1024 * 1024);
@@ -184,7 +192,7 @@ int closeWhileReading(int argc, char **argv, const QString &mode, double boundSc
     } else if (mode == u"pictures") {
         startReads(reads = 8, decodePicture);
     } else if (mode == u"office") {
-        startReads(reads = 8, previewWorkbook);
+        startReads(reads = 8, previewSlowWord);
     } else if (mode == u"stuck") {
         // A read that never looks at the program's end (a file on a share that hangs, a page the
         // PDF library draws for long): the toolkit stays in use until the process ends.
@@ -246,15 +254,14 @@ private slots:
     void closingWhileReading_data()
     {
         QTest::addColumn<QString>("mode");
-        // The readers' bound as a share of kReadersExitBound (2 s). A picture's decode (about 1 s)
-        // and the workbook's read (over 2 s) that did not stop at once would outlast theirs; a
-        // stopped read under the sanitizers frees what it built for up to half a second.
+        // The readers' bound as a share of kReadersExitBound (2 s): a picture's decode (about 1 s)
+        // or the Word file's read (several seconds) that did not stop at once would outlast it.
         QTest::addColumn<double>("boundScale");
         // Whether the readers end within their bound, so that the program tears down normally.
         QTest::addColumn<bool>("readersEnd");
         QTest::newRow("pictures, PDF pages, Office previews and photos") << QStringLiteral("everything") << 1.0 << true;
         QTest::newRow("a picture being decoded stops") << QStringLiteral("pictures") << 0.25 << true;
-        QTest::newRow("an Office file being read stops") << QStringLiteral("office") << 0.75 << true;
+        QTest::newRow("an Office file being read stops") << QStringLiteral("office") << 0.25 << true;
         QTest::newRow("a read that does not stop") << QStringLiteral("stuck") << 0.1 << false;
     }
 
