@@ -556,6 +556,31 @@ private slots:
                             + pointsJson(HeightWorkChecklistScreenState::questions()) + "}"));
     }
 
+    // The AI rewrite button of a multi-line field stands beside the field, at its right end, and
+    // covers none of its text.
+    void aiButtonBesideTheField()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        PageHarness harness;
+        openFromRiskAnalysis(harness, fx.server, 1, QStringLiteral("HeightWorkChecklistScreen"));
+        for (const QString &name : {QStringLiteral("rescueMethodField"), QStringLiteral("rescueEquipmentField")}) {
+            QQuickItem *input = harness.find(name + QStringLiteral("Input"));
+            QVERIFY2(input, qPrintable(name));
+            // The field's frame: the text area's background, as wide as its view.
+            auto *field = input->property("background").value<QQuickItem *>();
+            QVERIFY2(field, qPrintable(name));
+            QQuickItem *button = nullptr;
+            QTRY_VERIFY((button = findShown(harness.find(name + QStringLiteral("Ai")), QStringLiteral("aiRewriteButton"))));
+            QVERIFY(harness.waitForFrame());
+            const QRectF fieldRect = field->mapRectToScene(field->boundingRect());
+            const QRectF buttonRect = button->mapRectToScene(button->boundingRect());
+            QVERIFY2(fieldRect.width() > 200, qPrintable(name));
+            QVERIFY2(buttonRect.left() >= fieldRect.right(), qPrintable(name));
+            QVERIFY2(buttonRect.top() >= fieldRect.top() && buttonRect.bottom() <= fieldRect.bottom() + 1, qPrintable(name));
+        }
+    }
+
     // A new Stop Take 5 approved with all ten boxes; the approved demo entry opens locked and
     // leaves nothing behind.
     void stopTake5FromRiskAnalysis()

@@ -36,8 +36,12 @@ ColumnLayout {
         ScrollView {
             id: areaScroll
             Layout.fillWidth: true
-            // The text wraps at the view's width: its own width never follows its content.
+            // The text wraps at the view's width: its own width never follows its content. Its
+            // width comes from the row alone: an implicit width of content as wide as the view
+            // would follow every width the row gives it and keep the row from ever settling (the
+            // AI button then stays unplaced, over the text).
             contentWidth: availableWidth
+            implicitWidth: 0
             Layout.minimumHeight: root.minimumLines * root.lineHeight + area.topPadding + area.bottomPadding
             Layout.maximumHeight: root.maximumLines * root.lineHeight + area.topPadding + area.bottomPadding
             Layout.preferredHeight: area.contentHeight + area.topPadding + area.bottomPadding
