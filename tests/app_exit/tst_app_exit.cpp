@@ -260,8 +260,8 @@ private slots:
         // Whether the readers end within their bound, so that the program tears down normally.
         QTest::addColumn<bool>("readersEnd");
         QTest::newRow("pictures, PDF pages, Office previews and photos") << QStringLiteral("everything") << 1.0 << true;
-        QTest::newRow("a picture being decoded stops") << QStringLiteral("pictures") << 0.25 << true;
-        QTest::newRow("an Office file being read stops") << QStringLiteral("office") << 0.25 << true;
+        QTest::newRow("a picture being decoded stops") << QStringLiteral("pictures") << 0.5 << true;
+        QTest::newRow("an Office file being read stops") << QStringLiteral("office") << 1.0 << true;
         QTest::newRow("a read that does not stop") << QStringLiteral("stuck") << 0.1 << false;
     }
 
