@@ -135,11 +135,13 @@ struct ServerSwitch
 {
     ServerSwitch(StandinServer &server, StandinResponse answer)
     {
-        server.route("PUT", "/jobs/1/state", [this, answer](StandinServer &, const RecordedRequest &request, const auto &) {
+        server.route("PUT", "/jobs/1/state", [this, answer](StandinServer &standin, const RecordedRequest &request, const auto &) {
             if (!up) {
                 ++refused;
                 return answer;
             }
+            // Taken as a server takes it: a read after it finds what landed.
+            standin.data()["job_states"]["1"] = request.json();
             landed.append(request.json());
             landedRequests.append(request);
             return StandinResponse::empty(204);
