@@ -1,5 +1,7 @@
 #include "office/OfficeText.h"
 
+#include "office/OfficeCancel.h"
+
 #include "text/Text.h"
 
 #include <QHash>
@@ -278,7 +280,12 @@ std::optional<ElementMatch> ElementScanner::next()
 {
     const qsizetype n = m_text.size();
     const std::size_t gtSlot = m_needles.size() - 1;
+    // A part of millions of tags no rule names (deep nesting) is passed over here alone: its read
+    // is stopped between them too.
+    std::uint32_t passed = 0;
     while (m_pos < n) {
+        if ((++passed & 0xFFF) == 0)
+            checkReadGoing();
         const qsizetype lt = m_text.indexOf(QLatin1Char('<'), m_pos);
         if (lt < 0)
             break;
