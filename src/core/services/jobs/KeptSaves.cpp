@@ -409,11 +409,6 @@ QCoro::Task<> KeptSaves::drop(QString account, std::int64_t jobId, KeptKind kind
     co_await std::move(removing);
 }
 
-QCoro::Task<> KeptSaves::dropState(QString account, std::int64_t jobId)
-{
-    return drop(std::move(account), jobId, KeptKind::State);
-}
-
 QCoro::Task<QList<KeptSaves::KeptDocument>> KeptSaves::keptDocuments(QString account)
 {
     QCoro::Task<QList<KeptDocument>> listing = awaitOnReaderPool([account] {

@@ -120,7 +120,6 @@ public:
     static QCoro::Task<> keepState(QString account, std::int64_t jobId, Json state, std::optional<Json> base,
                                    std::vector<Json> earlier = {});
     static QCoro::Task<std::optional<KeptState>> readState(QString account, std::int64_t jobId);
-    static QCoro::Task<> dropState(QString account, std::int64_t jobId);
     // The documents account keeps.
     struct KeptDocument
     {
@@ -147,7 +146,6 @@ public:
     // Two versions of a document are the same as the server stores it (whatever the order of
     // keys; the state as its server form).
     static bool sameDocument(KeptKind kind, const Json &a, const Json &b);
-    static bool sameState(const Json &a, const Json &b) { return sameDocument(KeptKind::State, a, b); }
 
     // The documents edits are made from. A stamp orders them: each one given is newer than all before.
     struct Base
