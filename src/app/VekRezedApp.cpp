@@ -4,7 +4,8 @@
 
 #include "Navigator.h"
 #include "platform/MemoryTuning.h"
-#include "platform/ReaderPool.h"
+#include "platform/ProgramEnd.h"
+#include "services/net/HttpExchange.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,8 +24,7 @@
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(VekRezed_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(VekRezed_Features_AuthPlugin)
@@ -140,27 +140,24 @@ int VekRezedApp::run(int argc, char **argv)
     QSurfaceFormat::setDefaultFormat(format);
     // A widgets application, so that the desktop's own file dialogs can be shown.
     QApplication app(argc, argv);
+    // Inside the application object's life: made after it, gone before it.
+    net::ConnectionManagers managers;
     configure(app);
     DesktopPlatformServices platform;
     PlatformServices::setInstance(&platform);
-    QQmlApplicationEngine engine;
-    if (!load(engine))
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    if (!load(*engine))
         return 1;
-    platform.setWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
-    return endAfterClose(app.exec());
+    platform.setWindow(qobject_cast<QWindow *>(engine->rootObjects().constFirst()));
+    const int code = app.exec();
+    return endAfterClose(code, [&engine] { engine.reset(); });
 }
 
-int VekRezedApp::endAfterClose(int code)
+int VekRezedApp::endAfterClose(int code, const std::function<void()> &dropPages)
 {
-    if (endReaders())
-        return code;
-    // A reader that does not stop (a page the PDF library renders, a file on a network share that
-    // hangs) may use the toolkit's image and document classes and their plugins until it ends:
-    // the windowing system, the plugins and the static objects are not torn down under it. The
-    // program's files are replaced whole (a temporary name renamed), so a write cut here leaves
-    // the file as it was.
-    std::fflush(nullptr);
-    std::_Exit(code);
+    if (!endProgram(dropPages))
+        endProcessNow(code);
+    return code;
 }
 
 } // namespace vek

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QGuiApplication;
@@ -33,11 +34,11 @@ public:
     static bool load(QQmlApplicationEngine &engine);
 
     // What the program does once its window has closed (after QuitGuard's waits) and its event
-    // loop has ended, before the window, the engine and the application object go: ends the
-    // reader threads (endReaders: queued reads dropped, running ones stopped, waited for at most
-    // kReadersExitBound). Answers code when they have ended; when one still runs, ends the process
-    // at once with code, its output flushed, and tears nothing down under it.
-    static int endAfterClose(int code);
+    // loop has ended: the end in its one order (endProgram, platform/ProgramEnd.h), dropPages
+    // letting the pages and the engine go. Answers code when everything has ended; when a reader
+    // still runs past its bound, ends the process at once with code (its writes on disk) and tears
+    // nothing down under it.
+    static int endAfterClose(int code, const std::function<void()> &dropPages = {});
 
     static int run(int argc, char **argv);
 };

@@ -7,6 +7,7 @@
 #include "models/Abra.h"
 #include "models/ListReaders.h"
 #include "services/net/ApiClient.h"
+#include "services/net/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -146,6 +147,7 @@ void manyEmptyItems()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    vek::net::ConnectionManagers managers;
     std::printf("ABRA catalogue decoding, %d ABRAs, %d rounds of %d runs each (thread CPU time)\n", kAbras, kRounds, kRuns);
     report("list (summaries)", {json::compact(catalogue(false))}, false);
     QList<QByteArray> details;

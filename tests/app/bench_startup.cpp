@@ -7,6 +7,7 @@
 
 #include "BenchStats.h"
 #include "VekRezedApp.h"
+#include "services/net/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,6 +79,7 @@ int runChild(int argc, char **argv, Kind kind)
     const bool app = kind == Kind::Program;
     g_clock.start();
     QGuiApplication application(argc, argv);
+    vek::net::ConnectionManagers managers;
     const qint64 applicationUs = g_clock.nsecsElapsed() / 1000;
     QQmlApplicationEngine engine;
     if (app) {

@@ -298,8 +298,10 @@ int main(int argc, char **argv)
                                  QString::fromUtf8(argv[4]));
     QGuiApplication app(argc, argv);
     vek::test::initTestApplication();
-    AppExitTest test;
-    return QTest::qExec(&test, argc, argv);
+    return vek::test::runTestProgram([&] {
+        AppExitTest test;
+        return QTest::qExec(&test, argc, argv);
+    });
 }
 
 #include "tst_app_exit.moc"

@@ -13,6 +13,7 @@
 #include "services/reports/AiTextApi.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
+#include "services/net/HttpExchange.h"
 #include "services/auth/AuthApi.h"
 #include "services/auth/AuthSession.h"
 #include "services/auth/LoginPreferences.h"
@@ -769,6 +770,33 @@ private slots:
         QTRY_VERIFY(state.featureKnown());
         QCOMPARE(state.featureEnabled(), enabled);
         QVERIFY(fx.server.requestsTo("GET", QStringLiteral("/ai/feature")).size() > asked); // nothing cached
+    }
+
+    // However many buttons ask, the checks of one session go through one client (one connection
+    // manager); a check in another session goes through that session's, with its token.
+    void featureChecksShareAClient()
+    {
+        ServerFixture fx;
+        fx.signIn(1);
+        (void)await(AiFeatureAccess::instance().isEnabled()); // this session's client is made
+        const int managers = net::ConnectionManagers::alive();
+        fx.server.holdAnswers(true);
+        std::vector<QCoro::Task<bool>> checks;
+        for (int i = 0; i < 5; ++i)
+            checks.push_back(AiFeatureAccess::instance().isEnabled());
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/ai/feature")).size(), 6);
+        QCOMPARE(net::ConnectionManagers::alive(), managers);
+
+        AuthSession::setToken(std::nullopt);
+        fx.signIn(2);
+        checks.push_back(AiFeatureAccess::instance().isEnabled());
+        QTRY_COMPARE(fx.server.requestsTo("GET", QStringLiteral("/ai/feature")).size(), 7);
+        QCOMPARE(net::ConnectionManagers::alive(), managers + 1);
+        QCOMPARE(fx.server.requestsTo("GET", QStringLiteral("/ai/feature")).constLast().header("Authorization"),
+                 std::optional<QByteArray>("Bearer " + AuthSession::token().value_or(QString()).toUtf8()));
+        fx.server.releaseHeld();
+        for (QCoro::Task<bool> &check : checks)
+            (void)await(std::move(check));
     }
 
     void aiFeatureScope_data()

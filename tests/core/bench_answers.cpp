@@ -15,6 +15,7 @@
 #include "json/Json.h"
 #include "services/auth/AuthSession.h"
 #include "services/net/ApiClient.h"
+#include "services/net/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,6 +88,7 @@ bool report(const char *what, const QByteArray &body)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    vek::net::ConnectionManagers managers;
     std::printf("Large JSON answers through the client (%d rounds each)\n", kRounds);
     bool met = report("a list of job rows", test::jobRowsText(kAnswerBytes - 512));
     met = report("a list of empty objects", test::emptyObjectsText(kAnswerBytes / 3)) && met;

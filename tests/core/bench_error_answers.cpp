@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "services/auth/AuthSession.h"
 #include "services/documents/DocumentsApi.h"
+#include "services/net/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,6 +69,7 @@ Figures download(const QByteArray &statusLine, const QByteArray &contentType, ch
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    vek::net::ConnectionManagers managers;
     std::printf("A document download of 256 MB: a plain file beside an error answer (%d rounds each)\n", kRounds);
     const Figures plain = download("HTTP/1.1 200 OK", "application/pdf", 'p');
     const Figures failed = download("HTTP/1.1 502 Bad Gateway", "text/html", 'e');

@@ -9,6 +9,7 @@
 
 #include "json/Json.h"
 #include "services/net/ApiClient.h"
+#include "services/net/HttpExchange.h"
 
 #include <QCoreApplication>
 
@@ -67,6 +68,7 @@ void report(const char *what, const QByteArray &text, int runs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    vek::net::ConnectionManagers managers;
     std::printf("JSON answers read by the client beside a raw parse, %d rounds (thread CPU time)\n", kRounds);
     report("object of 100,000 keys", manyKeys(1'000'000), 9);
     report("list of 400,000 empty objects", test::emptyObjectsText(400'000), 9);

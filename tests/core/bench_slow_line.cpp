@@ -12,6 +12,7 @@
 #include "services/net/ApiClient.h"
 #include "services/net/UploadBody.h"
 #include "services/saves/PendingSaves.h"
+#include "services/net/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,6 +56,7 @@ bool report(const char *what, qint64 bytes, Transfer &&transfer)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    vek::net::ConnectionManagers managers;
     initTestApplication();
     durations::setTimeoutScale(1.0);
     ServerFixture fx;

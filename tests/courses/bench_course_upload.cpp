@@ -13,6 +13,7 @@
 #include "services/auth/AuthApi.h"
 #include "services/auth/AuthSession.h"
 #include "services/net/ApiClient.h"
+#include "services/net/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,6 +96,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    vek::net::ConnectionManagers managers;
     initTestApplication();
     // The program's own 30 s; a stand-in from a debug build parses 70 MB of JSON slowly, so there
     // the limit is raised (VEK_BENCH_TIMEOUT_SCALE) rather than timing out.

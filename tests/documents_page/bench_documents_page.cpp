@@ -11,6 +11,7 @@
 #include "models/Job.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobsApi.h"
+#include "services/net/HttpExchange.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -117,6 +118,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication application(argc, argv);
+    vek::net::ConnectionManagers managers;
     initTestApplication();
     // The sign-in page under the stack waits on scaled timers; the documents page has none.
     durations::setScale(0.1);

@@ -9,6 +9,7 @@
 #include "models/Job.h"
 #include "models/ListReaders.h"
 #include "services/jobs/JobsApi.h"
+#include "services/net/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,6 +53,7 @@ QByteArray makeList(int count)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    vek::net::ConnectionManagers managers;
     const int count = 5000;
     const int runs = 15;
     const QByteArray bytes = makeList(count);

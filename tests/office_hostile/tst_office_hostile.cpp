@@ -350,8 +350,10 @@ int main(int argc, char **argv)
     }
     QGuiApplication app(argc, argv);
     vek::test::initTestApplication();
-    OfficeHostileTest test;
-    return QTest::qExec(&test, argc, argv);
+    return vek::test::runTestProgram([&] {
+        OfficeHostileTest test;
+        return QTest::qExec(&test, argc, argv);
+    });
 }
 
 #include "tst_office_hostile.moc"

@@ -7,6 +7,7 @@
 // test process, which keeps its event loop turning while the child works.
 
 #include "TestSupport.h"
+#include "services/net/HttpExchange.h"
 
 #include "config/Durations.h"
 #include "models/Job.h"
@@ -187,14 +188,17 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--crash-child") == 0) {
         QCoreApplication app(argc, argv);
+        net::ConnectionManagers managers;
         return runChild(app.arguments());
     }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     vek::test::initTestApplication();
-    OfflineCrashTest tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return vek::test::runTestProgram([&] {
+        OfflineCrashTest tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&tc, argc, argv);
+    });
 }
 
 #include "tst_offline_crash.moc"

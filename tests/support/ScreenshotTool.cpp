@@ -29,6 +29,7 @@
 #include "models/Job.h"
 #include "models/UserProfile.h"
 #include "services/auth/AuthSession.h"
+#include "services/net/HttpExchange.h"
 #include "platform/AppFolders.h"
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/KeptSaves.h"
@@ -46,6 +47,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -73,6 +75,7 @@ void tap(QQuickWindow *window, QQuickItem *item)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    vek::net::ConnectionManagers managers;
     vek::VekRezedApp::configure(app);
     const QStringList args = app.arguments();
     const QString out = args.value(1, QStringLiteral("screenshot.png"));
@@ -211,7 +214,8 @@ int main(int argc, char **argv)
         }
     }
 
-    QQmlApplicationEngine engine;
+    auto owned = std::make_unique<QQmlApplicationEngine>();
+    QQmlApplicationEngine &engine = *owned;
     if (!vek::VekRezedApp::load(engine))
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -274,5 +278,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the page fetched a picture named in a server's text\n");
         app.exit(saved && probe.connections() == 0 ? 0 : 1);
     });
-    return app.exec();
+    const int code = app.exec();
+    return vek::VekRezedApp::endAfterClose(code, [&owned] { owned.reset(); });
 }

@@ -3,14 +3,20 @@
 #include "VekRezedApp.h"
 #include "config/Durations.h"
 #include "platform/MemoryTuning.h"
+#include "platform/ProgramEnd.h"
 #include "platform/ReaderPool.h"
+#include "services/net/HttpExchange.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QQuickStyle>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <utility>
 
 namespace vek::test {
@@ -92,6 +98,64 @@ void initTestApplication()
     // opens a page before it looks for a message raised meanwhile still finds it on a busy machine.
     durations::setShownScale(5.0);
     VekRezedApp::registerTypes();
+}
+
+namespace {
+
+QStringList aliveNow()
+{
+    QStringList left;
+    if (const int managers = net::ConnectionManagers::alive())
+        left << QStringLiteral("%1 connection manager(s)").arg(managers);
+    // The program's threads by the names they carry (the system cuts a name to 15 bytes): a
+    // connection manager's, and those of the program's pools, which are named "vek-...". The
+    // toolkit's own service threads (its proxy lookup, its name lookups' pool, the D-Bus
+    // connection) are not the program's; Qt's global pool is waited for by the end itself.
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll().trimmed());
+        if (name.startsWith(QLatin1String("QNetworkAccessM")) || name.startsWith(QLatin1String("vek-")))
+            left << QStringLiteral("thread \"%1\"").arg(name);
+    }
+    return left;
+}
+
+} // namespace
+
+QStringList leftAtEnd()
+{
+    // A thread that has ended its work (a pool's joined thread) leaves the system's list a moment
+    // later: what is still there after a few seconds has not ended.
+    QStringList left = aliveNow();
+    QElapsedTimer clock;
+    clock.start();
+    while (!left.isEmpty() && clock.elapsed() < 5000) {
+        QThread::msleep(10);
+        left = aliveNow();
+    }
+    return left;
+}
+
+int runTestProgram(const std::function<int()> &run)
+{
+    int code = 0;
+    {
+        net::ConnectionManagers managers;
+        code = run();
+        if (!endProgram()) {
+            std::fprintf(stderr, "FAIL!  : a reader still ran past its bound at the end of the tests\n");
+            endProcessNow(1);
+        }
+    }
+    const QStringList left = leftAtEnd();
+    if (left.isEmpty())
+        return code;
+    std::fprintf(stderr, "FAIL!  : alive as the application object goes: %s\n", qPrintable(left.join(QLatin1String(", "))));
+    std::fflush(stderr);
+    return code ? code : 1;
 }
 
 ServerFixture::ServerFixture()

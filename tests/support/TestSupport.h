@@ -11,6 +11,7 @@
 #include <optional>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QStringList>
 #include <QTest>
 
 #include "TryWaits.h"
@@ -189,10 +190,22 @@ private:
 // Application-wide test set-up: offscreen platform, Material style, short time-outs, QML modules.
 void initTestApplication();
 
+// The end of a test binary, as the program ends: `run` (the tests) under the one owner of the
+// connection managers, then the program's end (endProgram: writes finished, replies aborted,
+// readers stopped, managers deleted), then the guard: the binary fails when a connection manager,
+// or a thread the program started (a manager's thread, a pool's thread), is still alive as the
+// application object is about to go. Answers the binary's exit code.
+int runTestProgram(const std::function<int()> &run);
+
+// What outlives the program's end and must not: live connection managers and the program's
+// threads by name (empty when nothing does), once a thread that has just ended had a few seconds
+// to leave.
+QStringList leftAtEnd();
+
 } // namespace vek::test
 
 // A test's main(): the given application class (QApplication for tests that show widgets) on the
-// offscreen platform unless QT_QPA_PLATFORM names another one.
+// offscreen platform unless QT_QPA_PLATFORM names another one, ended as the program ends.
 #define VEK_TEST_MAIN_WITH(AppClass, TestObject)                                                   \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
@@ -200,9 +213,11 @@ void initTestApplication();
                                                                          : qgetenv("QT_QPA_PLATFORM")); \
         AppClass app(argc, argv);                                                                  \
         vek::test::initTestApplication();                                                          \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        return vek::test::runTestProgram([&] {                                                     \
+            TestObject tc;                                                                         \
+            QTEST_SET_MAIN_SOURCE_PATH                                                             \
+            return QTest::qExec(&tc, argc, argv);                                                  \
+        });                                                                                        \
     }
 
 #define VEK_TEST_MAIN(TestObject) VEK_TEST_MAIN_WITH(QGuiApplication, TestObject)

@@ -63,7 +63,7 @@ void ApiClient::throwUnreadable(const nlohmann::json::parse_error &error)
     throw ApiException(invalidAnswerText());
 }
 
-const std::shared_ptr<QNetworkAccessManager> &ApiClient::http() const
+const std::shared_ptr<net::HttpClient> &ApiClient::http() const
 {
     if (!m_http)
         m_http = net::newHttpClient();
@@ -226,7 +226,7 @@ void ApiClient::requireServerAddress(const QUrl &url)
         throw std::invalid_argument("Serveradressen mangler et vertsnavn.");
 }
 
-QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<QNetworkAccessManager> http, Request request)
+QCoro::Task<ApiClient::Answer> ApiClient::send(std::shared_ptr<net::HttpClient> http, Request request)
 {
     // A request of a session that has ended throws here, before anything is sent.
     const SessionBinding::Credentials session = SessionBinding::credentialsOf(request.session);
@@ -304,7 +304,7 @@ void ApiClient::checkGoing(const std::shared_ptr<std::atomic_bool> &gone)
         throw ApiException(readStoppedText());
 }
 
-QCoro::Task<Json> ApiClient::sendForJson(std::shared_ptr<QNetworkAccessManager> http, Request request, Shape shape)
+QCoro::Task<Json> ApiClient::sendForJson(std::shared_ptr<net::HttpClient> http, Request request, Shape shape)
 {
     std::shared_ptr<std::atomic_bool> gone = request.gone;
     Answer answer = co_await send(std::move(http), std::move(request));
@@ -326,7 +326,7 @@ QCoro::Task<Json> ApiClient::sendForJson(std::shared_ptr<QNetworkAccessManager> 
     co_return value;
 }
 
-QCoro::Task<QByteArray> ApiClient::sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request)
+QCoro::Task<QByteArray> ApiClient::sendForBytes(std::shared_ptr<net::HttpClient> http, Request request)
 {
     Answer answer = co_await send(std::move(http), std::move(request));
     if (answer.status < 200 || answer.status > 299) {
@@ -336,7 +336,7 @@ QCoro::Task<QByteArray> ApiClient::sendForBytes(std::shared_ptr<QNetworkAccessMa
     co_return answer.body;
 }
 
-QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<QNetworkAccessManager> http, Request request)
+QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<net::HttpClient> http, Request request)
 {
     Answer answer = co_await send(std::move(http), std::move(request));
     if (answer.status < 200 || answer.status > 299) {
@@ -350,7 +350,7 @@ QCoro::Task<QByteArray> ApiClient::sendForText(std::shared_ptr<QNetworkAccessMan
     co_return co_await std::move(checking);
 }
 
-QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
+QCoro::Task<std::optional<Json>> ApiClient::sendForAcceptance(std::shared_ptr<net::HttpClient> http,
                                                               Request request)
 {
     PendingSaves::instance().checkWriteHeld(request.method, request.path);

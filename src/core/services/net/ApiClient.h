@@ -17,13 +17,13 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class QUrl;
 
 namespace vek {
 
 namespace net {
 class FileWriter;
+class HttpClient;
 }
 
 // A JSON body already written as text (an upload's body, built straight into one buffer so a
@@ -225,17 +225,17 @@ private:
                         Transfer transfer = Transfer::None) const;
     // The only coroutines of the client. They are static and take everything by value, so that a
     // destroyed ApiClient cannot be touched after a suspension.
-    static QCoro::Task<Answer> send(std::shared_ptr<QNetworkAccessManager> http, Request request);
-    static QCoro::Task<Json> sendForJson(std::shared_ptr<QNetworkAccessManager> http, Request request, Shape shape);
-    static QCoro::Task<QByteArray> sendForBytes(std::shared_ptr<QNetworkAccessManager> http, Request request);
-    static QCoro::Task<QByteArray> sendForText(std::shared_ptr<QNetworkAccessManager> http, Request request);
-    static QCoro::Task<std::optional<Json>> sendForAcceptance(std::shared_ptr<QNetworkAccessManager> http,
+    static QCoro::Task<Answer> send(std::shared_ptr<net::HttpClient> http, Request request);
+    static QCoro::Task<Json> sendForJson(std::shared_ptr<net::HttpClient> http, Request request, Shape shape);
+    static QCoro::Task<QByteArray> sendForBytes(std::shared_ptr<net::HttpClient> http, Request request);
+    static QCoro::Task<QByteArray> sendForText(std::shared_ptr<net::HttpClient> http, Request request);
+    static QCoro::Task<std::optional<Json>> sendForAcceptance(std::shared_ptr<net::HttpClient> http,
                                                               Request request);
 
-    // The connection manager, made at the first request: a page that sends none (the sign-in page
-    // while it opens) does not pay for it.
-    const std::shared_ptr<QNetworkAccessManager> &http() const;
-    mutable std::shared_ptr<QNetworkAccessManager> m_http;
+    // The connection manager lent to this client (ConnectionManagers owns it), made at the first
+    // request: a page that sends none (the sign-in page while it opens) does not pay for it.
+    const std::shared_ptr<net::HttpClient> &http() const;
+    mutable std::shared_ptr<net::HttpClient> m_http;
     const std::shared_ptr<std::atomic_bool> m_gone;
     const SessionBinding m_session;
 };

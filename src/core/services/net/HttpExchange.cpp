@@ -7,6 +7,8 @@
 #include "platform/ReaderPool.h"
 #include "platform/Wakeup.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -28,6 +30,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -38,12 +41,15 @@ namespace vek::net {
 
 namespace {
 
-struct DeleteLater
+// A request's reply, deleted later once its exchange is over; gone already when its manager went
+// first (the program's end).
+struct ReplyHolder
 {
-    void operator()(QObject *object) const
+    QPointer<QNetworkReply> reply;
+    ~ReplyHolder()
     {
-        if (object)
-            object->deleteLater();
+        if (reply)
+            reply->deleteLater();
     }
 };
 
@@ -817,10 +823,20 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
 };
 
-class RefusingManager : public QNetworkAccessManager
+// Every manager made here counts itself while it lives (ConnectionManagers::alive).
+std::atomic_int s_aliveManagers{0};
+
+class CountedManager : public QNetworkAccessManager
 {
 public:
-    using QNetworkAccessManager::QNetworkAccessManager;
+    explicit CountedManager(QObject *parent) : QNetworkAccessManager(parent) { ++s_aliveManagers; }
+    ~CountedManager() override { --s_aliveManagers; }
+};
+
+class RefusingManager : public CountedManager
+{
+public:
+    using CountedManager::CountedManager;
 
 protected:
     QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request, QIODevice *) override
@@ -851,11 +867,112 @@ QString answerTooLargeText(qint64 cap)
     return QStringLiteral("Svaret fra serveren er for stort (over %1 MB).").arg(cap / (1024 * 1024));
 }
 
-std::shared_ptr<QNetworkAccessManager> newHttpClient()
+// The owner's object, the parent of every manager it makes. Its state is the window's thread's.
+class ConnectionManagers::Home : public QObject
 {
-    std::shared_ptr<QNetworkAccessManager> http(new QNetworkAccessManager, DeleteLater{});
-    http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    return http;
+public:
+    QList<QPointer<QNetworkAccessManager>> managers() const
+    {
+        QList<QPointer<QNetworkAccessManager>> all;
+        for (QNetworkAccessManager *manager : findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly))
+            all.append(manager);
+        return all;
+    }
+    bool closed = false;
+};
+
+namespace {
+ConnectionManagers::Home *s_home = nullptr;
+} // namespace
+
+ConnectionManagers::ConnectionManagers()
+    : m_home(std::make_unique<Home>())
+{
+    Q_ASSERT(QCoreApplication::instance() && !s_home);
+    s_home = m_home.get();
+}
+
+ConnectionManagers::~ConnectionManagers()
+{
+    end();
+    s_home = nullptr;
+}
+
+void ConnectionManagers::abortReplies(std::chrono::milliseconds bound)
+{
+    if (!s_home)
+        return;
+    s_home->closed = true;
+    // An aborted reply wakes its reader through a posted call; the reader then ends its request,
+    // and its caller goes on (a failed save keeps its edit). Rounds until two in a row find no reply
+    // under way.
+    const QDeadlineTimer deadline(bound);
+    for (int quiet = 0; quiet < 2 && !deadline.hasExpired();) {
+        bool underWay = false;
+        for (const QPointer<QNetworkAccessManager> &manager : s_home->managers()) {
+            if (!manager)
+                continue;
+            for (const QPointer<QNetworkReply> &reply : manager->findChildren<QNetworkReply *>()) {
+                if (reply && !reply->isFinished()) {
+                    underWay = true;
+                    reply->abort();
+                }
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+        quiet = underWay ? 0 : quiet + 1;
+    }
+}
+
+void ConnectionManagers::end()
+{
+    if (!s_home)
+        return;
+    s_home->closed = true;
+    for (const QPointer<QNetworkAccessManager> &manager : s_home->managers())
+        delete manager.data();
+}
+
+int ConnectionManagers::alive()
+{
+    return s_aliveManagers.load();
+}
+
+HttpClient::HttpClient() = default;
+
+HttpClient::HttpClient(const QNetworkProxy &proxy)
+    : m_proxy(std::make_unique<QNetworkProxy>(proxy))
+{
+}
+
+HttpClient::~HttpClient()
+{
+    // Given back to the owner, which deletes it at its next turn: never inside a signal of one of
+    // its replies, whose last reader may be what lets go of it.
+    if (m_manager && s_home) {
+        QMetaObject::invokeMethod(
+            s_home, [manager = m_manager] { delete manager.data(); }, Qt::QueuedConnection);
+    }
+}
+
+QNetworkAccessManager *HttpClient::manager()
+{
+    if (!s_home || s_home->closed)
+        return nullptr;
+    if (!m_made) {
+        m_made = true;
+        auto *manager = new CountedManager(s_home);
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        if (m_proxy)
+            manager->setProxy(*m_proxy);
+        m_manager = manager;
+    }
+    return m_manager.data();
+}
+
+std::shared_ptr<HttpClient> newHttpClient()
+{
+    return std::make_shared<HttpClient>();
 }
 
 QNetworkRequest newRequest(const QUrl &url)
@@ -897,9 +1014,13 @@ struct Transfer
     std::shared_ptr<FileWriter> into;
 };
 
-QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request, QByteArray method,
+QCoro::Task<Hop> sendOnce(std::shared_ptr<HttpClient> http, QNetworkRequest request, QByteArray method,
                           QByteArray body, qint64 cap, std::chrono::milliseconds timeout, Transfer transfer)
 {
+    // The program ends: nothing more is sent (an unreachable server to the caller).
+    QNetworkAccessManager *manager = http->manager();
+    if (!manager)
+        co_return Hop{};
     // A file's body goes through a connection manager of its own, to the same proxy (or none), so
     // that it never takes a connection another request left open: the connection it opens is the
     // one new connection to that port, and carries it alone (over HTTP/1.1), which is what
@@ -908,23 +1029,25 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<QNetworkAccessManager> http, QNetworkR
     quint16 sendPort = 0;
     QList<Connection> before;
     if (sendsFile) {
-        const QNetworkProxy proxy = proxyFor(*http, request.url());
+        const QNetworkProxy proxy = proxyFor(*manager, request.url());
         sendPort = proxy.type() == QNetworkProxy::NoProxy
                        ? quint16(request.url().port(request.url().scheme() == QLatin1String("https") ? 443 : 80))
                        : proxy.port();
-        http = newHttpClient();
-        http->setProxy(proxy);
+        http = std::make_shared<HttpClient>(proxy);
+        manager = http->manager();
+        if (!manager)
+            co_return Hop{};
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         before = connectionsTo(sendPort);
     }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isNull() ? http->sendCustomRequest(request, method)
-                                                                    : http->sendCustomRequest(request, method, body));
+    const ReplyHolder reply{body.isNull() ? manager->sendCustomRequest(request, method)
+                                          : manager->sendCustomRequest(request, method, body)};
 
     // The timers and the connections belong to the reply, which is only ever deleted later: the
     // coroutine may resume (and finish) inside one of their signals when the abort ends the reply
     // at once.
     auto cut = std::make_shared<Cut>(Cut::None);
-    QNetworkReply *raw = reply.get();
+    QNetworkReply *raw = reply.reply;
     const auto stop = [cut, raw](Cut why) {
         if (*cut != Cut::None)
             return;
@@ -1025,8 +1148,7 @@ constexpr int kMaxRedirects = 10;
 
 } // namespace
 
-QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request,
-                                Exchange what)
+QCoro::Task<RawAnswer> exchange(std::shared_ptr<HttpClient> http, QNetworkRequest request, Exchange what)
 {
     // Redirects are followed here, one whole exchange after the other, and only within the
     // origin: the toolkit's own following, on a connection kept open, may send the first request

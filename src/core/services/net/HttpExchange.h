@@ -30,12 +30,14 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkProxy;
 class QObject;
 class QUrl;
 
@@ -66,8 +68,61 @@ QString brokenAnswerText();
 // A file whose pieces waited for the disk longer than kDiskStall.
 QString diskStalledText();
 
-// A connection manager that follows no redirect itself (exchange() follows those within the origin).
-std::shared_ptr<QNetworkAccessManager> newHttpClient();
+// The program's connection managers have one owner, made right after the application object and
+// gone before it (VekRezedApp::run, the tests' main). A client and its requests reach a manager
+// through an HttpClient, which lends it and owns nothing: the owner deletes a manager once no
+// HttpClient names it any more (at its next turn), and, as the program ends, every one left,
+// directly (which ends and joins the manager's thread; a deferred delete would never run after the
+// event loop). A request made while there is no owner, or once the end has begun, fails as an
+// unreachable server and sends nothing.
+class ConnectionManagers
+{
+public:
+    ConnectionManagers();
+    // Deletes every manager left (end(), when the program's end did not already).
+    ~ConnectionManagers();
+    ConnectionManagers(const ConnectionManagers &) = delete;
+    ConnectionManagers &operator=(const ConnectionManagers &) = delete;
+
+    // The end's first network step: no request is sent from now on, and every reply still under
+    // way is aborted, so that the coroutines waiting for them finish. Only posted events are
+    // delivered meanwhile (the calls that resume those coroutines), no timer, for at most bound.
+    static void abortReplies(std::chrono::milliseconds bound);
+    // Deletes every manager now. One-way: none is made afterwards.
+    static void end();
+    // Managers this process made (the QML engine's refusing ones included) that are still alive.
+    static int alive();
+
+    class Home;
+
+private:
+    std::unique_ptr<Home> m_home;
+};
+
+// A connection manager lent to a client and to the requests it makes (shared by them): made by
+// the owner at the first request, given back when the last holder lets go. It follows no redirect
+// itself (exchange() follows those within the origin).
+class HttpClient
+{
+public:
+    HttpClient();
+    // A manager that sends through proxy (a file's body: its own connection).
+    explicit HttpClient(const QNetworkProxy &proxy);
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    // The manager, made now if it is not yet; null when there is no owner, or the end has begun
+    // (or taken it).
+    QNetworkAccessManager *manager();
+
+private:
+    QPointer<QNetworkAccessManager> m_manager;
+    std::unique_ptr<QNetworkProxy> m_proxy;
+    bool m_made = false;
+};
+
+std::shared_ptr<HttpClient> newHttpClient();
 
 // A connection manager that sends nothing: every request fails at once. The window's QML engine
 // has only such managers, so no picture or other element of a page ever fetches an address.
@@ -113,7 +168,6 @@ struct RawAnswer
 // client's texts: running out of time, no answer (a refused connection, a redirect to another
 // origin, a file cut short), an answer over the cap, or one that does not unpack whole; and the
 // writer's failure. An answer with any status is returned, unpacked.
-QCoro::Task<RawAnswer> exchange(std::shared_ptr<QNetworkAccessManager> http, QNetworkRequest request,
-                                Exchange what);
+QCoro::Task<RawAnswer> exchange(std::shared_ptr<HttpClient> http, QNetworkRequest request, Exchange what);
 
 } // namespace vek::net

@@ -1,6 +1,7 @@
 #include "services/reports/AiFeatureAccess.h"
 
 #include "json/Json.h"
+#include "services/auth/AuthSession.h"
 #include "services/net/ApiClient.h"
 
 namespace vek {
@@ -19,7 +20,12 @@ AiFeatureAccess &AiFeatureAccess::instance()
 
 QCoro::Task<bool> AiFeatureAccess::isEnabled() const
 {
-    return ask(std::make_shared<ApiClient>());
+    const quint64 session = AuthSession::sessionId();
+    if (!m_api || m_session != session) {
+        m_api = std::make_shared<ApiClient>();
+        m_session = session;
+    }
+    return ask(m_api);
 }
 
 QCoro::Task<bool> AiFeatureAccess::ask(std::shared_ptr<ApiClient> api)

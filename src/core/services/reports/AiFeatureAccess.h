@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -9,8 +10,9 @@ namespace vek {
 class ApiClient;
 
 // The process-wide switch that asks the server whether the AI feature is on for the signed-in
-// user. It caches nothing: every call asks anew, with a client of the session signed in at the call
-// (one client for the whole process would belong to the first session only).
+// user. It caches no answer: every call asks anew. The calls of one session share one client (and
+// so one connection manager, however many buttons ask); a call in another session makes that
+// session's (one client for the whole process would belong to the first session only).
 class AiFeatureAccess
 {
 public:
@@ -23,6 +25,9 @@ private:
     AiFeatureAccess();
     ~AiFeatureAccess();
     static QCoro::Task<bool> ask(std::shared_ptr<ApiClient> api);
+
+    mutable std::shared_ptr<ApiClient> m_api;
+    mutable quint64 m_session = 0;
 };
 
 } // namespace vek

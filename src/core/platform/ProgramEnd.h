@@ -1,0 +1,30 @@
+#pragma once
+
+// The program's end, in its one order. It runs once the window has closed (after QuitGuard's
+// waits for saves and actions) and the event loop has ended, in the program and in every test
+// binary alike:
+// 1. the file writes are finished: a write is bounded by the disk, never dropped;
+// 2. every reply still under way is aborted, so that the coroutines waiting for it finish, and no
+//    request is sent from then on (net::ConnectionManagers::abortReplies, within
+//    kReadersExitBound); the writes those coroutines start are finished too;
+// 3. the pages and the QML engine go (dropPages), and what they started to write is finished;
+// 4. the readers and every render pool are stopped within kReadersExitBound (endReaders);
+// 5. the connection managers are deleted by their one owner (net::ConnectionManagers::end), which
+//    ends and joins their threads;
+// then the caller lets the application object go. Nothing resumes a coroutine after step 2 but the
+// posted calls of that step.
+
+#include <functional>
+
+namespace vek {
+
+// Runs the steps above. False when a reader still runs past its bound (a page the PDF library
+// draws, a file on a share that hangs): the writes are on disk then, and the caller ends the
+// process at once (endProcessNow) instead of tearing down the toolkit under the read.
+bool endProgram(const std::function<void()> &dropPages = {});
+
+// Ends the process at once with code, its output flushed: what nothing may be torn down under.
+// The program's files are replaced whole (a temporary name renamed), so nothing is left half written.
+[[noreturn]] void endProcessNow(int code);
+
+} // namespace vek
