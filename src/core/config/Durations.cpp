@@ -1,5 +1,7 @@
 #include "config/Durations.h"
 
+#include <atomic>
+
 #include <QEvent>
 #include <QMetaObject>
 #include <QTimer>
@@ -152,10 +154,21 @@ milliseconds shownFor(milliseconds value)
     return scaleBy(value, g_shownScale);
 }
 
+namespace {
+std::atomic_bool s_waitsEnded{false};
+} // namespace
+
+void endWaits()
+{
+    s_waitsEnded.store(true);
+}
+
 QCoro::Task<> sleep(milliseconds unscaled)
 {
     if (const auto &observer = waitObserver())
         observer(unscaled);
+    if (s_waitsEnded.load())
+        co_return;
     QTimer timer;
     timer.setSingleShot(true);
     start(timer, unscaled);

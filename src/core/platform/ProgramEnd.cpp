@@ -12,6 +12,7 @@ namespace vek {
 
 bool endProgram(const std::function<void()> &dropPages)
 {
+    durations::endWaits();
     net::ConnectionManagers::abortReplies(durations::scaledTimeout(kReadersExitBound));
     if (dropPages)
         dropPages();

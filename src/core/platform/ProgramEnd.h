@@ -6,7 +6,8 @@
 // 1. the file writes are finished: a write is bounded by the disk, never dropped;
 // 2. every reply still under way is aborted, so that the coroutines waiting for it finish, and no
 //    request is sent from then on (net::ConnectionManagers::abortReplies, within
-//    kReadersExitBound); the writes those coroutines start are finished too;
+//    kReadersExitBound); a retry's pause ends at once (durations::endWaits), so a bounded retry
+//    ends too; the writes those coroutines start are finished;
 // 3. the pages and the QML engine go (dropPages), and what they started to write is finished;
 // 4. the readers and every render pool are stopped within kReadersExitBound (endReaders);
 // 5. the connection managers are deleted by their one owner (net::ConnectionManagers::end), which
