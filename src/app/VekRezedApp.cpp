@@ -5,6 +5,7 @@
 #include "Navigator.h"
 #include "platform/MemoryTuning.h"
 #include "platform/ReaderPool.h"
+#include "platform/WriterLane.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -152,13 +153,17 @@ int VekRezedApp::run(int argc, char **argv)
 
 int VekRezedApp::endAfterClose(int code)
 {
+    // The writes first, whatever comes after: a kept edit, a document saved where the user chose,
+    // a file on its way into an offline pack. Bounded by the disk alone.
+    finishWrites();
+
+    // The readers and the page renders, within their bound.
     if (endReaders())
         return code;
     // A reader that does not stop (a page the PDF library renders, a file on a network share that
     // hangs) may use the toolkit's image and document classes and their plugins until it ends:
     // the windowing system, the plugins and the static objects are not torn down under it. The
-    // program's files are replaced whole (a temporary name renamed), so a write cut here leaves
-    // the file as it was.
+    // writes are on disk by now.
     std::fflush(nullptr);
     std::_Exit(code);
 }

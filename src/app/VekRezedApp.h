@@ -33,8 +33,10 @@ public:
     static bool load(QQmlApplicationEngine &engine);
 
     // What the program does once its window has closed (after QuitGuard's waits) and its event
-    // loop has ended, before the window, the engine and the application object go: ends the
-    // reader threads (endReaders: queued reads dropped, running ones stopped, waited for at most
+    // loop has ended, before the window, the engine and the application object go, in the order
+    // docs/ARCHITECTURE.md states (src/app, *The end*): first the writes (finishWrites: every one
+    // handed over is on disk, however long the disk takes), then the readers and the page renders
+    // (endReaders: queued ones dropped, running ones stopped, waited for at most
     // kReadersExitBound). Answers code when they have ended; when one still runs, ends the process
     // at once with code, its output flushed, and tears nothing down under it.
     static int endAfterClose(int code);

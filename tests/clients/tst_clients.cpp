@@ -1674,7 +1674,7 @@ void ClientsTest::slowDiskHoldsNoTransfer()
     file.pieceBytes = 1024 * 1024;
     fx.server.script("GET", "/job-documents/7/download", file);
     auto writer = std::make_shared<net::FileWriter>(folder.filePath(QStringLiteral("doc.pdf")));
-    std::optional<ReaderPoolGate> disk;
+    std::optional<WriterLaneGate> disk;
     disk.emplace();
     QTimer opening;
     opening.setSingleShot(true);
