@@ -1,7 +1,7 @@
 // The program ends cleanly while pictures, PDF pages, Office previews and photos are still being
 // read, and it ends with what it was writing on disk. Each case runs this program again as a
 // child ("--close MODE BOUND-SCALE FOLDER", "--write WHAT READERS FOLDER", "--render MS
-// BOUND-SCALE"), which ends the way the program does: a window under the program's QuitGuard,
+// BOUND-SCALE ENGINE"), which ends the way the program does: a window under the program's QuitGuard,
 // reads running and queued on the reader pool, the window closed, then
 // VekRezedApp::endAfterClose and the end of main (the application object, the plugins and the
 // static objects going). The child prints "ended" when the readers had ended within their bound
@@ -364,24 +364,27 @@ private:
 
 // The child: a page being drawn by the preview provider of the window's engine as the window
 // closes. Prints when its event loop ended (on the system's steady clock), then ends as the
-// program does: the engine after endAfterClose, as in VekRezedApp::run.
-int closeWhileRendering(int argc, char **argv, int renderMs, double boundScale)
+// program does, the engine going before endAfterClose (engineFirst) or after it.
+int closeWhileRendering(int argc, char **argv, int renderMs, double boundScale, bool engineFirst)
 {
     QApplication app(argc, argv);
     durations::setTimeoutScale(boundScale);
     auto page = std::make_shared<SlowPage>(renderMs);
     const QUrl url = documents::previewImageUrl(documents::registerPreviewSource(page), 0, 800);
-    QQmlEngine engine;
-    documents::ensurePreviewImageProvider(&engine);
-    auto *provider = dynamic_cast<QQuickAsyncImageProvider *>(engine.imageProvider(url.host()));
+    auto engine = std::make_unique<QQmlEngine>();
+    documents::ensurePreviewImageProvider(engine.get());
+    auto *provider = dynamic_cast<QQuickAsyncImageProvider *>(engine->imageProvider(url.host()));
     if (!provider)
         return 3;
     std::unique_ptr<QQuickImageResponse> response(provider->requestImageResponse(url.path().mid(1), QSize()));
     const int code = closeWhen(app, [&page] { return page->drawing.load(); });
     std::printf("closed %lld\n", static_cast<long long>(steadyNowMs()));
     std::fflush(stdout);
+    if (engineFirst)
+        engine.reset();
     const int ended = VekRezedApp::endAfterClose(code);
     response.reset();
+    engine.reset();
     std::printf("ended\n");
     std::fflush(stdout);
     return ended;
@@ -513,8 +516,14 @@ private slots:
         // The readers' bound as a share of kReadersExitBound (2 s).
         QTest::addColumn<double>("boundScale");
         QTest::addColumn<bool>("readersEnd");
-        QTest::newRow("a page drawn within the bound") << 1'000 << 1.0 << true;
-        QTest::newRow("a page drawn for a minute") << 60'000 << 0.5 << false;
+        // Whether the engine goes before the readers are ended, or after them.
+        QTest::addColumn<bool>("engineFirst");
+        QTest::newRow("a page drawn within the bound, the engine gone after the readers")
+            << 1'000 << 1.0 << true << false;
+        QTest::newRow("a page drawn within the bound, the engine gone first") << 1'000 << 1.0 << true << true;
+        QTest::newRow("a page drawn for a minute, the engine gone after the readers")
+            << 60'000 << 0.5 << false << false;
+        QTest::newRow("a page drawn for a minute, the engine gone first") << 60'000 << 0.5 << false << true;
     }
 
     // A PDF page being drawn for the window's engine as the window closes: the program waits for
@@ -524,12 +533,14 @@ private slots:
         QFETCH(int, renderMs);
         QFETCH(double, boundScale);
         QFETCH(bool, readersEnd);
+        QFETCH(bool, engineFirst);
         // The page that is drawn for a minute takes far longer than this. What ending a process takes on a machine loaded with sanitizer builds, beyond the bound.
         const qint64 margin = 15'000;
         const auto bound = qint64(double(kReadersExitBound.count()) * boundScale);
         for (int round = 1; round <= kRounds; ++round) {
             const ChildEnd child =
-                runChild({QStringLiteral("--render"), QString::number(renderMs), QString::number(boundScale)});
+                runChild({QStringLiteral("--render"), QString::number(renderMs), QString::number(boundScale),
+                          engineFirst ? QStringLiteral("engine first") : QStringLiteral("engine after")});
             QVERIFY(child.finished);
             QCOMPARE(child.status, QProcess::NormalExit);
             QCOMPARE(child.code, 0);
@@ -551,8 +562,9 @@ int main(int argc, char **argv)
     if (argc == 5 && qstrcmp(argv[1], "--write") == 0)
         return closeWhileWriting(argc, argv, QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]),
                                  QString::fromUtf8(argv[4]));
-    if (argc == 4 && qstrcmp(argv[1], "--render") == 0)
-        return closeWhileRendering(argc, argv, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toDouble());
+    if (argc == 5 && qstrcmp(argv[1], "--render") == 0)
+        return closeWhileRendering(argc, argv, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toDouble(),
+                                   qstrcmp(argv[4], "engine first") == 0);
     QGuiApplication app(argc, argv);
     vek::test::initTestApplication();
     AppExitTest test;
