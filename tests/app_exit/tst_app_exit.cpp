@@ -69,7 +69,8 @@ constexpr int kRounds = 4;
 // Now on the system's steady clock, which a child and its parent share.
 qint64 steadyNowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // The fault this test looks for: a read still running once the application object has gone.
@@ -278,10 +279,10 @@ QByteArray savedDocument()
 }
 
 // The child: every reader thread busy (`readers`: "stop", readers that stop at the program's end;
-// "stuck", readers that never do) and the disk slow, then a write handed over: `what` is "kept edit", a job's state
-// saved through its real path to a server that never answers, so the close waits for it and is
-// given up; or "Last ned", a document written to the file the user chose, as the documents page
-// does. Prints the file's path, then ends as the program does.
+// "stuck", readers that never do) and the disk slow, then a write handed over: `what` is "kept
+// edit", a job's state saved through its real path to a server that never answers, so the close
+// waits for it and is given up; or "Last ned", a document written to the file the user chose, as
+// the documents page does. Prints the file's path, then ends as the program does.
 int closeWhileWriting(int argc, char **argv, const QString &what, const QString &readers, const QString &folder)
 {
     QApplication app(argc, argv);
@@ -481,7 +482,8 @@ private slots:
         // that do not, so the process ends without tearing down.
         QTest::addColumn<QString>("readers");
         QTest::newRow("a kept edit, readers that stop") << QStringLiteral("kept edit") << QStringLiteral("stop");
-        QTest::newRow("a kept edit, readers that do not stop") << QStringLiteral("kept edit") << QStringLiteral("stuck");
+        QTest::newRow("a kept edit, readers that do not stop")
+            << QStringLiteral("kept edit") << QStringLiteral("stuck");
         QTest::newRow("Last ned, readers that stop") << QStringLiteral("Last ned") << QStringLiteral("stop");
         QTest::newRow("Last ned, readers that do not stop") << QStringLiteral("Last ned") << QStringLiteral("stuck");
     }
@@ -534,7 +536,8 @@ private slots:
         QFETCH(double, boundScale);
         QFETCH(bool, readersEnd);
         QFETCH(bool, engineFirst);
-        // The page that is drawn for a minute takes far longer than this. What ending a process takes on a machine loaded with sanitizer builds, beyond the bound.
+        // What ending a process takes on a machine loaded with sanitizer builds, beyond the bound;
+        // the page drawn for a minute takes far longer.
         const qint64 margin = 15'000;
         const auto bound = qint64(double(kReadersExitBound.count()) * boundScale);
         for (int round = 1; round <= kRounds; ++round) {
