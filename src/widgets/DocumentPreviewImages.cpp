@@ -109,52 +109,64 @@ QImage drawPreview(const QString &id, const QAtomicInt &cancelled)
     return image;
 }
 
-// The threads that draw an engine's previews. The engine may keep its image provider (and so
-// the provider's last reference) beyond its own life while a request is in flight, so the threads
-// belong to a guard that the engine owns: the engine's end waits for every render, and no render
-// starts after it.
-struct RenderPool
+// The threads that draw the previews of every engine: a pool of their own, so a page never waits
+// behind a read, nor a read behind a page. Never destroyed, so neither an engine's end nor the
+// program's waits for a render there; the program's end drops the queued renders and waits for
+// the running ones with the readers, within their bound (endWithReaders).
+QThreadPool &renderPool()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setObjectName(QStringLiteral("vek-renders"));
+        threads->setMaxThreadCount(std::max(1, std::min(4, QThread::idealThreadCount() - 1)));
+        endWithReaders(threads);
+        return threads;
+    }();
+    return *pool;
+}
+
+// Whether an engine's provider still starts renders. The engine may keep its image provider (and
+// so the provider's last reference) beyond its own life while a request is in flight: the state
+// belongs to a guard that the engine owns, and no render starts after the engine's end (one under
+// way ends on its own, its picture delivered to nobody).
+struct EngineRenders
 {
     QMutex mutex;
     bool closed = false;
-    QThreadPool threads;
 };
 
-class RenderPoolGuard final : public QObject
+class EngineRendersGuard final : public QObject
 {
 public:
-    RenderPoolGuard(std::shared_ptr<RenderPool> pool, QObject *engine) : QObject(engine), m_pool(std::move(pool)) {}
-    ~RenderPoolGuard() override
+    EngineRendersGuard(std::shared_ptr<EngineRenders> renders, QObject *engine)
+        : QObject(engine), m_renders(std::move(renders))
     {
-        {
-            QMutexLocker lock(&m_pool->mutex);
-            m_pool->closed = true;
-        }
-        m_pool->threads.waitForDone();
+    }
+    ~EngineRendersGuard() override
+    {
+        QMutexLocker lock(&m_renders->mutex);
+        m_renders->closed = true;
     }
 
 private:
-    std::shared_ptr<RenderPool> m_pool;
+    std::shared_ptr<EngineRenders> m_renders;
 };
 
 class PreviewImageProvider final : public QQuickAsyncImageProvider
 {
 public:
-    explicit PreviewImageProvider(std::shared_ptr<RenderPool> pool) : m_pool(std::move(pool))
-    {
-        m_pool->threads.setMaxThreadCount(std::max(1, std::min(4, QThread::idealThreadCount() - 1)));
-    }
+    explicit PreviewImageProvider(std::shared_ptr<EngineRenders> renders) : m_renders(std::move(renders)) {}
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &) override
     {
         auto link = std::make_shared<ResponseLink>();
         auto *response = new PreviewResponse(link);
-        QMutexLocker lock(&m_pool->mutex);
-        // Asked while its engine goes: nobody waits for the picture any more.
-        if (m_pool->closed)
+        QMutexLocker lock(&m_renders->mutex);
+        // Asked while its engine or the program ends: nobody waits for the picture any more.
+        if (m_renders->closed || readersStopping())
             return response;
         runningRenders.ref();
-        m_pool->threads.start([link, id] {
+        renderPool().start([link, id] {
             QImage image = drawPreview(id, link->cancelled);
             // A page that cannot be drawn shows blank rather than making the view report an error.
             if (image.isNull()) {
@@ -172,7 +184,7 @@ public:
     }
 
 private:
-    std::shared_ptr<RenderPool> m_pool;
+    std::shared_ptr<EngineRenders> m_renders;
 };
 
 } // namespace
@@ -303,9 +315,9 @@ void unregisterPreviewSource(const QString &key)
 void ensurePreviewImageProvider(QQmlEngine *engine)
 {
     if (engine && !engine->imageProvider(QLatin1String(providerName))) {
-        auto pool = std::make_shared<RenderPool>();
-        new RenderPoolGuard(pool, engine);
-        engine->addImageProvider(QLatin1String(providerName), new PreviewImageProvider(pool));
+        auto renders = std::make_shared<EngineRenders>();
+        new EngineRendersGuard(renders, engine);
+        engine->addImageProvider(QLatin1String(providerName), new PreviewImageProvider(renders));
     }
 }
 

@@ -3,8 +3,9 @@
 // Pictures for the in-app document views. A view registers a source (a loaded PDF, or a decoded
 // picture) under a key and shows its images through the engine's "vekpreview" image provider:
 //   image://vekpreview/<key>/<page>/<width in pixels>
-// The provider renders on worker threads, so a large page never holds up the window; a request
-// that a view no longer needs is dropped before it renders.
+// The provider renders on threads of its own (ended with the readers at the program's end, within
+// their bound: platform/ReaderPool.h), so a large page never holds up the window; a request that a
+// view no longer needs is dropped before it renders.
 
 #include "platform/ReaderPool.h"
 
@@ -92,7 +93,7 @@ void unregisterPreviewSource(const QString &key);
 // Adds the "vekpreview" provider to the engine once.
 void ensurePreviewImageProvider(QQmlEngine *engine);
 QUrl previewImageUrl(const QString &key, int page, int widthPx);
-// Renders started and not yet finished, in every engine (none once the engines are gone).
+// Renders started and not yet finished, in every engine.
 int runningPreviewRenders();
 
 // Runs work on a reader thread and then done(result) on the UI thread, unless receiver is gone by

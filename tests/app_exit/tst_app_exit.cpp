@@ -1,11 +1,12 @@
 // The program ends cleanly while pictures, PDF pages, Office previews and photos are still being
-// read. Each case runs this program again as a child ("--close MODE BOUND-SCALE FOLDER"), which
-// ends the way the program does: a window under the program's QuitGuard, reads running and queued
-// on the reader pool, the window closed, then VekRezedApp::endAfterClose and the end of main (the
-// application object, the plugins and the static objects going). The child prints "ended" when
-// the readers had ended within their bound and it went on to tear down; a read that finds the
-// application object gone ends the child with kReaderOutlivedApp at once (where the toolkit would
-// otherwise crash some of the time).
+// read, and it ends with what it was writing on disk. Each case runs this program again as a
+// child ("--close MODE BOUND-SCALE FOLDER", "--write WHAT READERS FOLDER", "--render MS
+// BOUND-SCALE ENGINE"), which ends the way the program does: a window under the program's QuitGuard,
+// reads running and queued on the reader pool, the window closed, then
+// VekRezedApp::endAfterClose and the end of main (the application object, the plugins and the
+// static objects going). The child prints "ended" when the readers had ended within their bound
+// and it went on to tear down; a read that finds the application object gone ends the child with
+// kReaderOutlivedApp at once (where the toolkit would otherwise crash some of the time).
 
 #include "HostileFixtures.h"
 
@@ -20,9 +21,16 @@
 #include "standin/DemoBytes.h"
 
 #include "config/Durations.h"
+#include "models/JobStateModel.h"
 #include "office/OfficeCancel.h"
 #include "office/OfficeLimits.h"
+#include "platform/AppFolders.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ReaderPool.h"
+#include "platform/WriterLane.h"
+#include "services/jobs/JobStateApi.h"
+#include "services/net/DetachedTask.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,6 +40,9 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QProcess>
+#include <QQmlEngine>
+#include <QQuickAsyncImageProvider>
+#include <QQuickImageResponse>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +51,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +65,13 @@ namespace {
 constexpr int kReaderOutlivedApp = 7;
 // Each case is run this many times: a teardown under a running read does not crash every time.
 constexpr int kRounds = 4;
+
+// Now on the system's steady clock, which a child and its parent share.
+qint64 steadyNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // The fault this test looks for: a read still running once the application object has gone.
 void requireApplication()
@@ -144,6 +164,29 @@ int readOffice(const QString &extension, const QByteArray &bytes)
     return int(decodeBlockPictures(data.blocks).size());
 }
 
+// The program's window under its QuitGuard, closed once ready() holds (60 ms later, inside what
+// runs then) and, when the guard holds it for a save, closed a second time 60 ms after that: the
+// user does not wait. Answers the event loop's code.
+int closeWhen(QApplication &app, const std::function<bool()> &ready)
+{
+    QWindow window;
+    window.resize(320, 240);
+    new QuitGuard(&window);
+    window.show();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+        if (!ready())
+            return;
+        poll.stop();
+        QTimer::singleShot(60, &window, [&window] {
+            window.close();
+            QTimer::singleShot(60, &window, &QWindow::close);
+        });
+    });
+    poll.start(5);
+    return app.exec();
+}
+
 // The child: starts the reads of `mode`, closes the window once every reader thread is busy, and
 // ends as the program does.
 int closeWhileReading(int argc, char **argv, const QString &mode, double boundScale, const QString &folder)
@@ -210,22 +253,10 @@ int closeWhileReading(int argc, char **argv, const QString &mode, double boundSc
         });
     }
 
-    QWindow window;
-    window.resize(320, 240);
-    new QuitGuard(&window);
-    window.show();
     const int busy = std::min(reads, readerPool().maxThreadCount());
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-        if (readerPool().activeThreadCount() < busy)
-            return;
-        poll.stop();
-        // Well inside the reads (and, for the mix, with more waiting behind them).
-        QTimer::singleShot(60, &window, &QWindow::close);
-    });
-    poll.start(5);
+    // Well inside the reads (and, for the mix, with more waiting behind them).
+    const int code = closeWhen(app, [busy] { return readerPool().activeThreadCount() >= busy; });
     QElapsedTimer clock;
-    const int code = app.exec();
     clock.start();
     const int ended = VekRezedApp::endAfterClose(code);
     std::printf("ended %lld\n", static_cast<long long>(clock.elapsed()));
@@ -234,6 +265,167 @@ int closeWhileReading(int argc, char **argv, const QString &mode, double boundSc
         std::printf("unrun reads stopped\n");
     std::fflush(stdout);
     return ended;
+}
+
+// What the writes' children write: the edit kept for the account, and a document saved where the
+// user chose.
+const QString kKeptEdit = QStringLiteral("Endret rett før lukking");
+QByteArray savedDocument()
+{
+    QByteArray bytes(6 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('a' + i % 23);
+    return bytes;
+}
+
+// The child: every reader thread busy (`readers`: "stop", readers that stop at the program's end;
+// "stuck", readers that never do) and the disk slow, then a write handed over: `what` is "kept
+// edit", a job's state saved through its real path to a server that never answers, so the close
+// waits for it and is given up; or "Last ned", a document written to the file the user chose, as
+// the documents page does. Prints the file's path, then ends as the program does.
+int closeWhileWriting(int argc, char **argv, const QString &what, const QString &readers, const QString &folder)
+{
+    QApplication app(argc, argv);
+    test::initTestApplication();
+    AppFolders::setSupport(QDir(folder).filePath(QStringLiteral("support")));
+    test::ServerFixture fx;
+    fx.signIn(1);
+    fx.server.holdAnswersTo("PUT", QStringLiteral("/jobs/1/state"));
+
+    const int threads = readerPool().maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        if (readers == u"stuck")
+            startOnReaderPool([] {
+                for (;;)
+                    QThread::msleep(5);
+            });
+        else
+            startOnReaderPool([] {
+                while (!readersStopping())
+                    QThread::msleep(5);
+            });
+    }
+    if (!QTest::qWaitFor([threads] { return readerPool().activeThreadCount() == threads; }, 15'000))
+        return 3;
+    // A disk slow to take what it is given: the write still waits on the writer lane as the event
+    // loop ends.
+    const int lane = writerLane().maxThreadCount();
+    for (int i = 0; i < lane; ++i)
+        startOnWriterLane([] { QThread::msleep(2'000); });
+    if (!QTest::qWaitFor([lane] { return writerLane().activeThreadCount() == lane; }, 15'000))
+        return 3;
+
+    JobStateApi api;
+    QString file;
+    if (what == u"kept edit") {
+        file = QDir(AppFolders::currentAccount()).filePath(QStringLiteral("unsent_saves/job_1_state.json"));
+        const auto save = [](JobStateApi &api, JobStateModel edit) -> QCoro::Task<> {
+            co_await api.saveJobState(1, std::move(edit));
+        };
+        detached(save(api, JobStateModel().copyWith({.sjaDescription = kKeptEdit})));
+        if (PendingSaves::instance().count() == 0)
+            return 4;
+    } else {
+        file = QDir(folder).filePath(QStringLiteral("Tegning.pdf"));
+        detached(privatefiles::writeWholeFileOffThread(file, savedDocument()));
+    }
+    std::printf("file %s\n", qPrintable(file));
+    std::fflush(stdout);
+
+    const int code = closeWhen(app, [] { return true; });
+    const int ended = VekRezedApp::endAfterClose(code);
+    std::printf("ended\n");
+    std::fflush(stdout);
+    return ended;
+}
+
+// A page the PDF library draws for `ms` without looking at the program's end (a heavy drawing).
+class SlowPage final : public documents::PreviewSource
+{
+public:
+    explicit SlowPage(int ms) : m_ms(ms) {}
+    QImage image(int, int) override
+    {
+        drawing.store(true);
+        const QDeadlineTimer drawn(m_ms);
+        while (!drawn.hasExpired()) {
+            requireApplication();
+            QThread::msleep(5);
+        }
+        requireApplication();
+        QImage page(64, 64, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        return page;
+    }
+    std::atomic_bool drawing{false};
+
+private:
+    int m_ms;
+};
+
+// The child: a page being drawn by the preview provider of the window's engine as the window
+// closes. Prints when its event loop ended (on the system's steady clock), then ends as the
+// program does, the engine going before endAfterClose (engineFirst) or after it.
+int closeWhileRendering(int argc, char **argv, int renderMs, double boundScale, bool engineFirst)
+{
+    QApplication app(argc, argv);
+    durations::setTimeoutScale(boundScale);
+    auto page = std::make_shared<SlowPage>(renderMs);
+    const QUrl url = documents::previewImageUrl(documents::registerPreviewSource(page), 0, 800);
+    auto engine = std::make_unique<QQmlEngine>();
+    documents::ensurePreviewImageProvider(engine.get());
+    auto *provider = dynamic_cast<QQuickAsyncImageProvider *>(engine->imageProvider(url.host()));
+    if (!provider)
+        return 3;
+    std::unique_ptr<QQuickImageResponse> response(provider->requestImageResponse(url.path().mid(1), QSize()));
+    const int code = closeWhen(app, [&page] { return page->drawing.load(); });
+    std::printf("closed %lld\n", static_cast<long long>(steadyNowMs()));
+    std::fflush(stdout);
+    if (engineFirst)
+        engine.reset();
+    const int ended = VekRezedApp::endAfterClose(code);
+    response.reset();
+    engine.reset();
+    std::printf("ended\n");
+    std::fflush(stdout);
+    return ended;
+}
+
+// A child run to its end: its status, code, output and when it ended on the steady clock.
+struct ChildEnd
+{
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QByteArray output;
+    qint64 endedAt = 0;
+};
+
+ChildEnd runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    ChildEnd end;
+    end.finished = child.waitForFinished(240'000);
+    end.endedAt = steadyNowMs();
+    end.status = child.exitStatus();
+    end.code = child.exitCode();
+    end.output = child.readAllStandardOutput().trimmed();
+    qInfo().noquote() << arguments.mid(0, 3).join(u' ') << "ended in" << clock.elapsed() << "ms:" << end.output;
+    return end;
+}
+
+// The text after `key` on its line of the output.
+QByteArray printed(const QByteArray &output, const QByteArray &key)
+{
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith(key + ' '))
+            return line.mid(key.size() + 1);
+    }
+    return {};
 }
 
 } // namespace
@@ -272,20 +464,94 @@ private slots:
         QFETCH(double, boundScale);
         QFETCH(bool, readersEnd);
         for (int round = 1; round <= kRounds; ++round) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            QElapsedTimer clock;
-            clock.start();
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--close"), mode, QString::number(boundScale), m_folder.path()});
-            QVERIFY(child.waitForFinished(240'000));
-            const QByteArray output = child.readAllStandardOutput().trimmed();
-            qInfo().noquote() << mode << "round" << round << "ended in" << clock.elapsed() << "ms:" << output;
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 0);
-            QCOMPARE(output.startsWith("ended"), readersEnd);
+            const ChildEnd child =
+                runChild({QStringLiteral("--close"), mode, QString::number(boundScale), m_folder.path()});
+            QVERIFY(child.finished);
+            QCOMPARE(child.status, QProcess::NormalExit);
+            QCOMPARE(child.code, 0);
+            QCOMPARE(child.output.startsWith("ended"), readersEnd);
             if (mode == u"everything")
-                QVERIFY(output.endsWith("unrun reads stopped"));
+                QVERIFY(child.output.endsWith("unrun reads stopped"));
+        }
+    }
+
+    void closingWhileWriting_data()
+    {
+        QTest::addColumn<QString>("what");
+        // "stop": readers that stop at the program's end, which then tears down; "stuck": readers
+        // that do not, so the process ends without tearing down.
+        QTest::addColumn<QString>("readers");
+        QTest::newRow("a kept edit, readers that stop") << QStringLiteral("kept edit") << QStringLiteral("stop");
+        QTest::newRow("a kept edit, readers that do not stop")
+            << QStringLiteral("kept edit") << QStringLiteral("stuck");
+        QTest::newRow("Last ned, readers that stop") << QStringLiteral("Last ned") << QStringLiteral("stop");
+        QTest::newRow("Last ned, readers that do not stop") << QStringLiteral("Last ned") << QStringLiteral("stuck");
+    }
+
+    // A write handed over while every reader is busy (a kept edit whose save the close gives up
+    // on, a document saved with "Last ned") is on disk when the program has ended, with status 0.
+    void closingWhileWriting()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, readers);
+        for (int round = 1; round <= kRounds; ++round) {
+            QTemporaryDir folder;
+            QVERIFY(folder.isValid());
+            const ChildEnd child = runChild({QStringLiteral("--write"), what, readers, folder.path()});
+            QVERIFY(child.finished);
+            QCOMPARE(child.status, QProcess::NormalExit);
+            QCOMPARE(child.code, 0);
+            QCOMPARE(child.output.endsWith("ended"), readers == u"stop");
+            QFile file(QString::fromUtf8(printed(child.output, "file")));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            const QByteArray written = file.readAll();
+            if (what == u"kept edit")
+                QVERIFY(written.contains(kKeptEdit.toUtf8()));
+            else
+                QVERIFY(written == savedDocument());
+        }
+    }
+
+    void closingWhileRendering_data()
+    {
+        QTest::addColumn<int>("renderMs");
+        // The readers' bound as a share of kReadersExitBound (2 s).
+        QTest::addColumn<double>("boundScale");
+        QTest::addColumn<bool>("readersEnd");
+        // Whether the engine goes before the readers are ended, or after them.
+        QTest::addColumn<bool>("engineFirst");
+        QTest::newRow("a page drawn within the bound, the engine gone after the readers")
+            << 1'000 << 1.0 << true << false;
+        QTest::newRow("a page drawn within the bound, the engine gone first") << 1'000 << 1.0 << true << true;
+        QTest::newRow("a page drawn for a minute, the engine gone after the readers")
+            << 60'000 << 0.5 << false << false;
+        QTest::newRow("a page drawn for a minute, the engine gone first") << 60'000 << 0.5 << false << true;
+    }
+
+    // A PDF page being drawn for the window's engine as the window closes: the program waits for
+    // it within the readers' bound, and ends then, with status 0, however long the page takes.
+    void closingWhileRendering()
+    {
+        QFETCH(int, renderMs);
+        QFETCH(double, boundScale);
+        QFETCH(bool, readersEnd);
+        QFETCH(bool, engineFirst);
+        // What ending a process takes on a machine loaded with sanitizer builds, beyond the bound;
+        // the page drawn for a minute takes far longer.
+        const qint64 margin = 15'000;
+        const auto bound = qint64(double(kReadersExitBound.count()) * boundScale);
+        for (int round = 1; round <= kRounds; ++round) {
+            const ChildEnd child =
+                runChild({QStringLiteral("--render"), QString::number(renderMs), QString::number(boundScale),
+                          engineFirst ? QStringLiteral("engine first") : QStringLiteral("engine after")});
+            QVERIFY(child.finished);
+            QCOMPARE(child.status, QProcess::NormalExit);
+            QCOMPARE(child.code, 0);
+            QCOMPARE(child.output.endsWith("ended"), readersEnd);
+            const qint64 closed = printed(child.output, "closed").toLongLong();
+            QVERIFY(closed > 0);
+            QVERIFY2(child.endedAt - closed < bound + margin,
+                     qPrintable(QString::number(child.endedAt - closed)));
         }
     }
 };
@@ -296,6 +562,12 @@ int main(int argc, char **argv)
     if (argc == 5 && qstrcmp(argv[1], "--close") == 0)
         return closeWhileReading(argc, argv, QString::fromUtf8(argv[2]), QByteArray(argv[3]).toDouble(),
                                  QString::fromUtf8(argv[4]));
+    if (argc == 5 && qstrcmp(argv[1], "--write") == 0)
+        return closeWhileWriting(argc, argv, QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]),
+                                 QString::fromUtf8(argv[4]));
+    if (argc == 5 && qstrcmp(argv[1], "--render") == 0)
+        return closeWhileRendering(argc, argv, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toDouble(),
+                                   qstrcmp(argv[4], "engine first") == 0);
     QGuiApplication app(argc, argv);
     vek::test::initTestApplication();
     return vek::test::runTestProgram([&] {

@@ -1046,7 +1046,7 @@ private slots:
         harness.typeInto(QStringLiteral("weightFieldInput"), QStringLiteral(" og mer"));
         {
             // The choice's file work is held back while the user opens the editor.
-            ReaderPoolGate gate;
+            WriterLaneGate gate;
             harness.click(QStringLiteral("keptConflictDropMine"));
             harness.click(QStringLiteral("openSketchButton"));
             QVERIFY(harness.waitForPage(QStringLiteral("LiftSketchEditorScreen")));

@@ -3,6 +3,8 @@
 
 #include "config/Durations.h"
 #include "config/SettingsFolder.h"
+#include "platform/AppFolders.h"
+#include "platform/PrivateFiles.h"
 #include "models/AccessRule.h"
 #include "models/InstructionLink.h"
 #include "models/ReportGenerateResult.h"
@@ -33,6 +35,7 @@
 #include "services/documents/DocumentsApi.h"
 #include "services/jobs/AbraApi.h"
 #include "services/jobs/JobStateApi.h"
+#include "services/jobs/KeptSaves.h"
 #include "services/jobs/JobsApi.h"
 #include "services/jobs/OfflineJobStore.h"
 #include "services/jobs/SoloWorkApi.h"
@@ -41,10 +44,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 using namespace vek;
 using namespace vek::test;
@@ -490,6 +495,8 @@ private slots:
     void fileAnswersAreWhole();
     void slowDiskHoldsNoTransfer_data();
     void slowDiskHoldsNoTransfer();
+    void writesNeverWaitForReaders_data();
+    void writesNeverWaitForReaders();
     void errorAnswersAreKeptInPart_data();
     void errorAnswersAreKeptInPart();
 };
@@ -1674,7 +1681,7 @@ void ClientsTest::slowDiskHoldsNoTransfer()
     file.pieceBytes = 1024 * 1024;
     fx.server.script("GET", "/job-documents/7/download", file);
     auto writer = std::make_shared<net::FileWriter>(folder.filePath(QStringLiteral("doc.pdf")));
-    std::optional<ReaderPoolGate> disk;
+    std::optional<WriterLaneGate> disk;
     disk.emplace();
     QTimer opening;
     opening.setSingleShot(true);
@@ -1694,6 +1701,56 @@ void ClientsTest::slowDiskHoldsNoTransfer()
         QCOMPARE(seen, expected);
         QVERIFY2(took < 15'000, qPrintable(QString::number(took)));
     }
+}
+
+// Every reader busy (pictures decoded, pages read for long): a write goes to disk all the same,
+// whether a file fetched to disk, a document saved where the user chose or a kept edit.
+void ClientsTest::writesNeverWaitForReaders_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("a file fetched to disk") << QStringLiteral("fetched");
+    QTest::newRow("a document saved where the user chose") << QStringLiteral("saved");
+    QTest::newRow("a kept edit") << QStringLiteral("kept");
+}
+
+void ClientsTest::writesNeverWaitForReaders()
+{
+    QFETCH(QString, write);
+    QTemporaryDir folder;
+    AppFolders::setSupport(folder.filePath(QStringLiteral("support")));
+    const auto platformFolder = qScopeGuard([] { AppFolders::setSupport(QString()); });
+    ServerFixture fx;
+    fx.signIn(1);
+    const QByteArray content(3 * 1024 * 1024, 'w');
+    fx.server.script("GET", "/job-documents/7/download", StandinResponse::raw(content, 200, "application/pdf"));
+    const QString account = AppFolders::currentAccount();
+    const QString path = write == u"kept" ? QDir(account).filePath(QStringLiteral("unsent_saves/job_1_state.json"))
+                                          : folder.filePath(QStringLiteral("Tegning.pdf"));
+    const auto writing = [](QString write, QString account, QString path, QByteArray content) -> QCoro::Task<> {
+        if (write == u"fetched") {
+            auto writer = std::make_shared<net::FileWriter>(path);
+            const ApiClient api;
+            QCoro::Task<qint64> fetching = api.getFile(QStringLiteral("/job-documents/7/download"), writer);
+            co_await std::move(fetching);
+            QCoro::Task<> closing = writer->finish(true);
+            co_await std::move(closing);
+        } else if (write == u"saved") {
+            QCoro::Task<> saving = privatefiles::writeWholeFileOffThread(path, content);
+            co_await std::move(saving);
+        } else {
+            QCoro::Task<> keeping = KeptSaves::keepState(account, 1, Json{{"sja_description", "Skrevet"}}, std::nullopt, {});
+            co_await std::move(keeping);
+        }
+    };
+    std::optional<QCoro::Task<>> running;
+    {
+        ReaderPoolGate readers;
+        running.emplace(writing(write, account, path, content));
+        QTRY_VERIFY(running->isReady());
+    }
+    await(std::move(*running));
+    QVERIFY(QFile::exists(write == u"fetched" ? net::FileWriter::partPathOf(path) : path));
+    KeptSaves::instance().forget();
 }
 
 // Of an answer that is not a success only its start is kept, what its message needs; the rest is

@@ -434,8 +434,8 @@ private slots:
                 QVERIFY(harness.waitForPage(QStringLiteral("DocumentsScreen")));
             }
         }
-        // The window's end waited for the pictures it had asked for.
-        QCOMPARE(documents::runningPreviewRenders(), 0);
+        // The pictures the window had asked for end on their own (the window's end waits for none).
+        QTRY_COMPARE(documents::runningPreviewRenders(), 0);
         QThreadPool::globalInstance()->waitForDone();
         // The results that were on their way arrive now and find no page.
         QTest::qWait(20);

@@ -1435,7 +1435,7 @@ private slots:
 
         {
             // The choice's file work is held back while the user types on.
-            ReaderPoolGate gate;
+            WriterLaneGate gate;
             harness.click(QStringLiteral("keptConflictDropMine"));
             harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" Skrevet mens."));
             QTRY_VERIFY(!page->savePending() && page->saving());

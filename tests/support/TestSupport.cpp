@@ -6,6 +6,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/ReaderPool.h"
 #include "services/net/HttpExchange.h"
+#include "platform/WriterLane.h"
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 
@@ -21,24 +22,28 @@
 
 namespace vek::test {
 
-ReaderPoolGate::ReaderPoolGate()
-    : m_gate(std::make_shared<QSemaphore>()), m_threads(readerPool().maxThreadCount())
+ThreadPoolGate::ThreadPoolGate(QThreadPool &pool)
+    : m_gate(std::make_shared<QSemaphore>()), m_threads(pool.maxThreadCount())
 {
     for (int i = 0; i < m_threads; ++i)
-        readerPool().start([gate = m_gate] { gate->acquire(); });
-    if (!QTest::qWaitFor([this] { return readerPool().activeThreadCount() == m_threads; }, 5000))
-        qWarning("the reader pool did not fill");
+        pool.start([gate = m_gate] { gate->acquire(); });
+    if (!QTest::qWaitFor([this, &pool] { return pool.activeThreadCount() == m_threads; }, 5000))
+        qWarning("%s did not fill", qPrintable(pool.objectName()));
 }
 
-ReaderPoolGate::~ReaderPoolGate()
+ThreadPoolGate::~ThreadPoolGate()
 {
     release();
 }
 
-void ReaderPoolGate::release()
+void ThreadPoolGate::release()
 {
     m_gate->release(std::exchange(m_threads, 0));
 }
+
+ReaderPoolGate::ReaderPoolGate() : ThreadPoolGate(readerPool()) {}
+
+WriterLaneGate::WriterLaneGate() : ThreadPoolGate(writerLane()) {}
 
 QList<AcceptedAnswer> acceptedAnswers()
 {

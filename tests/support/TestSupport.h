@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QStringList>
 #include <QTest>
@@ -170,21 +171,36 @@ struct WaitRecorder
     QList<qint64> waits;
 };
 
-// Keeps every thread of the reader pool busy while it lives (or until release), so that a read
-// started meanwhile (an upload's file being read and encoded) waits: the "while the file is read"
-// stage of an action, for as long as a test needs it.
-class ReaderPoolGate
+// Keeps every thread of a pool busy while it lives (or until release), so that work handed to the
+// pool meanwhile waits, for as long as a test needs it.
+class ThreadPoolGate
 {
 public:
-    ReaderPoolGate();
-    ~ReaderPoolGate();
-    ReaderPoolGate(const ReaderPoolGate &) = delete;
-    ReaderPoolGate &operator=(const ReaderPoolGate &) = delete;
+    explicit ThreadPoolGate(QThreadPool &pool);
+    ~ThreadPoolGate();
+    ThreadPoolGate(const ThreadPoolGate &) = delete;
+    ThreadPoolGate &operator=(const ThreadPoolGate &) = delete;
     void release();
 
 private:
     std::shared_ptr<QSemaphore> m_gate;
     int m_threads = 0;
+};
+
+// The reader pool held: a read started meanwhile (an upload's file being read and encoded) waits,
+// the "while the file is read" stage of an action.
+class ReaderPoolGate : public ThreadPoolGate
+{
+public:
+    ReaderPoolGate();
+};
+
+// The writer lane held: a write started meanwhile (a piece of a file fetched to disk, a kept
+// edit) waits, as on a disk that does not take it.
+class WriterLaneGate : public ThreadPoolGate
+{
+public:
+    WriterLaneGate();
 };
 
 // Application-wide test set-up: offscreen platform, Material style, short time-outs, QML modules.

@@ -1,7 +1,7 @@
 #include "platform/PrivateFiles.h"
 
 #include "platform/AppFolders.h"
-#include "platform/ReaderPool.h"
+#include "platform/WriterLane.h"
 #include "text/Text.h"
 
 #include <QDir>
@@ -73,7 +73,7 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
 
 QCoro::Task<> writeWholeFileOffThread(QString path, QByteArray bytes)
 {
-    QCoro::Task<bool> writing = awaitOnReaderPool([path = std::move(path), bytes = std::move(bytes)] {
+    QCoro::Task<bool> writing = awaitOnWriterLane([path = std::move(path), bytes = std::move(bytes)] {
         writeWholeFile(path, bytes);
         return true;
     });

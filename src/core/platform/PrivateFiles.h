@@ -17,7 +17,8 @@ QString privateTempFolder(const QString &name, const QString &failureText);
 // Writes the whole file (replacing one there, flushed). On failure throws std::runtime_error with
 // writeFailedText: a Norwegian sentence that names the file, the system's reason after it.
 void writeWholeFile(const QString &path, const QByteArray &bytes);
-// The same on the reader pool: a file of hundreds of megabytes never stops the window.
+// The same on the writer lane (platform/WriterLane.h): a file of hundreds of megabytes never
+// stops the window, and no read holds it up.
 QCoro::Task<> writeWholeFileOffThread(QString path, QByteArray bytes);
 // "Kunne ikke lagre filen NAME (REASON)." (without the parentheses when there is no reason).
 QString writeFailedText(const QString &path, const QString &systemReason);

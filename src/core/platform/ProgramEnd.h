@@ -3,12 +3,13 @@
 // The program's end, in its one order. It runs once the window has closed (after QuitGuard's
 // waits for saves and actions) and the event loop has ended, in the program and in every test
 // binary alike:
-// 1. the file writes are finished: a write is bounded by the disk, never dropped;
+// 1. the file writes are finished (finishWrites): a write is bounded by the disk, never dropped;
+//    one handed over later is made at once by whoever hands it over;
 // 2. every reply still under way is aborted, so that the coroutines waiting for it finish, and no
 //    request is sent from then on (net::ConnectionManagers::abortReplies, within
 //    kReadersExitBound); a retry's pause ends at once (durations::endWaits), so a bounded retry
-//    ends too; the writes those coroutines start are finished;
-// 3. the pages and the QML engine go (dropPages), and what they started to write is finished;
+//    ends too;
+// 3. the pages and the QML engine go (dropPages); an engine's end waits for no page render;
 // 4. the readers and every render pool are stopped within kReadersExitBound (endReaders);
 // 5. the connection managers are deleted by their one owner (net::ConnectionManagers::end), which
 //    ends and joins their threads;

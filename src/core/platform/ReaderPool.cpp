@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
+#include <QMutex>
 #include <QThread>
 
 #include <algorithm>
@@ -14,6 +16,19 @@ namespace vek {
 namespace {
 
 std::atomic_bool s_ending{false};
+
+// The pools ended with the readers. Never destroyed, as the pools are not.
+struct OtherReaders
+{
+    QMutex mutex;
+    QList<QThreadPool *> pools;
+};
+
+OtherReaders &otherReaders()
+{
+    static OtherReaders *const others = new OtherReaders;
+    return *others;
+}
 
 } // namespace
 
@@ -42,19 +57,37 @@ void startOnReaderPool(std::function<void()> work)
     readerPool().start(std::move(work));
 }
 
+void endWithReaders(QThreadPool *pool)
+{
+    OtherReaders &others = otherReaders();
+    const QMutexLocker lock(&others.mutex);
+    if (!others.pools.contains(pool))
+        others.pools.append(pool);
+}
+
 bool endReaders(std::chrono::milliseconds bound)
 {
     const QDeadlineTimer deadline(durations::scaledTimeout(bound));
     s_ending.store(true);
+    QList<QThreadPool *> pools{&readerPool()};
+    {
+        OtherReaders &others = otherReaders();
+        const QMutexLocker lock(&others.mutex);
+        pools += others.pools;
+    }
     // A task handed over while the flag was raised is either dropped here or sees the flag as it
     // starts.
-    readerPool().clear();
+    for (QThreadPool *pool : pools)
+        pool->clear();
     const auto left = [&deadline] { return int(std::max<qint64>(0, deadline.remainingTime())); };
-    if (!readerPool().waitForDone(left()))
-        return false;
     // Qt's global pool (what the toolkit and the start-up hand to it) is waited for by the
     // application object's end only after the windowing system has gone: waited for here too.
-    return QThreadPool::globalInstance()->waitForDone(left());
+    pools.append(QThreadPool::globalInstance());
+    for (QThreadPool *pool : pools) {
+        if (!pool->waitForDone(left()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace vek

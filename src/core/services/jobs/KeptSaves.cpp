@@ -2,7 +2,7 @@
 
 #include "config/Durations.h"
 #include "platform/AppFolders.h"
-#include "platform/ReaderPool.h"
+#include "platform/WriterLane.h"
 #include "services/auth/AuthSession.h"
 #include "services/jobs/JobStateApi.h"
 #include "services/jobs/OfflinePackFiles.h"
@@ -54,7 +54,7 @@ QString serverJobKey(const QString &account, std::int64_t jobId, KeptKind kind)
     return toldKey(QFileInfo(account).path(), jobId, kind);
 }
 
-// On the reader pool. A site report kept by an earlier version ({"kept": 2, "report", "base",
+// On the writer lane. A site report kept by an earlier version ({"kept": 2, "report", "base",
 // "refused"}, or the report alone) is moved into this store first: written here whole and
 // flushed, then removed there. Its copy went out, as far as is known.
 void takeOverEarlierDraft(const QString &account, std::int64_t jobId)
@@ -216,7 +216,7 @@ QCoro::Task<std::optional<KeptState>> KeptSaves::change(QString account, std::in
     if (account.isEmpty())
         co_return std::nullopt;
     // Photos make a report megabytes: read, encoded and written off the window's thread.
-    QCoro::Task<std::optional<KeptState>> changing = awaitOnReaderPool([account, jobId, kind, change = std::move(change)] {
+    QCoro::Task<std::optional<KeptState>> changing = awaitOnWriterLane([account, jobId, kind, change = std::move(change)] {
         const std::lock_guard<std::mutex> alone(keptFilesMutex());
         if (kind == KeptKind::SiteReport)
             takeOverEarlierDraft(account, jobId);
@@ -411,7 +411,7 @@ QCoro::Task<> KeptSaves::drop(QString account, std::int64_t jobId, KeptKind kind
 
 QCoro::Task<QList<KeptSaves::KeptDocument>> KeptSaves::keptDocuments(QString account)
 {
-    QCoro::Task<QList<KeptDocument>> listing = awaitOnReaderPool([account] {
+    QCoro::Task<QList<KeptDocument>> listing = awaitOnWriterLane([account] {
         static const QRegularExpression name(QStringLiteral("^job_(\\d{1,18})_(state|site_report)\\.json$"));
         static const QRegularExpression earlier(QStringLiteral("^job_(\\d{1,18})\\.json$"));
         // Site reports kept by an earlier version are taken over first.

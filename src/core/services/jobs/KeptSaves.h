@@ -35,7 +35,8 @@
 // simply removed) or by the user's choice; a site report kept by an earlier version
 // (site_report_drafts/job_N.json) is taken over into this store when first read. A failure is told
 // once (noticeRequested, shown by the navigator on whatever page is current). Files are read and
-// written on the reader pool, one step at a time (change), each replaced whole and flushed.
+// written on the writer lane (platform/WriterLane.h: no read holds them up, and the program's end
+// waits for them), one step at a time (change), each replaced whole and flushed.
 
 #include "json/Json.h"
 
@@ -100,14 +101,14 @@ public:
     static QString refusalText(const QString &message);
 
     // The files of account (its folder, AppFolders::account), written whole and flushed on the
-    // reader pool. A site report kept by an earlier version (site_report_drafts/job_N.json) is
+    // writer lane. A site report kept by an earlier version (site_report_drafts/job_N.json) is
     // taken over into this store the first time it is read, listed or dropped.
     static QCoro::Task<> keep(QString account, std::int64_t jobId, KeptKind kind, KeptState kept);
     static QCoro::Task<std::optional<KeptState>> read(QString account, std::int64_t jobId, KeptKind kind);
     static QCoro::Task<> drop(QString account, std::int64_t jobId, KeptKind kind);
     // One step on the kept file that no other step on a kept file interleaves with: change gets
     // what is kept now (none: nothing) and answers what to do; the step answers what was kept
-    // before it. It runs on the reader pool.
+    // before it. It runs on the writer lane.
     struct Change
     {
         enum class Do { Leave, Write, Remove };

@@ -12,7 +12,7 @@
 #include "services/jobs/OfflinePackLock.h"
 
 #include "platform/AppFolders.h"
-#include "platform/ReaderPool.h"
+#include "platform/WriterLane.h"
 #include "services/admin/SiteReportAccessApi.h"
 #include "services/jobs/KeptSaves.h"
 #include "services/documents/DocumentsApi.h"
@@ -100,7 +100,7 @@ QCoro::Task<> fetchServerCopies(std::shared_ptr<ApiClient> api, std::shared_ptr<
     }
 }
 
-// On the reader pool, under the pack lock: the pack's own files staged beside the documents,
+// On the writer lane, under the pack lock: the pack's own files staged beside the documents,
 // everything flushed, put in place, and the manifest written last. Answers the new status.
 OfflineJobStatus writePack(const PackContents &contents, QStringList staged)
 {
@@ -164,7 +164,7 @@ QCoro::Task<OfflineJobStatus> writeWithServerCopies(std::shared_ptr<ApiClient> a
                 continue;
             throw ApiException(changedWhileDownloadingText());
         }
-        QCoro::Task<OfflineJobStatus> writing = awaitOnReaderPool([contents, staged] { return writePack(*contents, staged); });
+        QCoro::Task<OfflineJobStatus> writing = awaitOnWriterLane([contents, staged] { return writePack(*contents, staged); });
         co_return co_await std::move(writing);
     }
 }
@@ -232,7 +232,7 @@ QCoro::Task<OfflineJobStatus> downloadPack(std::shared_ptr<ApiClient> api, std::
     if (failure) {
         if (writer)
             co_await writer->discard();
-        QCoro::Task<bool> discarding = awaitOnReaderPool([staged] {
+        QCoro::Task<bool> discarding = awaitOnWriterLane([staged] {
             discardStaged(staged);
             return true;
         });

@@ -1,7 +1,7 @@
 #include "services/net/FileWriter.h"
 
 #include "platform/PrivateFiles.h"
-#include "platform/ReaderPool.h"
+#include "platform/WriterLane.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -19,7 +19,7 @@
 
 namespace vek::net {
 
-// Touched only by the pool's work, one piece of work at a time (each is awaited before the next),
+// Touched only by the lane's work, one piece of work at a time (each is awaited before the next),
 // except that a transfer cut off leaves its last write to end on its own: a discard meanwhile is
 // done by that write as it ends, so that a write that never returns holds up nobody.
 struct FileWriter::State
@@ -113,7 +113,7 @@ qint64 FileWriter::size() const
 QCoro::Task<> FileWriter::write(QByteArrayList pieces)
 {
     std::shared_ptr<State> state = m_state;
-    QCoro::Task<bool> writing = awaitOnReaderPool([state, pieces = std::move(pieces)] {
+    QCoro::Task<bool> writing = awaitOnWriterLane([state, pieces = std::move(pieces)] {
         {
             const std::lock_guard lock(state->mutex);
             if (state->discarded)
@@ -135,7 +135,7 @@ QCoro::Task<> FileWriter::write(QByteArrayList pieces)
 QCoro::Task<> FileWriter::finish(bool flush)
 {
     std::shared_ptr<State> state = m_state;
-    QCoro::Task<bool> closing = awaitOnReaderPool([state, flush] {
+    QCoro::Task<bool> closing = awaitOnWriterLane([state, flush] {
         state->close(flush);
         return true;
     });
@@ -145,7 +145,7 @@ QCoro::Task<> FileWriter::finish(bool flush)
 QCoro::Task<> FileWriter::discard()
 {
     std::shared_ptr<State> state = m_state;
-    QCoro::Task<bool> removing = awaitOnReaderPool([state] {
+    QCoro::Task<bool> removing = awaitOnWriterLane([state] {
         const std::lock_guard lock(state->mutex);
         state->discarded = true;
         if (!state->writing)

@@ -1,9 +1,10 @@
 #pragma once
 
 // A file fetched from the server, written to disk as it arrives and never held whole
-// (ApiClient::getFile). Each run of pieces is written on the reader pool, one run at a time and
-// in order, under a temporary name beside the file's place (its path with ".part"); the owner
-// renames it into place once it is whole, or discards it. The system is asked to start writing
+// (ApiClient::getFile). Each run of pieces is written on the writer lane (platform/WriterLane.h),
+// one run at a time and in order (each step is awaited before the next is handed over), under a
+// temporary name beside the file's place (its path with ".part"); the owner renames it into place
+// once it is whole, or discards it. The system is asked to start writing
 // each run out at once, so that a flush at the end finds little left to do. A failed write names the file
 // as every file the program writes does (privatefiles::writeFailedText).
 
