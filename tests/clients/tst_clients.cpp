@@ -1372,7 +1372,8 @@ void ClientsTest::noWriteFollowsAnotherOrigin()
 // A file moves for as long as bytes keep moving: its time-out bounds silence, and a window that
 // moves too little (net::kSlowWindow, net::kSlowWindowBytes), not the whole transfer. An upload's
 // bytes count as the server takes them, not as the system does; through a proxy, as the proxy
-// takes them. A write whose 2xx status came is a success whatever follows. Every other request
+// takes them; sent again on a new connection after a reset, as the server takes them there. A
+// write whose 2xx status came is a success whatever follows. Every other request
 // keeps its whole-exchange limit.
 // Time-outs run at a tenth (the 30 s silence is 3 s, the 60 s window 6 s) and the server's pace at
 // ten times its rate, so the rates meet the rules as they would at full time: 256 KB/s here is
@@ -1389,11 +1390,15 @@ void ClientsTest::fileTransfersKeepTheirPace_data()
     // The system takes the body at once, the server reads it for 82 s, then its 201 comes: past
     // the ceiling recomputed at its headers.
     QTest::newRow("document upload at 25 KB/s") << "upload" << "1";
-    // The proxy passes the body on as the server reads it, for 82 s: the upload's connection goes
-    // to the proxy, at a port nothing else here connects to, or at the address's port.
+    // A proxy with small buffers passes the body on as the server reads it, for 82 s: the
+    // upload's connection goes to the proxy, at a port nothing else here connects to, or at the
+    // address's port.
     QTest::newRow("document upload at 25 KB/s through a proxy") << "upload through a proxy" << "1";
     QTest::newRow("document upload at 25 KB/s through a proxy at the address's port")
         << "upload through a proxy at the address's port" << "1";
+    // Its connection reset after 1 MB while the toolkit still hands the body over: the toolkit
+    // sends it again on a new connection, read for 164 s.
+    QTest::newRow("document upload reset midway, sent again at 25 KB/s") << "upload, reset midway" << "1";
     QTest::newRow("document upload no longer taken") << "upload, no longer taken" << timedOut;
     QTest::newRow("document upload taken whole, never answered") << "upload, never answered" << timedOut;
     QTest::newRow("document upload's 201 dripping") << "upload, answer dripping" << "0";
@@ -1412,7 +1417,7 @@ void ClientsTest::fileTransfersKeepTheirPace()
     ServerFixture fx;
     std::optional<ForwardingProxy> proxy;
     if (transfer.startsWith("upload through a proxy")) {
-        proxy.emplace(fx.server.port());
+        proxy.emplace(fx.server.port(), ForwardingProxy::Buffers::Small);
         // A name the proxy goes to in the server's place, at a port nothing here connects to (80)
         // or at the proxy's own.
         const QString port = transfer.endsWith("address's port") ? QStringLiteral(":%1").arg(proxy->port()) : QString();
@@ -1430,6 +1435,8 @@ void ClientsTest::fileTransfersKeepTheirPace()
         fx.server.throttle(scaledRate(25 * 1024));
     if (transfer.endsWith("no longer taken"))
         fx.server.setReadPace(scaledRate(25 * 1024) * StandinServer::kLineIntervalMs / 1000, StandinServer::kLineIntervalMs, 512 * 1024);
+    if (transfer.endsWith("reset midway"))
+        fx.server.resetAfter(1024 * 1024);
     StandinResponse paced = transfer == "list" ? StandinResponse::raw("[\"" + content + "\"]", 200, "application/json")
                                                : StandinResponse::raw(content, downloading ? 200 : 201, "application/pdf");
     if (dripping) {
@@ -1449,8 +1456,9 @@ void ClientsTest::fileTransfersKeepTheirPace()
     StandinResponse accepted = answering ? paced : StandinResponse::json(Json{{"id", 9}, {"pad", std::string(2048, 'p')}}, 201);
     accepted.held = transfer.endsWith("never answered");
     fx.server.script("POST", "/jobs/5/documents/upload", accepted);
-    // 1.5 MB of file, 2 MB as Base64.
-    const QByteArray file(1536 * 1024, 'p');
+    // 1.5 MB of file, 2 MB as Base64; one reset midway 4 MB as sent, more than the system takes
+    // at once, so the toolkit still hands it over as its connection is reset.
+    const QByteArray file(transfer.endsWith("reset midway") ? 3 * 1024 * 1024 : 1536 * 1024, 'p');
 
     QElapsedTimer clock;
     clock.start();
@@ -1533,41 +1541,51 @@ void ClientsTest::deadUploadBesideAnother()
 }
 
 // An upload after a list read or an upload, whose connection stays open beside the upload's, by
-// the same client or another, straight to the server or through a proxy that passes bytes on as
-// the server takes them: the upload is measured by the connection it opened, so one the server
-// has read whole and never answers, or one whose line stops taking bytes midway, is cut by the
-// silence rule, and one the server reads at 25 KB/s is not cut. Time-outs and the line's rate are
-// scaled as in fileTransfersKeepTheirPace.
+// the same client or another, straight to the server or through a proxy: the upload is measured by
+// the connection it opened, so one the server has read whole and never answers, or one whose line
+// stops taking bytes midway, is cut by the silence rule, and one the server reads at 25 KB/s is
+// not cut. A proxy that has taken the whole body (one with ordinary buffers takes this one at
+// once, one that takes whole bodies before it passes any on) may still pass it on: silence is
+// then allowed as long as the body takes at net::kProxyPassRate besides, and a dead server behind
+// it is told within that. Time-outs and the line's rate are scaled as in fileTransfersKeepTheirPace.
 void ClientsTest::uploadAfterAnotherRequest_data()
 {
-    QTest::addColumn<bool>("throughProxy");
+    QTest::addColumn<int>("proxy");       // the proxy's buffers; -1: none
     QTest::addColumn<QString>("before");  // "a list read", "another client's list read", "an upload"
     QTest::addColumn<QString>("server");  // "reads at 25 KB/s", "never answers", "stops reading"
     QTest::addColumn<QString>("expected");
     const QString timedOut = QStringLiteral("ApiException: ") + ApiClient::timeoutText();
-    QTest::newRow("never answered, the same client's list read") << false << "a list read" << "never answers" << timedOut;
-    QTest::newRow("never answered, another client's list read") << false << "another client's list read" << "never answers" << timedOut;
-    QTest::newRow("never answered, the same client's upload") << false << "an upload" << "never answers" << timedOut;
-    QTest::newRow("never answered through a proxy, the same client's list read") << true << "a list read" << "never answers" << timedOut;
-    QTest::newRow("never answered through a proxy, another client's list read") << true << "another client's list read" << "never answers" << timedOut;
-    QTest::newRow("no longer taken midway") << false << "a list read" << "stops reading" << timedOut;
-    QTest::newRow("no longer taken midway through a proxy") << true << "another client's list read" << "stops reading" << timedOut;
-    QTest::newRow("at 25 KB/s") << false << "a list read" << "reads at 25 KB/s" << "1";
-    QTest::newRow("at 25 KB/s through a proxy") << true << "another client's list read" << "reads at 25 KB/s" << "1";
+    const int none = -1;
+    const int ordinary = int(ForwardingProxy::Buffers::Ordinary);
+    const int whole = int(ForwardingProxy::Buffers::WholeBody);
+    // A proxy has ordinary buffers where the row does not say otherwise.
+    QTest::newRow("never answered, the same client's list read") << none << "a list read" << "never answers" << timedOut;
+    QTest::newRow("never answered, another client's list read") << none << "another client's list read" << "never answers" << timedOut;
+    QTest::newRow("never answered, the same client's upload") << none << "an upload" << "never answers" << timedOut;
+    QTest::newRow("never answered through a proxy, the same client's list read") << ordinary << "a list read" << "never answers" << timedOut;
+    QTest::newRow("never answered through a proxy, another client's list read") << ordinary << "another client's list read" << "never answers" << timedOut;
+    QTest::newRow("never answered through a proxy that takes the whole body") << whole << "a list read" << "never answers" << timedOut;
+    QTest::newRow("no longer taken midway") << none << "a list read" << "stops reading" << timedOut;
+    // Small buffers, so that the connection to the proxy fills as the server stops.
+    QTest::newRow("no longer taken midway through a proxy") << int(ForwardingProxy::Buffers::Small) << "another client's list read"
+                                                            << "stops reading" << timedOut;
+    QTest::newRow("at 25 KB/s") << none << "a list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("at 25 KB/s through a proxy") << ordinary << "another client's list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("at 25 KB/s through a proxy that takes the whole body") << whole << "another client's list read" << "reads at 25 KB/s" << "1";
 }
 
 void ClientsTest::uploadAfterAnotherRequest()
 {
-    QFETCH(bool, throughProxy);
+    QFETCH(int, proxy);
     QFETCH(QString, before);
     QFETCH(QString, server);
     QFETCH(QString, expected);
     TimeoutScale shortTimeouts(0.1);
     const auto limit = durations::scaledTimeout(ApiClient::kDefaultTimeout);
     ServerFixture fx;
-    std::optional<ForwardingProxy> proxy;
-    if (throughProxy) {
-        proxy.emplace(fx.server.port());
+    std::optional<ForwardingProxy> forwarding;
+    if (proxy >= 0) {
+        forwarding.emplace(fx.server.port(), ForwardingProxy::Buffers(proxy));
         AuthSession::setBaseUrl(QStringLiteral("http://standin.invalid"));
     }
     fx.signIn(1);
@@ -1606,11 +1624,21 @@ void ClientsTest::uploadAfterAnotherRequest()
         QCOMPARE(fx.server.requestsTo("POST", "/jobs/5/documents/upload").size(), 1);
         return;
     }
-    // Cut once the silence after the last bytes the server took has passed (the proxy holds a
-    // little of them a while before), and not much later: two seconds allow for a loaded machine.
+    // Cut once the silence after the last bytes the server took has passed, and not much later:
+    // two seconds allow for a loaded machine.
     const qint64 measured = fx.server.msSincePacedBytes();
-    QVERIFY2(took >= limit.count() && measured < limit.count() + 2'000,
-             qPrintable(QStringLiteral("cut %1 ms after the start, %2 ms after the last bytes moved").arg(took).arg(measured)));
+    const QString when = QStringLiteral("cut %1 ms after the start, %2 ms after the last bytes moved").arg(took).arg(measured);
+    if (proxy < 0 || server != "never answers") {
+        QVERIFY2(took >= limit.count() && measured < limit.count() + 2'000, qPrintable(when));
+        return;
+    }
+    // Behind a proxy that took the whole body: the silence after it had it all, lengthened by the
+    // body's time at the proxy's rate. It had it no later than the server read the last bytes
+    // and passed them on no faster than the line, so that is not before the silence after the
+    // server's last read (the server's system takes its last bytes a few of the line's pieces
+    // before it reads them), and not after that silence and the body's time beside it.
+    const qint64 proxyHeld = durations::scaledTimeout(std::chrono::milliseconds(body.text.size() * 1000 / net::kProxyPassRate)).count();
+    QVERIFY2(measured >= limit.count() - 250 && measured < limit.count() + proxyHeld + 2'000, qPrintable(when));
 }
 
 // A file is asked for as it is stored (no compression), and comes whole or not at all: an answer

@@ -5,6 +5,7 @@
 #include "DocumentRules.h"
 #include "DocumentsScreenState.h"
 #include "FakePlatformServices.h"
+#include "ForwardingProxy.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "PageOpeners.h"
@@ -701,17 +702,28 @@ private slots:
 
     // A slow line that moves (25 KB/s both ways, at the page tests' time-out scale) carries a
     // 2 MB download and a 1.5 MB upload (2 MB as sent) whole, each in about 82 s of full time:
-    // longer than any limit on the whole transfer, well within the rules on silence and pace.
+    // longer than any limit on the whole transfer, well within the rules on silence and pace;
+    // also through a proxy with ordinary buffers, which takes the upload long before it has
+    // passed it on.
     void slowLineMovesFilesWhole_data()
     {
         QTest::addColumn<bool>("uploading");
-        QTest::newRow("Last ned of 2 MB") << false;
-        QTest::newRow("Last opp of 1.5 MB") << true;
+        QTest::addColumn<bool>("throughProxy");
+        QTest::newRow("Last ned of 2 MB") << false << false;
+        QTest::newRow("Last opp of 1.5 MB") << true << false;
+        QTest::newRow("Last opp of 1.5 MB through a proxy") << true << true;
     }
     void slowLineMovesFilesWhole()
     {
         QFETCH(bool, uploading);
+        QFETCH(bool, throughProxy);
         ServerFixture fx;
+        std::optional<ForwardingProxy> proxy;
+        if (throughProxy) {
+            proxy.emplace(fx.server.port());
+            // A name, so that the toolkit does not pass the proxy by as it does for this machine.
+            AuthSession::setBaseUrl(QStringLiteral("http://standin.invalid"));
+        }
         fx.signIn(1);
         FakePlatformServices platform;
         PageHarness harness;
@@ -730,7 +742,10 @@ private slots:
             platform.pickedFiles.enqueue({path});
             fx.server.clearRequests();
             harness.click(QStringLiteral("uploadButton"));
-            QTRY_COMPARE_WITH_TIMEOUT(harness.snackBarText(), QStringLiteral("1 fil lastet opp."), kTransferMs);
+            // Its end, told in the snack bar or, failed, in the error line.
+            QTRY_VERIFY_WITH_TIMEOUT(!harness.snackBarText().isEmpty() || !s->errorText().isEmpty(), kTransferMs);
+            QCOMPARE(s->errorText(), QString());
+            QCOMPARE(harness.snackBarText(), QStringLiteral("1 fil lastet opp."));
             QTRY_VERIFY(!s->uploading());
             const auto posts = fx.server.requestsTo("POST", QStringLiteral("/jobs/1/documents/upload"));
             QCOMPARE(posts.size(), 1);

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -345,6 +347,14 @@ void StandinServer::readMore(QTcpSocket *socket)
             if (!piece.isEmpty())
                 m_pacedBytes.start();
             m_buffers[socket] += piece;
+            if (m_resetAfter >= 0 && pace->taken >= m_resetAfter) {
+                m_resetAfter = -1;
+                // No lingering: the close sends a reset, whatever the connection still holds.
+                const linger none{1, 0};
+                setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &none, sizeof none);
+                socket->abort();
+                return;
+            }
         }
     }
     handleBuffered(socket);

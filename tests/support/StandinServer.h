@@ -124,6 +124,10 @@ public:
     // Tests at scaled time give the rate at the time-outs' scale (scaledRate, TestSupport.h).
     void throttle(qint64 bytesPerSecond);
     static constexpr int kLineIntervalMs = 25;
+    // The first connection read at a pace (setReadPace, throttle) that has taken this many bytes
+    // from now on is reset there (closed at once, the client told by a reset): a connection lost
+    // midway through what the client sends. Once; -1: none.
+    void resetAfter(qint64 bytes) { m_resetAfter = bytes; }
     // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them:
     // all, or the first count of them in the order they were kept back.
     void releaseHeld(int count = -1);
@@ -218,6 +222,7 @@ private:
     };
     ReadPace m_readPace;
     qint64 m_linePieceBytes = 0; // throttle's answer pieces (0: none)
+    qint64 m_resetAfter = -1;
     QElapsedTimer m_pacedBytes;
     QList<QPair<QPointer<QTcpSocket>, StandinResponse>> m_held;
     bool m_holdAll = false;

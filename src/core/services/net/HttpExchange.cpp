@@ -477,6 +477,15 @@ QNetworkProxy proxyFor(const QNetworkAccessManager &http, const QUrl &url)
 // like one).
 constexpr std::chrono::milliseconds kSendLook{500};
 
+// How long bytes take at bytesPerSecond.
+std::chrono::milliseconds timeAt(qint64 bytes, qint64 bytesPerSecond)
+{
+    return std::chrono::milliseconds(std::max<qint64>(bytes, 0) * 1000 / bytesPerSecond);
+}
+
+// The pace's least rate: kSlowWindowBytes in kSlowWindow (1 KB/s).
+constexpr qint64 kPaceRate = kSlowWindowBytes * 1000 / kSlowWindow.count();
+
 // A body sent counts as it leaves this computer, not as the toolkit hands it to the system, which
 // takes megabytes at once and keeps them while a slow server reads: until the answer's headers
 // come, what the system still holds of it is looked at every kSendLook, and what left moves the
@@ -491,13 +500,24 @@ constexpr std::chrono::milliseconds kSendLook{500};
 // measure was found not known, when that is later) is allowed as long as what the system may
 // still hold would take at the pace's 1 KB/s: the body, at most what a connection to that port
 // can hold unsent (mostHeldBy: of the new ones, else of all).
+// Through a proxy the body is out of sight once the proxy has taken it, and the proxy may still
+// hold all of it (one may take the whole body before it passes any on): once the connection to
+// the proxy has emptied after the last byte was handed over, silence is allowed longer by as long
+// as the body takes at kProxyPassRate (where the measure is not known, beside what the system may
+// hold).
+// When the body's connection ends before the answer (a reset midway), the toolkit sends the body
+// again on a new connection and tells its hand-overs from 0 again: a new body, measured like the
+// first, on the one new connection once it has begun (told by a hand-over, or, as the toolkit
+// tells none while the system's buffer stays full, by the one new connection that holds bytes
+// unsent), never the one it replaces. A report of no total (0 of 0, as when a reply ends) is
+// never all handed over.
 class SendWatch
 {
 public:
     static std::shared_ptr<SendWatch> make(QNetworkReply *raw, std::shared_ptr<TransferPace> pace, quint16 port,
-                                           QList<Connection> before)
+                                           bool viaProxy, QList<Connection> before)
     {
-        std::shared_ptr<SendWatch> watch(new SendWatch(std::move(pace), port, std::move(before)));
+        std::shared_ptr<SendWatch> watch(new SendWatch(std::move(pace), port, viaProxy, std::move(before)));
         watch->m_look = new QTimer(raw);
         watch->m_look->setSingleShot(true);
         QObject::connect(watch->m_look, &QTimer::timeout, raw, [weak = std::weak_ptr<SendWatch>(watch)] {
@@ -512,16 +532,22 @@ public:
     {
         if (m_answering)
             return;
+        // Less handed over than before where its connection is not known: the body is sent
+        // again (where it is, its connection's end tells that: look).
+        if (!m_own && sent < m_handed)
+            sentAgain();
+        if (total > 0)
+            m_total = total;
         const qint64 more = sent - m_handed;
         m_handed = std::max(m_handed, sent);
-        m_total = total;
         if (more > 0) {
             if (m_known)
                 m_pace->moved();
             else
                 m_pace->moved(more);
         }
-        if (total >= 0 && sent >= total && !m_handedAll) {
+        // 0 of 0 tells nothing handed over.
+        if (total > 0 && sent >= total && !m_handedAll) {
             m_handedAll = true;
             if (!m_known)
                 allowSilenceUnseen();
@@ -540,8 +566,8 @@ public:
     }
 
 private:
-    SendWatch(std::shared_ptr<TransferPace> pace, quint16 port, QList<Connection> before)
-        : m_pace(std::move(pace)), m_port(port), m_before(std::move(before))
+    SendWatch(std::shared_ptr<TransferPace> pace, quint16 port, bool viaProxy, QList<Connection> before)
+        : m_pace(std::move(pace)), m_port(port), m_viaProxy(viaProxy), m_before(std::move(before))
     {
     }
     // The connections to the port that were not there before the request.
@@ -555,22 +581,27 @@ private:
     }
     void findOwn()
     {
-        const QList<Connection> fresh = newConnections();
+        QList<Connection> fresh = newConnections();
+        // Sent again, and no hand-over told yet: only a connection that holds bytes has begun.
+        if (m_handed == 0)
+            fresh.removeIf([](const Connection &connection) { return bytesNotYetTaken(connection) <= 0; });
         if (fresh.size() == 1)
             m_own = fresh.constFirst();
-        else
+        else if (fresh.size() > 1 || m_handed > 0)
             notKnown();
     }
     void look()
     {
         if (m_answering || !m_known)
             return;
-        // Before its first byte the body's connection may not be open yet: it holds none of it.
-        const qint64 queued = m_own ? bytesNotYetTaken(*m_own) : 0;
-        if (queued < 0) {
-            notKnown();
+        if (m_own && bytesNotYetTaken(*m_own) < 0)
+            sentAgain();
+        if (m_sentAgain && !m_own)
+            findOwn();
+        if (!m_known)
             return;
-        }
+        // Before its first byte the body's connection may not be open yet: it holds none of it.
+        const qint64 queued = m_own ? std::max<qint64>(bytesNotYetTaken(*m_own), 0) : 0;
         // What left since the last look: what was handed over less what the system holds more.
         const qint64 left = (m_handed - m_handedAtLook) - (queued - m_queued);
         m_handedAtLook = m_handed;
@@ -578,7 +609,30 @@ private:
         if (left > 0)
             m_pace->moved(left);
         m_pace->setFlowing(!m_handedAll || queued > 0);
+        if (m_viaProxy && m_own && m_handedAll && queued == 0 && !m_proxyHolds) {
+            m_proxyHolds = true;
+            m_pace->allowSilence(timeAt(bodySize(), kProxyPassRate));
+        }
         durations::startTimeout(*m_look, kSendLook);
+    }
+    // A new body on a new connection: measured from its start, its connection found once it has
+    // begun, the one it replaces never taken for it. Silence is counted anew.
+    void sentAgain()
+    {
+        if (m_own)
+            m_before.append(*m_own);
+        m_own.reset();
+        m_sentAgain = true;
+        m_known = true;
+        m_handed = 0;
+        m_handedAtLook = 0;
+        m_queued = 0;
+        m_handedAll = false;
+        m_proxyHolds = false;
+        m_pace->setFlowing(true);
+        m_pace->moved();
+        if (!m_look->isActive())
+            durations::startTimeout(*m_look, kSendLook);
     }
     // From now on the hand-overs alone count: those since the last look are counted now.
     void notKnown()
@@ -598,13 +652,17 @@ private:
         QList<Connection> mayBeIts = newConnections();
         if (mayBeIts.isEmpty())
             mayBeIts = connectionsTo(m_port);
-        const qint64 held = std::min(m_total >= 0 ? m_total : m_handed, mostHeldBy(mayBeIts));
-        m_pace->allowSilence(std::chrono::milliseconds(held * kSlowWindow.count() / kSlowWindowBytes));
+        std::chrono::milliseconds longer = timeAt(std::min(bodySize(), mostHeldBy(mayBeIts)), kPaceRate);
+        if (m_viaProxy)
+            longer += timeAt(bodySize(), kProxyPassRate);
+        m_pace->allowSilence(longer);
     }
+    qint64 bodySize() const { return m_total >= 0 ? m_total : m_handed; }
 
     std::shared_ptr<TransferPace> m_pace;
     quint16 m_port;
-    QList<Connection> m_before; // the connections to the port before the request was made
+    bool m_viaProxy;
+    QList<Connection> m_before; // the connections to the port before the request was made (and any it left)
     std::optional<Connection> m_own;
     QPointer<QTimer> m_look;
     qint64 m_handed = 0;
@@ -613,6 +671,8 @@ private:
     qint64 m_queued = 0; // at the last look; before the body, its connection held nothing of it
     bool m_known = true; // false: what the system holds of the body cannot be told
     bool m_handedAll = false;
+    bool m_proxyHolds = false; // the connection to the proxy emptied after the last byte handed over
+    bool m_sentAgain = false;
     bool m_answering = false;
 };
 
@@ -1027,9 +1087,11 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<HttpClient> http, QNetworkRequest requ
     // SendWatch measures. The connections there before are noted before the request can open its.
     const bool sendsFile = transfer.file && !body.isEmpty();
     quint16 sendPort = 0;
+    bool sendsToProxy = false;
     QList<Connection> before;
     if (sendsFile) {
         const QNetworkProxy proxy = proxyFor(*manager, request.url());
+        sendsToProxy = proxy.type() != QNetworkProxy::NoProxy;
         sendPort = proxy.type() == QNetworkProxy::NoProxy
                        ? quint16(request.url().port(request.url().scheme() == QLatin1String("https") ? 443 : 80))
                        : proxy.port();
@@ -1074,7 +1136,7 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<HttpClient> http, QNetworkRequest requ
         pace = TransferPace::make(raw, timeout, stop);
         std::shared_ptr<SendWatch> sending;
         if (sendsFile)
-            sending = SendWatch::make(raw, pace, sendPort, std::move(before));
+            sending = SendWatch::make(raw, pace, sendPort, sendsToProxy, std::move(before));
         else
             pace->setFlowing(false);
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [sending](qint64 sent, qint64 total) {

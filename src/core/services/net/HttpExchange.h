@@ -8,7 +8,8 @@
 // - sends and stores no cookies;
 // - is bounded in time (the whole exchange; for a file sent or fetched, its pace: silence, no byte
 //   in or out for that long, or a whole kSlowWindow moving fewer than kSlowWindowBytes, both counted
-//   only while the seam can move bytes; an upload's bytes count as they leave this computer) and in
+//   only while the seam can move bytes; an upload's bytes count as they leave this computer, and
+//   through a proxy silence waits besides for what the proxy may still hold: kProxyPassRate) and in
 //   the size of its answer, checked while the answer streams in (the announced length first), and
 //   aborted when either runs out;
 // - keeps of an answer that is not a success its first megabyte, what its message needs, and
@@ -57,6 +58,10 @@ inline constexpr qint64 kFileAnswerCap = 256ll * 1024 * 1024;
 // spent waiting for the server's answer with nothing left to send, or for the disk, is not counted.
 inline constexpr std::chrono::milliseconds kSlowWindow{60'000};
 inline constexpr qint64 kSlowWindowBytes = 60 * 1024;
+// Through a proxy, an upload's body is out of sight once the proxy has taken it: silence before
+// the answer is then allowed longer by as long as the body takes at this rate (bytes a second),
+// so that a link behind the proxy that keeps it is never cut.
+inline constexpr qint64 kProxyPassRate = 25 * 1024;
 // How long the pieces of a file on their way to disk may wait for it (a hung network folder)
 // before the transfer ends (diskStalledText); the network's pace is not counted meanwhile.
 inline constexpr std::chrono::milliseconds kDiskStall{10 * 60'000};
