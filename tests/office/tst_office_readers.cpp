@@ -1,6 +1,7 @@
 // The Word and Excel readers on small files built by the tests: each case writes the XML parts
 // it needs into a ZIP archive.
 
+#include "TestSupport.h"
 #include "OfficeFixtures.h"
 
 #include "office/DocxReader.h"
@@ -800,5 +801,5 @@ void OfficeReadersTest::readsStopWhenAsked()
     QCOMPARE(buildCsvPreview("a;b\n").isAvailable, going);
 }
 
-QTEST_GUILESS_MAIN(OfficeReadersTest)
+VEK_TEST_GUILESS_MAIN(OfficeReadersTest)
 #include "tst_office_readers.moc"

@@ -1,6 +1,7 @@
 // The Office preview model's table rules, the text repairs and decodings the readers share, and
 // the CSV reader.
 
+#include "TestSupport.h"
 #include "office/CsvReader.h"
 #include "office/OfficePreview.h"
 #include "office/OfficeText.h"
@@ -355,5 +356,5 @@ void OfficeTextTest::csvWithoutRowsIsUnavailable()
     QCOMPARE(data.message, QStringLiteral("CSV-filen inneholder ingen rader som kan vises i enkel visning."));
 }
 
-QTEST_GUILESS_MAIN(OfficeTextTest)
+VEK_TEST_GUILESS_MAIN(OfficeTextTest)
 #include "tst_office_text.moc"

@@ -2,6 +2,7 @@
 // own files too: an element that could show a server's or user's text as rich text fails the sweep
 // unless it draws that text plain itself.
 
+#include "TestSupport.h"
 #include "RichTextSweep.h"
 
 #include <QDirIterator>
@@ -141,5 +142,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlainText)
+VEK_TEST_GUILESS_MAIN(TestPlainText)
 #include "tst_plain_text.moc"

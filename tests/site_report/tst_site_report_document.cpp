@@ -629,5 +629,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SiteReportDocumentTest)
+VEK_TEST_GUILESS_MAIN(SiteReportDocumentTest)
 #include "tst_site_report_document.moc"

@@ -237,3 +237,16 @@ QStringList leftAtEnd();
     }
 
 #define VEK_TEST_MAIN(TestObject) VEK_TEST_MAIN_WITH(QGuiApplication, TestObject)
+
+// A test's main() for rules that need no windowing system nor the test set-up (the program's own
+// waits and time-outs): a QCoreApplication, ended as the program ends.
+#define VEK_TEST_GUILESS_MAIN(TestObject)                                                          \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QCoreApplication app(argc, argv);                                                          \
+        return vek::test::runTestProgram([&] {                                                     \
+            TestObject tc;                                                                         \
+            QTEST_SET_MAIN_SOURCE_PATH                                                             \
+            return QTest::qExec(&tc, argc, argv);                                                  \
+        });                                                                                        \
+    }
