@@ -12,6 +12,7 @@
 #include "models/UserCourse.h"
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
+#include "services/net/OutcomeUnknownException.h"
 #include "services/auth/AuthSession.h"
 #include "services/admin/CoursesApi.h"
 #include "services/reports/CustomerEmailHistory.h"
@@ -103,6 +104,8 @@ QString clientOutcome(const std::function<QString()> &call)
 {
     try {
         return call();
+    } catch (const OutcomeUnknownException &e) {
+        return QStringLiteral("OutcomeUnknown: ") + e.message();
     } catch (const ApiException &e) {
         return QStringLiteral("ApiException: ") + e.message();
     } catch (const JsonTypeError &) {
@@ -112,6 +115,13 @@ QString clientOutcome(const std::function<QString()> &call)
     } catch (const std::exception &e) {
         return QStringLiteral("other: ") + QString::fromUtf8(e.what());
     }
+}
+
+// How long a body of this many bytes takes at the onward rate, at the time-outs' scale: the silence
+// allowed besides once it has left this computer.
+qint64 onwardTime(qint64 bytes)
+{
+    return durations::scaledTimeout(std::chrono::milliseconds(bytes * 1000 / net::kOnwardRate)).count();
 }
 
 // A small certificate on disk ("%PDF"), for the course uploads that read their file.
@@ -491,6 +501,10 @@ private slots:
     void deadUploadBesideAnother();
     void uploadAfterAnotherRequest_data();
     void uploadAfterAnotherRequest();
+    void uploadSentAgainAfterAReset_data();
+    void uploadSentAgainAfterAReset();
+    void uploadTakenThenDropped_data();
+    void uploadTakenThenDropped();
     void fileAnswersAreWhole_data();
     void fileAnswersAreWhole();
     void slowDiskHoldsNoTransfer_data();
@@ -1400,7 +1414,10 @@ void ClientsTest::fileTransfersKeepTheirPace_data()
     // sends it again on a new connection, read for 164 s.
     QTest::newRow("document upload reset midway, sent again at 25 KB/s") << "upload, reset midway" << "1";
     QTest::newRow("document upload no longer taken") << "upload, no longer taken" << timedOut;
-    QTest::newRow("document upload taken whole, never answered") << "upload, never answered" << timedOut;
+    // The server has the whole body: it may have stored it, and the body's time at the onward
+    // rate is allowed besides.
+    QTest::newRow("document upload taken whole, never answered") << "upload, never answered"
+                                                                 << QStringLiteral("OutcomeUnknown: ") + ApiClient::timeoutText();
     QTest::newRow("document upload's 201 dripping") << "upload, answer dripping" << "0";
     QTest::newRow("document upload's 201 cut short") << "upload, answer cut" << "0";
     QTest::newRow("document upload's 201 gone silent") << "upload, answer silent" << "0";
@@ -1482,7 +1499,7 @@ void ClientsTest::fileTransfersKeepTheirPace()
         QCOMPARE(posts.size(), 1);
         QVERIFY(posts.constFirst().json().value("content_base64", std::string()) == file.toBase64().toStdString());
     }
-    if (expected != QStringLiteral("ApiException: ") + ApiClient::timeoutText())
+    if (!expected.endsWith(ApiClient::timeoutText()))
         return;
     QVERIFY(took >= limit.count());
     if (dripping) { // within two minutes, bytes still coming
@@ -1493,11 +1510,14 @@ void ClientsTest::fileTransfersKeepTheirPace()
     // bytes that moved for a silent transfer, from the start for a list that keeps moving. Two
     // seconds allow for a loaded machine. The server's system takes an upload's last bytes a few
     // of the line's pieces before the server reads them.
+    // A body the server has whole may still be on its way beyond this computer: its time at the
+    // onward rate comes on top.
     const qint64 measured = transfer == "list" ? took : fx.server.msSincePacedBytes();
     const qint64 early = downloading || transfer == "list" ? 0 : 250;
-    QVERIFY2(measured >= limit.count() - early && measured < limit.count() + 2'000,
+    const qint64 onward = transfer.endsWith("never answered") ? onwardTime(file.size() * 4 / 3) : 0;
+    QVERIFY2(measured >= limit.count() + onward - early && measured < limit.count() + onward + 2'000,
              qPrintable(QStringLiteral("the limit of %1 ms ended the exchange %2 ms after the last bytes moved")
-                            .arg(limit.count()).arg(measured)));
+                            .arg(limit.count() + onward).arg(measured)));
 }
 
 // Two uploads to one server at once, one of them read whole by the server and never answered:
@@ -1531,62 +1551,72 @@ void ClientsTest::deadUploadBesideAnother()
     });
     const qint64 took = clock.elapsed();
     const bool otherStillMoving = fx.server.requestsTo("POST", QStringLiteral("/jobs/6/documents/upload")).isEmpty();
-    QCOMPARE(seen, QStringLiteral("ApiException: ") + ApiClient::timeoutText());
+    QCOMPARE(seen, QStringLiteral("OutcomeUnknown: ") + ApiClient::timeoutText());
     QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/5/documents/upload")).size(), 1);
     QVERIFY2(otherStillMoving, qPrintable(QString::number(took)));
-    const qint64 lengthened = durations::scaledTimeout(std::chrono::milliseconds(small.text.size() * net::kSlowWindow.count() / net::kSlowWindowBytes)).count();
+    const qint64 lengthened = durations::scaledTimeout(std::chrono::milliseconds(small.text.size() * net::kSlowWindow.count() / net::kSlowWindowBytes)).count()
+                              + onwardTime(small.text.size());
     QVERIFY2(took >= limit.count() && took < limit.count() + lengthened + 2'000, qPrintable(QString::number(took)));
     QVERIFY(await(std::move(moving)).has_value());
     QCOMPARE(fx.server.requestsTo("POST", QStringLiteral("/jobs/6/documents/upload")).size(), 1);
 }
 
 // An upload after a list read or an upload, whose connection stays open beside the upload's, by
-// the same client or another, straight to the server or through a proxy: the upload is measured by
-// the connection it opened, so one the server has read whole and never answers, or one whose line
-// stops taking bytes midway, is cut by the silence rule, and one the server reads at 25 KB/s is
-// not cut. A proxy that has taken the whole body (one with ordinary buffers takes this one at
-// once, one that takes whole bodies before it passes any on) may still pass it on: silence is
-// then allowed as long as the body takes at net::kProxyPassRate besides, and a dead server behind
-// it is told within that. Time-outs and the line's rate are scaled as in fileTransfersKeepTheirPace.
+// the same client or another, straight to the server, through a proxy, or through something on the
+// way the program is not told of (a port forward, a relay): the upload is measured by the
+// connection it opened, so one whose line stops taking bytes midway is cut by the silence rule,
+// and one the server reads at 25 KB/s is not cut. Once that connection has emptied, whatever holds
+// the body beyond (a proxy or relay with ordinary buffers takes this one at once, one may take
+// whole bodies before it passes any on) may still pass it on: silence is then allowed as long as
+// the body takes at net::kOnwardRate besides, so a dead server is told within that, and not
+// before the body could have crossed. Time-outs and the line's rate are scaled as in
+// fileTransfersKeepTheirPace.
 void ClientsTest::uploadAfterAnotherRequest_data()
 {
-    QTest::addColumn<int>("proxy");       // the proxy's buffers; -1: none
+    QTest::addColumn<QString>("route");   // "direct"; "proxy" or "relay" (unseen), ", small", ", whole body", ", drops"
     QTest::addColumn<QString>("before");  // "a list read", "another client's list read", "an upload"
     QTest::addColumn<QString>("server");  // "reads at 25 KB/s", "never answers", "stops reading"
     QTest::addColumn<QString>("expected");
     const QString timedOut = QStringLiteral("ApiException: ") + ApiClient::timeoutText();
-    const int none = -1;
-    const int ordinary = int(ForwardingProxy::Buffers::Ordinary);
-    const int whole = int(ForwardingProxy::Buffers::WholeBody);
-    // A proxy has ordinary buffers where the row does not say otherwise.
-    QTest::newRow("never answered, the same client's list read") << none << "a list read" << "never answers" << timedOut;
-    QTest::newRow("never answered, another client's list read") << none << "another client's list read" << "never answers" << timedOut;
-    QTest::newRow("never answered, the same client's upload") << none << "an upload" << "never answers" << timedOut;
-    QTest::newRow("never answered through a proxy, the same client's list read") << ordinary << "a list read" << "never answers" << timedOut;
-    QTest::newRow("never answered through a proxy, another client's list read") << ordinary << "another client's list read" << "never answers" << timedOut;
-    QTest::newRow("never answered through a proxy that takes the whole body") << whole << "a list read" << "never answers" << timedOut;
-    QTest::newRow("no longer taken midway") << none << "a list read" << "stops reading" << timedOut;
+    const QString mayHaveLanded = QStringLiteral("OutcomeUnknown: ") + ApiClient::timeoutText();
+    // A proxy or relay has ordinary buffers where the row does not say otherwise.
+    QTest::newRow("never answered, the same client's list read") << "direct" << "a list read" << "never answers" << mayHaveLanded;
+    QTest::newRow("never answered, another client's list read") << "direct" << "another client's list read" << "never answers" << mayHaveLanded;
+    QTest::newRow("never answered, the same client's upload") << "direct" << "an upload" << "never answers" << mayHaveLanded;
+    QTest::newRow("never answered through a proxy, the same client's list read") << "proxy" << "a list read" << "never answers" << mayHaveLanded;
+    QTest::newRow("never answered through a proxy, another client's list read") << "proxy" << "another client's list read" << "never answers" << mayHaveLanded;
+    QTest::newRow("never answered through a proxy that takes the whole body") << "proxy, whole body" << "a list read" << "never answers" << mayHaveLanded;
+    QTest::newRow("never answered behind an unseen proxy") << "relay" << "a list read" << "never answers" << mayHaveLanded;
+    QTest::newRow("never answered behind an unseen proxy that takes the whole body") << "relay, whole body" << "another client's list read" << "never answers" << mayHaveLanded;
+    QTest::newRow("no longer taken midway") << "direct" << "a list read" << "stops reading" << timedOut;
     // Small buffers, so that the connection to the proxy fills as the server stops.
-    QTest::newRow("no longer taken midway through a proxy") << int(ForwardingProxy::Buffers::Small) << "another client's list read"
-                                                            << "stops reading" << timedOut;
-    QTest::newRow("at 25 KB/s") << none << "a list read" << "reads at 25 KB/s" << "1";
-    QTest::newRow("at 25 KB/s through a proxy") << ordinary << "another client's list read" << "reads at 25 KB/s" << "1";
-    QTest::newRow("at 25 KB/s through a proxy that takes the whole body") << whole << "another client's list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("no longer taken midway through a proxy") << "proxy, small" << "another client's list read" << "stops reading" << timedOut;
+    QTest::newRow("at 25 KB/s") << "direct" << "a list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("at 25 KB/s through a proxy") << "proxy" << "another client's list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("at 25 KB/s through a proxy that takes the whole body") << "proxy, whole body" << "another client's list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("unseen proxy, ordinary buffers") << "relay" << "a list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("unseen proxy that takes the whole body") << "relay, whole body" << "a list read" << "reads at 25 KB/s" << "1";
+    QTest::newRow("unseen proxy that drops the server side when the client leaves") << "relay, drops" << "another client's list read" << "reads at 25 KB/s" << "1";
 }
 
 void ClientsTest::uploadAfterAnotherRequest()
 {
-    QFETCH(int, proxy);
+    QFETCH(QString, route);
     QFETCH(QString, before);
     QFETCH(QString, server);
     QFETCH(QString, expected);
     TimeoutScale shortTimeouts(0.1);
     const auto limit = durations::scaledTimeout(ApiClient::kDefaultTimeout);
     ServerFixture fx;
-    std::optional<ForwardingProxy> forwarding;
-    if (proxy >= 0) {
-        forwarding.emplace(fx.server.port(), ForwardingProxy::Buffers(proxy));
-        AuthSession::setBaseUrl(QStringLiteral("http://standin.invalid"));
+    std::optional<ForwardingProxy> holder;
+    if (route != "direct") {
+        const auto buffers = route.endsWith("small")        ? ForwardingProxy::Buffers::Small
+                             : route.endsWith("whole body") ? ForwardingProxy::Buffers::WholeBody
+                                                            : ForwardingProxy::Buffers::Ordinary;
+        const bool named = route.startsWith("proxy");
+        holder.emplace(fx.server.port(), buffers, named ? ForwardingProxy::Seen::Named : ForwardingProxy::Seen::Unseen,
+                       route.endsWith("drops") ? ForwardingProxy::Gone::Drop : ForwardingProxy::Gone::PassRest);
+        AuthSession::setBaseUrl(named ? QStringLiteral("http://standin.invalid") : holder->baseUrl());
     }
     fx.signIn(1);
     fx.server.throttle(scaledRate(25 * 1024));
@@ -1597,9 +1627,12 @@ void ClientsTest::uploadAfterAnotherRequest()
     StandinResponse accepted = StandinResponse::json(Json{{"id", 9}}, 201);
     accepted.held = server == "never answers";
     fx.server.script("POST", "/jobs/5/documents/upload", accepted);
-    // 1.5 MB of file (2 MB as Base64, 82 s at the line's rate) for the upload that moves; 300 KB
-    // for those that stop, which the system takes whole beside what the server reads.
-    const QByteArray file(server == "reads at 25 KB/s" ? 1536 * 1024 : 300 * 1024, 'p');
+    // 1.5 MB of file (2 MB as Base64, 82 s at the line's rate) for the upload that moves, and for
+    // one that stops behind a proxy, more than the proxy's and the server's buffers hold between
+    // them; 300 KB for the others that stop, which the system takes whole beside what the server
+    // reads.
+    const bool large = server == "reads at 25 KB/s" || (server == "stops reading" && route != "direct");
+    const QByteArray file(large ? 1536 * 1024 : 300 * 1024, 'p');
     const Json fields{{"content_base64", nullptr}};
     const PreparedJson body = upload::jsonWithBase64(fields, "content_base64", file);
 
@@ -1619,26 +1652,144 @@ void ClientsTest::uploadAfterAnotherRequest()
     });
     const qint64 took = clock.elapsed();
     QCOMPARE(seen, expected);
+    QCOMPARE(fx.server.requestsTo("POST", "/jobs/5/documents/upload").size(), server == "stops reading" ? 0 : 1);
     if (server == "reads at 25 KB/s") { // longer than the silence rule, twice over
         QVERIFY2(took > 2 * limit.count(), qPrintable(QString::number(took)));
-        QCOMPARE(fx.server.requestsTo("POST", "/jobs/5/documents/upload").size(), 1);
         return;
     }
     // Cut once the silence after the last bytes the server took has passed, and not much later:
     // two seconds allow for a loaded machine.
     const qint64 measured = fx.server.msSincePacedBytes();
     const QString when = QStringLiteral("cut %1 ms after the start, %2 ms after the last bytes moved").arg(took).arg(measured);
-    if (proxy < 0 || server != "never answers") {
+    if (server != "never answers") {
         QVERIFY2(took >= limit.count() && measured < limit.count() + 2'000, qPrintable(when));
         return;
     }
-    // Behind a proxy that took the whole body: the silence after it had it all, lengthened by the
-    // body's time at the proxy's rate. It had it no later than the server read the last bytes
-    // and passed them on no faster than the line, so that is not before the silence after the
-    // server's last read (the server's system takes its last bytes a few of the line's pieces
-    // before it reads them), and not after that silence and the body's time beside it.
-    const qint64 proxyHeld = durations::scaledTimeout(std::chrono::milliseconds(body.text.size() * 1000 / net::kProxyPassRate)).count();
-    QVERIFY2(measured >= limit.count() - 250 && measured < limit.count() + proxyHeld + 2'000, qPrintable(when));
+    // The server read the whole body and never answered: the silence after the upload's connection
+    // emptied, lengthened by the body's time at the onward rate. Straight to the server, the
+    // connection empties as the server takes the last bytes (its system a few of the line's pieces
+    // before the server reads them). A proxy or relay took the body before the server had it and
+    // passed it on no faster than the line, so the cut is not before the silence after the
+    // server's last read, and not after that silence and the body's time beside it.
+    const qint64 onward = onwardTime(body.text.size());
+    const qint64 earliest = route == "direct" ? limit.count() + onward - 250 : limit.count() - 250;
+    QVERIFY2(measured >= earliest && measured < limit.count() + onward + 2'000, qPrintable(when));
+}
+
+// A body sent again by the toolkit after its connection was reset midway, before it could have
+// been taken whole: measured as a new upload from its first byte, on its own new connection, also
+// while a second upload moves beside it (whose connection is as new as its own), straight to the
+// server and through a proxy (small buffers, so that its connection to the proxy still holds bytes
+// as the server resets). Each completes, one file stored each. 2 MB as sent goes at 25 KB/s, 8 MB
+// at 100 KB/s: either is read for 80 s after the resend, longer than the silence rule, and 2 MB is
+// a body the system takes at once. One sent again whose server then never answers is told within
+// the silence after its connection emptied and the body's time at the onward rate, so its own
+// connection was found, not another upload's. Time-outs and the line's rate are scaled as in
+// fileTransfersKeepTheirPace.
+void ClientsTest::uploadSentAgainAfterAReset_data()
+{
+    QTest::addColumn<int>("megabytes"); // as sent
+    QTest::addColumn<bool>("proxy");
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("answered");
+    for (const int megabytes : {2, 8}) {
+        for (const bool proxy : {false, true}) {
+            for (const bool beside : {false, true}) {
+                const QString name = QStringLiteral("%1 MB%2%3").arg(megabytes).arg(proxy ? ", through a proxy" : "")
+                                         .arg(beside ? ", beside a second upload" : "");
+                QTest::newRow(qPrintable(name)) << megabytes << proxy << beside << true;
+            }
+        }
+    }
+    QTest::newRow("2 MB, beside a second upload, never answered") << 2 << false << true << false;
+}
+
+void ClientsTest::uploadSentAgainAfterAReset()
+{
+    QFETCH(int, megabytes);
+    QFETCH(bool, proxy);
+    QFETCH(bool, beside);
+    QFETCH(bool, answered);
+    TimeoutScale shortTimeouts(0.1);
+    ServerFixture fx;
+    std::optional<ForwardingProxy> forwarding;
+    if (proxy) {
+        forwarding.emplace(fx.server.port(), ForwardingProxy::Buffers::Small);
+        AuthSession::setBaseUrl(QStringLiteral("http://standin.invalid"));
+    }
+    fx.signIn(1);
+    fx.server.throttle(scaledRate(megabytes * 1024 * 1024 / 80));
+    fx.server.resetAfter(512 * 1024, "/jobs/5/documents/upload");
+    StandinResponse stored = StandinResponse::json(Json{{"id", 9}}, 201);
+    stored.held = !answered;
+    fx.server.script("POST", "/jobs/5/documents/upload", stored);
+    fx.server.script("POST", "/jobs/6/documents/upload", StandinResponse::json(Json{{"id", 8}}, 201));
+    const Json fields{{"content_base64", nullptr}};
+    QByteArray file(megabytes * 768 * 1024, 'r');
+    for (qsizetype i = 0; i < file.size(); i += 997)
+        file[i] = char('a' + i % 26);
+    const PreparedJson body = upload::jsonWithBase64(fields, "content_base64", file);
+    const ApiClient client;
+    QCoro::Task<std::optional<Json>> first = client.postJsonAccepted(QStringLiteral("/jobs/5/documents/upload"), body);
+    // The second opens its connection once the first has its own, and moves while the first is
+    // sent again.
+    std::optional<QCoro::Task<std::optional<Json>>> second;
+    if (beside) {
+        QTRY_VERIFY(fx.server.pacedBytesTaken() >= 128 * 1024);
+        second.emplace(client.postJsonAccepted(QStringLiteral("/jobs/6/documents/upload"),
+                                               upload::jsonWithBase64(fields, "content_base64", QByteArray(file.size(), 's'))));
+    }
+    if (!answered) {
+        QTRY_COMPARE(fx.server.requestsTo("POST", "/jobs/5/documents/upload").size(), 1);
+        QElapsedTimer sinceWhole;
+        sinceWhole.start();
+        const QString seen = clientOutcome([&] { return QString::number(await(std::move(first)).has_value()); });
+        QCOMPARE(seen, QStringLiteral("OutcomeUnknown: ") + ApiClient::timeoutText());
+        // Its connection emptied a few of the line's pieces before the server had the last bytes.
+        const qint64 bound = durations::scaledTimeout(ApiClient::kDefaultTimeout).count() + onwardTime(body.text.size());
+        QVERIFY2(sinceWhole.elapsed() >= bound - 250 && sinceWhole.elapsed() < bound + 2'000, qPrintable(QString::number(sinceWhole.elapsed())));
+        return;
+    }
+    QCOMPARE(clientOutcome([&] { return QString::number(await(std::move(first)).has_value()); }), QStringLiteral("1"));
+    if (second) {
+        QCOMPARE(clientOutcome([&] { return QString::number(await(std::move(*second)).has_value()); }), QStringLiteral("1"));
+        QCOMPARE(fx.server.requestsTo("POST", "/jobs/6/documents/upload").size(), 1);
+    }
+    const QList<RecordedRequest> posts = fx.server.requestsTo("POST", "/jobs/5/documents/upload");
+    QCOMPARE(posts.size(), 1);
+    QVERIFY(posts.constFirst().json().value("content_base64", std::string()) == file.toBase64().toStdString());
+}
+
+// The server takes the whole body and the connection closes before its answer: the body may have
+// been stored, so it is never sent again. The write fails as one whose outcome is not known,
+// straight to the server and behind something on the way that took the body first.
+void ClientsTest::uploadTakenThenDropped_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("direct") << "direct";
+    QTest::newRow("behind an unseen proxy") << "relay";
+    QTest::newRow("through a proxy") << "proxy";
+}
+
+void ClientsTest::uploadTakenThenDropped()
+{
+    QFETCH(QString, route);
+    ServerFixture fx;
+    std::optional<ForwardingProxy> holder;
+    if (route != "direct") {
+        const bool named = route == "proxy";
+        holder.emplace(fx.server.port(), ForwardingProxy::Buffers::Ordinary,
+                       named ? ForwardingProxy::Seen::Named : ForwardingProxy::Seen::Unseen);
+        AuthSession::setBaseUrl(named ? QStringLiteral("http://standin.invalid") : holder->baseUrl());
+    }
+    fx.signIn(1);
+    fx.server.script("POST", "/jobs/5/documents/upload", StandinResponse::dropped(), -1);
+    const PreparedJson body = upload::jsonWithBase64(Json{{"content_base64", nullptr}}, "content_base64", QByteArray(300 * 1024, 'd'));
+    const QString seen = clientOutcome([&] {
+        return QString::number(await(ApiClient().postJsonAccepted(QStringLiteral("/jobs/5/documents/upload"), body)).has_value());
+    });
+    QCOMPARE(seen, QStringLiteral("OutcomeUnknown: ") + ApiClient::unreachableText());
+    QCOMPARE(fx.server.requestsTo("POST", "/jobs/5/documents/upload").size(), 1);
 }
 
 // A file is asked for as it is stored (no compression), and comes whole or not at all: an answer

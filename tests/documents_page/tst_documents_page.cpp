@@ -704,25 +704,29 @@ private slots:
     // 2 MB download and a 1.5 MB upload (2 MB as sent) whole, each in about 82 s of full time:
     // longer than any limit on the whole transfer, well within the rules on silence and pace;
     // also through a proxy with ordinary buffers, which takes the upload long before it has
-    // passed it on.
+    // passed it on, named as the program's proxy or not (a port forward it is not told of).
     void slowLineMovesFilesWhole_data()
     {
         QTest::addColumn<bool>("uploading");
-        QTest::addColumn<bool>("throughProxy");
-        QTest::newRow("Last ned of 2 MB") << false << false;
-        QTest::newRow("Last opp of 1.5 MB") << true << false;
-        QTest::newRow("Last opp of 1.5 MB through a proxy") << true << true;
+        QTest::addColumn<QString>("proxy"); // "", "named", "unseen"
+        QTest::newRow("Last ned of 2 MB") << false << QString();
+        QTest::newRow("Last opp of 1.5 MB") << true << QString();
+        QTest::newRow("Last opp of 1.5 MB through a proxy") << true << QStringLiteral("named");
+        QTest::newRow("Last opp of 1.5 MB through a proxy it cannot see") << true << QStringLiteral("unseen");
     }
     void slowLineMovesFilesWhole()
     {
         QFETCH(bool, uploading);
-        QFETCH(bool, throughProxy);
+        QFETCH(QString, proxy);
         ServerFixture fx;
-        std::optional<ForwardingProxy> proxy;
-        if (throughProxy) {
-            proxy.emplace(fx.server.port());
+        std::optional<ForwardingProxy> forwarding;
+        if (proxy == "named") {
+            forwarding.emplace(fx.server.port());
             // A name, so that the toolkit does not pass the proxy by as it does for this machine.
             AuthSession::setBaseUrl(QStringLiteral("http://standin.invalid"));
+        } else if (proxy == "unseen") {
+            forwarding.emplace(fx.server.port(), ForwardingProxy::Buffers::Ordinary, ForwardingProxy::Seen::Unseen);
+            AuthSession::setBaseUrl(forwarding->baseUrl());
         }
         fx.signIn(1);
         FakePlatformServices platform;

@@ -12,6 +12,11 @@
 // - WholeBody: it takes each request whole (its body as long as announced) as fast as the client
 //   sends it before it passes any of it on.
 // Answers are passed on as the client takes them, kHeldBytes held.
+// Seen: Named, the application's proxy while it lives; Unseen, something on the way the program is
+// not told of (a port forward, a VPN's or a security agent's relay, a link's accelerator): the
+// program sends to its port as to the server itself (baseUrl()).
+// Gone: what it does when a client leaves: PassRest passes on what it still holds and then ends
+// the server's side; Drop drops the server's side at once.
 
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -21,21 +26,35 @@
 
 #include <memory>
 
+#include <sys/socket.h>
+
 namespace vek::test {
 
 class ForwardingProxy : public QObject
 {
 public:
     enum class Buffers { Ordinary, Small, WholeBody };
+    enum class Seen { Named, Unseen };
+    enum class Gone { PassRest, Drop };
 
-    explicit ForwardingProxy(quint16 serverPort, Buffers buffers = Buffers::Ordinary)
-        : m_previous(QNetworkProxy::applicationProxy())
+    explicit ForwardingProxy(quint16 serverPort, Buffers buffers = Buffers::Ordinary, Seen seen = Seen::Named,
+                             Gone gone = Gone::PassRest)
+        : m_previous(QNetworkProxy::applicationProxy()), m_seen(seen)
     {
         m_listener.setProxy(QNetworkProxy::NoProxy);
-        connect(&m_listener, &QTcpServer::newConnection, this, [this, serverPort, buffers] {
+        connect(&m_listener, &QTcpServer::newConnection, this, [this, serverPort, buffers, gone] {
             while (QTcpSocket *client = m_listener.nextPendingConnection()) {
                 auto *server = new QTcpSocket(client);
                 server->setProxy(QNetworkProxy::NoProxy);
+                // First, so that nothing held is passed on after the client has gone: what the
+                // system holds of the server's side is dropped too (no lingering: a reset).
+                if (gone == Gone::Drop) {
+                    connect(client, &QTcpSocket::disconnected, server, [server] {
+                        const linger none{1, 0};
+                        setsockopt(int(server->socketDescriptor()), SOL_SOCKET, SO_LINGER, &none, sizeof none);
+                        server->abort();
+                    });
+                }
                 if (buffers == Buffers::WholeBody)
                     passOnWhole(client, server);
                 else
@@ -46,13 +65,20 @@ public:
             }
         });
         m_listener.listen(QHostAddress::LocalHost);
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port()));
+        if (seen == Seen::Named)
+            QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port()));
     }
-    ~ForwardingProxy() override { QNetworkProxy::setApplicationProxy(m_previous); }
+    ~ForwardingProxy() override
+    {
+        if (m_seen == Seen::Named)
+            QNetworkProxy::setApplicationProxy(m_previous);
+    }
     ForwardingProxy(const ForwardingProxy &) = delete;
     ForwardingProxy &operator=(const ForwardingProxy &) = delete;
 
     quint16 port() const { return m_listener.serverPort(); }
+    // The address the program sends to for the server, through one it is not told of.
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 
 private:
     static constexpr qint64 kHeldBytes = 64 * 1024;
@@ -125,6 +151,7 @@ private:
 
     QTcpServer m_listener;
     QNetworkProxy m_previous;
+    Seen m_seen;
 };
 
 } // namespace vek::test

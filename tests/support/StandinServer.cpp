@@ -344,10 +344,13 @@ void StandinServer::readMore(QTcpSocket *socket)
         if (allowed > 0) {
             const QByteArray piece = socket->read(allowed);
             pace->taken += piece.size();
+            m_pacedTaken += piece.size();
             if (!piece.isEmpty())
                 m_pacedBytes.start();
             m_buffers[socket] += piece;
-            if (m_resetAfter >= 0 && pace->taken >= m_resetAfter) {
+            const QByteArray &buffered = m_buffers[socket];
+            const bool named = m_resetTarget.isEmpty() || buffered.left(buffered.indexOf('\n')).contains(m_resetTarget);
+            if (m_resetAfter >= 0 && pace->taken >= m_resetAfter && named) {
                 m_resetAfter = -1;
                 // No lingering: the close sends a reset, whatever the connection still holds.
                 const linger none{1, 0};

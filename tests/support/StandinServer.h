@@ -126,8 +126,15 @@ public:
     static constexpr int kLineIntervalMs = 25;
     // The first connection read at a pace (setReadPace, throttle) that has taken this many bytes
     // from now on is reset there (closed at once, the client told by a reset): a connection lost
-    // midway through what the client sends. Once; -1: none.
-    void resetAfter(qint64 bytes) { m_resetAfter = bytes; }
+    // midway through what the client sends. Only one whose request under way names target in its
+    // first line, when target is given. Once; -1: none.
+    void resetAfter(qint64 bytes, const QByteArray &target = {})
+    {
+        m_resetAfter = bytes;
+        m_resetTarget = target;
+    }
+    // What the connections read at a pace have taken in all.
+    qint64 pacedBytesTaken() const { return m_pacedTaken; }
     // Sends the answers kept back (StandinResponse::held) to the clients still waiting for them:
     // all, or the first count of them in the order they were kept back.
     void releaseHeld(int count = -1);
@@ -223,6 +230,8 @@ private:
     ReadPace m_readPace;
     qint64 m_linePieceBytes = 0; // throttle's answer pieces (0: none)
     qint64 m_resetAfter = -1;
+    QByteArray m_resetTarget;
+    qint64 m_pacedTaken = 0;
     QElapsedTimer m_pacedBytes;
     QList<QPair<QPointer<QTcpSocket>, StandinResponse>> m_held;
     bool m_holdAll = false;

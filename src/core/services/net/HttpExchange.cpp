@@ -4,6 +4,8 @@
 #include "services/net/ApiClient.h"
 #include "services/net/ApiException.h"
 #include "services/net/FileWriter.h"
+#include "services/net/OutcomeUnknownException.h"
+#include "services/net/TransferMeasure.h"
 #include "platform/ReaderPool.h"
 #include "platform/Wakeup.h"
 
@@ -19,20 +21,8 @@
 
 #include <zlib.h>
 
-#ifdef Q_OS_LINUX
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <linux/sockios.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -40,6 +30,9 @@
 namespace vek::net {
 
 namespace {
+
+using measure::Cut;
+using measure::TransferPace;
 
 // A request's reply, deleted later once its exchange is over; gone already when its manager went
 // first (the program's end).
@@ -59,10 +52,6 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolUnknownError
            || error == QNetworkReply::ProtocolFailure;
 }
-
-// Why an exchange was cut off; Packed: a file on its way to disk came compressed after all;
-// DiskStalled: its pieces waited for the disk longer than kDiskStall.
-enum class Cut { None, TimedOut, TooLarge, Packed, DiskStalled };
 
 // What a file's reply holds while the pieces before it are written and wait (streamAnswer).
 constexpr qint64 kReplyBufferBytes = 4 * 1024 * 1024;
@@ -251,212 +240,6 @@ QCoro::Task<> writeAndWake(std::shared_ptr<FileWriter> into, QByteArrayList piec
         std::rethrow_exception(ended.error);
 }
 
-// How a file transfer is held to its pace. It is cut after its time-out of silence (no byte
-// moved), and when a whole kSlowWindow in which bytes are due to move (flowing: a body being sent
-// or still leaving this computer, an answer's body coming) moves fewer than kSlowWindowBytes.
-// Neither counts while the pieces before wait for the disk (paused): the disk has kDiskStall.
-class TransferPace
-{
-public:
-    // Its timers belong to owner (the reply) and reach the pace only while it is there.
-    static std::shared_ptr<TransferPace> make(QObject *owner, std::chrono::milliseconds timeout, std::function<void(Cut)> cut)
-    {
-        std::shared_ptr<TransferPace> pace(new TransferPace(timeout, std::move(cut)));
-        const std::weak_ptr<TransferPace> weak = pace;
-        const auto cutNow = [weak](Cut why) {
-            return [weak, why] {
-                if (const auto held = weak.lock())
-                    held->m_cut(why);
-            };
-        };
-        pace->m_silence = singleShot(owner, cutNow(Cut::TimedOut));
-        pace->m_disk = singleShot(owner, cutNow(Cut::DiskStalled));
-        pace->m_window = singleShot(owner, [weak] {
-            if (const auto held = weak.lock())
-                held->windowEnded();
-        });
-        durations::startTimeout(*pace->m_silence, timeout);
-        return pace;
-    }
-    // Bytes moved (none: the seam was only woken by the reply): silence counted anew, the bytes
-    // counted in the window; nothing while the disk holds the seam.
-    void moved(qint64 bytes = 0)
-    {
-        if (m_paused)
-            return;
-        m_windowBytes += std::max<qint64>(bytes, 0);
-        durations::startTimeout(*m_silence, m_timeout);
-    }
-    // Silence for once allowed longer than the time-out, counted from now.
-    void allowSilence(std::chrono::milliseconds longer)
-    {
-        if (!m_paused)
-            durations::startTimeout(*m_silence, m_timeout + longer);
-    }
-    void setFlowing(bool flowing)
-    {
-        const bool ran = windowRuns();
-        m_flowing = flowing;
-        windowChanged(ran);
-    }
-    void pause()
-    {
-        if (m_paused)
-            return;
-        const bool ran = windowRuns();
-        m_paused = true;
-        m_silence->stop();
-        windowChanged(ran);
-        durations::startTimeout(*m_disk, kDiskStall);
-    }
-    void resume()
-    {
-        if (!m_paused)
-            return;
-        const bool ran = windowRuns();
-        m_paused = false;
-        m_disk->stop();
-        durations::startTimeout(*m_silence, m_timeout);
-        windowChanged(ran);
-    }
-
-private:
-    TransferPace(std::chrono::milliseconds timeout, std::function<void(Cut)> cut) : m_timeout(timeout), m_cut(std::move(cut)) {}
-    template <typename Slot> static QTimer *singleShot(QObject *owner, Slot slot)
-    {
-        auto *timer = new QTimer(owner);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, owner, std::move(slot));
-        return timer;
-    }
-    bool windowRuns() const { return m_flowing && !m_paused; }
-    // The window counts only the time it runs: what it has run is kept while it stops.
-    void windowChanged(bool ran)
-    {
-        const bool runs = windowRuns();
-        if (ran && !runs) {
-            m_windowRan += m_windowClock.elapsed();
-            m_window->stop();
-        } else if (!ran && runs) {
-            m_windowClock.start();
-            const qint64 left = durations::scaledTimeout(kSlowWindow).count() - m_windowRan;
-            const auto unscaled = std::chrono::milliseconds(qint64(std::ceil(double(std::max<qint64>(left, 0)) / durations::timeoutScale())));
-            durations::startTimeout(*m_window, std::max(unscaled, std::chrono::milliseconds(1)));
-        }
-    }
-    void windowEnded()
-    {
-        if (m_windowBytes < kSlowWindowBytes) {
-            m_cut(Cut::TimedOut);
-            return;
-        }
-        m_windowBytes = 0;
-        m_windowRan = 0;
-        m_windowClock.start();
-        durations::startTimeout(*m_window, kSlowWindow);
-    }
-
-    std::chrono::milliseconds m_timeout;
-    std::function<void(Cut)> m_cut;
-    QPointer<QTimer> m_silence;
-    QPointer<QTimer> m_window;
-    QPointer<QTimer> m_disk;
-    bool m_flowing = false;
-    bool m_paused = false;
-    qint64 m_windowBytes = 0;
-    qint64 m_windowRan = 0; // real milliseconds of the current window run before its last stop
-    QElapsedTimer m_windowClock;
-};
-
-// One of this process's TCP connections: its descriptor and its socket's identity (no later socket
-// is given the same one), by which a descriptor closed and given to another is told apart.
-struct Connection
-{
-    int fd = -1;
-    quint64 id = 0;
-};
-
-// This process's TCP connections to port, whatever their host (the toolkit resolves a name itself
-// and does not say to which address); none where the system does not tell.
-QList<Connection> connectionsTo(quint16 port)
-{
-    QList<Connection> found;
-#ifdef Q_OS_LINUX
-    DIR *folder = opendir("/proc/self/fd");
-    if (!folder)
-        return found;
-    while (const dirent *entry = readdir(folder)) {
-        char *end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == dirfd(folder))
-            continue;
-        struct stat node{};
-        if (fstat(int(fd), &node) != 0 || !S_ISSOCK(node.st_mode))
-            continue;
-        sockaddr_storage peer{};
-        socklen_t length = sizeof peer;
-        if (getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &length) != 0)
-            continue;
-        quint16 peerPort = 0;
-        if (peer.ss_family == AF_INET)
-            peerPort = ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port);
-        else if (peer.ss_family == AF_INET6)
-            peerPort = ntohs(reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port);
-        int type = 0;
-        socklen_t typeLength = sizeof type;
-        if (peerPort != port || getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
-            continue;
-        found.append(Connection{int(fd), quint64(node.st_ino)});
-    }
-    closedir(folder);
-#else
-    Q_UNUSED(port);
-#endif
-    return found;
-}
-
-// What connection has been handed that the other end has not yet taken (sent or not, not
-// acknowledged); -1 once the connection is closed, or where the system does not tell.
-qint64 bytesNotYetTaken(const Connection &connection)
-{
-#ifdef Q_OS_LINUX
-    const auto stillIt = [&connection] {
-        struct stat node{};
-        return fstat(connection.fd, &node) == 0 && quint64(node.st_ino) == connection.id;
-    };
-    // Its descriptor looked at before and after: one closed meanwhile is never read as another's.
-    int held = 0;
-    if (!stillIt() || ioctl(connection.fd, SIOCOUTQ, &held) != 0 || !stillIt())
-        return -1;
-    return std::max(held, 0);
-#else
-    Q_UNUSED(connection);
-    return -1;
-#endif
-}
-
-// The most the system may hold unsent of what was handed to a connection where it does not tell
-// (the largest send buffer Linux gives a connection by default, net.ipv4.tcp_wmem).
-constexpr qint64 kMostSendBuffer = 4 * 1024 * 1024;
-
-// The most any of these connections can hold unsent: the largest of their send buffers
-// (SO_SNDBUF), or kMostSendBuffer when none tells.
-qint64 mostHeldBy(const QList<Connection> &connections)
-{
-    qint64 most = -1;
-#ifdef Q_OS_LINUX
-    for (const Connection &connection : connections) {
-        int buffer = 0;
-        socklen_t length = sizeof buffer;
-        if (getsockopt(connection.fd, SOL_SOCKET, SO_SNDBUF, &buffer, &length) == 0 && buffer > 0)
-            most = std::max<qint64>(most, buffer);
-    }
-#else
-    Q_UNUSED(connections);
-#endif
-    return most > 0 ? most : kMostSendBuffer;
-}
-
 // The proxy the toolkit sends a request to url through (NoProxy: straight to its server): the
 // manager's proxy factory or proxy, else the application's (the system's settings when it follows
 // them).
@@ -472,209 +255,6 @@ QNetworkProxy proxyFor(const QNetworkAccessManager &http, const QUrl &url)
         proxies = QNetworkProxyFactory::proxyForQuery(query);
     return proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.constFirst();
 }
-
-// How often what a body sent has left of this computer is looked at (a time-out's length: scaled
-// like one).
-constexpr std::chrono::milliseconds kSendLook{500};
-
-// How long bytes take at bytesPerSecond.
-std::chrono::milliseconds timeAt(qint64 bytes, qint64 bytesPerSecond)
-{
-    return std::chrono::milliseconds(std::max<qint64>(bytes, 0) * 1000 / bytesPerSecond);
-}
-
-// The pace's least rate: kSlowWindowBytes in kSlowWindow (1 KB/s).
-constexpr qint64 kPaceRate = kSlowWindowBytes * 1000 / kSlowWindow.count();
-
-// A body sent counts as it leaves this computer, not as the toolkit hands it to the system, which
-// takes megabytes at once and keeps them while a slow server reads: until the answer's headers
-// come, what the system still holds of it is looked at every kSendLook, and what left moves the
-// pace. It is measured on the body's own connection: the one to the port it goes to (the
-// proxy's, when one is used) that was not there before the request was made; the request has a
-// connection manager of its own (sendOnce), so its connection is always a new one and carries
-// nothing else. Never another connection's bytes: when none or more than one such connection is
-// there once the body has begun, or the system does not tell, the measure is not known for the
-// rest of the body. The body flows while it is handed over or still held; with nothing left to
-// send, only silence counts (the server at work on its answer). Where the measure is not known,
-// what is handed over counts as moved, and silence after the last byte handed over (or after the
-// measure was found not known, when that is later) is allowed as long as what the system may
-// still hold would take at the pace's 1 KB/s: the body, at most what a connection to that port
-// can hold unsent (mostHeldBy: of the new ones, else of all).
-// Through a proxy the body is out of sight once the proxy has taken it, and the proxy may still
-// hold all of it (one may take the whole body before it passes any on): once the connection to
-// the proxy has emptied after the last byte was handed over, silence is allowed longer by as long
-// as the body takes at kProxyPassRate (where the measure is not known, beside what the system may
-// hold).
-// When the body's connection ends before the answer (a reset midway), the toolkit sends the body
-// again on a new connection and tells its hand-overs from 0 again: a new body, measured like the
-// first, on the one new connection once it has begun (told by a hand-over, or, as the toolkit
-// tells none while the system's buffer stays full, by the one new connection that holds bytes
-// unsent), never the one it replaces. A report of no total (0 of 0, as when a reply ends) is
-// never all handed over.
-class SendWatch
-{
-public:
-    static std::shared_ptr<SendWatch> make(QNetworkReply *raw, std::shared_ptr<TransferPace> pace, quint16 port,
-                                           bool viaProxy, QList<Connection> before)
-    {
-        std::shared_ptr<SendWatch> watch(new SendWatch(std::move(pace), port, viaProxy, std::move(before)));
-        watch->m_look = new QTimer(raw);
-        watch->m_look->setSingleShot(true);
-        QObject::connect(watch->m_look, &QTimer::timeout, raw, [weak = std::weak_ptr<SendWatch>(watch)] {
-            if (const auto held = weak.lock())
-                held->look();
-        });
-        watch->m_pace->setFlowing(true);
-        durations::startTimeout(*watch->m_look, kSendLook);
-        return watch;
-    }
-    void handedOver(qint64 sent, qint64 total)
-    {
-        if (m_answering)
-            return;
-        // Less handed over than before where its connection is not known: the body is sent
-        // again (where it is, its connection's end tells that: look).
-        if (!m_own && sent < m_handed)
-            sentAgain();
-        if (total > 0)
-            m_total = total;
-        const qint64 more = sent - m_handed;
-        m_handed = std::max(m_handed, sent);
-        if (more > 0) {
-            if (m_known)
-                m_pace->moved();
-            else
-                m_pace->moved(more);
-        }
-        // 0 of 0 tells nothing handed over.
-        if (total > 0 && sent >= total && !m_handedAll) {
-            m_handedAll = true;
-            if (!m_known)
-                allowSilenceUnseen();
-        }
-        // Its connection is open once the body has begun: told apart at once, before another
-        // request may open one beside it.
-        if (m_known && !m_own && m_handed > 0)
-            findOwn();
-    }
-    // The answer's headers have come: what follows is its body.
-    void answering()
-    {
-        m_answering = true;
-        m_look->stop();
-        m_pace->setFlowing(true);
-    }
-
-private:
-    SendWatch(std::shared_ptr<TransferPace> pace, quint16 port, bool viaProxy, QList<Connection> before)
-        : m_pace(std::move(pace)), m_port(port), m_viaProxy(viaProxy), m_before(std::move(before))
-    {
-    }
-    // The connections to the port that were not there before the request.
-    QList<Connection> newConnections() const
-    {
-        QList<Connection> fresh = connectionsTo(m_port);
-        fresh.removeIf([this](const Connection &connection) {
-            return std::any_of(m_before.cbegin(), m_before.cend(), [&](const Connection &old) { return old.id == connection.id; });
-        });
-        return fresh;
-    }
-    void findOwn()
-    {
-        QList<Connection> fresh = newConnections();
-        // Sent again, and no hand-over told yet: only a connection that holds bytes has begun.
-        if (m_handed == 0)
-            fresh.removeIf([](const Connection &connection) { return bytesNotYetTaken(connection) <= 0; });
-        if (fresh.size() == 1)
-            m_own = fresh.constFirst();
-        else if (fresh.size() > 1 || m_handed > 0)
-            notKnown();
-    }
-    void look()
-    {
-        if (m_answering || !m_known)
-            return;
-        if (m_own && bytesNotYetTaken(*m_own) < 0)
-            sentAgain();
-        if (m_sentAgain && !m_own)
-            findOwn();
-        if (!m_known)
-            return;
-        // Before its first byte the body's connection may not be open yet: it holds none of it.
-        const qint64 queued = m_own ? std::max<qint64>(bytesNotYetTaken(*m_own), 0) : 0;
-        // What left since the last look: what was handed over less what the system holds more.
-        const qint64 left = (m_handed - m_handedAtLook) - (queued - m_queued);
-        m_handedAtLook = m_handed;
-        m_queued = queued;
-        if (left > 0)
-            m_pace->moved(left);
-        m_pace->setFlowing(!m_handedAll || queued > 0);
-        if (m_viaProxy && m_own && m_handedAll && queued == 0 && !m_proxyHolds) {
-            m_proxyHolds = true;
-            m_pace->allowSilence(timeAt(bodySize(), kProxyPassRate));
-        }
-        durations::startTimeout(*m_look, kSendLook);
-    }
-    // A new body on a new connection: measured from its start, its connection found once it has
-    // begun, the one it replaces never taken for it. Silence is counted anew.
-    void sentAgain()
-    {
-        if (m_own)
-            m_before.append(*m_own);
-        m_own.reset();
-        m_sentAgain = true;
-        m_known = true;
-        m_handed = 0;
-        m_handedAtLook = 0;
-        m_queued = 0;
-        m_handedAll = false;
-        m_proxyHolds = false;
-        m_pace->setFlowing(true);
-        m_pace->moved();
-        if (!m_look->isActive())
-            durations::startTimeout(*m_look, kSendLook);
-    }
-    // From now on the hand-overs alone count: those since the last look are counted now.
-    void notKnown()
-    {
-        m_known = false;
-        m_look->stop();
-        if (m_handed > m_handedAtLook)
-            m_pace->moved(m_handed - m_handedAtLook);
-        if (m_handedAll)
-            allowSilenceUnseen();
-        else
-            m_pace->setFlowing(true);
-    }
-    void allowSilenceUnseen()
-    {
-        m_pace->setFlowing(false);
-        QList<Connection> mayBeIts = newConnections();
-        if (mayBeIts.isEmpty())
-            mayBeIts = connectionsTo(m_port);
-        std::chrono::milliseconds longer = timeAt(std::min(bodySize(), mostHeldBy(mayBeIts)), kPaceRate);
-        if (m_viaProxy)
-            longer += timeAt(bodySize(), kProxyPassRate);
-        m_pace->allowSilence(longer);
-    }
-    qint64 bodySize() const { return m_total >= 0 ? m_total : m_handed; }
-
-    std::shared_ptr<TransferPace> m_pace;
-    quint16 m_port;
-    bool m_viaProxy;
-    QList<Connection> m_before; // the connections to the port before the request was made (and any it left)
-    std::optional<Connection> m_own;
-    QPointer<QTimer> m_look;
-    qint64 m_handed = 0;
-    qint64 m_total = -1;
-    qint64 m_handedAtLook = 0;
-    qint64 m_queued = 0; // at the last look; before the body, its connection held nothing of it
-    bool m_known = true; // false: what the system holds of the body cannot be told
-    bool m_handedAll = false;
-    bool m_proxyHolds = false; // the connection to the proxy emptied after the last byte handed over
-    bool m_sentAgain = false;
-    bool m_answering = false;
-};
 
 // A 2xx answer's body into the writer until the reply ends; of any other answer (a redirect, a
 // failure) the first kErrorAnswerKeep bytes are kept and the rest dropped as it arrives. What
@@ -1063,6 +643,7 @@ struct Hop
     bool streamed = false; // the body went to the writer
     qint64 received = 0;
     bool kept = true; // the body is all that came (an error answer may be kept in part)
+    bool mayHaveLanded = false; // a file's whole body may have reached the other end
 };
 
 // A file transfer's time-out bounds silence: every byte in or out starts it again, while the seam
@@ -1087,11 +668,9 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<HttpClient> http, QNetworkRequest requ
     // SendWatch measures. The connections there before are noted before the request can open its.
     const bool sendsFile = transfer.file && !body.isEmpty();
     quint16 sendPort = 0;
-    bool sendsToProxy = false;
-    QList<Connection> before;
+    QList<measure::Connection> before;
     if (sendsFile) {
         const QNetworkProxy proxy = proxyFor(*manager, request.url());
-        sendsToProxy = proxy.type() != QNetworkProxy::NoProxy;
         sendPort = proxy.type() == QNetworkProxy::NoProxy
                        ? quint16(request.url().port(request.url().scheme() == QLatin1String("https") ? 443 : 80))
                        : proxy.port();
@@ -1100,10 +679,15 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<HttpClient> http, QNetworkRequest requ
         if (!manager)
             co_return Hop{};
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        before = connectionsTo(sendPort);
+        before = measure::connectionsTo(sendPort);
     }
-    const ReplyHolder reply{body.isNull() ? manager->sendCustomRequest(request, method)
-                                          : manager->sendCustomRequest(request, method, body)};
+    // A file's body is read through a device that has a say in whether the toolkit sends it again.
+    measure::UploadBodyDevice *fileBody = sendsFile ? new measure::UploadBodyDevice(body) : nullptr;
+    const ReplyHolder reply{fileBody          ? manager->sendCustomRequest(request, method, fileBody)
+                            : body.isNull() ? manager->sendCustomRequest(request, method)
+                                            : manager->sendCustomRequest(request, method, body)};
+    if (fileBody)
+        fileBody->setParent(reply.reply);
 
     // The timers and the connections belong to the reply, which is only ever deleted later: the
     // coroutine may resume (and finish) inside one of their signals when the abort ends the reply
@@ -1132,13 +716,19 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<HttpClient> http, QNetworkRequest requ
     });
     auto pieces = std::make_shared<Pieces>();
     std::shared_ptr<TransferPace> pace;
+    std::shared_ptr<measure::SendWatch> sending;
     if (transfer.file) {
         pace = TransferPace::make(raw, timeout, stop);
-        std::shared_ptr<SendWatch> sending;
-        if (sendsFile)
-            sending = SendWatch::make(raw, pace, sendPort, sendsToProxy, std::move(before));
-        else
+        if (sendsFile) {
+            sending = measure::SendWatch::make(raw, pace, sendPort, std::move(before));
+            // A body that creates something goes again only when it cannot have been taken whole.
+            fileBody->setMaySendAgain([weak = std::weak_ptr(sending), createsRecord = method == "POST"] {
+                const auto watch = weak.lock();
+                return watch && watch->maySendAgain(createsRecord);
+            });
+        } else {
             pace->setFlowing(false);
+        }
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [sending](qint64 sent, qint64 total) {
             if (sending)
                 sending->handedOver(sent, total);
@@ -1171,6 +761,10 @@ QCoro::Task<Hop> sendOnce(std::shared_ptr<HttpClient> http, QNetworkRequest requ
         each->stop();
 
     Hop hop;
+    if (sending) {
+        hop.mayHaveLanded = sending->mayHaveLanded();
+        sending->end();
+    }
     hop.cut = *cut;
     if (hop.cut == Cut::None && raw->bytesAvailable() + pieces->received > cap)
         hop.cut = Cut::TooLarge;
@@ -1244,8 +838,15 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<HttpClient> http, QNetworkReques
             landed.contentType = hop.contentType;
             co_return landed;
         }
+        // A write with no answer whose whole body may have reached the server may have landed: it
+        // is not sent again, and its caller looks before it tells (OutcomeUnknownException).
+        const auto noAnswer = [&](const QString &text) {
+            if (what.write && hop.mayHaveLanded && !hop.status.isValid())
+                throw OutcomeUnknownException(text);
+            throw ApiException(text);
+        };
         if (hop.cut == Cut::TimedOut)
-            throw ApiException(ApiClient::timeoutText());
+            noAnswer(ApiClient::timeoutText());
         if (hop.cut == Cut::TooLarge)
             throw ApiException(answerTooLargeText(cap));
         if (hop.cut == Cut::Packed)
@@ -1253,7 +854,7 @@ QCoro::Task<RawAnswer> exchange(std::shared_ptr<HttpClient> http, QNetworkReques
         if (hop.cut == Cut::DiskStalled)
             throw ApiException(diskStalledText());
         if (!hop.status.isValid())
-            throw ApiException(ApiClient::unreachableText());
+            noAnswer(ApiClient::unreachableText());
         const int status = hop.status.toInt();
         const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         if (!redirect || hop.location.isEmpty())

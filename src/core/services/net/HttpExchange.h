@@ -9,9 +9,12 @@
 // - is bounded in time (the whole exchange; for a file sent or fetched, its pace: silence, no byte
 //   in or out for that long, or a whole kSlowWindow moving fewer than kSlowWindowBytes, both counted
 //   only while the seam can move bytes; an upload's bytes count as they leave this computer, and
-//   through a proxy silence waits besides for what the proxy may still hold: kProxyPassRate) and in
-//   the size of its answer, checked while the answer streams in (the announced length first), and
-//   aborted when either runs out;
+//   once they have, silence waits besides for whatever holds them beyond: kOnwardRate;
+//   TransferMeasure.h) and in the size of its answer, checked while the answer streams in (the
+//   announced length first), and aborted when either runs out;
+// - sends a body that creates something (a POST of a file) only once where it may have been taken
+//   whole: the toolkit's resend after a lost connection is refused then, and a write with no answer
+//   whose body may have reached the server fails with OutcomeUnknownException;
 // - keeps of an answer that is not a success its first megabyte, what its message needs, and
 //   drops the rest as it arrives;
 // - asks for a file as it is stored (no compression) and takes it only whole: as long as
@@ -58,10 +61,11 @@ inline constexpr qint64 kFileAnswerCap = 256ll * 1024 * 1024;
 // spent waiting for the server's answer with nothing left to send, or for the disk, is not counted.
 inline constexpr std::chrono::milliseconds kSlowWindow{60'000};
 inline constexpr qint64 kSlowWindowBytes = 60 * 1024;
-// Through a proxy, an upload's body is out of sight once the proxy has taken it: silence before
-// the answer is then allowed longer by as long as the body takes at this rate (bytes a second),
-// so that a link behind the proxy that keeps it is never cut.
-inline constexpr qint64 kProxyPassRate = 25 * 1024;
+// Once an upload's body has left this computer, whatever holds it beyond (a proxy, named or not, a
+// port forward, a link's accelerator) counts as passing it on at this rate (bytes a second):
+// silence before the answer is allowed longer by as long as the body takes at it, so that a link
+// of that rate beyond is never cut.
+inline constexpr qint64 kOnwardRate = 25 * 1024;
 // How long the pieces of a file on their way to disk may wait for it (a hung network folder)
 // before the transfer ends (diskStalledText); the network's pace is not counted meanwhile.
 inline constexpr std::chrono::milliseconds kDiskStall{10 * 60'000};
