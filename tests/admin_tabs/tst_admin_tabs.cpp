@@ -75,6 +75,13 @@ qint64 idOfRow(const QVariantList &rows, const char *key, const QString &value)
     return -1;
 }
 
+// A small course file to upload.
+bool writeCertificate(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4 bevis") == 14;
+}
+
 } // namespace
 
 class AdminTabsTest : public QObject
@@ -647,10 +654,7 @@ private slots:
     {
         TempHome home;
         FakePlatformServices platform;
-        QFile file(home.path("kurs.pdf"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4 bevis");
-        file.close();
+        QVERIFY(writeCertificate(home.path("kurs.pdf")));
         CoursesAdminTabState tab;
         Messages messages(tab);
         QTRY_VERIFY_WITH_TIMEOUT(!tab.loadingUsers() && !tab.loadingCourses(), 10000);
@@ -686,6 +690,54 @@ private slots:
         QVERIFY(tab.courseName().isEmpty());
         QVERIFY(tab.attachmentPath().isEmpty());
         QVERIFY(field(tab.courseRows(), "courseName").contains("Førstehjelp"));
+    }
+
+    // The connection closes before the upload's answer: it is not sent again, and the tab tells
+    // it uploaded when the user's list read again holds a new course of that name and file, else
+    // failed with the name and file kept for another try. An older course of that name and file
+    // is not taken for it.
+    void courseUploadWithNoAnswer_data()
+    {
+        QTest::addColumn<QString>("courseName");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("kept") << "Førstehjelp" << "kurs.pdf" << true << "Kurs lastet opp.";
+        QTest::newRow("not kept") << "Førstehjelp" << "kurs.pdf" << false << "Kunne ikke laste opp kurs akkurat nå.";
+        QTest::newRow("not kept, an older one listed") << "Arbeid i høyden" << "hoyde.pdf" << false
+                                                       << "Kunne ikke laste opp kurs akkurat nå.";
+    }
+    void courseUploadWithNoAnswer()
+    {
+        QFETCH(QString, courseName);
+        QFETCH(QString, fileName);
+        QFETCH(bool, kept);
+        QFETCH(QString, told);
+        TempHome home;
+        FakePlatformServices platform;
+        QVERIFY(writeCertificate(home.path(fileName)));
+        CoursesAdminTabState tab;
+        Messages messages(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab.loadingUsers() && !tab.loadingCourses(), 10000);
+        const auto stored = [this, &courseName] {
+            int count = 0;
+            for (const Json &course : fx->server.data()["courses"]["items"])
+                count += course["user_id"] == 1 && json::toQString(course["course_name"].get<std::string>()) == courseName;
+            return count;
+        };
+        const int before = stored();
+        platform.pickedFiles.enqueue({home.path(fileName)});
+        await(tab.runPick());
+        tab.setCourseName(courseName);
+        fx->server.script("POST", "/admin/courses",
+                          kept ? StandinResponse::keptThenDropped() : StandinResponse::dropped());
+        await(tab.runUpload());
+        QCOMPARE(messages.list, QStringList{told});
+        QCOMPARE(fx->server.requestsTo("POST", "/admin/courses").size(), 1);
+        QCOMPARE(stored(), before + (kept ? 1 : 0));
+        QCOMPARE(field(tab.courseRows(), "courseName").count(courseName), before + (kept ? 1 : 0));
+        QCOMPARE(tab.courseName(), kept ? QString() : courseName);
+        QVERIFY(!tab.uploading());
     }
 
     void courseRenameAndDelete()

@@ -3,12 +3,17 @@
 
 #include "AdminRules.h"
 #include "AdminScreenState.h"
+#include "CoursesAdminTabState.h"
+#include "FakePlatformServices.h"
 #include "Navigator.h"
 #include "PageHarness.h"
 #include "TestSupport.h"
 #include "config/Durations.h"
+#include "services/saves/PendingSaves.h"
 
 #include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -244,6 +249,53 @@ private slots:
         h.click(QStringLiteral("confirmDialogConfirm"));
         QTRY_COMPARE(h.snackBarText(), QStringLiteral("Kurs slettet."));
         QTRY_VERIFY(h.isShown(QStringLiteral("noCourses")));
+    }
+
+    // The admin page left while the answer to a course's upload is still to come, and the
+    // connection then closes before it: the upload is not sent again, and the page shown tells
+    // whether the course was stored, as the user's list read again says.
+    void leavingBeforeAnUnansweredCourseUpload_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("kept") << true << "Kurs lastet opp.";
+        QTest::newRow("not kept") << false << "Kunne ikke laste opp kurs akkurat nå.";
+    }
+    void leavingBeforeAnUnansweredCourseUpload()
+    {
+        QFETCH(bool, kept);
+        QFETCH(QString, told);
+        ServerFixture fx;
+        fx.signIn(1);
+        TempHome home;
+        FakePlatformServices platform;
+        const QString path = home.path(QStringLiteral("bevis.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 bevis");
+        file.close();
+        PageHarness h;
+        QVERIFY(openArea(h, admin::CoursesArea));
+        QTRY_VERIFY(h.isShown(QStringLiteral("adminCourse_2")));
+        QPointer<CoursesAdminTabState> tab = h.currentPage()->findChild<CoursesAdminTabState *>();
+        QVERIFY(tab);
+        const qsizetype before = fx.server.data()["courses"]["items"].size();
+        tab->setCourseName(QStringLiteral("Hjertestarter"));
+        platform.pickedFiles.enqueue({path});
+        h.click(QStringLiteral("courseAttachmentPick"));
+        QTRY_COMPARE(tab->attachmentPath(), path);
+        fx.server.script("POST", "/admin/courses", kept ? StandinResponse::keptThenDropped() : StandinResponse::dropped());
+        fx.server.holdAnswersTo("POST", "/admin/courses");
+        QVERIFY(h.nothingHeld());
+        h.click(QStringLiteral("uploadCourse"));
+        QTRY_COMPARE(fx.server.heldCount(), 1);
+        h.navigator()->pop();
+        QTRY_VERIFY(!tab);
+        fx.server.holdAnswers(false);
+        QTRY_COMPARE(h.snackBarText(), told);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QCOMPARE(fx.server.requestsTo("POST", "/admin/courses").size(), 1);
+        QCOMPARE(fx.server.data()["courses"]["items"].size(), before + (kept ? 1 : 0));
     }
 
     // Two rows deleted in a row on a slow server: each stays busy until its own answer, so the

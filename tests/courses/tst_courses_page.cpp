@@ -10,6 +10,7 @@
 
 #include "platform/AppFolders.h"
 #include "services/auth/AuthSession.h"
+#include "services/saves/PendingSaves.h"
 
 #include <cmath>
 #include <QFile>
@@ -367,6 +368,42 @@ private slots:
         QCOMPARE(json::toQString(sent.value("filename", "")), QStringLiteral("Hjertestarter.pdf"));
         QCOMPARE(json::toQString(sent.value("course_name", "")), QStringLiteral("Hjertestarter"));
         QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(sent.value("content_base64", ""))), QByteArray("%PDF-1.4"));
+    }
+
+    // The page left while the answer to its upload is still to come, and the connection then
+    // closes before it: the upload is not sent again, and the page shown tells whether the
+    // certificate was stored, as the list read again says.
+    void leavingBeforeAnUnansweredUpload_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("kept") << true << "Kursbevis lastet opp.";
+        QTest::newRow("not kept") << false << "Kunne ikke laste opp kursbevis akkurat nå.";
+    }
+    void leavingBeforeAnUnansweredUpload()
+    {
+        QFETCH(bool, kept);
+        QFETCH(QString, told);
+        const QString path = writeCertificate();
+        QVERIFY(!path.isEmpty());
+        QPointer<CoursesScreenState> state = openPage(3);
+        QVERIFY(state);
+        const qsizetype before = fx->server.data()["courses"]["items"].size();
+        platform->pickedFiles.enqueue({path});
+        harness->click(QStringLiteral("uploadCourse"));
+        QTRY_VERIFY(opened(harness->currentPage(), "uploadNameDialog"));
+        fx->server.script("POST", "/courses", kept ? StandinResponse::keptThenDropped() : StandinResponse::dropped());
+        fx->server.holdAnswersTo("POST", "/courses");
+        QVERIFY(harness->nothingHeld());
+        harness->click(QStringLiteral("uploadNameConfirm"));
+        QTRY_COMPARE(fx->server.heldCount(), 1);
+        harness->navigator()->pop();
+        QTRY_VERIFY(!state);
+        fx->server.holdAnswers(false);
+        QTRY_COMPARE(harness->snackBarText(), told);
+        QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        QCOMPARE(fx->server.requestsTo("POST", "/courses").size(), 1);
+        QCOMPARE(fx->server.data()["courses"]["items"].size(), before + (kept ? 1 : 0));
     }
 
     void shareFromCard()

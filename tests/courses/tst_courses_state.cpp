@@ -246,7 +246,9 @@ private slots:
     void upload_data()
     {
         QTest::addColumn<QString>("name");         // typed into the name dialog
-        QTest::addColumn<QString>("failing");      // "", "post" or "reload"
+        // "", "post", "reload", or "kept"/"lost": the connection closes before the answer, the
+        // certificate stored or not (it is looked for in the list read again, never sent twice)
+        QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<qint64>("size"); // the file grown to that size (sparse), 0 to keep it small
@@ -256,6 +258,9 @@ private slots:
         QTest::newRow("post fails") << "Kurs" << "post" << "Kunne ikke laste opp kursbevis akkurat nå." << false << qint64(0);
         // The certificate is stored: the failed list read is the page's failure card, not the upload's.
         QTest::newRow("reload fails") << "Kurs" << "reload" << "Kursbevis lastet opp." << true << qint64(0);
+        QTest::newRow("no answer, kept") << "Kurs" << "kept" << "Kursbevis lastet opp." << true << qint64(0);
+        QTest::newRow("no answer, not kept") << "Kurs" << "lost" << "Kunne ikke laste opp kursbevis akkurat nå." << false
+                                             << qint64(0);
         // Refused before anything is read: the message names the limit and no request is made.
         QTest::newRow("over the limit") << "Kurs" << "" << "Filen er større enn 50 MB og kan ikke lastes opp." << false
                                         << limit + 1;
@@ -289,6 +294,9 @@ private slots:
             fx->server.script("POST", "/courses", failure());
         if (failing == QLatin1String("reload"))
             fx->server.script("GET", "/courses", failure());
+        if (failing == QLatin1String("kept") || failing == QLatin1String("lost"))
+            fx->server.script("POST", "/courses",
+                              failing == QLatin1String("kept") ? StandinResponse::keptThenDropped() : StandinResponse::dropped());
         const qsizetype before = fx->server.data()["courses"]["items"].size();
         state->upload(path, name);
         if (snack.isEmpty()) {
@@ -306,14 +314,15 @@ private slots:
             QVERIFY(fx->server.requestsTo("POST", "/courses").isEmpty());
             return;
         }
+        QCOMPARE(fx->server.requestsTo("POST", "/courses").size(), 1);
         const Json body = fx->server.requestsTo("POST", "/courses").first().json();
         QCOMPARE(textOf(body, "course_name"), name.trimmed());
         QCOMPARE(textOf(body, "filename"), QStringLiteral("Førstehjelp kurs.v2.pdf"));
         QCOMPARE(textOf(body, "content_type"), QStringLiteral("application/octet-stream"));
         QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["content_base64"].get<std::string>())),
                  QByteArray("%PDF-1.4 kurs"));
-        if (stored && failing.isEmpty())
-            QVERIFY(namesOf(state->courses()).contains(name.trimmed()));
+        if (stored && failing != QLatin1String("reload"))
+            QCOMPARE(namesOf(state->courses()).count(name.trimmed()), 1);
     }
 
     void pickerCancelled()

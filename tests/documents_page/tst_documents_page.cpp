@@ -1023,6 +1023,87 @@ private slots:
         compareUploads(fx.server.requestsTo("POST", uploads), names);
     }
 
+    // The first of two files reaches the server whole and the connection closes before its
+    // answer: the upload is not sent again; the page reads the folder again and tells it
+    // uploaded when a new entry of that name is listed (and goes on with the next file), failed
+    // when none is (an older document of that name is not taken for it). Also when the page is
+    // left while that answer is still to come: the outcome is told on the page shown then.
+    void uploadWithNoAnswer_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<QString>("told");
+        const QString failed = QStringLiteral("Kunne ikke kontakte serveren.");
+        QTest::newRow("kept") << "plan.pdf" << true << false << "2 filer lastet opp.";
+        QTest::newRow("not kept") << "plan.pdf" << false << false << failed;
+        QTest::newRow("not kept, an older one of that name listed") << "Risikovurdering.pdf" << false << false << failed;
+        QTest::newRow("kept, page left meanwhile") << "plan.pdf" << true << true << "2 filer lastet opp.";
+        QTest::newRow("not kept, page left meanwhile") << "plan.pdf" << false << true << failed;
+    }
+    void uploadWithNoAnswer()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, kept);
+        QFETCH(bool, leave);
+        QFETCH(QString, told);
+        ServerFixture fx;
+        fx.signIn(1);
+        FakePlatformServices platform;
+        PageHarness harness;
+        QPointer<DocumentsScreenState> s = openPage(fx, harness);
+        QVERIFY(s);
+        const auto storedAs = [&fx](const QString &name) {
+            int count = 0;
+            for (const Json &file : fx.server.data()["documents"]["files"])
+                count += file["job_id"] == 1 && json::toQString(file["filename"].get<std::string>()) == name;
+            return count;
+        };
+        const int before = storedAs(first);
+        const QStringList names{first, QStringLiteral("notat.docx")};
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << m_home->path(QStringLiteral("valgt/") + name);
+            writeFile(paths.last(), name.toUtf8() + " innhold");
+        }
+        platform.pickedFiles.enqueue(paths);
+        const QString uploads = QStringLiteral("/jobs/1/documents/upload");
+        fx.server.script("POST", uploads, kept ? StandinResponse::keptThenDropped() : StandinResponse::dropped());
+        if (leave)
+            fx.server.holdAnswersTo("POST", uploads);
+        fx.server.clearRequests();
+        QVERIFY(harness.nothingHeld());
+        harness.click(QStringLiteral("uploadButton"));
+        if (leave) {
+            QTRY_COMPARE(fx.server.heldCount(), 1);
+            harness.click(QStringLiteral("backButton"));
+            QTRY_VERIFY(!s);
+            fx.server.holdAnswers(false);
+            QTRY_COMPARE(harness.snackBarText(), told);
+            QTRY_COMPARE(PendingSaves::instance().count(), 0);
+        } else if (kept) {
+            QTRY_COMPARE(harness.snackBarText(), told);
+            QTRY_VERIFY(!s->uploading());
+            // Listed once, as the server keeps it, with the next file.
+            const auto listed = [&s] {
+                QStringList names;
+                for (const JobDocumentFile &file : s->browser()->documents)
+                    names << file.filename;
+                return names;
+            };
+            QTRY_VERIFY(listed().contains(QStringLiteral("notat.docx")));
+            QCOMPARE(listed().count(first), 1);
+        } else {
+            QTRY_COMPARE(s->errorText(), told);
+            QTRY_VERIFY(!s->uploading());
+        }
+        // Sent once; the next file only after one that landed.
+        const auto posts = fx.server.requestsTo("POST", uploads);
+        QCOMPARE(posts.size(), kept ? 2 : 1);
+        QCOMPARE(json::toQString(posts.first().json()["filename"].get<std::string>()), first);
+        QCOMPARE(storedAs(first), before + (kept ? 1 : 0));
+    }
+
     // A listing read again keeps the cards and the place the grid is scrolled to; another folder
     // starts at its top.
     void reloadKeepsTheScrollPlace()

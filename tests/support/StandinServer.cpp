@@ -149,6 +149,13 @@ StandinResponse StandinResponse::dropped()
     return r;
 }
 
+StandinResponse StandinResponse::keptThenDropped()
+{
+    StandinResponse r = dropped();
+    r.routedFirst = true;
+    return r;
+}
+
 StandinServer::StandinServer(QObject *parent)
     : QObject(parent), m_server(new QTcpServer(this))
 {
@@ -446,9 +453,17 @@ StandinResponse StandinServer::dispatch(const RecordedRequest &request)
             StandinResponse response = s.response;
             if (s.remaining > 0 && --s.remaining == 0)
                 m_scripts.removeAt(i);
+            if (response.routedFirst)
+                routed(request);
             return response;
         }
     }
+    return routed(request);
+}
+
+StandinResponse StandinServer::routed(const RecordedRequest &request)
+{
+    const QString path = request.path();
     for (const Route &route : m_routes) {
         if (route.method != request.method)
             continue;

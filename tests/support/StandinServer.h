@@ -54,6 +54,9 @@ struct StandinResponse
     QByteArray body;
     int delayMs = 0;
     bool drop = false; // close the connection without answering
+    // A scripted answer only: the request is first handled by its route, which stores what it
+    // would (its own answer is not sent).
+    bool routedFirst = false;
     // The body in pieces of this many bytes, one every pieceIntervalMs (0: each as soon as the
     // connection has taken the one before): a slow line, or a large file sent without a second
     // copy of it in the socket's buffer.
@@ -75,6 +78,9 @@ struct StandinResponse
     static StandinResponse empty(int status = 204);
     static StandinResponse detail(const QString &message, int status);
     static StandinResponse dropped();
+    // Stored as the route stores it, then the connection closed without an answer: a server that
+    // kept what it was sent and whose answer never came.
+    static StandinResponse keptThenDropped();
 };
 
 class StandinServer;
@@ -206,6 +212,7 @@ private:
     void readMore(QTcpSocket *socket);
     void handleBuffered(QTcpSocket *socket);
     StandinResponse dispatch(const RecordedRequest &request);
+    StandinResponse routed(const RecordedRequest &request);
     void respond(QTcpSocket *socket, const StandinResponse &response);
     void sendPieces(QTcpSocket *socket, StandinResponse response, qint64 sent);
     void answered(QTcpSocket *socket, const StandinResponse &response);

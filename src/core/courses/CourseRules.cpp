@@ -46,6 +46,12 @@ QStringList uploadNameFilters()
     return {QStringLiteral("Kursbevis (*.pdf *.doc *.docx *.xls *.xlsx *.jpg *.jpeg *.png *.heic *.heif)")};
 }
 
+std::function<bool(const UserCourse &)> isUploadOf(const QString &courseName, const QString &fileName)
+{
+    return [name = decodeCourseText(text::trim(courseName)), file = decodeCourseText(text::trim(fileName))](
+               const UserCourse &course) { return course.courseName == name && course.filename == file; };
+}
+
 QString proposedCourseName(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');

@@ -4,6 +4,7 @@
 // which kind a file is, the names a certificate gets on this computer, the name proposed for an
 // upload, the users offered and their search, and the date the cards show.
 
+#include "models/UserCourse.h"
 #include "models/UserProfile.h"
 #include "time/DateTime.h"
 
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vek::courses {
@@ -30,6 +32,10 @@ struct FileKind
     bool preview = false;
 };
 FileKind fileKindOf(const QString &fileName, const QString &contentType);
+
+// Whether a listed certificate is one uploaded under that course name and file name (compared
+// as the list reads them: trimmed, Norwegian letters repaired).
+std::function<bool(const UserCourse &)> isUploadOf(const QString &courseName, const QString &fileName);
 
 // The picker's one group of types for an upload.
 QStringList uploadNameFilters();

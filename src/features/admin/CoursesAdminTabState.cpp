@@ -4,9 +4,11 @@
 #include "courses/CourseRules.h"
 #include "DocumentPreview.h"
 #include "Navigator.h"
+#include "UserAction.h"
 #include "platform/PlatformServices.h"
 #include "services/admin/AdminApi.h"
 #include "services/admin/CoursesApi.h"
+#include "services/net/LandedWrite.h"
 #include "services/net/DetachedTask.h"
 #include "text/Text.h"
 #include "services/saves/PendingSaves.h"
@@ -223,8 +225,10 @@ QCoro::Task<> CoursesAdminTabState::loadCourses()
     if (!self || serial != m_courseLoadSerial)
         co_return;
     m_loadingCourses = false;
-    if (courses)
+    if (courses) {
         m_courses = std::move(*courses);
+        m_listedUserId = userId;
+    }
     emit coursesChanged();
     if (!courses)
         setError(QStringLiteral("Kunne ikke hente kurs akkurat nå."));
@@ -259,21 +263,32 @@ QCoro::Task<> CoursesAdminTabState::runUpload()
         co_return;
     }
     QPointer self(this);
-    // Held from the read of the file to the end of its upload.
-    PendingSaves::Hold action = PendingSaves::action();
+    // Held from the read of the file to the end of its upload (and the look for it, below); told
+    // on the page shown when the tab has gone meanwhile.
+    UserAction action(this);
     m_uploading = true;
     emit formChanged();
     const std::shared_ptr<CoursesApi> api = m_coursesApi;
     const QString path = m_pickedPath;
     const std::int64_t userId = *m_selectedUserId;
+    // What the tab lists of that user (read now when it holds no such list): an upload that ends
+    // with its outcome not known is looked for among the courses added since.
+    std::optional<QList<UserCourse>> listed;
+    if (!m_loadingCourses && m_listedUserId == userId)
+        listed = m_courses;
     bool ok = true;
     QString refusal;
     try {
+        net::StoredList<UserCourse> users{[api, userId] { return api->fetchAdminCourses(userId); }};
+        auto reading = net::idsBefore(listed, users.read);
+        users.before = co_await std::move(reading);
         // Read and encoded on the reader pool within the certificates' limit. The desktop's picker
         // gives no MIME type. The file name is the path's last part.
+        const QString fileName = CoursesApi::fileNameOf(path);
         auto writing = action.start([&] {
-            return api->createAdminCourseAccepted(path, CoursesApi::defaultContentType(), courseName,
-                                                  CoursesApi::fileNameOf(path), userId);
+            return net::landedWrite(api->createAdminCourseAccepted(path, CoursesApi::defaultContentType(),
+                                                                   courseName, fileName, userId),
+                                    users, courses::isUploadOf(courseName, fileName));
         });
         co_await std::move(writing);
     } catch (const upload::UploadRefused &refused) {
@@ -283,13 +298,16 @@ QCoro::Task<> CoursesAdminTabState::runUpload()
         ok = false;
     }
     action.release();
-    if (!self)
+    const QString failure = refusal.isEmpty() ? QStringLiteral("Kunne ikke laste opp kurs akkurat nå.") : refusal;
+    if (!self) {
+        action.report(ok ? QStringLiteral("Kurs lastet opp.") : failure);
         co_return;
+    }
     m_uploading = false;
     if (!ok) {
         // The name and the file stay for another try.
         emit formChanged();
-        say(refusal.isEmpty() ? QStringLiteral("Kunne ikke laste opp kurs akkurat nå.") : refusal);
+        say(failure);
         co_return;
     }
     m_courseName.clear();

@@ -96,6 +96,8 @@ private:
     QList<UserProfile> m_users;
     QList<UserCourse> m_courses;
     std::optional<std::int64_t> m_selectedUserId;
+    // The user whose courses m_courses holds (a failed load keeps the list before it).
+    std::optional<std::int64_t> m_listedUserId;
     QString m_courseName;
     QString m_pickedPath;
     bool m_loadingUsers = true;

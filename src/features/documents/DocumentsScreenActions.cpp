@@ -15,6 +15,7 @@
 #include "platform/PrivateFiles.h"
 #include "services/documents/DocumentsApi.h"
 #include "services/net/ApiException.h"
+#include "services/net/LandedWrite.h"
 #include "services/saves/PendingSaves.h"
 
 #include <QDateTime>
@@ -30,6 +31,14 @@ namespace {
 QString failureText()
 {
     return errorText(std::current_exception());
+}
+
+// The documents of a folder (none: the root) as the server lists them now.
+QCoro::Task<QList<JobDocumentFile>> documentsIn(std::shared_ptr<DocumentsApi> api, std::int64_t jobId,
+                                                std::optional<std::int64_t> folderId)
+{
+    const JobDocumentBrowser listing = co_await api->fetchDocuments(jobId, folderId);
+    co_return listing.documents;
 }
 
 // The picker's one group of types.
@@ -246,6 +255,11 @@ QCoro::Task<> DocumentsScreenState::runUpload()
     // browses elsewhere meanwhile.
     const std::optional<std::int64_t> target = currentFolderId();
     const auto api = m_documentsApi;
+    // What the page lists there now (it lists the target): a file whose upload ends with its
+    // outcome not known is looked for among the entries added since.
+    std::optional<QList<JobDocumentFile>> listed;
+    if (m_browser)
+        listed = m_browser->documents;
     m_uploading = true; // also guards the picker against a second run
     emit statusChanged();
     const QStringList paths = co_await PlatformServices::instance().pickFiles(
@@ -260,14 +274,23 @@ QCoro::Task<> DocumentsScreenState::runUpload()
     int sent = 0;
     QString failure;
     try {
+        net::StoredList<JobDocumentFile> folder{[api, jobId, target] { return documentsIn(api, jobId, target); }};
+        // A page with no listing yet reads the target once before the first file goes.
+        auto reading = net::idsBefore(listed, folder.read);
+        folder.before = co_await std::move(reading);
         for (const QString &path : paths) {
             // Read and encoded on the reader pool within the documents' limit; a file over it
             // ends the run with its message, and the files before it stay uploaded.
             const QString name = documents::pickedUploadName(path);
             auto writing = action.start([&] {
-                return api->uploadDocumentFile(jobId, path, documents::guessContentType(name), name, target);
+                return net::landedWrite(
+                    api->uploadDocumentFile(jobId, path, documents::guessContentType(name), name, target), folder,
+                    std::function([name](const JobDocumentFile &file) { return file.filename == name; }));
             });
-            co_await std::move(writing);
+            const JobDocumentFile stored = co_await std::move(writing);
+            // A later file of the same name never takes this one's entry for its own.
+            if (folder.before)
+                folder.before->insert(stored.id);
             ++sent;
         }
     } catch (...) {

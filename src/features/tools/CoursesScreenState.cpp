@@ -8,6 +8,7 @@
 #include "services/net/ApiException.h"
 #include "services/auth/AuthSession.h"
 #include "services/admin/CoursesApi.h"
+#include "services/net/LandedWrite.h"
 #include "services/net/DetachedTask.h"
 #include "platform/PlatformServices.h"
 #include "text/Text.h"
@@ -325,19 +326,29 @@ QCoro::Task<> CoursesScreenState::runUpload(QString path, QString courseName)
     QPointer self(this);
     // An upload that ends after the page has gone is still told, on the page then shown.
     const QPointer<Navigator> navigator = Navigator::of(this);
-    // Held from the read of the file to the end of its upload.
+    // Held from the read of the file to the end of its upload (and the look for it, below).
     PendingSaves::Hold action = PendingSaves::action();
     m_uploading = true;
     emit uploadingChanged();
     const std::shared_ptr<CoursesApi> api = m_coursesApi;
+    // What the page lists (read now when it holds no list): an upload that ends with its outcome
+    // not known is looked for among the certificates added since.
+    std::optional<QList<UserCourse>> listed;
+    if (!m_loading && !m_failed)
+        listed = m_courses;
     bool ok = true;
     QString refusal;
     try {
+        net::StoredList<UserCourse> own{[api] { return api->fetchCurrentUserCourses(); }};
+        auto reading = net::idsBefore(listed, own.read);
+        own.before = co_await std::move(reading);
         // Read and encoded on the reader pool within the certificates' limit; it goes on when the
         // page closes, as the user asked for it. The desktop's picker knows no MIME type.
+        const QString fileName = CoursesApi::fileNameOf(path);
         auto writing = action.start([&] {
-            return api->createCurrentUserCourse(path, CoursesApi::defaultContentType(), courseName,
-                                                CoursesApi::fileNameOf(path));
+            return net::landedWrite(
+                api->createCurrentUserCourse(path, CoursesApi::defaultContentType(), courseName, fileName), own,
+                courses::isUploadOf(courseName, fileName));
         });
         co_await std::move(writing);
         action.release();
