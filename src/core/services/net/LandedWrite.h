@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace vek::net {
 
@@ -51,7 +52,8 @@ QCoro::Task<std::optional<EntryIds>> idsBefore(std::optional<QList<Entry>> liste
     if (listed)
         co_return idsOf(*listed);
     try {
-        const QList<Entry> entries = co_await read();
+        QCoro::Task<QList<Entry>> reading = read();
+        const QList<Entry> entries = co_await std::move(reading);
         co_return idsOf(entries);
     } catch (...) {
         co_return std::nullopt;
@@ -81,7 +83,8 @@ QCoro::Task<Result> landedWrite(QCoro::Task<Result> write, StoredList<Entry> lis
     std::optional<Entry> landed;
     if (list.before) {
         try {
-            const QList<Entry> entries = co_await list.read();
+            QCoro::Task<QList<Entry>> reading = list.read();
+            const QList<Entry> entries = co_await std::move(reading);
             for (const Entry &entry : entries) {
                 if (!list.before->contains(entry.id) && isSent(entry)) {
                     landed = entry;
