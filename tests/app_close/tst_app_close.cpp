@@ -35,10 +35,13 @@
 #include <QTimer>
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 using namespace vek;
 
@@ -258,6 +261,40 @@ private slots:
             QTRY_COMPARE(PendingSaves::instance().count(), 0);
         }
         AppFolders::setSupport(QString());
+    }
+
+    void guardSeesTheProgramsThreads_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("a pool's") << QByteArray("vek-readers") << true;
+        QTest::newRow("a connection manager's") << QByteArray("QNetworkAccessManager thread") << true;
+        QTest::newRow("one just started, not yet named") << QByteArray() << true;
+        QTest::newRow("the toolkit's name lookups") << QByteArray("Thread (pooled)") << false;
+    }
+
+    // The guard at the end of every test binary (test::leftAtEnd) counts a thread started since the
+    // tests began by its name, and one that still bears the binary's name as the program's.
+    void guardSeesTheProgramsThreads()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, counted);
+        std::atomic<pid_t> id{0};
+        std::atomic_bool ends{false};
+        std::thread thread([&] {
+            if (!name.isEmpty())
+                pthread_setname_np(pthread_self(), name.left(15).constData());
+            id = gettid();
+            while (!ends)
+                QThread::msleep(5);
+        });
+        QTRY_VERIFY(id != 0);
+        const QStringList left = test::leftAtEnd();
+        ends = true;
+        thread.join();
+        const QString entry = QStringLiteral("thread %1 ").arg(id.load());
+        QCOMPARE(std::any_of(left.begin(), left.end(), [&](const QString &one) { return one.startsWith(entry); }),
+                 counted);
     }
 };
 
