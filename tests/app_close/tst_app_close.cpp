@@ -140,6 +140,9 @@ int closeWhileSaving(int argc, char **argv, const QString &wait, const QString &
 {
     QApplication app(argc, argv);
     test::initTestApplication();
+    // The program's time-outs: the held answer's attempt is not cut while a loaded machine takes
+    // its time to the close.
+    durations::setTimeoutScale(1.0);
     int code = 0;
     {
         net::ConnectionManagers managers;

@@ -205,8 +205,9 @@ void endWaits()
     Sleeps &sleeps = Sleeps::instance();
     const QMutexLocker lock(&sleeps.mutex);
     sleeps.ended = true;
-    // Each sleep's timer signals now, on its own thread: the sleep resumes through the queued call
-    // of its Wakeup, which the end delivers with the other posted calls.
+    // Each sleep's timer is stopped and signals through a call posted to its thread, and the sleep
+    // then resumes through its Wakeup's queued call: both are delivered by the end with the other
+    // posted calls.
     for (QTimer *timer : std::exchange(sleeps.timers, {}))
         QMetaObject::invokeMethod(
             timer,
