@@ -1,12 +1,12 @@
 #include "config/Durations.h"
 
-#include "platform/Wakeup.h"
-
 #include <QEvent>
 #include <QMetaObject>
 #include <QMutex>
 #include <QTimer>
 #include <QTimerEvent>
+
+#include <QCoroTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -205,9 +205,8 @@ void endWaits()
     Sleeps &sleeps = Sleeps::instance();
     const QMutexLocker lock(&sleeps.mutex);
     sleeps.ended = true;
-    // Each sleep's timer is stopped and signals through a call posted to its thread, and the sleep
-    // then resumes through its Wakeup's queued call: both are delivered by the end with the other
-    // posted calls.
+    // Each sleep's timer is stopped and signals through a call posted to its thread, which the end
+    // delivers with the other posted calls: the sleep resumes there.
     for (QTimer *timer : std::exchange(sleeps.timers, {}))
         QMetaObject::invokeMethod(
             timer,
@@ -227,10 +226,8 @@ QCoro::Task<> sleep(milliseconds unscaled)
     if (underWay.ended())
         co_return;
     timer.setSingleShot(true);
-    Wakeup woken;
-    woken.on(&timer, &QTimer::timeout);
     start(timer, unscaled);
-    co_await woken;
+    co_await qCoro(timer).waitForTimeout();
 }
 
 namespace {
