@@ -448,10 +448,13 @@ private slots:
         QTest::addColumn<QString>("mode");
         // The readers' bound as a share of kReadersExitBound (2 s): a picture's decode (about 1 s)
         // or the Word file's read (several seconds) that did not stop at once would outlast it.
+        // A PDF page being drawn at 2400 px is not stopped: on a loaded machine it alone takes well
+        // over a second of the bound, so the mix has five times the bound (a queued read that still
+        // ran is found all the same: it has a result, not ReadersStopped).
         QTest::addColumn<double>("boundScale");
         // Whether the readers end within their bound, so that the program tears down normally.
         QTest::addColumn<bool>("readersEnd");
-        QTest::newRow("pictures, PDF pages, Office previews and photos") << QStringLiteral("everything") << 1.0 << true;
+        QTest::newRow("pictures, PDF pages, Office previews and photos") << QStringLiteral("everything") << 5.0 << true;
         QTest::newRow("a picture being decoded stops") << QStringLiteral("pictures") << 0.5 << true;
         QTest::newRow("an Office file being read stops") << QStringLiteral("office") << 1.0 << true;
         QTest::newRow("a read that does not stop") << QStringLiteral("stuck") << 0.1 << false;

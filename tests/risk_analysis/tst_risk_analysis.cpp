@@ -1356,11 +1356,15 @@ private slots:
             RiskAnalysisScreenState *page = openPage(harness, fx.server);
             QVERIFY(page);
             fx.server.script("PUT", path, StandinResponse::empty(503), JobStateApi::kSaveAttempts);
+            // The job cannot be read from now on: a round of sending the kept edit again keeps it,
+            // however late the test holds the reads, so that the second edit's save has a kept one
+            // to read for.
+            fx.server.script("GET", path, StandinResponse::empty(503), -1);
             harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" E1."));
             QTRY_VERIFY(keptDescription(ola, 1).endsWith(QStringLiteral(" E1.")));
             QTRY_VERIFY(!page->saving() && !page->savePending());
             QTRY_COMPARE(PendingSaves::instance().count(), 0);
-            // From now on the server never answers a read of the job.
+            // From now on the server never answers a read of the job (its first may be a round's).
             fx.server.holdAnswersTo("GET", path);
             harness.typeInto(QStringLiteral("descriptionField"), QStringLiteral(" E2."));
             QTRY_VERIFY(fx.server.heldCount() >= 1);

@@ -85,6 +85,7 @@ QString outcome(const std::function<QString()> &call)
 
 void initTestApplication()
 {
+    noteThreadsBeforeTests();
     tuneMemoryForTransfers(); // as the program runs
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QString runtime = QDir::temp().filePath(QStringLiteral("vek-test-runtime"));
@@ -107,6 +108,30 @@ void initTestApplication()
 
 namespace {
 
+QString threadName(const QDir &tasks, const QString &task)
+{
+    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
+}
+
+QStringList threadIds(const QDir &tasks)
+{
+    return tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+const QDir &ownTasks()
+{
+    static const QDir tasks(QStringLiteral("/proc/self/task"));
+    return tasks;
+}
+
+// The threads there before the tests began (the first call): the toolkit's and the libraries'.
+const QStringList &threadsBefore()
+{
+    static const QStringList before = threadIds(ownTasks());
+    return before;
+}
+
 QStringList aliveNow()
 {
     QStringList left;
@@ -115,25 +140,36 @@ QStringList aliveNow()
     // The program's threads by the names they carry (the system cuts a name to 15 bytes): a
     // connection manager's, and those of the program's pools, which are named "vek-...". The
     // toolkit's own service threads (its proxy lookup, its name lookups' pool, the D-Bus
-    // connection) are not the program's; Qt's global pool is waited for by the end itself.
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly))
+    // connection) are not the program's; Qt's global pool is waited for by the end itself. A thread
+    // started since the tests began bears the name of the thread that started it, the binary's,
+    // until it names itself: it is counted until it has.
+    const QDir &tasks = ownTasks();
+    const QString main = QString::number(QCoreApplication::applicationPid());
+    const QString binary = threadName(tasks, main);
+    for (const QString &task : threadIds(tasks)) {
+        if (task == main)
             continue;
-        const QString name = QString::fromUtf8(comm.readAll().trimmed());
+        const QString name = threadName(tasks, task);
         if (name.startsWith(QLatin1String("QNetworkAccessM")) || name.startsWith(QLatin1String("vek-")))
-            left << QStringLiteral("thread \"%1\"").arg(name);
+            left << QStringLiteral("thread %1 \"%2\"").arg(task, name);
+        else if (name == binary && !threadsBefore().contains(task))
+            left << QStringLiteral("thread %1 \"%2\", not yet named").arg(task, name);
     }
     return left;
 }
 
 } // namespace
 
+void noteThreadsBeforeTests()
+{
+    (void)threadsBefore();
+}
+
 QStringList leftAtEnd()
 {
     // A thread that has ended its work (a pool's joined thread) leaves the system's list a moment
-    // later: what is still there after a few seconds has not ended.
+    // later, and one just started names itself a moment later: what is still there after a few
+    // seconds has not ended.
     QStringList left = aliveNow();
     QElapsedTimer clock;
     clock.start();
@@ -146,6 +182,7 @@ QStringList leftAtEnd()
 
 int runTestProgram(const std::function<int()> &run)
 {
+    noteThreadsBeforeTests();
     int code = 0;
     {
         net::ConnectionManagers managers;

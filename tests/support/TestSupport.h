@@ -214,9 +214,13 @@ void initTestApplication();
 int runTestProgram(const std::function<int()> &run);
 
 // What outlives the program's end and must not: live connection managers and the program's
-// threads by name (empty when nothing does), once a thread that has just ended had a few seconds
-// to leave.
+// threads (empty when nothing does): by their names, and one started since the tests began that
+// still bears the binary's name (it has not named itself yet), once a thread that has just ended
+// had a few seconds to leave and one just started to name itself. Each is given with its thread id.
 QStringList leftAtEnd();
+// Notes the threads there before the tests begin (the first call counts): the toolkit's and the
+// libraries', which leftAtEnd does not count. initTestApplication and runTestProgram call it.
+void noteThreadsBeforeTests();
 
 } // namespace vek::test
 

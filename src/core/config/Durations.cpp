@@ -1,9 +1,8 @@
 #include "config/Durations.h"
 
-#include <atomic>
-
 #include <QEvent>
 #include <QMetaObject>
+#include <QMutex>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace vek::durations {
 
@@ -155,21 +155,76 @@ milliseconds shownFor(milliseconds value)
 }
 
 namespace {
-std::atomic_bool s_waitsEnded{false};
+
+// The sleeps under way, so that the end wakes them (endWaits): once the event loop has ended their
+// timers never fire. A sleep registers its timer before it waits and lets go as it ends.
+struct Sleeps
+{
+    QMutex mutex;
+    bool ended = false;
+    std::vector<QTimer *> timers;
+
+    static Sleeps &instance()
+    {
+        static auto *const sleeps = new Sleeps; // never destroyed: a sleep may end at exit
+        return *sleeps;
+    }
+};
+
+class SleepUnderWay
+{
+public:
+    explicit SleepUnderWay(QTimer &timer) : m_timer(&timer)
+    {
+        Sleeps &sleeps = Sleeps::instance();
+        const QMutexLocker lock(&sleeps.mutex);
+        m_ended = sleeps.ended;
+        if (!m_ended)
+            sleeps.timers.push_back(m_timer);
+    }
+    SleepUnderWay(const SleepUnderWay &) = delete;
+    SleepUnderWay &operator=(const SleepUnderWay &) = delete;
+    ~SleepUnderWay()
+    {
+        Sleeps &sleeps = Sleeps::instance();
+        const QMutexLocker lock(&sleeps.mutex);
+        std::erase(sleeps.timers, m_timer);
+    }
+    // The end had begun before the sleep: it does not wait.
+    bool ended() const { return m_ended; }
+
+private:
+    QTimer *m_timer;
+    bool m_ended = false;
+};
+
 } // namespace
 
 void endWaits()
 {
-    s_waitsEnded.store(true);
+    Sleeps &sleeps = Sleeps::instance();
+    const QMutexLocker lock(&sleeps.mutex);
+    sleeps.ended = true;
+    // Each sleep's timer is stopped and signals through a call posted to its thread, which the end
+    // delivers with the other posted calls: the sleep resumes there.
+    for (QTimer *timer : std::exchange(sleeps.timers, {}))
+        QMetaObject::invokeMethod(
+            timer,
+            [timer] {
+                timer->stop();
+                QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+            },
+            Qt::QueuedConnection);
 }
 
 QCoro::Task<> sleep(milliseconds unscaled)
 {
     if (const auto &observer = waitObserver())
         observer(unscaled);
-    if (s_waitsEnded.load())
-        co_return;
     QTimer timer;
+    const SleepUnderWay underWay(timer);
+    if (underWay.ended())
+        co_return;
     timer.setSingleShot(true);
     start(timer, unscaled);
     co_await qCoro(timer).waitForTimeout();

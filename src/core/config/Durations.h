@@ -23,10 +23,11 @@ milliseconds scaled(milliseconds value);
 
 // Waits the scaled duration, never less.
 QCoro::Task<> sleep(milliseconds unscaled);
-// The program's end has begun (endProgram): its event loop has ended, so a sleep from now on ends
-// at once instead of waiting for a turn that never comes. The loops that sleep between attempts
-// are bounded, and their next attempts fail at once (no request is sent any more), so the
-// coroutines that were waiting on an aborted reply finish.
+// The program's end has begun (endProgram): its event loop has ended, so no timer fires any more.
+// Every sleep under way is woken (through a posted call, which the end delivers), and a sleep from
+// now on ends at once. The loops that sleep between attempts are bounded, and their next attempts
+// fail at once (no request is sent any more), so the coroutines that were pausing, or waiting on
+// an aborted reply, finish.
 void endWaits();
 
 // Time-outs (limits on how long an exchange may take, not waits) scale by a factor of their own, 1

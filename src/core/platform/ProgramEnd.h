@@ -6,9 +6,11 @@
 // 1. the file writes are finished (finishWrites): a write is bounded by the disk, never dropped;
 //    one handed over later is made at once by whoever hands it over;
 // 2. every reply still under way is aborted, so that the coroutines waiting for it finish, and no
-//    request is sent from then on (net::ConnectionManagers::abortReplies, within
-//    kReadersExitBound); a retry's pause ends at once (durations::endWaits), so a bounded retry
-//    ends too;
+//    request is sent from then on (net::ConnectionManagers::abortReplies); every sleep under way
+//    ends at once, and one begun later does not wait (durations::endWaits), so a retry's pause
+//    ends and its next attempt fails; the saves so cut, and those queued behind them, go on to
+//    their end, each writing its edit first (posted calls delivered until no save is counted);
+//    all of it within kReadersExitBound;
 // 3. the pages and the QML engine go (dropPages); an engine's end waits for no page render;
 // 4. the readers and every render pool are stopped within kReadersExitBound (endReaders);
 // 5. the connection managers are deleted by their one owner (net::ConnectionManagers::end), which
