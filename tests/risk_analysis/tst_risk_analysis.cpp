@@ -1101,15 +1101,21 @@ private slots:
         QVERIFY(keptDescription(ola, 1).endsWith(QStringLiteral("Låst endring")));
         QCOMPARE(json::compact(fx.server.data()["job_states"]["1"]), json::compact(before));
 
-        // Once more: refused again, and still kept.
+        // Once more: refused again, and still kept. The page reads the job again after the
+        // choice; that read is held (at its ABRA list) until the edit has been dropped.
+        fx.server.holdAnswersTo("GET", QStringLiteral("/abras"));
         harness.click(QStringLiteral("keptConflictTryAgain"));
         QTRY_COMPARE(fx.server.requestsTo("PUT", path).size(), 2);
+        QTRY_VERIFY(fx.server.heldCount() >= 1);
         QTRY_COMPARE(PendingSaves::instance().count(), 0);
         QTRY_COMPARE(harness.text(QStringLiteral("keptConflictText")), refused);
         QVERIFY(keptDescription(ola, 1).endsWith(QStringLiteral("Låst endring")));
 
-        // Dropped: gone from the disk, and the page shows the job as the server has it.
+        // Dropped: gone from the disk, and the page shows the job as the server has it, also
+        // when the read that began before the drop lands after it.
         harness.click(QStringLiteral("keptConflictDropMine"));
+        QTRY_VERIFY(!test::await(KeptSaves::readState(ola, 1)));
+        fx.server.holdAnswers(false);
         QTRY_COMPARE(page->description(), json::readString(before, "sja_description"));
         QTRY_VERIFY(!harness.isShown(QStringLiteral("keptConflictCard")));
         QTRY_COMPARE(PendingSaves::instance().count(), 0);

@@ -99,8 +99,12 @@ SiteReportScreenState::SiteReportScreenState(QObject *parent)
         }
     });
     // After the choice the page shows the report as it is now.
+    // After the choice the page shows the report as it is now: a read under way may have read it
+    // as it was before, so it is read again once that one has ended.
     connect(m_keptChoice, &KeptConflictState::chosen, this, [this] {
-        if (m_loaded)
+        if (m_loading)
+            m_readAgain = true;
+        else if (m_loaded)
             loadReportState();
     });
 }
@@ -671,6 +675,10 @@ QCoro::Task<> SiteReportScreenState::loadReportState()
     emit busyChanged();
     emit signImageChanged();
     emit activitiesChanged();
+    if (std::exchange(m_readAgain, false)) {
+        loadReportState();
+        co_return;
+    }
     if (changed) {
         try {
             co_await persistReport(false);

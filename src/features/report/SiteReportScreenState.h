@@ -222,6 +222,8 @@ private:
     QString m_activityTitle;
     bool m_initialized = false;
     bool m_loading = false;
+    // A choice on the kept report came while a read ran: read again once it has ended.
+    bool m_readAgain = false;
     bool m_saving = false;
     bool m_loaded = false;
     bool m_loadFailed = false;

@@ -86,11 +86,17 @@ RiskAnalysisScreenState::RiskAnalysisScreenState(QObject *parent)
     });
     // The user chose for the kept edits the page shows (sent or dropped): it shows the job's state
     // as it is now.
+    // A choice made while a read runs is read again after it, so the read that lands last is one
+    // made after the choice.
     connect(&KeptSaves::instance(), &KeptSaves::choiceMade, this, [this](const QString &account, std::int64_t jobId, KeptKind kind) {
-        if (kind != KeptKind::State || !m_job || m_job->id != jobId || account != AppFolders::currentAccount() || !m_loaded)
+        if (kind != KeptKind::State || !m_job || m_job->id != jobId || account != AppFolders::currentAccount()
+            || (!m_loaded && !m_loading))
             return;
         m_loaded = false; // no save of the values shown before meanwhile
-        startLoad();
+        if (m_loading)
+            m_readAgain = true;
+        else
+            startLoad();
     });
     connect(this, &RiskAnalysisScreenState::selectionChanged, this, &RiskAnalysisScreenState::basisChanged);
     connect(this, &RiskAnalysisScreenState::confirmedAbrasChanged, this, &RiskAnalysisScreenState::basisChanged);
@@ -140,6 +146,10 @@ void RiskAnalysisScreenState::startLoad()
             if (self)
                 co_await self->loadScreen();
         } catch (...) {
+        }
+        if (self && std::exchange(self->m_readAgain, false)) {
+            self->m_loaded = false;
+            self->startLoad();
         }
     }(this);
 }

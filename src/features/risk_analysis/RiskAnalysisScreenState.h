@@ -306,6 +306,9 @@ private:
     bool m_initialized = false;
     bool m_loaded = false; // the job state was read and applied: saves may run
     bool m_loading = false;
+    // A choice on the kept edits came while a read ran, which may have read the edits as they were
+    // before it: read again once it has ended.
+    bool m_readAgain = false;
     bool m_saving = false;
     bool m_openingReport = false;
     bool m_isOfflineJob = false;
